@@ -1,0 +1,13 @@
+# VX_SANITIZE=address;undefined instruments every target of this build, JUCE included,
+# so the sanitizer runtime sees all allocations.
+if(VX_SANITIZE)
+  set(_vx_san "")
+  foreach(s IN LISTS VX_SANITIZE)
+    list(APPEND _vx_san "-fsanitize=${s}")
+  endforeach()
+  list(JOIN _vx_san " " _vx_san_flags)
+  set(CMAKE_C_FLAGS "${CMAKE_C_FLAGS} ${_vx_san_flags} -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
+  set(CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS} ${_vx_san_flags} -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
+  set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} ${_vx_san_flags}")
+  set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} ${_vx_san_flags}")
+endif()
