@@ -11,3 +11,16 @@ if(VX_SANITIZE)
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} ${_vx_san_flags}")
   set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} ${_vx_san_flags}")
 endif()
+
+# A fuzzing build instruments all of our code for coverage (the fuzz targets themselves link
+# libFuzzer's main) and checks it with ASan and UBSan.
+if(VX_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "VX_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  set(_vx_fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer")
+  set(CMAKE_C_FLAGS "${CMAKE_C_FLAGS} ${_vx_fuzz_flags}")
+  set(CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS} ${_vx_fuzz_flags}")
+  set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -fsanitize=address,undefined")
+  set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} -fsanitize=address,undefined")
+endif()

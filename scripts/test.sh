@@ -19,7 +19,7 @@ case "${1:-}" in
     ;;
   --fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DVX_FUZZ=ON -DVX_BUILD_APP=ON -DVX_BUILD_BENCH=OFF
+      -DVX_FUZZ=ON -DVX_BUILD_BENCH=OFF -DVX_FUZZ_SECONDS="${VX_FUZZ_SECONDS:-20}"
     cmake --build build-fuzz -j "$JOBS"
     ctest --test-dir build-fuzz --output-on-failure -L fuzz
     ;;
