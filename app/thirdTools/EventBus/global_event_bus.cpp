@@ -1,0 +1,163 @@
+#include "thirdTools/EventBus/global_event_bus.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QMetaObject>
+#include <QThread>
+#include <QtDebug>
+
+#include <algorithm>
+#include <exception>
+#include <typeinfo>
+
+namespace {
+const QEvent::Type kDrainEventType = static_cast<QEvent::Type>(QEvent::registerEventType());
+}
+
+EventSubscription::EventSubscription(std::shared_ptr<Record> record) : _record(std::move(record)) {}
+
+EventSubscription::EventSubscription(EventSubscription&& other) noexcept : _record(std::move(other._record)) {}
+
+EventSubscription& EventSubscription::operator=(EventSubscription&& other) noexcept
+{
+    if (this != &other) {
+        cancel();
+        _record = std::move(other._record);
+    }
+    return *this;
+}
+
+EventSubscription::~EventSubscription() { cancel(); }
+
+void EventSubscription::cancel()
+{
+    if (_record)
+        _record->active = false;
+    _record.reset();
+}
+
+bool EventSubscription::isActive() const { return _record && _record->active; }
+
+EventBus::EventBus(QObject* parent) : QObject(parent) {}
+
+EventBus::~EventBus()
+{
+    // Handles may outlive the bus (a test reset); they only ever touch their own record.
+    for (auto& s : _subscriptions)
+        s->active = false;
+}
+
+void EventBus::fire(std::shared_ptr<const VXBusEvent> event)
+{
+    if (!event)
+        return;
+    if (QThread::currentThread() != thread()) {
+        // Handlers run on the UI thread only; a stray fire from elsewhere is moved there rather
+        // than racing the queue.
+        QMetaObject::invokeMethod(this, [this, event] { fire(event); }, Qt::QueuedConnection);
+        return;
+    }
+    Pending pending;
+    pending.event = std::move(event);
+    pending.receivers.reserve(_subscriptions.size());
+    for (const auto& s : _subscriptions)
+        if (s->active)
+            pending.receivers.push_back(s);
+    if (pending.receivers.empty())
+        return; // nobody listens: not an error, nothing to keep
+    _queue.push_back(std::move(pending));
+    scheduleDrain();
+}
+
+EventSubscription EventBus::subscribeAll(std::function<void(const VXBusEvent&)> handler)
+{
+    return addSubscription([](const VXBusEvent&) { return true; }, std::move(handler));
+}
+
+int EventBus::subscriptionCount() const
+{
+    return static_cast<int>(std::count_if(_subscriptions.begin(), _subscriptions.end(),
+                                          [](const auto& s) { return s->active; }));
+}
+
+EventSubscription EventBus::addSubscription(std::function<bool(const VXBusEvent&)> matches,
+                                            std::function<void(const VXBusEvent&)> deliver)
+{
+    Q_ASSERT_X(QThread::currentThread() == thread(), "EventBus::subscribe", "subscribe on the UI thread only");
+    pruneCancelled();
+    auto record = std::make_shared<EventSubscription::Record>();
+    record->matches = std::move(matches);
+    record->deliver = std::move(deliver);
+    _subscriptions.push_back(record);
+    return EventSubscription(std::move(record));
+}
+
+void EventBus::pruneCancelled()
+{
+    std::erase_if(_subscriptions, [](const auto& s) { return !s->active; });
+}
+
+void EventBus::scheduleDrain()
+{
+    if (_drainScheduled || _draining)
+        return;
+    _drainScheduled = true;
+    QCoreApplication::postEvent(this, new QEvent(kDrainEventType), Qt::HighEventPriority);
+}
+
+void EventBus::customEvent(QEvent* event)
+{
+    if (event->type() == kDrainEventType) {
+        _drainScheduled = false;
+        drain();
+        return;
+    }
+    QObject::customEvent(event);
+}
+
+void EventBus::drain()
+{
+    _draining = true;
+    // Objects fired by handlers are appended and delivered in this same pass, after everything
+    // that was already queued: the "microtask" behaviour the firers rely on.
+    while (!_queue.empty()) {
+        Pending pending = std::move(_queue.front());
+        _queue.pop_front();
+        for (const auto& weak : pending.receivers) {
+            auto record = weak.lock();
+            if (!record || !record->active)
+                continue;
+            if (!record->matches(*pending.event))
+                continue;
+            try {
+                record->deliver(*pending.event);
+            } catch (const std::exception& e) {
+                qWarning("GlobalEventBus: a handler of %s threw: %s", typeid(*pending.event).name(), e.what());
+            } catch (...) {
+                qWarning("GlobalEventBus: a handler of %s threw", typeid(*pending.event).name());
+            }
+        }
+    }
+    _draining = false;
+    pruneCancelled();
+}
+
+namespace {
+std::unique_ptr<GlobalEventBus>& globalBusSlot()
+{
+    static std::unique_ptr<GlobalEventBus> slot;
+    return slot;
+}
+} // namespace
+
+GlobalEventBus::GlobalEventBus() : _bus(std::make_unique<EventBus>()) {}
+
+GlobalEventBus& GlobalEventBus::sharedInstance()
+{
+    auto& slot = globalBusSlot();
+    if (!slot)
+        slot.reset(new GlobalEventBus());
+    return *slot;
+}
+
+void GlobalEventBus::resetSharedInstance() { globalBusSlot().reset(); }
