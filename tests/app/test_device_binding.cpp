@@ -1,201 +1,19 @@
-// The app's binding of the native interface and its runtime ports, against a small stand-in for
-// the library's exports defined in this program. The program is built with its symbols exported,
-// so the app finds these functions by name exactly as it finds the real library's.
+// The app's binding of the native interface and its runtime ports, against the stand-in exports
+// of fake_device_lib.
+#include "fake_device_lib.h"
 #include "support/QtTestHelpers.h"
 #include "usb_tools/device_manager.h"
 #include "usb_tools/runtime_ports.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QThread>
-
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
-#include <map>
 #include <memory>
-#include <string>
 #include <thread>
 #include <vector>
 
 namespace {
-
-// What the stand-in library saw and what it will answer.
-struct FakeLib {
-    int initCalls = 0;
-    const RuntimeApiData* block = nullptr;
-    RuntimePostObjectFunction post = nullptr;
-
-    std::map<std::string, std::vector<int32_t>> inputs, outputs; // filter -> indices reported
-    std::vector<std::string> scanFilters;
-
-    void* nextHandle = reinterpret_cast<void*>(0x1234);
-    int connectCalls = 0;
-    int32_t connectIn = -1, connectOut = -1;
-    std::string productId;
-    VXReceiveCallback receive = nullptr;
-    VXStateCallback state = nullptr;
-    VXSentCallback sent = nullptr;
-    VXProcessCallback process = nullptr;
-    std::vector<std::pair<void*, int64_t>> registered;
-
-    std::vector<int32_t> bootArgs;
-    std::string lastPath;
-};
-
-FakeLib fake;
-
-RuntimePostObjectFunction resolvePost(const RuntimeApiData* block)
-{
-    for (const RuntimeApiEntry* e = block->functions; e->name != nullptr; ++e)
-        if (std::strcmp(e->name, "RuntimePostObject") == 0)
-            return reinterpret_cast<RuntimePostObjectFunction>(e->function);
-    return nullptr;
-}
-
-} // namespace
-
-// The stand-in exports. getNormalWav is left out on purpose: a missing export must fail alone.
-extern "C" {
-__attribute__((visibility("default"))) intptr_t InitRuntimeApiDL(void* data)
-{
-    ++fake.initCalls;
-    fake.block = static_cast<const RuntimeApiData*>(data);
-    if (fake.block->major != 2)
-        return -1;
-    fake.post = resolvePost(fake.block);
-    return 0;
-}
-__attribute__((visibility("default"))) void scanInDevice(const char* filter, VXScanCallback cb)
-{
-    fake.scanFilters.push_back(std::string("in:") + filter);
-    auto& v = fake.inputs[filter];
-    cb(v.empty() ? nullptr : v.data(), static_cast<int32_t>(v.size()));
-}
-__attribute__((visibility("default"))) void scanOutDevice(const char* filter, VXScanCallback cb)
-{
-    fake.scanFilters.push_back(std::string("out:") + filter);
-    auto& v = fake.outputs[filter];
-    cb(v.empty() ? nullptr : v.data(), static_cast<int32_t>(v.size()));
-}
-__attribute__((visibility("default"))) void* connectDevice(int32_t in, int32_t out, const char* productId,
-                                                           VXReceiveCallback r, VXStateCallback s, VXSentCallback t)
-{
-    ++fake.connectCalls;
-    fake.connectIn = in;
-    fake.connectOut = out;
-    fake.productId = productId;
-    fake.receive = r;
-    fake.state = s;
-    fake.sent = t;
-    return fake.nextHandle;
-}
-__attribute__((visibility("default"))) void registerSendPort(void* device, int64_t port)
-{
-    fake.registered.emplace_back(device, port);
-}
-__attribute__((visibility("default"))) int32_t deviceProcessCallback(void* device, VXProcessCallback cb)
-{
-    if (device == nullptr)
-        return -1;
-    fake.process = cb;
-    return 0;
-}
-__attribute__((visibility("default"))) int32_t sendMidiMessage(void*, int32_t, void*, int32_t, int32_t) { return 0; }
-__attribute__((visibility("default"))) bool checkDeviceConnecting(void* device) { return device != nullptr; }
-__attribute__((visibility("default"))) void disConnectDevice(void*) {}
-__attribute__((visibility("default"))) int32_t deviceStartUpdate(void*, const char* path)
-{
-    fake.lastPath = path;
-    return 0;
-}
-__attribute__((visibility("default"))) int32_t deviceStartBoot(void*, const char* path)
-{
-    fake.lastPath = path;
-    return -4;
-}
-__attribute__((visibility("default"))) bool checkDeviceNeedUpdateBoot(void*, const char* path, int32_t a, int32_t b,
-                                                                      int32_t c, int32_t d, int32_t e, int32_t f,
-                                                                      int32_t g, int32_t h)
-{
-    fake.lastPath = path;
-    fake.bootArgs = {a, b, c, d, e, f, g, h};
-    return true;
-}
-__attribute__((visibility("default"))) int32_t toolStartCompress(uint8_t*, int32_t length, uint8_t*) { return length; }
-__attribute__((visibility("default"))) int32_t toolStartDecompress(uint8_t*, int32_t, uint8_t*) { return -1; }
-__attribute__((visibility("default"))) int32_t namConvertCloData(void*, const char*, const char*, const char*,
-                                                                 uint8_t*, uint64_t*)
-{
-    return 8840;
-}
-}
-
-namespace {
-
-// Builds NativeMessage arrays in the library's layout; the objects live as long as the builder.
-class MessageBuilder {
-public:
-    RuntimeObject* int32(int32_t v)
-    {
-        auto& o = make();
-        o.type = RuntimeObject_kInt32;
-        o.value.asInt32 = v;
-        return &o;
-    }
-    RuntimeObject* int64(int64_t v)
-    {
-        auto& o = make();
-        o.type = RuntimeObject_kInt64;
-        o.value.asInt64 = v;
-        return &o;
-    }
-    RuntimeObject* array(std::vector<RuntimeObject*> items)
-    {
-        _arrays.push_back(std::make_unique<std::vector<RuntimeObject*>>(std::move(items)));
-        auto& o = make();
-        o.type = RuntimeObject_kArray;
-        o.value.asArray.length = static_cast<int64_t>(_arrays.back()->size());
-        o.value.asArray.values = _arrays.back()->data();
-        return &o;
-    }
-    RuntimeObject* state(void* device, int32_t state)
-    {
-        return array({int32(0), int64(fnAddress(fake.state)), int32(lo(device)), int32(state)});
-    }
-    RuntimeObject* receive(void* device, uint32_t address, const std::vector<uint8_t>& bytes, int32_t type = 0)
-    {
-        // The library hands over a C-heap buffer with the message.
-        auto* buffer = static_cast<uint8_t*>(std::malloc(bytes.empty() ? 1 : bytes.size()));
-        if (!bytes.empty())
-            std::memcpy(buffer, bytes.data(), bytes.size());
-        return array({int32(1), int64(fnAddress(fake.receive)), int64(reinterpret_cast<intptr_t>(device)),
-                      int32(static_cast<int32_t>(address)), int64(reinterpret_cast<intptr_t>(buffer)),
-                      int32(static_cast<int32_t>(bytes.size())), int32(type)});
-    }
-    RuntimeObject* process(void* device, int32_t phase, int32_t done, int32_t total, int32_t source)
-    {
-        return array({int32(2), int64(fnAddress(fake.process)), int32(lo(device)), int32(phase), int32(done),
-                      int32(total), int32(source)});
-    }
-
-private:
-    static int32_t lo(void* p) { return static_cast<int32_t>(reinterpret_cast<intptr_t>(p)); }
-    template <typename F>
-    static int64_t fnAddress(F f)
-    {
-        return static_cast<int64_t>(reinterpret_cast<intptr_t>(f));
-    }
-    RuntimeObject& make()
-    {
-        _objects.push_back(std::make_unique<RuntimeObject>());
-        std::memset(_objects.back().get(), 0, sizeof(RuntimeObject));
-        return *_objects.back();
-    }
-    std::vector<std::unique_ptr<RuntimeObject>> _objects;
-    std::vector<std::unique_ptr<std::vector<RuntimeObject*>>> _arrays;
-};
 
 struct Received {
     void* device;
@@ -234,11 +52,7 @@ protected:
     void SetUp() override
     {
         DeviceManager::instance();
-        fake.nextHandle = reinterpret_cast<void*>(0x1234);
-        fake.registered.clear();
-        fake.scanFilters.clear();
-        fake.inputs.clear();
-        fake.outputs.clear();
+        fake.resetDevice();
     }
     static bool post(int64_t port, RuntimeObject* o) { return fake.post(port, o); }
 };
