@@ -1,5 +1,7 @@
 #include "model/VXBaseDefine.h"
 
+#include "res/vx_functions.h"
+
 #include <QByteArray>
 
 #include <algorithm>
@@ -167,4 +169,48 @@ QString urlNameToStrName(const QString& text)
     for (const auto& [character, code] : kNameEscapes)
         out.replace(QLatin1String(code), QLatin1String(character));
     return out;
+}
+
+int getFsValueWithName(const QString& name)
+{
+    for (const auto& [rowName, code] : kFSMapFunc())
+        if (rowName == name)
+            return code;
+    return -2;
+}
+
+QString getFsFuncNameWithValue(int code)
+{
+    for (const auto& [rowName, rowCode] : kFSMapFunc())
+        if (rowCode == code)
+            return rowName;
+    return QStringLiteral("error");
+}
+
+int getFSTapListIndexWithName(const QString& name, VXDeviceModel model)
+{
+    const qsizetype at = kFSTapList(model).indexOf(name);
+    return at < 0 ? -2 : static_cast<int>(at);
+}
+
+int getFSTapListIndexWithName(const QString& name)
+{
+    const qsizetype at = kFSTapList().indexOf(name);
+    return at < 0 ? -2 : static_cast<int>(at);
+}
+
+int getPatchFsFuncListIndexWithName(const QString& name)
+{
+    const qsizetype at = patchFsFuncList().indexOf(name);
+    return at < 0 ? -2 : static_cast<int>(at);
+}
+
+bool fsControlHasMidi(std::optional<int> code)
+{
+    if (!code)
+        return false;
+    for (const auto& row : kFSMapFuncMidi())
+        if (row.second == *code)
+            return true;
+    return false;
 }

@@ -9,10 +9,12 @@
 #pragma once
 
 #include "model/VXByteList.h"
+#include "model/VXDeviceModel.h"
 
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -62,3 +64,17 @@ int calcCRC(VXByteSpan bytes);
 QString strPathToUrlPath(const QString& text);
 // The inverse replacement, in the same row order.
 QString urlNameToStrName(const QString& text);
+
+// Footswitch function lookups over the tables of vx_functions. Names are translated names.
+// The code of a function name in kFSMapFunc, or -2 when the name is not a key.
+int getFsValueWithName(const QString& name);
+// The first name in kFSMapFunc's order with this code, or "error" when no row has it.
+QString getFsFuncNameWithValue(int code);
+// The position of a name in the external-footswitch list of the model (or of the connected
+// processor), or -2 when the list does not offer it.
+int getFSTapListIndexWithName(const QString& name, VXDeviceModel model);
+int getFSTapListIndexWithName(const QString& name);
+// The position of a name in patchFsFuncList, or -2.
+int getPatchFsFuncListIndexWithName(const QString& name);
+// Whether a footswitch with this function code can carry MIDI messages; false for none.
+bool fsControlHasMidi(std::optional<int> code);
