@@ -40,7 +40,8 @@ void FunctionProxy::throttleWithTimeout()
     if (isBlocked())
         return;
     blockedProxies().insert(k, false);
-    QTimer::singleShot(_timeoutMs, [k] { blockedProxies().remove(k); });
+    // Precise: a coarse timer may end the window up to 5 % early.
+    QTimer::singleShot(_timeoutMs, Qt::PreciseTimer, [k] { blockedProxies().remove(k); });
     if (_action)
         _action();
 }
@@ -60,6 +61,7 @@ void Debouncer::call(std::function<void()> action)
     cancel();
     _timer = std::make_unique<QTimer>();
     _timer->setSingleShot(true);
+    _timer->setTimerType(Qt::PreciseTimer); // never before the interval has passed
     QObject::connect(_timer.get(), &QTimer::timeout, _timer.get(), [this, action = std::move(action)] {
         // Keep the timer alive while the action runs: the action may call this debouncer again.
         std::unique_ptr<QTimer> finished = std::move(_timer);
