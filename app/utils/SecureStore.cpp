@@ -37,97 +37,85 @@ KeychainSecureStore::KeychainSecureStore(QString service)
 
 KeychainSecureStore::~KeychainSecureStore() { *_alive = false; }
 
-void KeychainSecureStore::read(const QString& key, ReadCallback done)
+namespace {
+
+// Starts a keychain job with the plain-text fallback off and hands its outcome to `finished`,
+// unless the store is gone by then.
+template <typename JobT, typename Finished>
+void startJob(JobT* job, const QString& key, const std::shared_ptr<bool>& alive, Finished finished)
 {
-    auto* job = new QKeychain::ReadPasswordJob(_service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);
-    std::weak_ptr<bool> alive = _alive;
-    QObject::connect(job, &QKeychain::Job::finished, job, [alive, done = std::move(done)](QKeychain::Job* j) {
-        if (alive.expired())
-            return;
-        auto* readJob = static_cast<QKeychain::ReadPasswordJob*>(j);
-        if (readJob->error() == QKeychain::NoError)
-            done(readJob->textData(), QString());
-        else if (readJob->error() == QKeychain::EntryNotFound)
-            done(std::nullopt, QString());
-        else
-            done(std::nullopt, readJob->errorString());
+    std::weak_ptr<bool> weak = alive;
+    QObject::connect(job, &QKeychain::Job::finished, job, [weak, finished = std::move(finished)](QKeychain::Job* j) {
+        if (!weak.expired())
+            finished(static_cast<JobT*>(j));
     });
     job->start();
+}
+
+} // namespace
+
+void KeychainSecureStore::read(const QString& key, ReadCallback done)
+{
+    startJob(new QKeychain::ReadPasswordJob(_service), key, _alive, [done](QKeychain::ReadPasswordJob* j) {
+        if (j->error() == QKeychain::NoError)
+            done(j->textData(), QString());
+        else if (j->error() == QKeychain::EntryNotFound)
+            done(std::nullopt, QString());
+        else
+            done(std::nullopt, j->errorString());
+    });
 }
 
 void KeychainSecureStore::write(const QString& key, const QString& value, WriteCallback done)
 {
     auto* job = new QKeychain::WritePasswordJob(_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
     job->setTextData(value);
-    std::weak_ptr<bool> alive = _alive;
-    QObject::connect(job, &QKeychain::Job::finished, job, [alive, done = std::move(done)](QKeychain::Job* j) {
-        if (alive.expired())
-            return;
-        if (j->error() == QKeychain::NoError)
-            done(true, QString());
-        else
-            done(false, j->errorString());
+    startJob(job, key, _alive, [done](QKeychain::WritePasswordJob* j) {
+        done(j->error() == QKeychain::NoError, j->error() == QKeychain::NoError ? QString() : j->errorString());
     });
-    job->start();
 }
 
 void KeychainSecureStore::remove(const QString& key, WriteCallback done)
 {
-    auto* job = new QKeychain::DeletePasswordJob(_service);
-    job->setAutoDelete(true);
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    std::weak_ptr<bool> alive = _alive;
-    QObject::connect(job, &QKeychain::Job::finished, job, [alive, done = std::move(done)](QKeychain::Job* j) {
-        if (alive.expired())
-            return;
+    startJob(new QKeychain::DeletePasswordJob(_service), key, _alive, [done](QKeychain::DeletePasswordJob* j) {
         // Removing what is not there leaves the wanted state: not an error.
-        if (j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound)
-            done(true, QString());
-        else
-            done(false, j->errorString());
+        const bool ok = j->error() == QKeychain::NoError || j->error() == QKeychain::EntryNotFound;
+        done(ok, ok ? QString() : j->errorString());
     });
-    job->start();
 }
 
 InMemorySecureStore::InMemorySecureStore() : _context(std::make_unique<QObject>()) {}
 
 InMemorySecureStore::~InMemorySecureStore() = default;
 
+namespace {
+const QString kUnavailable = QStringLiteral("credential store unavailable");
+}
+
 void InMemorySecureStore::read(const QString& key, ReadCallback done)
 {
-    if (_failing) {
-        later(_context.get(), [done] { done(std::nullopt, QStringLiteral("credential store unavailable")); });
-        return;
-    }
     std::optional<QString> value;
-    if (_items.contains(key))
+    if (!_failing && _items.contains(key))
         value = _items.value(key);
-    later(_context.get(), [done, value] { done(value, QString()); });
+    const QString error = _failing ? kUnavailable : QString();
+    later(_context.get(), [done, value, error] { done(value, error); });
 }
 
 void InMemorySecureStore::write(const QString& key, const QString& value, WriteCallback done)
 {
-    if (_failing) {
-        later(_context.get(), [done] { done(false, QStringLiteral("credential store unavailable")); });
-        return;
-    }
-    _items.insert(key, value);
-    later(_context.get(), [done] { done(true, QString()); });
+    if (!_failing)
+        _items.insert(key, value);
+    const bool failing = _failing;
+    later(_context.get(), [done, failing] { done(!failing, failing ? kUnavailable : QString()); });
 }
 
 void InMemorySecureStore::remove(const QString& key, WriteCallback done)
 {
-    if (_failing) {
-        later(_context.get(), [done] { done(false, QStringLiteral("credential store unavailable")); });
-        return;
-    }
-    _items.remove(key);
-    later(_context.get(), [done] { done(true, QString()); });
+    if (!_failing)
+        _items.remove(key);
+    const bool failing = _failing;
+    later(_context.get(), [done, failing] { done(!failing, failing ? kUnavailable : QString()); });
 }
