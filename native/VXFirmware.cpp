@@ -160,3 +160,295 @@ std::optional<VXFirmwareImage> VXFirmwareImage::load(const std::string& path, st
     }
     return fromBytes(std::move(bytes), why);
 }
+
+// ---- The boot-loader dialogue ----
+
+namespace {
+
+int nextSectionCode(int code)
+{
+    switch (code) {
+    case 0: return 1;
+    case 1: return 2;
+    case 2: return 16;
+    default: return vxboot::kAllSectionsSent;
+    }
+}
+
+} // namespace
+
+VXFirmware::VXFirmware(VXFirmwareLink& link)
+    : _link(link)
+    , _unlockSource([](std::string* why) { return vxboot::VXUnlockSettings::load(vxboot::VXUnlockSettings::defaultPath(), why); })
+{
+}
+
+VXFirmware::~VXFirmware() = default;
+
+void VXFirmware::setUnlockSource(UnlockSource source) { _unlockSource = std::move(source); }
+
+int VXFirmware::total() const
+{
+    int sum = 0;
+    for (uint32_t c : _blockCounts)
+        sum += static_cast<int>(c);
+    return sum;
+}
+
+int VXFirmware::sectionSlot() const
+{
+    for (size_t i = 0; i < vxboot::kSectionCodes.size(); ++i) {
+        if (vxboot::kSectionCodes[i] == _sectionCode)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+int VXFirmware::finishedBlocks() const
+{
+    const int slot = sectionSlot();
+    int sum = 0;
+    for (int i = 0; i < slot; ++i)
+        sum += static_cast<int>(_blockCounts[static_cast<size_t>(i)]);
+    return sum;
+}
+
+void VXFirmware::send(const std::vector<uint8_t>& message)
+{
+    _link.sendBootMessage(message);
+}
+
+void VXFirmware::report(int phase)
+{
+    if (progressFunction)
+        progressFunction(phase, _done, total(), kSource);
+}
+
+void VXFirmware::start(const VXFirmwareImage& image)
+{
+    _header = image.header;
+    for (size_t slot = 0; slot < _sections.size(); ++slot) {
+        const auto bytes = image.section(vxboot::kSectionEntries[slot]);
+        _sections[slot] = vxboot::encodeToSysEx(bytes);
+        _sectionBytes[slot] = static_cast<uint32_t>(bytes.size());
+    }
+    _blockCounts = {};
+    _blockSize = 0;
+    _sectionCode = 0;
+    _state = Querying;
+    _queryTicks = 0;
+    _silenceTicks = 0;
+    _done = 0;
+    _blockIndex = 0;
+    _resends = 0;
+    _mcuId.clear();
+    _link.log("firmware update started: " + _header.versionText());
+    _link.startDialogueTimer(kTickMs);
+}
+
+void VXFirmware::timerCallback(int timerId)
+{
+    if (timerId != kTimerId)
+        return;
+    if (_state == Querying) {
+        if (_queryTicks >= kQueryGiveUpTicks) {
+            fail("the processor did not answer the device query");
+            return;
+        }
+        if (_queryTicks % kQueryEveryTicks == 0)
+            send(vxboot::deviceQueryMsg());
+        ++_queryTicks;
+        return;
+    }
+    if (_state == Idle)
+        return;
+    if (_silenceTicks >= kSilenceGiveUpTicks) {
+        _link.stopDialogueTimer();
+        fail("the processor fell silent");
+        return;
+    }
+    ++_silenceTicks;
+}
+
+void VXFirmware::handleMessage(const uint8_t* m, size_t size)
+{
+    if (m == nullptr || size < 5)
+        return;
+    _silenceTicks = 0;
+    switch (_state) {
+    case Querying: {
+        if (!vxboot::isQueryReply(m, size))
+            return;
+        _blockSize = vxboot::queryReplyBlockSize(m, size);
+        if (_blockSize == 0) {
+            fail("the processor gave a block size of 0");
+            return;
+        }
+        for (size_t slot = 0; slot < _blockCounts.size(); ++slot)
+            _blockCounts[slot] = vxboot::blockCount(_sectionBytes[slot], _blockSize);
+        _sectionCode = 0;
+        sendLocation();
+        return;
+    }
+    case LocationSent:
+        if (size > 5 && m[5] == 0x7F) {
+            fail("the processor refused the firmware version");
+            return;
+        }
+        sendHeader();
+        return;
+    case HeaderSent:
+        if (!vxboot::isAck(m, size)) {
+            fail("the processor did not accept the section header");
+            return;
+        }
+        sendData();
+        return;
+    case DataSent:
+        if (vxboot::isAck(m, size)) {
+            ++_blockIndex;
+            _resends = 0;
+            _done = finishedBlocks() + static_cast<int>(_blockIndex);
+            sendData();
+            return;
+        }
+        if (_resends >= kMaxBlockResends) {
+            fail("the processor refused block " + std::to_string(_blockIndex) + " of section "
+                + std::to_string(_sectionCode) + " " + std::to_string(_resends + 1) + " times");
+            return;
+        }
+        ++_resends;
+        _silenceTicks = 1;
+        sendData();
+        return;
+    case SectionEndSent:
+        if (!vxboot::isAck(m, size)) {
+            fail("the processor did not accept the end of section " + std::to_string(_sectionCode));
+            return;
+        }
+        if (_sectionCode == vxboot::kAllSectionsSent)
+            sendGetMCUID();
+        else
+            sendLocation();
+        return;
+    case McuIdRequested: {
+        if (m[3] != vxboot::kCmdMcuId) {
+            fail("the processor did not send its MCU identifier");
+            return;
+        }
+        auto id = vxboot::decodeMcuId(m, size);
+        if (!id) {
+            fail("the processor's MCU identifier is empty or longer than "
+                + std::to_string(vxboot::kMaxMcuIdBytes) + " bytes");
+            return;
+        }
+        _mcuId = std::move(*id);
+        _state = UnlockSent;
+        std::string why;
+        auto settings = _unlockSource ? _unlockSource(&why) : std::nullopt;
+        if (!settings) {
+            fail("cannot unlock the processor: the boot-loader unlock setting is missing or invalid: " + why);
+            return;
+        }
+        auto reply = vxboot::createSoftwareDecodeMsg(_mcuId, *settings);
+        if (!reply) {
+            fail("cannot unlock the processor: no unlock reply for its MCU identifier");
+            return;
+        }
+        send(*reply);
+        return;
+    }
+    case UnlockSent:
+        if (!vxboot::isAck(m, size)) {
+            fail("the processor did not accept the unlock reply");
+            return;
+        }
+        sendJump();
+        return;
+    case Finished:
+    case Idle:
+        return;
+    }
+}
+
+void VXFirmware::sendVersionCheck()
+{
+    send(vxboot::versionCheckMsg(_header));
+    _link.pause(kVersionCheckPauseMs);
+}
+
+void VXFirmware::sendLocation()
+{
+    sendVersionCheck();
+    _state = LocationSent;
+    send(vxboot::locationMsg(_sectionCode));
+}
+
+void VXFirmware::sendHeader()
+{
+    _state = HeaderSent;
+    _blockIndex = 0;
+    _resends = 0;
+    for (int slot = sectionSlot(); slot >= 0; slot = sectionSlot()) {
+        const auto s = static_cast<size_t>(slot);
+        if (_blockCounts[s] != 0) {
+            send(vxboot::createHeaderMsg(_sectionBytes[s], _blockCounts[s]));
+            return;
+        }
+        _sectionCode = nextSectionCode(_sectionCode);
+    }
+    _sectionCode = vxboot::kAllSectionsSent;
+    _state = SectionEndSent;
+    send(vxboot::sectionEndMsg());
+}
+
+void VXFirmware::sendData()
+{
+    _state = DataSent;
+    const int slot = sectionSlot();
+    if (slot < 0 || _blockIndex >= _blockCounts[static_cast<size_t>(slot)]) {
+        _blockIndex = 0;
+        _sectionCode = nextSectionCode(_sectionCode);
+        _state = SectionEndSent;
+        send(vxboot::sectionEndMsg());
+        return;
+    }
+    send(vxboot::createDataMsg(_sections[static_cast<size_t>(slot)], _blockIndex, _blockSize));
+    report(1);
+}
+
+void VXFirmware::sendGetMCUID()
+{
+    _state = McuIdRequested;
+    send(vxboot::mcuIdRequestMsg());
+}
+
+void VXFirmware::sendJump()
+{
+    _link.stopDialogueTimer();
+    _state = Finished;
+    send(vxboot::createMIDIDataMsg(vxboot::kJumpAddress, nullptr, 0, true));
+    _link.log("firmware update finished");
+    report(0);
+}
+
+void VXFirmware::fail(const std::string& why)
+{
+    _link.log("firmware update failed: " + why);
+    reset();
+}
+
+void VXFirmware::reset()
+{
+    _link.stopDialogueTimer();
+    _mcuId.clear();
+    _state = Idle;
+    report(-1);
+    _blockIndex = 0;
+    _blockSize = 0;
+    _blockCounts = {};
+    _resends = 0;
+    for (auto& s : _sections)
+        s.clear();
+    _sectionBytes = {};
+}

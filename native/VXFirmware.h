@@ -1,10 +1,13 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <istream>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "VXBoot.h"
 
 // The 96-byte header of a firmware file, every field with its width and signedness.
 struct VXFirmwareHeader
@@ -64,4 +67,97 @@ struct VXFirmwareImage
     // nullopt for a missing, unreadable or invalid file; `why` says which.
     static std::optional<VXFirmwareImage> load(const std::string& path, std::string* why = nullptr);
     static std::optional<VXFirmwareImage> fromBytes(std::vector<uint8_t> bytes, std::string* why = nullptr);
+};
+
+// What the boot-loader dialogue needs from the device it runs on. The device calls the
+// dialogue under its own lock, so none of these may take that lock again.
+class VXFirmwareLink
+{
+public:
+    virtual ~VXFirmwareLink() = default;
+    // Sends one message at once on the device's output, outside the send queue; false when
+    // the device has no output.
+    virtual bool sendBootMessage(const std::vector<uint8_t>& message) = 0;
+    // The boot-loader needs a moment between the version check and the location message.
+    virtual void pause(int milliseconds) = 0;
+    virtual void startDialogueTimer(int intervalMs) = 0;
+    virtual void stopDialogueTimer() = 0;
+    virtual void log(const std::string& line) = 0;
+};
+
+// The boot-loader dialogue: writes the four processor sections of a firmware file through the
+// processor's boot-loader, unlocks it and makes it jump to the new firmware. It is driven from
+// outside: timerCallback(2) every 33 ms, handleMessage() with each boot-loader message.
+class VXFirmware
+{
+public:
+    enum State { Querying = 0, LocationSent = 1, HeaderSent = 2, DataSent = 3, SectionEndSent = 4,
+                 McuIdRequested = 5, UnlockSent = 6, Finished = 7, Idle = 9 };
+
+    static constexpr int kTimerId = 2;
+    static constexpr int kTickMs = 33;
+    static constexpr int kQueryGiveUpTicks = 100;
+    static constexpr int kQueryEveryTicks = 10;
+    static constexpr int kSilenceGiveUpTicks = 100;
+    static constexpr int kVersionCheckPauseMs = 30;
+    // A block the processor keeps refusing is not sent forever: after this many resends of the
+    // same block the update ends with the failure report.
+    static constexpr int kMaxBlockResends = 3;
+    static constexpr int kSource = 2;
+
+    using ProgressFunction = std::function<void(int phase, int done, int total, int source)>;
+    using UnlockSource = std::function<std::optional<vxboot::VXUnlockSettings>(std::string* why)>;
+
+    explicit VXFirmware(VXFirmwareLink& link);
+    ~VXFirmware();
+
+    // Where the unlock setting comes from; by default the settings file of
+    // VXUnlockSettings::defaultPath(), read when the processor asks to be unlocked.
+    void setUnlockSource(UnlockSource source);
+
+    // Starts (or starts over) the dialogue with a loaded firmware file.
+    void start(const VXFirmwareImage& image);
+    void timerCallback(int timerId);
+    void handleMessage(const uint8_t* message, size_t size);
+    // Ends the dialogue without success and reports (-1, done, total, 2).
+    void reset();
+
+    ProgressFunction progressFunction;
+
+    State state() const { return _state; }
+    int sectionCode() const { return _sectionCode; }
+    uint16_t blockSize() const { return _blockSize; }
+    int done() const { return _done; }
+    int total() const;
+    bool isRunning() const { return _state != Idle && _state != Finished; }
+
+    void sendVersionCheck();
+    void sendHeader();
+    void sendData();
+    void sendGetMCUID();
+    void sendLocation();
+    void sendJump();
+
+private:
+    int sectionSlot() const; // 0..3 for the current section code, -1 past the last
+    int finishedBlocks() const;
+    void send(const std::vector<uint8_t>& message);
+    void report(int phase);
+    void fail(const std::string& why);
+
+    VXFirmwareLink& _link;
+    UnlockSource _unlockSource;
+    State _state = Idle;
+    int _sectionCode = 0;
+    int _silenceTicks = 0;
+    int _queryTicks = 0;
+    uint16_t _blockSize = 0;
+    std::array<uint32_t, 4> _blockCounts {};
+    int _done = 0;
+    uint32_t _blockIndex = 0;
+    int _resends = 0;
+    std::vector<uint8_t> _mcuId;
+    std::array<std::vector<uint8_t>, 4> _sections; // nibble-encoded, in the order of sending
+    std::array<uint32_t, 4> _sectionBytes {};
+    VXFirmwareHeader _header;
 };
