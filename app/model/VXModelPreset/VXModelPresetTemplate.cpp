@@ -1,0 +1,196 @@
+// Routing of the chains, the processor's user routing templates and the patch's MIDI entries.
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXPresetLinks.h"
+#include "model/VXCmdCodeAddr.h"
+
+#include <QDebug>
+
+namespace {
+
+constexpr int kChainStride = 28;
+constexpr int kSourceStride = 4;
+
+// The entry of a source parameter: chain·28 + source·4 + n, with the chain's current source.
+// nullopt when there is no such chain; the result may be negative (an unset source on chain A).
+std::optional<int> sourceParamIndex(const QList<int>& sources, int chain, int n)
+{
+    if (chain < 0 || chain >= sources.size())
+        return std::nullopt;
+    return chain * kChainStride + sources[chain] * kSourceStride + n;
+}
+
+using A = VXCmdCodeAddr;
+
+std::vector<int64_t> midiBytes(const VXModelPresetMidi& entry)
+{
+    const QList<int> data = entry.getData();
+    return std::vector<int64_t>(data.begin(), data.end());
+}
+
+} // namespace
+
+void VXModelPresetTemplate::setInputSource(int chain, int source, bool send)
+{
+    if (chain < 0 || chain > 1 || chain >= inputSource.size())
+        return;
+    inputSource[chain] = source;
+    if (!send)
+        return;
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_CHAIN_INPUT_SOURCE, VXCmdPayload::chainInputSource(chain, source));
+}
+
+void VXModelPresetTemplate::setOutputSource(int chain, int source, bool send)
+{
+    if (chain >= 0 && chain < 2 && chain < outputSource.size())
+        outputSource[chain] = source;
+    if (!send)
+        return;
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_CHAIN_OUTPUT_SOURCE, VXCmdPayload::chainOutputSource(chain, source));
+}
+
+void VXModelPresetTemplate::setSplitNodeParam(int n, double value, bool send)
+{
+    if (n >= 0 && n < splitNodeModeParam.size())
+        splitNodeModeParam[n] = value;
+    if (send)
+        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_SPLIT_NODE_PARAM, VXCmdPayload::nodeParameter(n, value));
+}
+
+void VXModelPresetTemplate::setMixNodeParam(int n, double value, bool send)
+{
+    if (n >= 0 && n < mixerNodeModeParam.size())
+        mixerNodeModeParam[n] = value;
+    if (send)
+        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_MIX_NODE_PARAM, VXCmdPayload::nodeParameter(n, value));
+}
+
+void VXModelPresetTemplate::setSplitNodeAddr(int position, bool send)
+{
+    splitNodeAddr = position;
+    if (send)
+        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_SPLIT_NODE_POSITION, VXCmdPayload::routingIndex(position));
+}
+
+void VXModelPresetTemplate::setMixNodeAddr(int position, bool send)
+{
+    mixerNodeAddr = position;
+    if (!send)
+        return;
+    qDebug().noquote() << "send mixNodeAddr: " << position;
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_MIX_NODE_POSITION, VXCmdPayload::routingIndex(position));
+}
+
+void VXModelPresetTemplate::setSplitMode(int mode)
+{
+    splitNodeMode = mode;
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_SPLIT_MODE, VXCmdPayload::routingIndex(mode));
+}
+
+double VXModelPresetTemplate::getSplitNodeParam(int n) const
+{
+    return n >= 0 && n < splitNodeModeParam.size() ? splitNodeModeParam[n] : -1.0;
+}
+
+double VXModelPresetTemplate::getMixNodeParam(int n) const
+{
+    return n >= 0 && n < mixerNodeModeParam.size() ? mixerNodeModeParam[n] : -1.0;
+}
+
+bool VXModelPresetTemplate::hasInputB() const
+{
+    if (inputSource.size() < 2)
+        return true;
+    return inputSource[1] != 5 && inputSource[1] != 6;
+}
+
+void VXModelPresetTemplate::setUserTmplate(int n, const QString& name)
+{
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_TEMPLATE_SAVE, VXCmdPayload::saveUserTemplate(n, name));
+}
+
+void VXModelPresetTemplate::getUserTemplateList()
+{
+    VXPresetLinks::request(A::VX_CMD_CODE_ADDR_TEMPLATE_NAMES);
+}
+
+void VXModelPresetTemplate::setEffectData(int templateId)
+{
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_TEMPLATE_APPLY, VXCmdPayload::applyTemplate(templateId));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+bool VXModelPreset::setInputSourceParam(int chain, int n, double value, bool send)
+{
+    const std::optional<int> index = sourceParamIndex(temp.inputSource, chain, n);
+    if (!index || *index < 0)
+        return false;
+    if (*index >= temp.inputSourceParam.size())
+        return true;
+    temp.inputSourceParam[*index] = value;
+    if (send)
+        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_INPUT_SOURCE_PARAM, VXCmdPayload::sourceParameter(chain, n, value));
+    return true;
+}
+
+bool VXModelPreset::setOutputSourceParam(int chain, int n, double value, bool send)
+{
+    const std::optional<int> index = sourceParamIndex(temp.outputSource, chain, n);
+    if (!index || *index < 0)
+        return false;
+    if (*index >= temp.outputSourceParam.size())
+        return true;
+    temp.outputSourceParam[*index] = value;
+    if (send)
+        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_OUTPUT_SOURCE_PARAM, VXCmdPayload::sourceParameter(chain, n, value));
+    return true;
+}
+
+double VXModelPreset::getInputSourceParam(int chain, int n) const
+{
+    const std::optional<int> index = sourceParamIndex(temp.inputSource, chain, n);
+    return index && *index >= 0 && *index < temp.inputSourceParam.size() ? temp.inputSourceParam[*index] : -1.0;
+}
+
+double VXModelPreset::getOutputSourceParam(int chain, int n) const
+{
+    const std::optional<int> index = sourceParamIndex(temp.outputSource, chain, n);
+    return index && *index >= 0 && *index < temp.outputSourceParam.size() ? temp.outputSourceParam[*index] : -1.0;
+}
+
+namespace {
+
+// Stores value into field 0 (channel), 1 (command) or 2 (data); false when nothing changed.
+bool storeMidiField(VXModelPresetMidi& entry, int field, int value)
+{
+    int* const target = field == 0 ? &entry.channel : field == 1 ? &entry.command : field == 2 ? &entry.data : nullptr;
+    if (target == nullptr)
+        return true; // an unknown field changes nothing but the entry is still written as it is
+    if (*target == value)
+        return false;
+    *target = value;
+    return true;
+}
+
+} // namespace
+
+void VXModelPreset::setFSMidiParam(int k, int field, int value)
+{
+    const int perSwitch = presetInfo.fsMidiCount;
+    // Without entries per footswitch there is no footswitch to address (and nothing to divide by).
+    if (k < 0 || k >= fsMidi.size() || perSwitch <= 0)
+        return;
+    if (!storeMidiField(fsMidi[k], field, value))
+        return;
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_FS_MIDI_ENTRY,
+        VXCmdPayload::footswitchMidiEntry(k / perSwitch, k % perSwitch, midiBytes(fsMidi[k])));
+}
+
+void VXModelPreset::setPatchMidiParam(int k, int field, int value)
+{
+    if (k < 0 || k >= patchMidi.size())
+        return;
+    if (!storeMidiField(patchMidi[k], field, value))
+        return;
+    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_PATCH_MIDI_ENTRY, VXCmdPayload::patchMidiEntry(k, midiBytes(patchMidi[k])));
+}

@@ -1,0 +1,71 @@
+#include "model/VXModelPreset/VXPresetLinks.h"
+
+#include "usb_tools/VXDeviceManager.h"
+
+#include <utility>
+
+namespace {
+
+struct Links {
+    VXPresetLinks::Writer writer;
+    VXPresetLinks::Requester requester;
+    std::function<bool()> connected;
+    VXPresetLinks::Control control;
+    VXPresetLinks::Catalogue catalogue;
+    VXPresetLinks::Prompt prompt;
+};
+
+Links& links()
+{
+    static Links instance;
+    return instance;
+}
+
+} // namespace
+
+void VXPresetLinks::setWriter(Writer writer) { links().writer = std::move(writer); }
+void VXPresetLinks::setRequester(Requester requester) { links().requester = std::move(requester); }
+
+void VXPresetLinks::setConnected(std::function<bool()> connected) { links().connected = std::move(connected); }
+
+bool VXPresetLinks::hasDevice()
+{
+    if (links().connected)
+        return links().connected();
+    return VXDeviceManager::instance().getCurrentDevice() != nullptr;
+}
+
+bool VXPresetLinks::write(uint32_t address, const VXPayloadMap& payload)
+{
+    if (links().connected)
+        return links().connected() && links().writer && links().writer(address, payload);
+    const auto device = VXDeviceManager::instance().getCurrentDevice();
+    return device && device->sendMessage(address, payload) != nullptr;
+}
+
+bool VXPresetLinks::request(uint32_t address)
+{
+    if (links().connected)
+        return links().connected() && links().requester && links().requester(address);
+    const auto device = VXDeviceManager::instance().getCurrentDevice();
+    return device && device->requestMessage(address) != nullptr;
+}
+
+void VXPresetLinks::setControl(Control control) { links().control = std::move(control); }
+const VXPresetLinks::Control& VXPresetLinks::control() { return links().control; }
+
+void VXPresetLinks::setCatalogue(Catalogue catalogue) { links().catalogue = std::move(catalogue); }
+const VXPresetLinks::Catalogue& VXPresetLinks::catalogue() { return links().catalogue; }
+
+void VXPresetLinks::setPrompt(Prompt prompt) { links().prompt = std::move(prompt); }
+
+void VXPresetLinks::prompt(const QString& title, const QString& text)
+{
+    if (links().prompt)
+        links().prompt(title, text);
+}
+
+void VXPresetLinks::reset()
+{
+    links() = Links {};
+}
