@@ -1,0 +1,545 @@
+#include "model/VXModelManager/VXPresetFile.h"
+
+#include "model/VXBaseDefine.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXPresetLinks.h"
+#include "model/VXCmdCodeAddr.h"
+#include "usb_tools/VXDeviceManager.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringDecoder>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+QList<int> VXPresetFile::kelvoFSClick { -1, -1, -1 };
+QList<int> VXPresetFile::ctrlTargetSlot(12, 0);
+
+namespace {
+
+constexpr int kPresetCount = 300;
+constexpr int kEditBuffer = -1;
+constexpr int kOldHeaderSize = 17;
+
+// Footswitch function codes the old files use and the conversion produces.
+constexpr int kFsLastSlotSwitch = 11; // "A1 On/Off" .. "B6 On/Off" are 0 .. 11
+constexpr int kFsCtrl1 = 12;
+constexpr int kFsTapTempo = 13;
+constexpr int kFsCtrl2 = 32;
+constexpr int kFsCtrl3 = 33;
+constexpr int kFsExp12 = 41;
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("VXPresetFile", text);
+}
+
+void warnWrongFile()
+{
+    VXPresetLinks::prompt(translated("Warning"),
+        translated("Wrong patch file. Please check the patch file type or make sure this file is compatible with your device."));
+}
+
+std::optional<VXByteList> readWholeFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray all = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return VXByteList(all.begin(), all.end());
+}
+
+// Strict UTF-8: a file with invalid sequences is not a text file of ours.
+std::optional<QString> strictUtf8(const QByteArray& bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = decoder(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+    return text;
+}
+
+bool sendPatch(int index, const VXByteList& stream)
+{
+    return VXPresetLinks::write(VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, VXCmdPayload::presetTransfer(index, stream));
+}
+
+// The list row of the destination takes the patch's texts. false when the destination is a patch
+// number that the controller's list does not hold.
+bool updateListRow(int index, const VXModelPreset& preset)
+{
+    if (index == kEditBuffer)
+        return true;
+    const auto& control = VXPresetLinks::control();
+    if (!control.presetListSize || !control.setPresetListRow || index < 0 || index >= control.presetListSize())
+        return false;
+    control.setPresetListRow(index, preset.presetInfo.name, preset.presetInfo.pathTypeinfo,
+        preset.presetInfo.patchAuthorInfo, preset.presetInfo.info);
+    return true;
+}
+
+bool validDestination(int index)
+{
+    return index == kEditBuffer || (index >= 0 && index < kPresetCount);
+}
+
+bool listHolds(int index)
+{
+    if (index == kEditBuffer)
+        return true;
+    const auto& control = VXPresetLinks::control();
+    return control.presetListSize && control.setPresetListRow && index >= 0 && index < control.presetListSize();
+}
+
+// A value's bytes [at, at + count); the caller has checked that they exist.
+VXByteList part(const VXByteList& value, int at, int count)
+{
+    return VXByteList(value.begin() + at, value.begin() + at + count);
+}
+
+VXByteList rest(const VXByteList& value, int at)
+{
+    return VXByteList(value.begin() + at, value.end());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Current form
+
+QByteArray VXPresetFile::encodePresetFileText(const VXByteList& data)
+{
+    const VXByteList compressed = VXDeviceManager::startCompressData(data);
+    if (compressed.empty())
+        return {};
+    QByteArray json;
+    json.reserve(static_cast<qsizetype>(compressed.size() * 4 + 2));
+    json.append('[');
+    for (size_t i = 0; i < compressed.size(); ++i) {
+        if (i > 0)
+            json.append(',');
+        json.append(QByteArray::number(compressed[i]));
+    }
+    json.append(']');
+    return json.toBase64();
+}
+
+std::optional<VXByteList> VXPresetFile::decodePresetFileText(const QByteArray& fileBytes)
+{
+    const std::optional<QString> text = strictUtf8(fileBytes);
+    if (!text || text->isEmpty())
+        return std::nullopt;
+    const auto decoded = QByteArray::fromBase64Encoding(text->toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return std::nullopt;
+    const std::optional<QString> jsonText = strictUtf8(*decoded);
+    if (!jsonText || jsonText->isEmpty())
+        return std::nullopt;
+    const std::string utf8 = jsonText->toStdString();
+    const nlohmann::json json = nlohmann::json::parse(utf8, nullptr, false);
+    if (json.is_discarded() || !json.is_array() || json.empty())
+        return std::nullopt;
+    VXByteList compressed;
+    compressed.reserve(json.size());
+    for (const auto& item : json) {
+        // Our files hold bytes only; anything else is not a file we wrote.
+        if (!item.is_number_integer())
+            return std::nullopt;
+        const auto value = item.get<int64_t>();
+        if (value < 0 || value > 255)
+            return std::nullopt;
+        compressed.push_back(static_cast<uint8_t>(value));
+    }
+    VXByteList stream = VXDeviceManager::startDecompressData(compressed);
+    if (stream.empty())
+        return std::nullopt;
+    return stream;
+}
+
+bool VXPresetFile::exportPresetToFilePath(const QString& file, const VXByteList& data)
+{
+    const QByteArray text = encodePresetFileText(data);
+    if (text.isEmpty())
+        return false;
+    // Written beside the target and renamed over it only when complete, so a failed or cut-short
+    // write never leaves a damaged file under the name, and success means the bytes are on disk.
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    if (out.write(text) != text.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
+QString VXPresetFile::getSaveFileWithSavePath(const QString& folder, const QString& name)
+{
+    return getSaveFileWithSavePathWithExtern(folder, name, QStringLiteral("prst"));
+}
+
+QString VXPresetFile::getSaveFileWithSavePathWithExtern(const QString& folder, const QString& name, const QString& extension)
+{
+    QString candidate = folder + QLatin1Char('/') + name + QLatin1Char('.') + extension;
+    for (qint64 n = 1; QFileInfo::exists(candidate); ++n)
+        candidate = folder + QLatin1Char('/') + name + QLatin1Char(' ') + QString::number(n) + QLatin1Char('.') + extension;
+    return candidate;
+}
+
+bool VXPresetFile::importPreset(const QString& path, int index)
+{
+    if (!validDestination(index)) {
+        qWarning().noquote() << "patch import: no patch" << index;
+        return false;
+    }
+    const std::optional<VXByteList> fileBytes = readWholeFile(path);
+    std::optional<VXByteList> stream;
+    if (fileBytes)
+        stream = decodePresetFileText(QByteArray(reinterpret_cast<const char*>(fileBytes->data()),
+            static_cast<qsizetype>(fileBytes->size())));
+    if (!stream)
+        return importOldVersionPreset(path, index);
+
+    // The stream is read whole before anything changes: a stream that does not read (an invalid
+    // first section or a malformed one) is not a patch and goes the way of any unreadable file.
+    const VXPresetBuild build = VXModelPreset::create(*stream, index, false);
+    if (!build.read.ok()) {
+        qWarning().noquote() << "patch import: unreadable patch stream" << build.read.error;
+        return importOldVersionPreset(path, index);
+    }
+    if (!VXPresetLinks::hasDevice() || !listHolds(index))
+        return false;
+    updateListRow(index, *build.preset);
+    return sendPatch(index, *stream);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Old form
+
+VXByteList VXPresetFile::getListWithOldVersionList(const VXByteList& bytes)
+{
+    return VXByteList(bytes.rbegin(), bytes.rend());
+}
+
+long long VXPresetFile::getIntWithOldVersionList(const VXByteList& bytes)
+{
+    const int n = static_cast<int>(std::min<size_t>(bytes.size(), 8));
+    if (n == 0)
+        return 0;
+    return CoverCharListToInt(getListWithOldVersionList(VXByteList(bytes.end() - n, bytes.end())), n);
+}
+
+double VXPresetFile::getFloatWithOldVersionList(const VXByteList& bytes)
+{
+    if (bytes.size() < 4)
+        return 0.0;
+    return coverCharListToFloat(getListWithOldVersionList(VXByteList(bytes.end() - 4, bytes.end())));
+}
+
+QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXByteList& value)
+{
+    const int size = static_cast<int>(value.size());
+    const int E = preset.presetInfo.expCount;
+    const int K = preset.presetInfo.slotCount;
+    auto need = [&](int bytes) {
+        return size >= bytes ? QString() : QStringLiteral("record 0x%1 holds %2 bytes, needs %3").arg(id, 0, 16).arg(size).arg(bytes);
+    };
+    auto outside = [&](const char* what, int at) {
+        return QStringLiteral("record 0x%1: %2 %3 is outside its list").arg(id, 0, 16).arg(QLatin1String(what)).arg(at);
+    };
+    auto int16 = [&](int at) { return static_cast<int>(getIntWithOldVersionList(part(value, at, 2))); };
+    auto int32 = [&](int at) { return static_cast<int>(getIntWithOldVersionList(part(value, at, 4))); };
+    auto float32 = [&](int at) { return getFloatWithOldVersionList(part(value, at, 4)); };
+    // An integer that runs to the end of the value: 1 to 8 bytes.
+    auto tail = [&](int at, long long& out) {
+        if (size - at < 1 || size - at > 8)
+            return QStringLiteral("record 0x%1: an integer of %2 bytes").arg(id, 0, 16).arg(size - at);
+        out = getIntWithOldVersionList(rest(value, at));
+        return QString();
+    };
+    auto setAt = [&](auto& list, int at, auto v, const char* what) {
+        if (at < 0 || at >= list.size())
+            return outside(what, at);
+        list[at] = v;
+        return QString();
+    };
+
+    QString error;
+    long long whole = 0;
+    switch (id) {
+    case 0x2500:
+        if (!(error = tail(0, whole)).isEmpty())
+            return error;
+        return setAt(preset.scene.patchVol, 0, static_cast<int>(whole), "scene");
+    case 0x2600:
+        if (!(error = tail(0, whole)).isEmpty())
+            return error;
+        return setAt(preset.scene.patchTempo, 0, static_cast<int>(whole), "scene");
+    case 0x2700:
+        if (!(error = need(2)).isEmpty())
+            return error;
+        preset.temp.splitNodeAddr = int16(0);
+        return {};
+    case 0x2800:
+        if (!(error = need(2)).isEmpty())
+            return error;
+        preset.temp.mixerNodeAddr = int16(0);
+        return {};
+    case 0x3C00:
+        if (!(error = need(2)).isEmpty())
+            return error;
+        if (!(error = setAt(preset.exp.expState, 0, 1, "expression state")).isEmpty())
+            return error;
+        return setAt(preset.exp.expState, 1, 2, "expression state");
+    case 0x5100:
+        if (!(error = need(2)).isEmpty())
+            return error;
+        preset.temp.splitNodeMode = int16(0);
+        return {};
+    case 0x1000600: {
+        if (!(error = need(3)).isEmpty() || !(error = tail(2, whole)).isEmpty())
+            return error;
+        return setAt(kelvoFSClick, int16(0), static_cast<int>(whole), "footswitch");
+    }
+    case 0x1000D00:
+    case 0x1000F00: {
+        if (!(error = need(3)).isEmpty() || !(error = tail(2, whole)).isEmpty())
+            return error;
+        if (id == 0x1000D00)
+            preset.temp.setInputSource(int16(0), static_cast<int>(whole), false);
+        else
+            preset.temp.setOutputSource(int16(0), static_cast<int>(whole), false);
+        return {};
+    }
+    case 0x1001700:
+    case 0x1001800:
+    case 0x1001900: {
+        if (!(error = need(6)).isEmpty())
+            return error;
+        const int i = int16(0);
+        if (i < 0 || i >= 4 * E)
+            return {};
+        auto& list = id == 0x1001700 ? preset.exp.expTargetAlgorMin
+            : id == 0x1001800        ? preset.exp.expTargetAlgorMax
+                                     : preset.exp.expTargetAlgorCurve;
+        return setAt(list, i, getFloatWithOldVersionList(rest(value, 2)), "expression target");
+    }
+    case 0x2000400:
+        if (!(error = need(2)).isEmpty())
+            return error;
+        preset.presetInfo.name = getDataString(rest(value, 2));
+        return {};
+    case 0x2000500: {
+        if (!(error = need(2)).isEmpty())
+            return error;
+        const int m = int16(0);
+        if (m < 0)
+            return QStringLiteral("record 0x%1: negative count %2").arg(id, 0, 16).arg(m);
+        if (!(error = need(2 + 2 * m)).isEmpty())
+            return error;
+        if (m > preset.ctrl.ctrlTargetSlot.size() || m > ctrlTargetSlot.size())
+            return outside("slot", m - 1);
+        for (int j = 0; j < m; ++j) {
+            preset.ctrl.ctrlTargetSlot[j] = 0;
+            ctrlTargetSlot[j] = int16(2 + 2 * j);
+        }
+        return {};
+    }
+    case 0x2000800: {
+        if (!(error = need(2 + 4 * 25)).isEmpty())
+            return error;
+        const int s = int16(0);
+        if (s < 0 || (s + 1) * 25 > preset.scene.effectSlotAlgroParam.size())
+            return outside("slot", s);
+        for (int n = 0; n < 25; ++n)
+            preset.scene.effectSlotAlgroParam[s * 25 + n] = float32(2 + 4 * n);
+        return {};
+    }
+    case 0x2000A00:
+    case 0x2000B00: {
+        if (!(error = need(2 + 4 * 25)).isEmpty())
+            return error;
+        const int c = int16(0);
+        for (int n = 0; n < 25; ++n) {
+            const double v = float32(2 + 4 * n);
+            const bool stored = id == 0x2000A00 ? preset.setInputSourceParam(c, n, v, false)
+                                                : preset.setOutputSourceParam(c, n, v, false);
+            if (!stored)
+                return QStringLiteral("record 0x%1: chain %2 has no source for its parameters").arg(id, 0, 16).arg(c);
+        }
+        return {};
+    }
+    case 0x2000C00:
+    case 0x2000D00:
+        if (!(error = need(4 * 25)).isEmpty())
+            return error;
+        for (int n = 0; n < 10; ++n) {
+            if (id == 0x2000C00)
+                preset.temp.setSplitNodeParam(n, float32(4 * n), false);
+            else
+                preset.temp.setMixNodeParam(n, float32(4 * n), false);
+        }
+        return {};
+    case 0x2000F00:
+        for (int j = 0; j < K && 2 * j + 2 <= size; ++j) {
+            if (!(error = setAt(preset.slot.seq, j, int16(2 * j), "chain position")).isEmpty())
+                return error;
+        }
+        return {};
+    case 0x2001000:
+        preset.presetInfo.patchAuthorInfo = getDataString(value);
+        return {};
+    case 0x2001100:
+        preset.presetInfo.info = getDataString(value);
+        return {};
+    case 0x3000000: {
+        if (!(error = need(12)).isEmpty())
+            return error;
+        const int q = int16(0);
+        if (q < 0 || q > 2)
+            return {};
+        if (!(error = setAt(preset.qKnob.obj, q, int16(2), "quick knob")).isEmpty())
+            return error;
+        return setAt(preset.qKnob.param, q, int16(10), "quick knob");
+    }
+    case 0x3000100: {
+        if (!(error = need(9)).isEmpty() || !(error = tail(8, whole)).isEmpty())
+            return error;
+        const int s = int16(0);
+        if (s < 0 || s >= K || s >= preset.slot.mod.size() || s >= preset.slot.alg.size()
+            || s >= preset.scene.effectSlotState.size())
+            return outside("slot", s);
+        preset.slot.mod[s] = int16(2);
+        preset.slot.alg[s] = int32(4);
+        preset.scene.effectSlotState[s] = static_cast<int>(whole);
+        return {};
+    }
+    case 0x3000200: {
+        if (!(error = need(12)).isEmpty())
+            return error;
+        const int i = int16(0);
+        if (i < 0 || i >= 4 * E)
+            return {};
+        if (i >= preset.exp.expTargetAlgorObjectList.size() || i >= preset.exp.expTargetAlgorEffectNum.size())
+            return outside("expression target", i);
+        const int category = int16(4);
+        const int code = int32(6);
+        const int parameterId = int16(10);
+        preset.exp.expTargetAlgorObjectList[i] = int16(2);
+        preset.exp.expTargetAlgorEffectNum[i] = parameterId;
+        if (i <= 11) {
+            const auto& catalogue = VXPresetLinks::catalogue();
+            const std::optional<int> position
+                = catalogue.knobIndexWithId ? catalogue.knobIndexWithId(category, code, parameterId) : std::nullopt;
+            preset.exp.expTargetAlgorEffectNum[i] = position ? *position : 0;
+        }
+        return {};
+    }
+    default:
+        return {};
+    }
+}
+
+VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file)
+{
+    VXOldPresetConversion result;
+    // Only a file that passes the old-file test is converted; anything else would become a
+    // default patch over the destination.
+    if (VXModelPreset::checkOldPresetBytes(file) == -1 || file.size() < kOldHeaderSize) {
+        result.error = QStringLiteral("not an old patch file");
+        return result;
+    }
+
+    auto preset = std::make_shared<VXModelPreset>();
+    VXModelPresetInfo& info = preset->presetInfo;
+    info.fsCount = 3;
+    info.fsCombCount = 2;
+    info.slotCount = 12;
+    info.expCount = 2;
+    info.ctrlCount = 3;
+    info.sceneCount = 3;
+    info.layoutByte6 = 1;
+    info.expPedalCount = 1;
+    preset->initSubData();
+    const int K = info.slotCount;
+    kelvoFSClick = QList<int>(3, -1);
+    ctrlTargetSlot = QList<int>(K, 0);
+
+    const VXByteList records(file.begin() + kOldHeaderSize, file.end());
+    const int total = static_cast<int>(records.size());
+    int p = 0;
+    while (p < total) {
+        if (total - p < 2) {
+            result.error = QStringLiteral("the file ends inside a record length");
+            return result;
+        }
+        const int n = static_cast<int>(getIntWithOldVersionList(part(records, p, 2)));
+        // A zero length closes the record list.
+        if (n == 0)
+            break;
+        if (n < 4 || n > total - p - 2) {
+            result.error = QStringLiteral("record at byte %1 has the length %2 of %3 bytes left")
+                               .arg(p + kOldHeaderSize)
+                               .arg(n)
+                               .arg(total - p - 2);
+            return result;
+        }
+        const int id = static_cast<int>(getIntWithOldVersionList(part(records, p + 2, 4)));
+        const QString error = setOldPresetValue(*preset, id, part(records, p + 6, n - 4));
+        if (!error.isEmpty()) {
+            result.error = error;
+            return result;
+        }
+        p += 2 + n;
+    }
+
+    for (int i = 0; i < 3; ++i) {
+        const int f = kelvoFSClick[i];
+        const int ctrlCode = i == 0 ? kFsCtrl1 : i == 1 ? kFsCtrl2 : kFsCtrl3;
+        if (f >= 0 && f <= kFsLastSlotSwitch) {
+            preset->fs.click[i] = ctrlCode;
+            preset->ctrl.ctrlTargetSlot[i * K + f] = 1;
+        } else if (f == kFsCtrl1) {
+            preset->fs.click[i] = ctrlCode;
+            for (int j = 0; j < K; ++j)
+                preset->ctrl.ctrlTargetSlot[i * K + j] = ctrlTargetSlot[j];
+        } else {
+            preset->fs.click[i] = f == kFsTapTempo ? kFsTapTempo : f == kFsExp12 ? kFsExp12 : -1;
+        }
+    }
+    result.preset = preset;
+    return result;
+}
+
+bool VXPresetFile::importOldVersionPreset(const QString& path, int index)
+{
+    if (!validDestination(index))
+        return false;
+    const std::optional<VXByteList> file = readWholeFile(path);
+    if (!file) {
+        qWarning().noquote() << "patch import: cannot read" << path;
+        return false;
+    }
+    if (file->size() < kOldHeaderSize) {
+        qWarning().noquote() << "patch import: file too short" << path;
+        return false;
+    }
+    const VXOldPresetConversion conversion = convertOldPreset(*file);
+    if (!conversion.preset) {
+        qWarning().noquote() << "patch import:" << path << conversion.error;
+        warnWrongFile();
+        return false;
+    }
+    const VXByteList stream = conversion.preset->getStreamBytes();
+    if (stream.empty() || !VXPresetLinks::hasDevice() || !listHolds(index))
+        return false;
+    updateListRow(index, *conversion.preset);
+    return sendPatch(index, stream);
+}

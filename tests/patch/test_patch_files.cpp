@@ -1,0 +1,225 @@
+// Current-form patch files: writing, naming and importing, with every unreadable file refused.
+#include "PatchTestSupport.h"
+#include "support/TempDir.h"
+
+#include "VXLibTools.h"
+#include "model/VXModelManager/VXPresetFile.h"
+#include "usb_tools/VXDeviceManager.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+namespace {
+
+using namespace vxtest;
+
+QByteArray readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+}
+
+void writeFile(const std::string& path, const QByteArray& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(bytes.constData(), bytes.size());
+}
+
+VXByteList transferBytes(int index, const VXByteList& stream)
+{
+    VXByteList expected = le32(index);
+    append(expected, stream);
+    return expected;
+}
+
+std::string fixture(const char* name)
+{
+    return std::string(VX_SOURCE_DIR) + "/tests/patch/fixtures/" + name;
+}
+
+TEST(PatchFileForm, TextIsBase64OfTheJsonListOfCompressedBytes)
+{
+    const VXByteList stream = filledPreset().getStreamBytes();
+    const QByteArray text = VXPresetFile::encodePresetFileText(stream);
+    ASSERT_FALSE(text.isEmpty());
+    EXPECT_FALSE(text.contains('\n'));
+    const QByteArray json = QByteArray::fromBase64(text);
+    const VXByteList compressed = VXDeviceManager::startCompressData(stream);
+    QByteArray expected = "[";
+    for (size_t i = 0; i < compressed.size(); ++i)
+        expected += (i ? "," : "") + QByteArray::number(compressed[i]);
+    expected += "]";
+    EXPECT_EQ(json, expected);
+    EXPECT_EQ(VXPresetFile::decodePresetFileText(text), stream);
+}
+
+TEST(PatchFileForm, CommittedFixtureReadsAndIsRewrittenByteForByte)
+{
+    // Written once by this code from the filled test patch; the form must not drift.
+    const QByteArray committed = readFile(fixture("filled.prst"));
+    ASSERT_FALSE(committed.isEmpty());
+    const VXByteList stream = filledPreset().getStreamBytes();
+    EXPECT_EQ(VXPresetFile::decodePresetFileText(committed), stream);
+    EXPECT_EQ(VXPresetFile::encodePresetFileText(stream), committed);
+}
+
+TEST(PatchFileExport, WrittenFileImportsAsTheSameStream)
+{
+    PatchLinks links;
+    TempDir dir;
+    const VXByteList stream = filledPreset().getStreamBytes();
+    const QString path = QString::fromStdString(dir.file("A01-1-Crunch.prst"));
+    ASSERT_TRUE(VXPresetFile::exportPresetToFilePath(path, stream));
+
+    ASSERT_TRUE(VXPresetFile::importPreset(path, 4));
+    ASSERT_EQ(links.sent.size(), 1u);
+    EXPECT_EQ(links.sent[0].address, 0x1000001u);
+    EXPECT_EQ(links.sent[0].bytes, transferBytes(4, stream));
+    EXPECT_EQ(links.rows[4], (ListRow { "Crunch Lead", "Blues", "Mara", "Edge of breakup, bright" }));
+
+    // Into the edit buffer: the same stream, no row changes.
+    const auto rows = links.rows;
+    ASSERT_TRUE(VXPresetFile::importPreset(path, -1));
+    EXPECT_EQ(links.sent.back().bytes, transferBytes(-1, stream));
+    EXPECT_EQ(links.rows, rows);
+}
+
+TEST(PatchFileExport, ReplacesAFileOnlyWhenCompleteAndLeavesNothingBehind)
+{
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("Syslog.log"));
+    writeFile(path.toStdString(), "old contents");
+    ASSERT_TRUE(VXPresetFile::exportPresetToFilePath(path, { 1, 2, 250 }));
+    EXPECT_EQ(VXPresetFile::decodePresetFileText(readFile(path.toStdString())), (VXByteList { 1, 2, 250 }));
+
+    // Data that cannot be compressed into the tools' buffer: failure, and the old file stays.
+    VXByteList noise(49990);
+    uint32_t x = 7;
+    for (auto& b : noise)
+        b = static_cast<uint8_t>((x = x * 1103515245u + 12345u) >> 24);
+    const QByteArray before = readFile(path.toStdString());
+    EXPECT_FALSE(VXPresetFile::exportPresetToFilePath(path, noise));
+    EXPECT_EQ(readFile(path.toStdString()), before);
+
+    // A folder that does not exist.
+    EXPECT_FALSE(VXPresetFile::exportPresetToFilePath(QString::fromStdString(dir.file("missing/x.prst")), { 1 }));
+
+    // A target that is a folder cannot be replaced.
+    QDir(QString::fromStdString(dir.path().string())).mkdir("taken.prst");
+    EXPECT_FALSE(VXPresetFile::exportPresetToFilePath(QString::fromStdString(dir.file("taken.prst")), { 1 }));
+
+    const QStringList left = QDir(QString::fromStdString(dir.path().string())).entryList(QDir::Files | QDir::Hidden);
+    EXPECT_EQ(left, (QStringList { "Syslog.log" }));
+}
+
+TEST(PatchFileNames, FirstFreeNameWithACounter)
+{
+    TempDir dir;
+    const QString folder = QString::fromStdString(dir.path().string());
+    EXPECT_EQ(VXPresetFile::getSaveFileWithSavePath(folder, "A01-1-Clean"), folder + "/A01-1-Clean.prst");
+    writeFile(dir.file("A01-1-Clean.prst"), "x");
+    EXPECT_EQ(VXPresetFile::getSaveFileWithSavePath(folder, "A01-1-Clean"), folder + "/A01-1-Clean 1.prst");
+    writeFile(dir.file("A01-1-Clean 1.prst"), "x");
+    EXPECT_EQ(VXPresetFile::getSaveFileWithSavePath(folder, "A01-1-Clean"), folder + "/A01-1-Clean 2.prst");
+    EXPECT_EQ(VXPresetFile::getSaveFileWithSavePathWithExtern(folder, "Syslog", "log"), folder + "/Syslog.log");
+}
+
+TEST(PatchFileImport, UnreadableFilesAreRefusedAndChangeNothing)
+{
+    const VXByteList good = filledPreset().getStreamBytes();
+    auto encoded = [](const VXByteList& stream) { return VXPresetFile::encodePresetFileText(stream); };
+    const QByteArray goodText = encoded(good);
+    struct Case {
+        const char* what;
+        QByteArray file;
+    } cases[] = {
+        { "empty file", "" },
+        { "not Base64", "this is not base64!" },
+        { "Base64 with a line end", goodText + "\n" },
+        { "cut Base64 text", goodText.left(goodText.size() - 5) },
+        { "Base64 of []", QByteArray("[]").toBase64() },
+        { "Base64 of an object", QByteArray("{\"a\":1}").toBase64() },
+        { "a byte above 255", QByteArray("[1,2,300]").toBase64() },
+        { "a negative byte", QByteArray("[17,-1,0]").toBase64() },
+        { "a fraction", QByteArray("[17,1.5,0]").toBase64() },
+        { "not LZO data", QByteArray("[1,2,3,4,5]").toBase64() },
+        { "not UTF-8", QByteArray("\xC3\x28\xA0\xA1", 4) },
+        { "a stream with an invalid first section", encoded(section(10, VXByteList(20, 0))) },
+        { "a stream cut inside a section", encoded(VXByteList(good.begin(), good.begin() + 3000)) },
+        { "a stream with a short Info section", encoded(section(1, VXByteList(50, 0x41))) },
+        { "a stream of a partial header", encoded({ 0, 0, 0, 0, 8 }) },
+    };
+    for (const Case& c : cases) {
+        PatchLinks links;
+        const auto rows = links.rows;
+        TempDir dir;
+        const std::string path = dir.file("x.prst");
+        writeFile(path, c.file);
+        for (int index : { 7, -1 }) {
+            EXPECT_FALSE(VXPresetFile::importPreset(QString::fromStdString(path), index)) << c.what;
+            EXPECT_TRUE(links.sent.empty()) << c.what;
+            EXPECT_EQ(links.rows, rows) << c.what;
+        }
+    }
+    PatchLinks links;
+    EXPECT_FALSE(VXPresetFile::importPreset("/nonexistent/folder/x.prst", 0));
+    EXPECT_TRUE(links.sent.empty());
+}
+
+TEST(PatchFileImport, NeedsAProcessorAndAPatchNumber)
+{
+    PatchLinks links;
+    TempDir dir;
+    const QString path = QString::fromStdString(dir.file("p.prst"));
+    ASSERT_TRUE(VXPresetFile::exportPresetToFilePath(path, filledPreset().getStreamBytes()));
+    const auto rows = links.rows;
+
+    links.connected = false;
+    EXPECT_FALSE(VXPresetFile::importPreset(path, 3));
+    EXPECT_EQ(links.rows, rows);
+    links.connected = true;
+
+    for (int index : { 300, -2, 1000 }) {
+        EXPECT_FALSE(VXPresetFile::importPreset(path, index)) << index;
+    }
+    links.rows.clear(); // no patch list yet
+    EXPECT_FALSE(VXPresetFile::importPreset(path, 0));
+    EXPECT_TRUE(links.sent.empty());
+    EXPECT_TRUE(VXPresetFile::importPreset(path, -1));
+}
+
+TEST(PatchFileImport, CompressionGoesThroughTheLibraryExports)
+{
+    // The app binds the exports by name; the test calls them directly too, which also keeps them
+    // linked into this process.
+    const VXByteList data(300, 9);
+    VXByteList direct(50000);
+    const int n = toolStartCompress(data.data(), static_cast<int32_t>(data.size()), direct.data());
+    ASSERT_GT(n, 0);
+    direct.resize(static_cast<size_t>(n));
+    EXPECT_EQ(VXDeviceManager::startCompressData(data), direct);
+    VXByteList back(50000);
+    EXPECT_EQ(toolStartDecompress(direct.data(), n, back.data()), 300);
+
+
+    EXPECT_TRUE(VXDeviceManager::startDecompressData({ 1, 2, 3 }).empty());
+    EXPECT_TRUE(VXDeviceManager::startDecompressData({}).empty());
+    const VXByteList packed = VXDeviceManager::startCompressData({ 5, 5, 5, 5, 5, 5, 5, 5 });
+    ASSERT_FALSE(packed.empty());
+    EXPECT_EQ(VXDeviceManager::startDecompressData(packed), VXByteList(8, 5));
+}
+
+// Rewrites the committed fixtures; run with --gtest_also_run_disabled_tests when the form changes.
+TEST(PatchFileFixtures, DISABLED_WriteFixtures)
+{
+    QDir().mkpath(QString::fromStdString(fixture("")));
+    writeFile(fixture("filled.prst"), VXPresetFile::encodePresetFileText(filledPreset().getStreamBytes()));
+}
+
+} // namespace
