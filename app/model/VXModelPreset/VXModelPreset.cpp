@@ -49,45 +49,23 @@ public:
     double f32(int at) const { return coverCharListToFloat(span(at, 4)); }
     QString text(int at, int width) const { return getDataString(span(at, width)); }
 
-    QList<int> s8List(int at, int count) const
+    // count values of `stride` bytes each from `at` on, each read by `read`.
+    template <typename T, typename Read>
+    QList<T> list(int at, int count, int stride, Read read) const
     {
-        QList<int> out;
+        QList<T> out;
         out.reserve(count);
         for (int i = 0; i < count; ++i)
-            out.append(s8(at + i));
+            out.append(read(at + stride * i));
         return out;
     }
-    QList<int> u8List(int at, int count) const
-    {
-        QList<int> out;
-        out.reserve(count);
-        for (int i = 0; i < count; ++i)
-            out.append(u8(at + i));
-        return out;
-    }
-    QList<int> s16List(int at, int count) const
-    {
-        QList<int> out;
-        out.reserve(count);
-        for (int i = 0; i < count; ++i)
-            out.append(s16(at + 2 * i));
-        return out;
-    }
-    QList<int> s32List(int at, int count) const
-    {
-        QList<int> out;
-        out.reserve(count);
-        for (int i = 0; i < count; ++i)
-            out.append(s32(at + 4 * i));
-        return out;
-    }
+    QList<int> s8List(int at, int count) const { return list<int>(at, count, 1, [this](int p) { return s8(p); }); }
+    QList<int> u8List(int at, int count) const { return list<int>(at, count, 1, [this](int p) { return u8(p); }); }
+    QList<int> s16List(int at, int count) const { return list<int>(at, count, 2, [this](int p) { return s16(p); }); }
+    QList<int> s32List(int at, int count) const { return list<int>(at, count, 4, [this](int p) { return s32(p); }); }
     QList<double> f32List(int at, int count) const
     {
-        QList<double> out;
-        out.reserve(count);
-        for (int i = 0; i < count; ++i)
-            out.append(f32(at + 4 * i));
-        return out;
+        return list<double>(at, count, 4, [this](int p) { return f32(p); });
     }
 
 private:

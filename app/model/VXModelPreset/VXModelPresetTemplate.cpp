@@ -120,42 +120,52 @@ void VXModelPresetTemplate::setEffectData(int templateId)
 
 // ---------------------------------------------------------------------------------------------
 
-bool VXModelPreset::setInputSourceParam(int chain, int n, double value, bool send)
+namespace {
+
+// Stores a source parameter of a chain and writes it. false only for an index below 0; an index
+// past the list stores and writes nothing.
+bool storeSourceParam(const QList<int>& sources, QList<double>& params, uint32_t address, int chain, int n,
+    double value, bool send)
 {
-    const std::optional<int> index = sourceParamIndex(temp.inputSource, chain, n);
+    const std::optional<int> index = sourceParamIndex(sources, chain, n);
     if (!index || *index < 0)
         return false;
-    if (*index >= temp.inputSourceParam.size())
+    if (*index >= params.size())
         return true;
-    temp.inputSourceParam[*index] = value;
+    params[*index] = value;
     if (send)
-        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_INPUT_SOURCE_PARAM, VXCmdPayload::sourceParameter(chain, n, value));
+        VXPresetLinks::write(address, VXCmdPayload::sourceParameter(chain, n, value));
     return true;
+}
+
+double sourceParam(const QList<int>& sources, const QList<double>& params, int chain, int n)
+{
+    const std::optional<int> index = sourceParamIndex(sources, chain, n);
+    return index && *index >= 0 && *index < params.size() ? params[*index] : -1.0;
+}
+
+} // namespace
+
+bool VXModelPreset::setInputSourceParam(int chain, int n, double value, bool send)
+{
+    return storeSourceParam(temp.inputSource, temp.inputSourceParam, A::VX_CMD_CODE_ADDR_INPUT_SOURCE_PARAM, chain, n,
+        value, send);
 }
 
 bool VXModelPreset::setOutputSourceParam(int chain, int n, double value, bool send)
 {
-    const std::optional<int> index = sourceParamIndex(temp.outputSource, chain, n);
-    if (!index || *index < 0)
-        return false;
-    if (*index >= temp.outputSourceParam.size())
-        return true;
-    temp.outputSourceParam[*index] = value;
-    if (send)
-        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_OUTPUT_SOURCE_PARAM, VXCmdPayload::sourceParameter(chain, n, value));
-    return true;
+    return storeSourceParam(temp.outputSource, temp.outputSourceParam, A::VX_CMD_CODE_ADDR_OUTPUT_SOURCE_PARAM, chain,
+        n, value, send);
 }
 
 double VXModelPreset::getInputSourceParam(int chain, int n) const
 {
-    const std::optional<int> index = sourceParamIndex(temp.inputSource, chain, n);
-    return index && *index >= 0 && *index < temp.inputSourceParam.size() ? temp.inputSourceParam[*index] : -1.0;
+    return sourceParam(temp.inputSource, temp.inputSourceParam, chain, n);
 }
 
 double VXModelPreset::getOutputSourceParam(int chain, int n) const
 {
-    const std::optional<int> index = sourceParamIndex(temp.outputSource, chain, n);
-    return index && *index >= 0 && *index < temp.outputSourceParam.size() ? temp.outputSourceParam[*index] : -1.0;
+    return sourceParam(temp.outputSource, temp.outputSourceParam, chain, n);
 }
 
 namespace {
