@@ -3,10 +3,10 @@
 #include "model/VXBaseDefine.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
+#include "res/VXLocalizations.h"
 #include "model/VXCmdCodeAddr.h"
 #include "usb_tools/VXDeviceManager.h"
 
-#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -26,23 +26,16 @@ constexpr int kPresetCount = 300;
 constexpr int kEditBuffer = -1;
 constexpr int kOldHeaderSize = 17;
 
-// Footswitch function codes the old files use and the conversion produces.
-constexpr int kFsLastSlotSwitch = 11; // "A1 On/Off" .. "B6 On/Off" are 0 .. 11
-constexpr int kFsCtrl1 = 12;
-constexpr int kFsTapTempo = 13;
-constexpr int kFsCtrl2 = 32;
-constexpr int kFsCtrl3 = 33;
-constexpr int kFsExp12 = 41;
-
-QString translated(const char* text)
+// The footswitch function code of a function name.
+int fsCode(const char* name)
 {
-    return QCoreApplication::translate("VXPresetFile", text);
+    return getFsValueWithName(vxTr(QString::fromLatin1(name)));
 }
 
 void warnWrongFile()
 {
-    VXPresetLinks::prompt(translated("Warning"),
-        translated("Wrong patch file. Please check the patch file type or make sure this file is compatible with your device."));
+    VXPresetLinks::prompt(vxTr(QStringLiteral("Warning")),
+        vxTr(QStringLiteral("Wrong patch file. Please check the patch file type or make sure this file is compatible with your device.")));
 }
 
 std::optional<VXByteList> readWholeFile(const QString& path)
@@ -500,18 +493,26 @@ VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file)
         p += 2 + n;
     }
 
+    // Old footswitches switched one slot, acted as ctrl switch 1, or had a function of their own;
+    // the first two become the ctrl switch of the same number.
+    const int firstSlotSwitch = fsCode("A1 On/Off");
+    const int lastSlotSwitch = fsCode("B6 On/Off");
+    const int ctrl1 = fsCode("Ctrl 1");
+    const int tapTempo = fsCode("Tap Tempo");
+    const int exp12 = fsCode("EXP 1/2");
+    const int ctrlCodes[3] = { ctrl1, fsCode("Ctrl 2"), fsCode("Ctrl 3") };
     for (int i = 0; i < 3; ++i) {
         const int f = kelvoFSClick[i];
-        const int ctrlCode = i == 0 ? kFsCtrl1 : i == 1 ? kFsCtrl2 : kFsCtrl3;
-        if (f >= 0 && f <= kFsLastSlotSwitch) {
+        const int ctrlCode = ctrlCodes[i];
+        if (f >= firstSlotSwitch && f <= lastSlotSwitch) {
             preset->fs.click[i] = ctrlCode;
             preset->ctrl.ctrlTargetSlot[i * K + f] = 1;
-        } else if (f == kFsCtrl1) {
+        } else if (f == ctrl1) {
             preset->fs.click[i] = ctrlCode;
             for (int j = 0; j < K; ++j)
                 preset->ctrl.ctrlTargetSlot[i * K + j] = ctrlTargetSlot[j];
         } else {
-            preset->fs.click[i] = f == kFsTapTempo ? kFsTapTempo : f == kFsExp12 ? kFsExp12 : -1;
+            preset->fs.click[i] = f == tapTempo ? tapTempo : f == exp12 ? exp12 : -1;
         }
     }
     result.preset = preset;
