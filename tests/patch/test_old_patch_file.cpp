@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 namespace {
@@ -300,9 +301,38 @@ TEST(OldPatchImport, CommittedFixtureConverts)
 
 TEST(OldPatchFileFixtures, DISABLED_WriteFixtures)
 {
-    const VXByteList bytes = OldPatchFile::sample().bytes();
-    std::ofstream out(std::string(VX_SOURCE_DIR) + "/tests/patch/fixtures/sample_old.prst", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    auto save = [](const std::string& path, const VXByteList& bytes) {
+        std::ofstream out(std::string(VX_SOURCE_DIR) + path, std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    };
+    save("/tests/patch/fixtures/sample_old.prst", OldPatchFile::sample().bytes());
+    // Seeds of the fuzz target: the sample and a file of every record kind.
+    std::filesystem::create_directories(std::string(VX_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_old_patch");
+    save("/tests/fuzz/corpus/fuzz_old_patch/sample", OldPatchFile::sample().bytes());
+    OldPatchFile all;
+    all.flag = 0;
+    for (int id : { 0x2500, 0x2600, 0x2700, 0x2800, 0x3C00, 0x5100 })
+        all.record(id, be16(1));
+    all.record(0x1000600, cat(be16(0), be16(12)));
+    all.record(0x1000D00, cat(be16(0), be16(1)));
+    all.record(0x1000F00, cat(be16(1), be16(2)));
+    all.record(0x1001700, cat(be16(1), beFloat(2)));
+    all.record(0x1001800, cat(be16(1), beFloat(3)));
+    all.record(0x1001900, cat(be16(1), beFloat(4)));
+    all.record(0x2000400, cat(be16(0), text("All")));
+    all.record(0x2000500, cat(be16(2), be16(1), be16(1)));
+    all.record(0x2000800, cat(be16(1), floats(25, 1)));
+    all.record(0x2000A00, cat(be16(0), floats(25, 1)));
+    all.record(0x2000B00, cat(be16(1), floats(25, 1)));
+    all.record(0x2000C00, floats(25, 1));
+    all.record(0x2000D00, floats(25, 1));
+    all.record(0x2000F00, cat(be16(1), be16(0)));
+    all.record(0x2001000, text("a"));
+    all.record(0x2001100, text("b"));
+    all.record(0x3000000, cat(be16(0), be16(1), be16(0), be32(0), be16(2)));
+    all.record(0x3000100, cat(be16(0), be16(1), be32(2), VXByteList { 1 }));
+    all.record(0x3000200, cat(be16(0), be16(1), be16(1), be32(2), be16(3)));
+    save("/tests/fuzz/corpus/fuzz_old_patch/every_record", all.bytes());
 }
 
 } // namespace

@@ -219,7 +219,21 @@ TEST(PatchFileImport, CompressionGoesThroughTheLibraryExports)
 TEST(PatchFileFixtures, DISABLED_WriteFixtures)
 {
     QDir().mkpath(QString::fromStdString(fixture("")));
-    writeFile(fixture("filled.prst"), VXPresetFile::encodePresetFileText(filledPreset().getStreamBytes()));
+    const QByteArray filled = VXPresetFile::encodePresetFileText(filledPreset().getStreamBytes());
+    writeFile(fixture("filled.prst"), filled);
+
+    // Seeds of the fuzz targets.
+    const std::string corpus = std::string(VX_SOURCE_DIR) + "/tests/fuzz/corpus/";
+    VXModelPreset defaults;
+    defaults.initSubData();
+    QDir().mkpath(QString::fromStdString(corpus + "fuzz_patch_stream"));
+    QDir().mkpath(QString::fromStdString(corpus + "fuzz_prst_reader"));
+    writeFile(corpus + "fuzz_patch_stream/default_stream", QByteArray::fromStdString(std::string(
+        reinterpret_cast<const char*>(defaults.getStreamBytes().data()), defaults.getStreamBytes().size())));
+    const VXByteList small = section(1, VXByteList(101, 0x41));
+    writeFile(corpus + "fuzz_patch_stream/info_only", QByteArray(reinterpret_cast<const char*>(small.data()), 109));
+    writeFile(corpus + "fuzz_prst_reader/filled.prst", filled);
+    writeFile(corpus + "fuzz_prst_reader/info_only.prst", VXPresetFile::encodePresetFileText(small));
 }
 
 } // namespace
