@@ -1,0 +1,258 @@
+#include "model/VXModelManager/VXCatalogueParser.h"
+
+#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/vx_functions.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+
+namespace {
+
+using json = nlohmann::json;
+
+struct ParseError {
+    QString message;
+    QString source;
+};
+
+QString keyName(const char* key)
+{
+    return QString::fromLatin1(key);
+}
+
+const json& member(const json& object, const char* key)
+{
+    if (!object.is_object())
+        throw ParseError{QStringLiteral("Expected an object"), keyName(key)};
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        throw ParseError{QStringLiteral("Missing key"), keyName(key)};
+    return *it;
+}
+
+bool has(const json& object, const char* key)
+{
+    if (!object.is_object())
+        return false;
+    auto it = object.find(key);
+    return it != object.end() && !it->is_null();
+}
+
+QString text(const json& object, const char* key)
+{
+    const json& v = member(object, key);
+    if (!v.is_string())
+        throw ParseError{QStringLiteral("Expected a text"), keyName(key)};
+    return QString::fromStdString(v.get_ref<const std::string&>());
+}
+
+std::optional<QString> optionalText(const json& object, const char* key)
+{
+    if (!has(object, key))
+        return std::nullopt;
+    return text(object, key);
+}
+
+double numberText(const json& object, const char* key)
+{
+    const QString t = text(object, key);
+    const auto v = VXKnobValueFormat::readNumber(t);
+    if (!v)
+        throw ParseError{QStringLiteral("Invalid double"), t};
+    return *v;
+}
+
+int integerText(const json& object, const char* key)
+{
+    const QString t = text(object, key);
+    const auto v = VXKnobValueFormat::readInteger(t);
+    if (!v || *v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+        throw ParseError{QStringLiteral("Invalid integer"), t};
+    return static_cast<int>(*v);
+}
+
+qint64 codeText(const json& object, const char* key)
+{
+    const QString t = text(object, key);
+    const auto v = VXKnobValueFormat::readInteger(t);
+    if (!v)
+        throw ParseError{QStringLiteral("Invalid integer"), t};
+    return *v;
+}
+
+// A parameter number written as any number text, truncated toward zero.
+int truncatedId(const json& object, const char* key)
+{
+    const QString t = text(object, key);
+    const auto v = VXKnobValueFormat::readNumber(t);
+    if (!v)
+        throw ParseError{QStringLiteral("Invalid double"), t};
+    const double whole = std::trunc(*v);
+    if (whole < std::numeric_limits<int>::min() || whole > std::numeric_limits<int>::max())
+        throw ParseError{QStringLiteral("Parameter number out of range"), t};
+    return static_cast<int>(whole);
+}
+
+bool isFreeze(const QString& name)
+{
+    return name == QLatin1String("Freeze");
+}
+
+bool isCommunityModel(const QString& name)
+{
+    return name == QLatin1String("Velvet Verb HQ") || name == QLatin1String("Feedback")
+        || name == QLatin1String("Vocal Harmony") || name == QLatin1String("Bass Grinder HQ");
+}
+
+bool freezeHasResolution(const VXCatalogueLoadRules& rules)
+{
+    QString version = rules.firmwareVersion;
+    version.remove(QLatin1Char('V')).remove(QLatin1Char('B'));
+    return compareVersion(version, QStringLiteral("1.1.0")) == 1;
+}
+
+std::shared_ptr<VXKnobModel> readArrayKnob(const json& element, int categoryPosition)
+{
+    auto knob = std::make_shared<VXKnobModel>();
+    knob->name = text(element, "Name");
+    knob->defaultValue = numberText(element, "DefaultValue");
+    knob->displayMin = numberText(element, "DisplayMin");
+    knob->displayMax = numberText(element, "DisplayMax");
+    knob->codeing = text(element, "Codeing");
+    if (has(element, "SyncDefault"))
+        knob->syncDefault = numberText(element, "SyncDefault");
+    knob->categoryIndex = categoryPosition;
+    if (has(element, "knobID"))
+        numberText(element, "knobID");
+    knob->id = truncatedId(element, "ID");
+    knob->step = has(element, "Step") ? numberText(element, "Step") : 1.0;
+    knob->savedStep = knob->step;
+    knob->type = integerText(element, "Type");
+    knob->sync = has(element, "Sync") ? integerText(element, "Sync") : -1;
+    knob->savedCodeing = knob->codeing;
+    knob->savedDefaultValue = knob->defaultValue;
+    knob->savedDisplayMin = knob->displayMin;
+    knob->savedDisplayMax = knob->displayMax;
+    return knob;
+}
+
+std::shared_ptr<VXKnobModel> readSingleKnob(const json& element, int categoryPosition)
+{
+    auto knob = std::make_shared<VXKnobModel>();
+    knob->name = text(element, "Name");
+    knob->categoryIndex = categoryPosition;
+    knob->defaultValue = numberText(element, "DefaultValue");
+    knob->id = integerText(element, "ID");
+    if (has(element, "knobID"))
+        numberText(element, "knobID");
+    knob->step = has(element, "Step") ? numberText(element, "Step") : 1.0;
+    knob->savedStep = knob->step;
+    knob->displayMin = numberText(element, "DisplayMin");
+    knob->displayMax = numberText(element, "DisplayMax");
+    knob->codeing = text(element, "Codeing");
+    knob->type = integerText(element, "Type");
+    knob->sync = has(element, "Sync") ? integerText(element, "Sync") : -1;
+    if (has(element, "SyncDefault"))
+        knob->syncDefault = numberText(element, "SyncDefault");
+    // The single form keeps no saved copies besides the step: nothing can switch its definition.
+    return knob;
+}
+
+std::shared_ptr<VXModel> readModel(const json& object, int categoryPosition, const VXCatalogueLoadRules& rules,
+                                   VXCatalogueParseSink& sink)
+{
+    auto model = std::make_shared<VXModel>();
+    model->name = text(object, "Name");
+    if (isFreeze(model->name) && !rules.isAfterTime1)
+        return nullptr;
+    if (isCommunityModel(model->name) && !rules.canUseCommunityAlg)
+        return nullptr;
+    model->module = text(object, "Module");
+    model->code = codeText(object, "Code");
+    model->classify = optionalText(object, "classify");
+    if (!rules.is720 && isFreeze(model->name) && has(object, "descriptionEN2")) {
+        model->descriptionEN = text(object, "descriptionEN2");
+        model->descriptionCN = text(object, "descriptionCN2");
+    } else {
+        model->descriptionEN = text(object, "descriptionEN");
+        model->descriptionCN = text(object, "descriptionCN");
+    }
+    model->desInforCN = text(object, "desInforCN");
+    model->desInforEN = text(object, "desInforEN");
+    if (has(object, "Signal"))
+        integerText(object, "Signal");
+
+    const json& widget = member(object, "Widget");
+    if (widget.is_array()) {
+        for (const json& element : widget) {
+            const QString name = text(element, "Name");
+            if (isFreeze(model->name)) {
+                if (name == QLatin1String("Resolution") && rules.is720 && !freezeHasResolution(rules))
+                    continue;
+                if (name == QLatin1String("Momentary") && (rules.is640 || rules.is510))
+                    continue;
+            }
+            auto knob = readArrayKnob(element, categoryPosition);
+            // Bound to the parameter's place in the model's own list, which is where a switch is
+            // looked up again; skipped elements would otherwise shift every later switch.
+            const int position = static_cast<int>(model->knobs.size());
+            model->knobs.append(knob);
+            if (sink.syncCallback)
+                knob->onChange = sink.syncCallback(model, knob, position);
+        }
+    } else if (widget.is_object()) {
+        auto knob = readSingleKnob(widget, categoryPosition);
+        model->knobs.append(knob);
+        if (sink.plainCallback)
+            knob->onChange = sink.plainCallback(knob);
+    } else {
+        throw ParseError{QStringLiteral("Expected parameters"), QStringLiteral("Widget")};
+    }
+    return model;
+}
+
+} // namespace
+
+VXCatalogueParseResult parseCatalogue(const QByteArray& bytes, const VXCatalogueLoadRules& rules,
+                                      VXCatalogueParseSink& sink)
+{
+    VXCatalogueParseResult result;
+    const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
+    if (doc.is_discarded()) {
+        result.message = QStringLiteral("Unreadable catalogue");
+        return result;
+    }
+    try {
+        const json& catalog = member(member(member(doc, "PluginProperties"), "Modules"), "Catalog");
+        if (!catalog.is_array())
+            throw ParseError{QStringLiteral("Expected a list"), QStringLiteral("Catalog")};
+        int position = 0;
+        for (const json& object : catalog) {
+            const int p = position++;
+            const QString name = text(object, "Name");
+            if ((name == QLatin1String("CATCH") || name == QLatin1String("CLONE")) && !rules.canUseToneCatch)
+                continue;
+            auto category = std::make_shared<VXModelCategory>();
+            category->name = name;
+            category->index = integerText(object, "Index");
+            const json& algs = member(object, "Alg");
+            if (!algs.is_array())
+                throw ParseError{QStringLiteral("Expected a list"), QStringLiteral("Alg")};
+            for (const json& alg : algs) {
+                if (auto model = readModel(alg, p, rules, sink))
+                    category->models.append(model);
+            }
+            if (sink.categoryDone)
+                sink.categoryDone(category);
+            ++result.categoriesRead;
+        }
+        result.ok = true;
+    } catch (const ParseError& e) {
+        result.message = e.message;
+        result.source = e.source;
+    }
+    return result;
+}

@@ -1,0 +1,109 @@
+// The effect catalogue of the connected processor: categories, models and parameters loaded from
+// the catalogue asset chosen by model and firmware, the user IR names and capture slots that the
+// processor reports, the processing-cost table, and the value formatting and synchronised
+// definitions the parameter controls rely on.
+#pragma once
+
+#include "model/VXModelManager/VXCatalogueParser.h"
+#include "model/VXModelManager/VXCataloguePatchAccess.h"
+#include "model/VXModelManager/VXModel.h"
+#include "model/VXModelManager/VXToneCatch.h"
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class VXModelManagerCenter : public QObject {
+    Q_OBJECT
+public:
+    static VXModelManagerCenter& sharedInstance();
+    // Drops the catalogue with everything it holds (tests only).
+    static void resetSharedInstance();
+
+    // ---- state -----------------------------------------------------------------------------
+    const QList<std::shared_ptr<VXModelCategory>>& categories() const { return _categories; }
+    QList<VXUserIR>& userIRList() { return _userIRList; }
+    QList<VXToneCatch>& toneCatchList() { return _toneCatchList; }
+
+    double importProgress() const { return _importProgress; }
+    void setImportProgress(double progress);
+    QString importProgressText() const { return _importProgressText; }
+    void setImportProgressText(const QString& text);
+
+    // Processing cost by module name, entry j for the model at position j of the category.
+    const QHash<QString, QList<int>>& algTimes() const { return _algTimes; }
+    void setAlgTimes(const QString& moduleName, const QList<int>& costs);
+    static QHash<QString, QList<int>> initialAlgTimes();
+
+    // ---- loading ---------------------------------------------------------------------------
+    // Reloads the catalogue for the connected model and firmware.
+    void onInit();
+    // Reads the asset on a later turn of the event loop and parses it in one go; `done` (and the
+    // catalogueLoaded signal) report the result. A complete load fires VXloadJsonFinishEvent.
+    void reloadWithDevice(std::function<void(bool ok)> done = {});
+    // Parses catalogue text at once with explicit rules (the loader's core; tests use it too).
+    VXCatalogueParseResult loadCatalogueText(const QByteArray& json, const VXCatalogueLoadRules& rules);
+    // The rules of the processor connected now.
+    static VXCatalogueLoadRules currentLoadRules();
+
+    // Where "assets/..." paths are found: an explicit root, else $VX_ASSET_DIR, else next to the
+    // application, else the source tree.
+    static void setAssetRoot(const QString& root);
+    static QString resolveAssetPath(const QString& relativePath);
+
+    // The current patch, reached through the controller once it installs itself.
+    static void setPatchAccess(std::shared_ptr<VXCataloguePatchAccess> access);
+    static VXCataloguePatchAccess* patchAccess();
+
+    // ---- lookups ---------------------------------------------------------------------------
+    std::shared_ptr<VXModel> getModel(int categoryIndex, qint64 modelCode) const;
+    std::shared_ptr<VXModelCategory> getCategortWithModel(const std::shared_ptr<VXModel>& model) const;
+    std::optional<QString> getCategoryName(int categoryIndex) const;
+    QList<std::shared_ptr<VXModel>> getModels(int categoryIndex, const QString& classify);
+    void AddUserIRList(QList<std::shared_ptr<VXModel>>& list);
+    QStringList getAllClassifyName(int categoryIndex) const;
+    QList<std::shared_ptr<VXModelCategory>> getModelCategotyArrayWithNone() const;
+    int getModelIndex(int categoryIndex, qint64 modelCode, const std::optional<QString>& classify = std::nullopt) const;
+    int getKnobIndex(int categoryIndex, qint64 modelCode, int parameterId) const;
+    std::shared_ptr<VXKnobModel> getKnobWithIndex(int categoryIndex, qint64 modelCode, int position) const;
+    QStringList getKnobNames(int categoryIndex, qint64 modelCode) const;
+    QList<std::shared_ptr<VXModel>> getAllModel() const;
+    QList<VXToneCatch> getToneCatchWithChange(bool onlyUsed) const;
+    int getAlgTime(const std::shared_ptr<VXModel>& model) const;
+
+    // ---- value formatting ------------------------------------------------------------------
+    static QString getControlsConversionValue(const QString& code, double value, int precision = -1);
+    static QString getControlsConversionValueWithApp(const QString& code, double value, int precision);
+    static double getControlsConversionValueNumber(const QString& code, const QString& text);
+    static double getControlsConversionValueNumberWithApp(const QString& code, const QString& text);
+    static QString setValuePrecision(double value, int precision);
+    static int getValuePrecision(double step);
+
+    // ---- synchronised definitions ------------------------------------------------------------
+    // The user turned the switch at `position` of the model's knobs.
+    void changeSyncModelWithSyncIndex(const std::shared_ptr<VXModel>& model, int position, bool on);
+    // A switch value of the model in `slot` came from the processor, a patch, or a panel rebuild.
+    void machineChangeSyncModelWithSyncIndex(int slot, int position, bool on, bool store);
+
+Q_SIGNALS:
+    void catalogueLoaded(bool ok);
+    void importProgressChanged(double progress);
+    void importProgressTextChanged(const QString& text);
+
+private:
+    VXModelManagerCenter();
+    std::shared_ptr<VXModelCategory> firstCategory(int categoryIndex) const;
+    void installCallbacks(VXCatalogueParseSink& sink);
+
+    QList<std::shared_ptr<VXModelCategory>> _categories;
+    QList<VXUserIR> _userIRList;
+    QList<VXToneCatch> _toneCatchList;
+    double _importProgress = 0.0;
+    QString _importProgressText;
+    QHash<QString, QList<int>> _algTimes;
+};
