@@ -14,7 +14,7 @@
 #include <QPointer>
 #include <QTimer>
 
-Q_LOGGING_CATEGORY(lcCatalogue, "vx.catalogue")
+Q_LOGGING_CATEGORY(lcCatalogue, "vx.catalogue", QtInfoMsg)
 
 namespace {
 
