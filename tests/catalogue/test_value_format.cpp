@@ -1,6 +1,7 @@
 // Value formatting both ways, by value-format code.
 #include "model/VXModelManager/VXKnobValueFormat.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
+#include "res/VXLocalizations.h"
 
 #include <gtest/gtest.h>
 
@@ -221,18 +222,16 @@ TEST(TextToValue, EveryCodeRoundTrips)
 
 TEST(TextToValue, TranslatedWordsFollowTheTranslationTable)
 {
-    VXKnobValueFormat::setTranslator([](const QString& key) {
-        if (key == QLatin1String("Mute"))
-            return QStringLiteral("静音");
-        if (key == QLatin1String("OFF "))
-            return QStringLiteral("关");
-        return key;
-    });
+    VXLocalizations::sharedInstance().addTranslations(QStringLiteral("zh_CN"),
+                                                      {{QStringLiteral("Mute"), QStringLiteral("静音")},
+                                                       {QStringLiteral("OFF "), QStringLiteral("关")}});
+    VXLocalizations::sharedInstance().setLocale(QStringLiteral("zh_CN"));
     EXPECT_EQ(C::getControlsConversionValue(q("ValToStr_116"), -61), q("静音"));
     EXPECT_EQ(C::getControlsConversionValueNumber(q("ValToStr_116"), q("静音")), -61);
     EXPECT_EQ(C::getControlsConversionValue(q("Channel"), 0), q("关"));
     EXPECT_EQ(C::getControlsConversionValueNumber(q("Channel"), q("关")), 0);
-    VXKnobValueFormat::setTranslator({});
+    EXPECT_EQ(C::getControlsConversionValueNumber(q("ValToStr_116"), q("Mute")), 0); // untranslated word is no number
+    VXLocalizations::resetSharedInstance();
     EXPECT_EQ(C::getControlsConversionValue(q("ValToStr_116"), -61), q("Mute"));
 }
 

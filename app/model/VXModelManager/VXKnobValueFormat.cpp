@@ -1,5 +1,7 @@
 #include "model/VXModelManager/VXKnobValueFormat.h"
 
+#include "res/VXLocalizations.h"
+
 #include <QHash>
 #include <QLoggingCategory>
 
@@ -96,12 +98,6 @@ std::optional<Rule> ruleFor(const QString& code)
     return *it;
 }
 
-std::function<QString(const QString&)>& translator()
-{
-    static std::function<QString(const QString&)> fn;
-    return fn;
-}
-
 QString withoutAll(QString text, const QString& part)
 {
     return text.remove(part);
@@ -114,22 +110,17 @@ double readOrZero(const QString& text)
 
 QString beforeFirst(const QString& text, const QString& mark)
 {
-    const int at = text.indexOf(mark);
+    const qsizetype at = text.indexOf(mark);
     return at < 0 ? text : text.left(at);
 }
 
-} // namespace
-
+// "Mute" and "OFF " are shown, and so typed back, in the user's language.
 QString translate(const QString& key)
 {
-    const auto& fn = translator();
-    return fn ? fn(key) : key;
+    return vxTr(key);
 }
 
-void setTranslator(std::function<QString(const QString&)> fn)
-{
-    translator() = std::move(fn);
-}
+} // namespace
 
 QString plainNumber(double value, int precision)
 {

@@ -6,7 +6,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
 #include <optional>
 
 namespace VXKnobValueFormat {
@@ -41,10 +40,5 @@ double textToValueGeneral(const QString& code, const QString& text);
 const QStringList* listFor(const QString& code);
 // Every code with a rule of its own of the "ValToStr_" kind (138 codes).
 QStringList valToStrCodes();
-
-// The translation of an English key ("Mute", "OFF "); a key without translation shows as itself.
-QString translate(const QString& key);
-// Installs the app's translation lookup; an empty function goes back to showing keys as they are.
-void setTranslator(std::function<QString(const QString&)> translator);
 
 } // namespace VXKnobValueFormat
