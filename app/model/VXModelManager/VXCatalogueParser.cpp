@@ -3,15 +3,16 @@
 #include "model/VXModelManager/VXKnobValueFormat.h"
 #include "res/vx_functions.h"
 
-#include <nlohmann/json.hpp>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
 
 #include <cmath>
 #include <limits>
 #include <optional>
 
 namespace {
-
-using json = nlohmann::json;
 
 struct ParseError {
     QString message;
@@ -23,40 +24,40 @@ QString keyName(const char* key)
     return QString::fromLatin1(key);
 }
 
-const json& member(const json& object, const char* key)
+QJsonValue member(const QJsonValue& object, const char* key)
 {
-    if (!object.is_object())
+    if (!object.isObject())
         throw ParseError{QStringLiteral("Expected an object"), keyName(key)};
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
+    const QJsonValue v = object.toObject().value(QLatin1String(key));
+    if (v.isUndefined() || v.isNull())
         throw ParseError{QStringLiteral("Missing key"), keyName(key)};
-    return *it;
+    return v;
 }
 
-bool has(const json& object, const char* key)
+bool has(const QJsonValue& object, const char* key)
 {
-    if (!object.is_object())
+    if (!object.isObject())
         return false;
-    auto it = object.find(key);
-    return it != object.end() && !it->is_null();
+    const QJsonValue v = object.toObject().value(QLatin1String(key));
+    return !v.isUndefined() && !v.isNull();
 }
 
-QString text(const json& object, const char* key)
+QString text(const QJsonValue& object, const char* key)
 {
-    const json& v = member(object, key);
-    if (!v.is_string())
+    const QJsonValue v = member(object, key);
+    if (!v.isString())
         throw ParseError{QStringLiteral("Expected a text"), keyName(key)};
-    return QString::fromStdString(v.get_ref<const std::string&>());
+    return v.toString();
 }
 
-std::optional<QString> optionalText(const json& object, const char* key)
+std::optional<QString> optionalText(const QJsonValue& object, const char* key)
 {
     if (!has(object, key))
         return std::nullopt;
     return text(object, key);
 }
 
-double numberText(const json& object, const char* key)
+double numberText(const QJsonValue& object, const char* key)
 {
     const QString t = text(object, key);
     const auto v = VXKnobValueFormat::readNumber(t);
@@ -65,7 +66,7 @@ double numberText(const json& object, const char* key)
     return *v;
 }
 
-int integerText(const json& object, const char* key)
+int integerText(const QJsonValue& object, const char* key)
 {
     const QString t = text(object, key);
     const auto v = VXKnobValueFormat::readInteger(t);
@@ -74,7 +75,7 @@ int integerText(const json& object, const char* key)
     return static_cast<int>(*v);
 }
 
-qint64 codeText(const json& object, const char* key)
+qint64 codeText(const QJsonValue& object, const char* key)
 {
     const QString t = text(object, key);
     const auto v = VXKnobValueFormat::readInteger(t);
@@ -84,7 +85,7 @@ qint64 codeText(const json& object, const char* key)
 }
 
 // A parameter number written as any number text, truncated toward zero.
-int truncatedId(const json& object, const char* key)
+int truncatedId(const QJsonValue& object, const char* key)
 {
     const QString t = text(object, key);
     const auto v = VXKnobValueFormat::readNumber(t);
@@ -114,7 +115,7 @@ bool freezeHasResolution(const VXCatalogueLoadRules& rules)
     return compareVersion(version, QStringLiteral("1.1.0")) == 1;
 }
 
-std::shared_ptr<VXKnobModel> readArrayKnob(const json& element, int categoryPosition)
+std::shared_ptr<VXKnobModel> readArrayKnob(const QJsonValue& element, int categoryPosition)
 {
     auto knob = std::make_shared<VXKnobModel>();
     knob->name = text(element, "Name");
@@ -139,7 +140,7 @@ std::shared_ptr<VXKnobModel> readArrayKnob(const json& element, int categoryPosi
     return knob;
 }
 
-std::shared_ptr<VXKnobModel> readSingleKnob(const json& element, int categoryPosition)
+std::shared_ptr<VXKnobModel> readSingleKnob(const QJsonValue& element, int categoryPosition)
 {
     auto knob = std::make_shared<VXKnobModel>();
     knob->name = text(element, "Name");
@@ -161,7 +162,7 @@ std::shared_ptr<VXKnobModel> readSingleKnob(const json& element, int categoryPos
     return knob;
 }
 
-std::shared_ptr<VXModel> readModel(const json& object, int categoryPosition, const VXCatalogueLoadRules& rules,
+std::shared_ptr<VXModel> readModel(const QJsonValue& object, int categoryPosition, const VXCatalogueLoadRules& rules,
                                    VXCatalogueParseSink& sink)
 {
     auto model = std::make_shared<VXModel>();
@@ -185,9 +186,10 @@ std::shared_ptr<VXModel> readModel(const json& object, int categoryPosition, con
     if (has(object, "Signal"))
         integerText(object, "Signal");
 
-    const json& widget = member(object, "Widget");
-    if (widget.is_array()) {
-        for (const json& element : widget) {
+    const QJsonValue widget = member(object, "Widget");
+    if (widget.isArray()) {
+        const QJsonArray elements = widget.toArray();
+        for (const QJsonValue element : elements) {
             const QString name = text(element, "Name");
             if (isFreeze(model->name)) {
                 if (name == QLatin1String("Resolution") && rules.is720 && !freezeHasResolution(rules))
@@ -203,7 +205,7 @@ std::shared_ptr<VXModel> readModel(const json& object, int categoryPosition, con
             if (sink.syncCallback)
                 knob->onChange = sink.syncCallback(model, knob, position);
         }
-    } else if (widget.is_object()) {
+    } else if (widget.isObject()) {
         auto knob = readSingleKnob(widget, categoryPosition);
         model->knobs.append(knob);
         if (sink.plainCallback)
@@ -220,17 +222,21 @@ VXCatalogueParseResult parseCatalogue(const QByteArray& bytes, const VXCatalogue
                                       VXCatalogueParseSink& sink)
 {
     VXCatalogueParseResult result;
-    const json doc = json::parse(bytes.constData(), bytes.constData() + bytes.size(), nullptr, false);
-    if (doc.is_discarded()) {
+    QJsonParseError error;
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError) {
         result.message = QStringLiteral("Unreadable catalogue");
+        result.source = error.errorString();
         return result;
     }
     try {
-        const json& catalog = member(member(member(doc, "PluginProperties"), "Modules"), "Catalog");
-        if (!catalog.is_array())
+        const QJsonValue root = doc.isObject() ? QJsonValue(doc.object()) : QJsonValue(doc.array());
+        const QJsonValue catalog = member(member(member(root, "PluginProperties"), "Modules"), "Catalog");
+        if (!catalog.isArray())
             throw ParseError{QStringLiteral("Expected a list"), QStringLiteral("Catalog")};
+        const QJsonArray categories = catalog.toArray();
         int position = 0;
-        for (const json& object : catalog) {
+        for (const QJsonValue object : categories) {
             const int p = position++;
             const QString name = text(object, "Name");
             if ((name == QLatin1String("CATCH") || name == QLatin1String("CLONE")) && !rules.canUseToneCatch)
@@ -238,10 +244,11 @@ VXCatalogueParseResult parseCatalogue(const QByteArray& bytes, const VXCatalogue
             auto category = std::make_shared<VXModelCategory>();
             category->name = name;
             category->index = integerText(object, "Index");
-            const json& algs = member(object, "Alg");
-            if (!algs.is_array())
+            const QJsonValue algs = member(object, "Alg");
+            if (!algs.isArray())
                 throw ParseError{QStringLiteral("Expected a list"), QStringLiteral("Alg")};
-            for (const json& alg : algs) {
+            const QJsonArray models = algs.toArray();
+            for (const QJsonValue alg : models) {
                 if (auto model = readModel(alg, p, rules, sink))
                     category->models.append(model);
             }

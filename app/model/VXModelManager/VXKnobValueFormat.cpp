@@ -219,50 +219,63 @@ int precisionOfStep(double step)
 
 std::optional<double> readNumber(const QString& text)
 {
-    const QString t = text.trimmed();
+    // Catalogue loading reads thousands of these, so the common case stays off the heap.
+    const QStringView t = QStringView(text).trimmed();
     if (t.isEmpty())
         return std::nullopt;
-    const QByteArray bytes = t.toLatin1();
-    if (bytes.size() != t.size() || bytes.contains('?'))
-        return std::nullopt;
-    const char* p = bytes.constData();
-    const char* end = p + bytes.size();
+    std::string body;
+    body.reserve(static_cast<size_t>(t.size()) + 4);
+    qsizetype i = 0;
+    const auto at = [&t](qsizetype k) { return t.at(k).unicode(); };
+    const auto isDigit = [](char16_t c) { return c >= u'0' && c <= u'9'; };
     bool negative = false;
-    if (*p == '+' || *p == '-') {
-        negative = *p == '-';
-        ++p;
+    if (at(0) == u'+' || at(0) == u'-') {
+        negative = at(0) == u'-';
+        ++i;
     }
     // Check the shape ourselves: from_chars alone would also take "inf", "nan" and hex forms.
-    const char* q = p;
-    std::string intPart, fracPart, expPart;
-    while (q < end && std::isdigit(static_cast<unsigned char>(*q)))
-        intPart += *q++;
-    if (q < end && *q == '.') {
-        ++q;
-        while (q < end && std::isdigit(static_cast<unsigned char>(*q)))
-            fracPart += *q++;
+    const qsizetype intStart = i;
+    while (i < t.size() && isDigit(at(i)))
+        body += static_cast<char>(at(i++));
+    const bool hasInt = i > intStart;
+    if (!hasInt)
+        body += '0';
+    bool hasFrac = false;
+    if (i < t.size() && at(i) == u'.') {
+        ++i;
+        body += '.';
+        while (i < t.size() && isDigit(at(i))) {
+            body += static_cast<char>(at(i++));
+            hasFrac = true;
+        }
+        if (!hasFrac)
+            body += '0';
     }
-    if (intPart.empty() && fracPart.empty())
+    if (!hasInt && !hasFrac)
         return std::nullopt;
+    const bool zeroMantissa = body.find_first_not_of("0.") == std::string::npos;
     bool negativeExponent = false;
-    if (q < end && (*q == 'e' || *q == 'E')) {
-        ++q;
-        if (q < end && (*q == '+' || *q == '-'))
-            negativeExponent = *q++ == '-';
-        while (q < end && std::isdigit(static_cast<unsigned char>(*q)))
-            expPart += *q++;
-        if (expPart.empty())
+    if (i < t.size() && (at(i) == u'e' || at(i) == u'E')) {
+        ++i;
+        body += 'e';
+        if (i < t.size() && (at(i) == u'+' || at(i) == u'-')) {
+            negativeExponent = at(i) == u'-';
+            if (negativeExponent)
+                body += '-';
+            ++i;
+        }
+        const qsizetype expStart = i;
+        while (i < t.size() && isDigit(at(i)))
+            body += static_cast<char>(at(i++));
+        if (i == expStart)
             return std::nullopt;
     }
-    if (q != end)
+    if (i != t.size())
         return std::nullopt;
-    const std::string body = (intPart.empty() ? "0" : intPart) + "." + (fracPart.empty() ? "0" : fracPart)
-        + (expPart.empty() ? "" : std::string(negativeExponent ? "e-" : "e") + expPart);
     double value = 0;
     auto res = std::from_chars(body.data(), body.data() + body.size(), value);
     if (res.ec == std::errc::result_out_of_range) {
         // Too small reads as zero, as any decimal reader would round it; too large has no value.
-        const bool zeroMantissa = (intPart + fracPart).find_first_not_of('0') == std::string::npos;
         if (!(zeroMantissa || negativeExponent))
             return std::nullopt;
         value = 0;
