@@ -2,6 +2,8 @@
 // descriptions the knob factory hands to the UI kit.
 #include "CatalogueTestSupport.h"
 
+#include "model/VXModelPreset/VXPresetLinks.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -265,6 +267,30 @@ TEST_F(SyncTest, SlidersCallTheParameterDirectly)
     feedback.changeValue(61);
     drainEvents();
     EXPECT_EQ(knobEvents.count, 1);
+}
+
+// The patch record reaches the catalogue through its links.
+TEST_F(SyncTest, PatchRecordLinksAnswerFromTheCatalogue)
+{
+    VXModelManagerCenter::installPatchRecordLinks();
+    const auto& links = VXPresetLinks::catalogue();
+    const auto switches = links.syncSwitches(0, kDelay);
+    ASSERT_TRUE(switches);
+    // Sync (position 3) drives Time; Wild (position 5) points outside but is still a sync switch.
+    ASSERT_EQ(switches->size(), 2);
+    EXPECT_EQ(switches->at(0).position, 3);
+    EXPECT_EQ(switches->at(0).id, 3);
+    EXPECT_EQ(switches->at(1).position, 5);
+    EXPECT_FALSE(links.syncSwitches(0, 999));
+    EXPECT_EQ(links.knobIndexWithId(0, kDelay, 6), 6);
+    EXPECT_EQ(links.knobIndexWithId(0, kDelay, 24), -1);
+    EXPECT_FALSE(links.knobIndexWithId(3, kDelay, 0));
+    center().toneCatchList() = {VXToneCatch(QStringLiteral("a"))};
+    center().toneCatchList()[0].state = 1;
+    EXPECT_EQ(links.toneCatchState(0), 1);
+    EXPECT_FALSE(links.toneCatchState(1));
+    EXPECT_FALSE(links.toneCatchState(-1));
+    VXPresetLinks::reset();
 }
 
 TEST(KnobDisplayType, ShortWholeStepRangesAndNotesMoveInSteps)

@@ -3,6 +3,7 @@
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelManager/VXKnobValueFormat.h"
+#include "model/VXModelPreset/VXPresetLinks.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 
@@ -126,7 +127,38 @@ QHash<QString, QList<int>> VXModelManagerCenter::initialAlgTimes()
 
 void VXModelManagerCenter::onInit()
 {
+    installPatchRecordLinks();
     reloadWithDevice();
+}
+
+void VXModelManagerCenter::installPatchRecordLinks()
+{
+    VXPresetLinks::Catalogue links;
+    links.syncSwitches = [](int category, int code) -> std::optional<QList<VXPresetSyncSwitch>> {
+        const auto model = sharedInstance().getModel(category, code);
+        if (!model)
+            return std::nullopt;
+        QList<VXPresetSyncSwitch> switches;
+        for (qsizetype i = 0; i < model->knobs.size(); ++i) {
+            const auto& knob = model->knobs.at(i);
+            if (knob->type == 3 && knob->sync >= 0)
+                switches.append(VXPresetSyncSwitch{static_cast<int>(i), knob->id});
+        }
+        return switches;
+    };
+    links.knobIndexWithId = [](int category, int code, int id) -> std::optional<int> {
+        const auto model = sharedInstance().getModel(category, code);
+        if (!model)
+            return std::nullopt;
+        return model->getKnobModelIndexWithId(id);
+    };
+    links.toneCatchState = [](int c) -> std::optional<int> {
+        const auto& slots = sharedInstance().toneCatchList();
+        if (c < 0 || c >= slots.size())
+            return std::nullopt;
+        return slots.at(c).state;
+    };
+    VXPresetLinks::setCatalogue(std::move(links));
 }
 
 VXCatalogueLoadRules VXModelManagerCenter::currentLoadRules()

@@ -56,6 +56,10 @@ public:
     static void setAssetRoot(const QString& root);
     static QString resolveAssetPath(const QString& relativePath);
 
+    // Gives the patch record and patch files their view of the catalogue (sync switches, parameter
+    // positions, capture slot states). Done by every load; callable on its own.
+    static void installPatchRecordLinks();
+
     // The current patch, reached through the controller once it installs itself.
     static void setPatchAccess(std::shared_ptr<VXCataloguePatchAccess> access);
     static VXCataloguePatchAccess* patchAccess();
