@@ -83,7 +83,7 @@ TEST_F(LoaderTest, FailureKeepsFinishedCategoriesAndFiresNothing)
     EXPECT_EQ(finished.count, 0);
 }
 
-TEST_F(LoaderTest, EveryMalformedPieceStopsTheLoad)
+TEST_F(LoaderTest, EveryMalformedValueStopsTheLoad)
 {
     struct Case {
         const char* what;
