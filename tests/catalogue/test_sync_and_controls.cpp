@@ -184,12 +184,14 @@ TEST_F(SyncTest, DropDownListsItsRangeAndWritesTheChosenPosition)
     EXPECT_EQ(side.buttonPicture, QStringLiteral("assets/image/Edit-ParaEdit/edit_para_icon_category.png"));
     EXPECT_TRUE(side.cabinetPicture.isEmpty());
     EventCounter<VXKnobEvent> knobEvents;
+    side.chooseText(QStringLiteral("Right"));
     side.chooseText(QStringLiteral("Both"));
-    ASSERT_EQ(patch->writes.size(), 1u);
+    ASSERT_EQ(patch->writes.size(), 2u);
     EXPECT_EQ(patch->writes[0].id, 2);
-    EXPECT_EQ(patch->writes[0].value, 3);
+    EXPECT_EQ(patch->writes[0].value, 2);
+    EXPECT_EQ(patch->writes[1].value, 3);
     drainEvents();
-    EXPECT_EQ(knobEvents.count, 1);
+    EXPECT_EQ(knobEvents.count, 2);
 
     const VXKnobControl heads = delay()->getKnobWidgets(0).at(6);
     EXPECT_EQ(heads.items, QStringList({"2", "3", "4"})); // values 1, 2 and 3 of the list "1".."5"

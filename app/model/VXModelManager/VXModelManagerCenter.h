@@ -77,6 +77,8 @@ public:
     std::shared_ptr<VXKnobModel> getKnobWithIndex(int categoryIndex, qint64 modelCode, int position) const;
     QStringList getKnobNames(int categoryIndex, qint64 modelCode) const;
     QList<std::shared_ptr<VXModel>> getAllModel() const;
+    // All capture slots, or only the used ones (state 1); a copy either way; renaming goes
+    // through toneCatchList().
     QList<VXToneCatch> getToneCatchWithChange(bool onlyUsed) const;
     int getAlgTime(const std::shared_ptr<VXModel>& model) const;
 
