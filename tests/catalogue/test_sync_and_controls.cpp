@@ -33,8 +33,10 @@ protected:
         ojson heads = knobJson("Heads", 6, 2, "ValToStr_149", 1, 3, 1);
         ojson band = knobJson("Band", 7, 4, "ValToStr_101", -12, 12, 0);
         ojson slider = knobJson("Depth", 8, 5, "", 0, 99.7, 10.9);
+        ojson halves = knobJson("Halves", 9, 2, "", 0, 3, 0);
+        halves["Step"] = "0.5";
         ojson delay = modelJson("Delay", "DLY", kDelay,
-                                ojson::array({time, feedback, side, sync, plainSwitch, wild, heads, band, slider}));
+                                ojson::array({time, feedback, side, sync, plainSwitch, wild, heads, band, slider, halves}));
         ojson lone = modelJson("Lone", "DLY", kLone, knobJson("Level", 0, 3, "ValToStr_000", 0, 1, 0));
         ojson mic = knobJson("Mic", 0, 2, "ValToStr_153", 0, 3, 0);
         ojson cab = modelJson("4x12", "CAB", kCab, ojson::array({mic}));
@@ -195,6 +197,15 @@ TEST_F(SyncTest, DropDownListsItsRangeAndWritesTheChosenPosition)
 
     const VXKnobControl heads = delay()->getKnobWidgets(0).at(6);
     EXPECT_EQ(heads.items, QStringList({"2", "3", "4"})); // values 1, 2 and 3 of the list "1".."5"
+
+    // A plain list counts whole values from its minimum and writes the chosen value rounded to
+    // the step's decimals.
+    const VXKnobControl halves = delay()->getKnobWidgets(0).at(9);
+    EXPECT_EQ(halves.items, QStringList({"0.0", "1.0", "2.0", "3.0"}));
+    patch->writes.clear();
+    halves.chooseText(QStringLiteral("2.26"));
+    ASSERT_EQ(patch->writes.size(), 1u);
+    EXPECT_DOUBLE_EQ(patch->writes[0].value, 2.3);
 }
 
 TEST_F(SyncTest, CabinetChoiceFiresTheKnobEventBeforeAndAfterTheWrite)
