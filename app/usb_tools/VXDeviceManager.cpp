@@ -76,6 +76,10 @@ std::shared_ptr<const VXMIDIMessageTask> VXDevice::sendMIDIMessage(uint32_t addr
     qDebug().noquote() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
                               + QStringLiteral("-上位机发送的请求命令地址：") + QString::number(address, 16);
     task->id = DeviceManager::sendMidiMessage(_handle, address, bytes->data(), static_cast<int>(bytes->size()), kind);
+    if (task->id < 0)
+        qWarning().noquote() << QStringLiteral("VXDevice: the library did not queue the message for 0x%1 (code %2)")
+                                    .arg(address, 0, 16)
+                                    .arg(task->id);
     _tasks.push_back(task);
     while (_tasks.size() > kMaxRecordedTasks)
         _tasks.pop_front();

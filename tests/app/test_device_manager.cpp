@@ -1,6 +1,7 @@
 // The device manager and device connection against the stand-in exports: scanning, connecting,
 // sending, receiving, unplugging and progress, as the app sees them.
 #include "fake_device_lib.h"
+#include "support/DeviceLinkJournal.h"
 #include "support/QtTestHelpers.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
@@ -19,39 +20,6 @@ const std::string kMarun = "Oriska II Marun";
 const std::string kKelvo = "Oriska II Kelvo";
 const std::string kMidi = "Oriska II MIDI";
 
-// Records the order in which the sink and the bus's subscribers hear things.
-struct Journal : VXDeviceMessageSink {
-    std::vector<std::string> lines;
-    std::vector<std::pair<uint32_t, VXByteList>> analysed;
-    std::vector<VXByteList> notices;
-    std::vector<ConnectionStatus> states;
-    std::vector<std::vector<int64_t>> progress;
-    std::vector<EventSubscription> subscriptions;
-
-    void analysisData(uint32_t address, const VXByteList& data) override
-    {
-        lines.push_back("sink " + std::to_string(address));
-        analysed.emplace_back(address, data);
-    }
-    void resetCurrentPatch() override { lines.push_back("reset"); }
-
-    void listen()
-    {
-        auto& bus = GlobalEventBus::sharedInstance().event();
-        subscriptions.push_back(bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) {
-            lines.push_back("notice " + std::to_string(e.address));
-            notices.push_back(e.data);
-        }));
-        subscriptions.push_back(bus.subscribe<VXDeviceStateChangeEvent>([this](const VXDeviceStateChangeEvent& e) {
-            lines.push_back(e.status == ConnectionStatus::connecting ? "connecting" : "not connected");
-            states.push_back(e.status);
-        }));
-        subscriptions.push_back(bus.subscribe<VXMessageProcessEvent>([this](const VXMessageProcessEvent& e) {
-            progress.push_back({e.phase, e.done, e.total, e.source});
-        }));
-    }
-};
-
 class DeviceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -60,7 +28,7 @@ protected:
         GlobalEventBus::resetSharedInstance();
         DeviceManager::instance();
         fake.resetDevice();
-        journal = std::make_unique<Journal>();
+        journal = std::make_unique<DeviceLinkJournal>();
         journal->listen();
         VXDeviceManager::setMessageSink(journal.get());
     }
@@ -83,7 +51,7 @@ protected:
         return fake.post(VXDeviceManager::instance().getCurrentDevice()->receivePort().nativePort(), o);
     }
 
-    std::unique_ptr<Journal> journal;
+    std::unique_ptr<DeviceLinkJournal> journal;
 };
 
 struct ScanCase {
@@ -211,14 +179,10 @@ TEST_F(DeviceManagerTest, ReceivedMessagesReachTheSinkThenTheNoticeWithTheSameBy
     ASSERT_TRUE(post(b.receive(device->handle(), 0x90000, answer)));
     ASSERT_TRUE(post(b.receive(device->handle(), 0x5000017, {})));
     ASSERT_TRUE(vxtest::spinUntil([&] { return journal->notices.size() == 2; }));
-    std::vector<std::string> order;
-    for (const auto& l : journal->lines)
-        if (l.rfind("sink", 0) == 0 || l.rfind("notice", 0) == 0)
-            order.push_back(l);
-    EXPECT_EQ(order, (std::vector<std::string>{"sink 589824", "sink 83886103", "notice 589824", "notice 83886103"}));
+    EXPECT_EQ(journal->messageOrder(), (std::vector<std::string>{"sink 589824", "sink 83886103", "notice 589824", "notice 83886103"}));
     EXPECT_EQ(journal->analysed[0].second, answer);
-    EXPECT_EQ(journal->notices[0], answer);
-    EXPECT_TRUE(journal->notices[1].empty());
+    EXPECT_EQ(journal->notices[0].second, answer);
+    EXPECT_TRUE(journal->notices[1].second.empty());
 }
 
 TEST_F(DeviceManagerTest, RequestsAndWritesGoOutWithTheirEncodedPayloads)
