@@ -1,11 +1,28 @@
 #include "model/VXModelPreset/VXModelPresetControl.h"
 
+#include "model/VXBaseDefine.h"
+#include "model/VXCmdCodeAddr.h"
+#include "model/VXCompatible.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXPresetLinks.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "usb_tools/VXDeviceManager.h"
+#include "utils/crc_calculator.h"
 
+#include <QDebug>
+#include <QTimer>
+
+#include <cmath>
 #include <utility>
 
+using Addr = VXCmdCodeAddr;
+namespace Payload = VXCmdPayload;
+
 namespace {
+
+constexpr int P = VXModelPresetControl::kParamsPerSlot;
+constexpr int kFollowAll = 255;
 
 VXModelPresetControl*& instanceSlot()
 {
@@ -16,6 +33,7 @@ VXModelPresetControl*& instanceSlot()
 struct Collaborators {
     std::shared_ptr<VXControlCatalogue> catalogue;
     VXControlGlobalTempo tempo;
+    VXModelPresetControl::Sender sender;
 };
 
 Collaborators& collaborators()
@@ -24,7 +42,36 @@ Collaborators& collaborators()
     return c;
 }
 
+template <typename L>
+bool has(const L& list, int i)
+{
+    return i >= 0 && i < list.size();
+}
+
+std::vector<int64_t> toInt64(const QList<int>& list)
+{
+    return std::vector<int64_t>(list.begin(), list.end());
+}
+
+int globalTempoSwitch()
+{
+    const auto& t = collaborators().tempo;
+    return t.bpmSwitch ? t.bpmSwitch() : 0;
+}
+
+int globalTempo()
+{
+    const auto& t = collaborators().tempo;
+    return t.bpmGlobal ? t.bpmGlobal() : 120;
+}
+
+// A scene bit of the follow masks; scenes beyond the mask width never follow.
+int sceneBit(int scene) { return scene >= 0 && scene < 31 ? 1 << scene : 0; }
+
 } // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Life and collaborators
 
 VXModelPresetControl& VXModelPresetControl::sharedInstance()
 {
@@ -41,8 +88,43 @@ void VXModelPresetControl::resetSharedInstance()
     instance = nullptr;
 }
 
-VXModelPresetControl::VXModelPresetControl() = default;
-VXModelPresetControl::~VXModelPresetControl() = default;
+VXModelPresetControl::VXModelPresetControl()
+{
+    // The patch record reaches the controller through these when a patch answer makes a record
+    // current or a patch file renames a row.
+    VXPresetLinks::Control links;
+    links.presetListSize = [this] { return int(presetList.size()); };
+    links.setPresetListRow = [this](int index, const QString& name, const QString& style, const QString& author,
+                                    const QString& info) {
+        if (!has(presetList, index))
+            return;
+        auto& row = presetList[index];
+        row.name = name;
+        row.style = style;
+        row.author = author;
+        row.info = info;
+        Q_EMIT presetListChanged();
+    };
+    links.setPresetListName = [this](int index, const QString& name) {
+        if (!has(presetList, index))
+            return;
+        presetList[index].name = name;
+        Q_EMIT presetListChanged();
+    };
+    links.currentPreset = [this] { return curretPreset; };
+    links.setCurrentIndex = [this](int index) { curretIndex = index; };
+    links.resetScene = [this] { resetScene(); };
+    links.setCurrentPreset = [this](std::shared_ptr<VXModelPreset> preset) { curretPreset = std::move(preset); };
+    links.getAlgParamValue = [this](int scene, int slot, int parameter) {
+        return getAlgParamValue(scene, slot, parameter);
+    };
+    links.searchSync = [this](int slot, int parameter, double value, bool store) {
+        searchSync(slot, parameter, value, store);
+    };
+    VXPresetLinks::setControl(std::move(links));
+}
+
+VXModelPresetControl::~VXModelPresetControl() { VXPresetLinks::setControl({}); }
 
 VXModelPresetControl::SendingOff::SendingOff(VXModelPresetControl& control) : _control(control)
 {
@@ -60,8 +142,1184 @@ VXControlCatalogue* VXModelPresetControl::catalogue() { return collaborators().c
 
 void VXModelPresetControl::setGlobalTempo(VXControlGlobalTempo tempo) { collaborators().tempo = std::move(tempo); }
 
+void VXModelPresetControl::setSender(Sender sender) { collaborators().sender = std::move(sender); }
+
+void VXModelPresetControl::write(uint32_t address, const VXPayloadMap& payload)
+{
+    if (!sendingEnabled())
+        return;
+    if (const auto& sender = collaborators().sender) {
+        sender(address, payload, Addr::kKindWrite);
+        return;
+    }
+    if (const auto device = VXDeviceManager::instance().getCurrentDevice())
+        device->sendMessage(address, payload);
+}
+
+void VXModelPresetControl::request(uint32_t address, std::optional<VXPayloadMap> payload)
+{
+    if (!sendingEnabled())
+        return;
+    if (const auto& sender = collaborators().sender) {
+        sender(address, payload, Addr::kKindRequest);
+        return;
+    }
+    if (const auto device = VXDeviceManager::instance().getCurrentDevice())
+        device->requestMessage(address, std::move(payload));
+}
+
+bool VXModelPresetControl::validSlot(int slot) const
+{
+    if (!curretPreset)
+        return false;
+    const auto& p = *curretPreset;
+    return slot >= 0 && slot < p.presetInfo.slotCount && slot < p.slot.mod.size() && slot < p.slot.alg.size();
+}
+
+bool VXModelPresetControl::validScene(int scene) const
+{
+    return curretPreset && scene >= 0 && scene < curretPreset->presetInfo.sceneCount;
+}
+
+// ---------------------------------------------------------------------------------------------
+// State and requests
+
 void VXModelPresetControl::setSelectModelIndex(int position)
 {
     _selectModelIndex = position;
-    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(0x1040001));
+    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(Addr::VX_CMD_CODE_ADDR_CHAIN_ORDER));
 }
+
+void VXModelPresetControl::requestCurretPreset(int index)
+{
+    curretIndex = index;
+    requestPresetWithIndex(index);
+}
+
+void VXModelPresetControl::requestPresetWithIndex(int index)
+{
+    request(Addr::VX_CMD_CODE_ADDR_PRESET_DATA, Payload::presetIndex(index));
+}
+
+void VXModelPresetControl::resetScene() { curretScene = 0; }
+void VXModelPresetControl::requestCurretIndex() { request(Addr::VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX); }
+void VXModelPresetControl::requesetCurretScene() { request(Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE, VXPayloadMap()); }
+void VXModelPresetControl::requestFirwareVersion() { request(Addr::VX_CMD_CODE_ADDR_FIRMWARE_VERSION); }
+void VXModelPresetControl::requestPersetStar() { request(Addr::VX_CMD_CODE_ADDR_PRESET_CHANGED); }
+void VXModelPresetControl::requestAlgTimes() { request(Addr::VX_CMD_CODE_ADDR_ALG_TIMES); }
+void VXModelPresetControl::requestScrrenIsLock() { request(Addr::VX_CMD_CODE_ADDR_SCREEN_LOCK_STATE); }
+void VXModelPresetControl::requestSoftState() { request(Addr::VX_CMD_CODE_ADDR_BOOT_PROBE); }
+void VXModelPresetControl::getEspVersion() { request(Addr::VX_CMD_CODE_ADDR_DEVICE_INFO); }
+
+void VXModelPresetControl::getSlotTimeData(int slot)
+{
+    request(Addr::VX_CMD_CODE_ADDR_SLOT_COST, Payload::slotCost(slot));
+}
+
+void VXModelPresetControl::resetCurrentPatch()
+{
+    curretIndex = 0;
+    curretPreset.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Queries
+
+int VXModelPresetControl::slotCount() const { return curretPreset ? curretPreset->presetInfo.slotCount : 0; }
+int VXModelPresetControl::sceneCount() const { return curretPreset ? curretPreset->presetInfo.sceneCount : 0; }
+
+int VXModelPresetControl::getSlotID(int position) const
+{
+    if (!curretPreset || !has(curretPreset->slot.seq, position))
+        return -1;
+    return curretPreset->slot.seq[position];
+}
+
+int VXModelPresetControl::getAlgIDWithSlotID(int slot) const
+{
+    if (!curretPreset || !has(curretPreset->slot.alg, slot))
+        return -1;
+    return curretPreset->slot.alg[slot];
+}
+
+int VXModelPresetControl::getCategoryIDWithSlotID(int slot) const
+{
+    if (!validSlot(slot))
+        return -1;
+    return curretPreset->slot.mod[slot];
+}
+
+int VXModelPresetControl::getCurretCategoryID(std::optional<int> specifyId) const
+{
+    const int slot = getSlotID(specifyId.value_or(_selectModelIndex));
+    if (slot == -1)
+        return -1;
+    return getCategoryIDWithSlotID(slot);
+}
+
+int VXModelPresetControl::getCurretAlgID(std::optional<int> specifyId) const
+{
+    if (!curretPreset)
+        return 0;
+    // An empty position holds no model: the same answer as no patch.
+    const int slot = getSlotID(specifyId.value_or(_selectModelIndex));
+    if (!validSlot(slot))
+        return 0;
+    return curretPreset->slot.alg[slot];
+}
+
+int VXModelPresetControl::getAlgParamStartIndex(int scene, int slot, int parameter) const
+{
+    return scene * slotCount() * P + slot * P + parameter;
+}
+
+double VXModelPresetControl::getAlgParamValue(int scene, int slot, int parameter) const
+{
+    if (!curretPreset || parameter < 0 || parameter >= P || slot < 0)
+        return 0.0;
+    const int i = slot * P + parameter;
+    const int shown = getActualShowSceneIndexWithIndex(scene, 3, i);
+    const int index = shown * slotCount() * P + i;
+    const auto& params = curretPreset->scene.effectSlotAlgroParam;
+    return has(params, index) ? params[index] : 0.0;
+}
+
+int VXModelPresetControl::getModelSwitch(int scene, int slot) const
+{
+    if (!curretPreset || !validSlot(slot))
+        return 0;
+    const int K = slotCount();
+    const int a = getActualShowSceneIndexWithIndex(scene, 2, slot);
+    const auto& states = curretPreset->scene.effectSlotState;
+    const int stIndex = slot + a * K;
+    if (!has(states, stIndex))
+        return 0;
+    const int st = states[stIndex];
+    const int code = curretPreset->slot.alg[slot];
+    int parameter = -1;
+    if (code == kModelTwoStateA)
+        parameter = 3;
+    else if (code == kModelTwoStateB)
+        parameter = 4;
+    if (parameter < 0)
+        return st;
+    // These two models show on/off through one of their parameters: the processor keeps the
+    // slot's state and the parameter apart, the screen shows them as one switch.
+    const double v = getAlgParamValue(curretScene, slot, parameter);
+    if (v == 1.0 && st == 1)
+        return 2;
+    if (v == 0.0 && st == 2)
+        return 1;
+    return st;
+}
+
+bool VXModelPresetControl::getSceneFollow(int scene, int type, int index) const
+{
+    if (!curretPreset)
+        return true;
+    const auto& sc = curretPreset->scene;
+    if (!has(sc.empty, scene) || sc.empty[scene] != 1)
+        return true;
+    const int m = sceneBit(scene);
+    switch (type) {
+    case 0:
+        return (sc.follow.vol & m) == m;
+    case 1:
+        return (sc.follow.bpm & m) == m;
+    case 2:
+        return !has(sc.follow.sta, index) || (sc.follow.sta[index] & m) == m;
+    case 3:
+        return !has(sc.follow.para, index) || (sc.follow.para[index] & m) == m;
+    default:
+        return true;
+    }
+}
+
+int VXModelPresetControl::getActualShowSceneIndexWithIndex(int scene, int type, int index) const
+{
+    return getSceneFollow(scene, type, index) ? 0 : scene;
+}
+
+int VXModelPresetControl::getActualShowSceneIndex(int type, int index) const
+{
+    return getActualShowSceneIndexWithIndex(curretScene, type, index);
+}
+
+int VXModelPresetControl::getVol() const
+{
+    if (!curretPreset)
+        return 0;
+    const int s = getActualShowSceneIndex(0, curretScene);
+    const auto& vol = curretPreset->scene.patchVol;
+    return has(vol, s) ? vol[s] : 0;
+}
+
+int VXModelPresetControl::getBpm() const
+{
+    if (globalTempoSwitch() == 1)
+        return globalTempo();
+    if (!curretPreset)
+        return 40;
+    const int s = getActualShowSceneIndex(1, curretScene);
+    const auto& tempo = curretPreset->scene.patchTempo;
+    return has(tempo, s) ? tempo[s] : 40;
+}
+
+namespace {
+int countSlots(const std::shared_ptr<VXModelPreset>& preset, std::initializer_list<int> categories)
+{
+    if (!preset)
+        return 0;
+    int n = 0;
+    const int K = std::min<int>(preset->presetInfo.slotCount, preset->slot.mod.size());
+    for (int i = 0; i < K; ++i)
+        for (int c : categories)
+            if (preset->slot.mod[i] == c)
+                ++n;
+    return n;
+}
+} // namespace
+
+int VXModelPresetControl::catchSlotNum() const { return countSlots(curretPreset, {kCategoryCapture}); }
+int VXModelPresetControl::irSlotNum() const { return countSlots(curretPreset, {kCategoryIR}); }
+int VXModelPresetControl::slotConflictNum() const { return countSlots(curretPreset, {kCategoryIR, kCategoryCapture}); }
+
+// ---------------------------------------------------------------------------------------------
+// Scene rules
+
+void VXModelPresetControl::setSceneFollow(int scene, int type, int index, bool follow)
+{
+    if (!validScene(scene))
+        return;
+    auto& sc = curretPreset->scene;
+    int* mask = nullptr;
+    switch (type) {
+    case 0:
+        mask = &sc.follow.vol;
+        break;
+    case 1:
+        mask = &sc.follow.bpm;
+        break;
+    case 2:
+        if (has(sc.follow.sta, index))
+            mask = &sc.follow.sta[index];
+        break;
+    case 3:
+        if (has(sc.follow.para, index))
+            mask = &sc.follow.para[index];
+        break;
+    default:
+        break;
+    }
+    if (!mask)
+        return;
+    const int m = sceneBit(scene);
+    if (follow) {
+        *mask |= m;
+        return;
+    }
+    if (has(sc.empty, scene))
+        sc.empty[scene] = 1;
+    *mask &= ~m;
+}
+
+void VXModelPresetControl::changeSceneToNotEmpty(int scene, int type, int index, bool follow)
+{
+    if (scene == 0 || !validScene(scene))
+        return;
+    auto& sc = curretPreset->scene;
+    if (!has(sc.empty, scene))
+        return;
+    if (sc.empty[scene] != 1) {
+        // The first edit of a scene gives it a full copy of scene 0; from now on the masks say
+        // value by value whether it shows its own value or scene 0's.
+        const int K = slotCount();
+        if (has(sc.patchVol, scene))
+            sc.patchVol[scene] = sc.patchVol[0];
+        if (has(sc.patchTempo, scene))
+            sc.patchTempo[scene] = sc.patchTempo[0];
+        for (int k = 0; k < K; ++k)
+            if (has(sc.effectSlotState, scene * K + k))
+                sc.effectSlotState[scene * K + k] = sc.effectSlotState[k];
+        for (int j = 0; j < K * P; ++j)
+            if (has(sc.effectSlotAlgroParam, scene * K * P + j))
+                sc.effectSlotAlgroParam[scene * K * P + j] = sc.effectSlotAlgroParam[j];
+        sc.empty[scene] = 1;
+    }
+    setSceneFollow(scene, type, index, follow);
+}
+
+void VXModelPresetControl::setAlgParamValueWithScene(int scene, int slot, int parameter, double value)
+{
+    if (!validSlot(slot) || !validScene(scene) || parameter < 0 || parameter >= P)
+        return;
+    const int i = slot * P + parameter;
+    const int target = i + scene * slotCount() * P;
+    const auto& params = curretPreset->scene.effectSlotAlgroParam;
+    if (!has(params, i) || !has(params, target))
+        return;
+    if (value != params[i])
+        changeSceneToNotEmpty(scene, 3, i);
+    else
+        changeSceneToNotEmpty(scene, 3, i, isQX510AndAfterTime1OrNotQx510());
+    effectSlotAlgroParam(target, value);
+}
+
+void VXModelPresetControl::effectSlotAlgroParam(int index, double value)
+{
+    if (!curretPreset || !has(curretPreset->scene.effectSlotAlgroParam, index))
+        return;
+    curretPreset->scene.effectSlotAlgroParam[index] = value;
+    Q_EMIT effectChainRefresh();
+}
+
+void VXModelPresetControl::algKnobChangeValue(int parameterId, double value)
+{
+    const int slot = getSlotID(_selectModelIndex);
+    if (!validSlot(slot) || !validScene(curretScene) || parameterId < 0 || parameterId >= P)
+        return;
+    setAlgParamValueWithScene(curretScene, slot, parameterId, value);
+    write(Addr::VX_CMD_CODE_ADDR_PARAM_VALUE, Payload::parameterValue(slot, parameterId, value));
+}
+
+void VXModelPresetControl::algKnobChangeSyncValue(int category, int64_t modelCode, int parameterId, double value)
+{
+    algKnobChangeSyncValueWithSlotID(category, getSlotID(_selectModelIndex), modelCode, parameterId, value);
+}
+
+void VXModelPresetControl::algKnobChangeSyncValueWithSlotID(int category, int slot, int64_t modelCode,
+                                                            int parameterId, double value)
+{
+    auto* cat = catalogue();
+    if (!cat)
+        return;
+    setAlgParamValueWithScene(curretScene, slot, cat->knobIndex(category, modelCode, parameterId), value);
+}
+
+void VXModelPresetControl::searchSync(int slot, int parameter, double value, bool store)
+{
+    auto* cat = catalogue();
+    if (!cat || !validSlot(slot))
+        return;
+    const auto knobs = cat->modelKnobs(curretPreset->slot.mod[slot], curretPreset->slot.alg[slot]);
+    if (!knobs)
+        return;
+    for (const auto& d : *knobs) {
+        if (d.id != parameter)
+            continue;
+        if (d.type == 3 && d.sync >= 0)
+            cat->machineChangeSync(slot, parameter, value == 1.0, store);
+        return;
+    }
+}
+
+void VXModelPresetControl::setCategoryID(int slot, int category)
+{
+    if (validSlot(slot))
+        curretPreset->slot.mod[slot] = category;
+}
+
+void VXModelPresetControl::setAlgIDWithSlotID(int slot, int64_t modelCode)
+{
+    if (validSlot(slot))
+        curretPreset->slot.alg[slot] = int(modelCode);
+}
+
+void VXModelPresetControl::setSelectModel(int slot, int category, int64_t modelCode)
+{
+    if (!validSlot(slot))
+        return;
+    setCategoryID(slot, category);
+    if (auto* cat = catalogue(); cat && cat->modelKnobs(category, modelCode))
+        cat->restoreSyncTargets(category, modelCode);
+    setCurretAlgID(category, modelCode);
+    resetSlotFollow(slot);
+    auto& p = *curretPreset;
+    const int K = slotCount();
+    const auto targetsSlot = [&](int t) { return t >= 1 && t < K && has(p.slot.seq, t) && p.slot.seq[t] == slot; };
+    for (int q = 0; q < kQuickKnobCount && q < p.qKnob.obj.size() && q < p.qKnob.param.size(); ++q)
+        if (targetsSlot(p.qKnob.obj[q]))
+            p.qKnob.param[q] = 0;
+    for (int e = 0; e < K && e < p.exp.expTargetAlgorObjectList.size() && e < p.exp.expTargetAlgorEffectNum.size(); ++e)
+        if (targetsSlot(p.exp.expTargetAlgorObjectList[e]))
+            p.exp.expTargetAlgorEffectNum[e] = 0;
+}
+
+bool VXModelPresetControl::setCurretAlgID(int category, int64_t modelCode)
+{
+    const int slot = getSlotID(_selectModelIndex);
+    if (!validSlot(slot))
+        return false;
+    curretPreset->slot.alg[slot] = int(modelCode);
+    setDefaultParamWithAlgID(curretScene, slot, modelCode);
+    setCurretAlgWithMsg(slot, category, modelCode);
+    setModelSwitch(curretScene, slot, 1, false);
+    return true;
+}
+
+void VXModelPresetControl::setCurretAlgWithMsg(int slot, int category, int64_t modelCode)
+{
+    write(Addr::VX_CMD_CODE_ADDR_SLOT_MODEL, Payload::slotModel(slot, category, modelCode, 1));
+}
+
+void VXModelPresetControl::setDefaultParamWithAlgID(int scene, int slot, int64_t modelCode)
+{
+    auto* cat = catalogue();
+    if (!cat || !validSlot(slot))
+        return;
+    const auto knobs = cat->modelKnobs(curretPreset->slot.mod[slot], modelCode);
+    if (!knobs)
+        return;
+    // No message: the processor sets the defaults of a new model itself.
+    for (const auto& d : *knobs)
+        setAlgParamValueWithScene(scene, slot, d.id, d.defaultValue);
+}
+
+bool VXModelPresetControl::setModelSwitch(int scene, int slot, int state, bool send)
+{
+    if (!validSlot(slot) || !validScene(scene))
+        return false;
+    const int K = slotCount();
+    auto& states = curretPreset->scene.effectSlotState;
+    if (!has(states, slot + scene * K))
+        return false;
+    changeSceneToNotEmpty(scene, 2, slot);
+    states[slot + scene * K] = state;
+    if (send && has(states, scene * K + K - 1))
+        setCurretAlgStateWithScene(scene, states.mid(scene * K, K));
+    return false;
+}
+
+void VXModelPresetControl::setCurretAlgStateWithScene(int scene, const QList<int>& states)
+{
+    write(Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_STATES, Payload::sceneSlotStates(scene, toInt64(states)));
+}
+
+void VXModelPresetControl::effectChainReorder(int from, int to, bool swap)
+{
+    if (from == to || !curretPreset)
+        return;
+    auto& seq = curretPreset->slot.seq;
+    if (!has(seq, from) || !has(seq, to))
+        return;
+    if (swap) {
+        std::swap(seq[from], seq[to]);
+    } else {
+        // The moved entry lands right after the entry that was at `to`.
+        const int moved = seq.takeAt(from);
+        seq.insert(from < to ? to : to + 1, moved);
+    }
+    write(Addr::VX_CMD_CODE_ADDR_CHAIN_ORDER, Payload::chainOrder(toInt64(seq)));
+}
+
+bool VXModelPresetControl::parseSlotData(int slot, int category, int state, int64_t modelCode,
+                                         const QList<double>& params, bool send)
+{
+    if (!validSlot(slot) || params.size() < P)
+        return false;
+    auto& p = *curretPreset;
+    const int K = slotCount();
+    const int S = sceneCount();
+    if (!has(p.scene.effectSlotState, slot + (S - 1) * K) || !has(p.scene.effectSlotAlgroParam, slot * P + (S - 1) * K * P + P - 1))
+        return false;
+    p.slot.mod[slot] = category;
+    p.slot.alg[slot] = int(modelCode);
+    for (int i = 0; i < S; ++i) {
+        p.scene.effectSlotState[getSceneFollow(i, 2, slot) ? slot : slot + i * K] = state;
+        for (int j = 0; j < P; ++j)
+            p.scene.effectSlotAlgroParam[slot * P + i * K * P + j] = params[j];
+    }
+    resetSlotFollow(slot);
+    if (send)
+        write(Addr::VX_CMD_CODE_ADDR_SLOT_PASTE,
+              Payload::slotPaste(slot, category, state > 0 ? 1 : 0, modelCode, std::vector<double>(params.begin(), params.begin() + P)));
+    return true;
+}
+
+bool VXModelPresetControl::parseSlot(int from, int to)
+{
+    if (!validSlot(from) || !validSlot(to))
+        return false;
+    auto& p = *curretPreset;
+    const int K = slotCount();
+    const int S = sceneCount();
+    if (!has(p.scene.effectSlotState, K * S - 1) || !has(p.scene.effectSlotAlgroParam, K * S * P - 1))
+        return false;
+    const int c = p.slot.mod[from];
+    const int m = p.slot.alg[from];
+    for (int i = 0; i < S; ++i) {
+        const int st = p.scene.effectSlotState[getSceneFollow(i, 2, from) ? from : from + i * K];
+        p.slot.mod[to] = c;
+        p.slot.alg[to] = m;
+        p.scene.effectSlotState[getSceneFollow(i, 2, to) ? to : to + i * K] = st;
+        for (int j = 0; j < P; ++j)
+            p.scene.effectSlotAlgroParam[to * P + i * K * P + j] = p.scene.effectSlotAlgroParam[from * P + i * K * P + j];
+    }
+    qDebug().noquote() << "EffectChain Refresh";
+    Q_EMIT effectChainRefresh();
+    copySlotFollow(from, to);
+    return true;
+}
+
+bool VXModelPresetControl::deleteSlotData(int scene, int position)
+{
+    const int n = getSlotID(position);
+    if (!validSlot(n) || !validScene(scene))
+        return false;
+    const int K = slotCount();
+    auto& p = *curretPreset;
+    if (!has(p.scene.effectSlotAlgroParam, scene * K * P + n * P + P - 1))
+        return false;
+    deleteSlotDataWithOutSenc(scene, position);
+    write(Addr::VX_CMD_CODE_ADDR_SLOT_MODEL, Payload::slotModel(n, -1, -1, 0));
+
+    // The processor must have emptied the slot before the emptied parameters arrive. The wait
+    // runs on a timer so the UI never stops.
+    if (sendingEnabled()) {
+        const VXPayloadMap params = Payload::sceneSlotParameters(scene, n, std::vector<double>(P, -1.0));
+        QTimer::singleShot(_slotDeleteGapMs, &_timerOwner, [this, params] {
+            write(Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS, params);
+        });
+    }
+    for (int q = 0; q < p.qKnob.obj.size(); ++q)
+        if (p.qKnob.obj[q] == position)
+            p.qKnob.obj[q] = -1;
+    return true;
+}
+
+bool VXModelPresetControl::deleteSlotDataWithOutSenc(int scene, int position)
+{
+    const int n = getSlotID(position);
+    if (!validSlot(n) || !validScene(scene))
+        return false;
+    qDebug().noquote() << "toSlotID: translate: " << n << " --- before: " << position;
+    const int K = slotCount();
+    auto& p = *curretPreset;
+    if (!has(p.scene.effectSlotAlgroParam, scene * K * P + n * P + P - 1))
+        return false;
+    p.slot.mod[n] = -1;
+    p.slot.alg[n] = -1;
+    const int a = getActualShowSceneIndexWithIndex(scene, 2, n);
+    if (has(p.scene.effectSlotState, n + a * K))
+        p.scene.effectSlotState[n + a * K] = 0;
+    for (int j = 0; j < P; ++j)
+        p.scene.effectSlotAlgroParam[scene * K * P + n * P + j] = -1.0;
+    resetSlotFollow(n);
+    return true;
+}
+
+void VXModelPresetControl::resetSlotFollow(int slot)
+{
+    if (!validSlot(slot))
+        return;
+    auto& f = curretPreset->scene.follow;
+    if (has(f.sta, slot))
+        f.sta[slot] = kFollowAll;
+    for (int p = 0; p < P; ++p)
+        if (has(f.para, slot * P + p))
+            f.para[slot * P + p] = kFollowAll;
+}
+
+void VXModelPresetControl::copySlotFollow(int from, int to)
+{
+    if (!validSlot(from) || !validSlot(to))
+        return;
+    auto& f = curretPreset->scene.follow;
+    if (has(f.sta, from) && has(f.sta, to))
+        f.sta[to] = f.sta[from];
+    for (int p = 0; p < P; ++p)
+        if (has(f.para, from * P + p) && has(f.para, to * P + p))
+            f.para[to * P + p] = f.para[from * P + p];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Scene volume, tempo, selection and names
+
+void VXModelPresetControl::setVol(double volume)
+{
+    const int s = curretScene;
+    if (s < 0 || s > 4) {
+        qDebug().noquote() << "scene index error";
+        return;
+    }
+    if (!validScene(s) || !has(curretPreset->scene.patchVol, s) || !std::isfinite(volume))
+        return;
+    const int v = int(std::trunc(volume * 100));
+    if (!isQX510AndAfterTime1OrNotQx510() || s == 0)
+        changeSceneToNotEmpty(s, 0, s);
+    else
+        changeSceneToNotEmpty(s, 0, s, v == curretPreset->scene.patchVol[0]);
+    curretPreset->scene.patchVol[s] = v;
+    write(Addr::VX_CMD_CODE_ADDR_SCENE_VOLUME, Payload::sceneValue(s, v));
+}
+
+void VXModelPresetControl::setBpmWithInt(int tempo)
+{
+    if (!isRealBpm(tempo))
+        return;
+    if (globalTempoSwitch() == 1) {
+        if (const auto& set = collaborators().tempo.setBpmGlobal)
+            set(tempo);
+        write(Addr::VX_CMD_CODE_ADDR_GLOBAL_TEMPO, Payload::globalInt32(tempo));
+        return;
+    }
+    const int s = curretScene;
+    if (!validScene(s) || !has(curretPreset->scene.patchTempo, s))
+        return;
+    if (!isQX510AndAfterTime1OrNotQx510())
+        changeSceneToNotEmpty(s, 1, s);
+    else
+        changeSceneToNotEmpty(s, 1, s, tempo == curretPreset->scene.patchTempo[0]);
+    curretPreset->scene.patchTempo[s] = tempo;
+    write(Addr::VX_CMD_CODE_ADDR_SCENE_TEMPO, Payload::sceneValue(s, tempo));
+}
+
+void VXModelPresetControl::changeScene(int scene)
+{
+    if (!validScene(scene))
+        return;
+    checkAndResetFollow(scene);
+    curretScene = scene;
+    write(Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE, Payload::currentScene(scene));
+}
+
+void VXModelPresetControl::checkAndResetFollow(int scene)
+{
+    if (curretScene != 0 || scene == 0 || !curretPreset)
+        return;
+    auto& p = *curretPreset;
+    const int K = slotCount();
+    const int S = sceneCount();
+    for (int i = 0; i < K && i < p.slot.alg.size(); ++i) {
+        const int index = i * P + 3;
+        if (p.slot.alg[i] != kModelTwoStateA || !has(p.scene.effectSlotAlgroParam, index)
+            || p.scene.effectSlotAlgroParam[index] != 1.0)
+            continue;
+        p.scene.effectSlotAlgroParam[index] = 0.0;
+        for (int j = 1; j < S; ++j) {
+            const bool owns = has(p.scene.empty, j) && p.scene.empty[j] == 1;
+            const bool follows = has(p.scene.follow.para, index) && (p.scene.follow.para[index] & sceneBit(j));
+            if (!owns || follows)
+                setSceneFollow(j, 3, index);
+        }
+    }
+}
+
+void VXModelPresetControl::setSceneName(int scene, const QString& name, bool send)
+{
+    if (!validScene(scene) || !has(curretPreset->scene.sceneName, scene))
+        return;
+    curretPreset->scene.sceneName[scene] = name;
+    if (send)
+        write(Addr::VX_CMD_CODE_ADDR_SCENE_NAME, Payload::sceneName(scene, name));
+}
+
+bool VXModelPresetControl::loadAlgTime(const VXByteList& bytes, int category)
+{
+    // One table per category, back to back: [count int16][count int16 values].
+    VXByteSpan rest(bytes);
+    bool ok = true;
+    for (int c = category; rest.size() >= 2; ++c) {
+        const int n = int(CoverCharListToInt(rest, 2));
+        if (n < 0 || rest.size() < size_t(2 + 2 * n)) {
+            ok = false;
+            break;
+        }
+        QList<int> table;
+        table.reserve(n);
+        for (int k = 0; k < n; ++k)
+            table.append(int(CoverCharListToInt(rest.subspan(2 + 2 * k, 2), 2)));
+        if (auto* cat = catalogue())
+            if (const auto name = cat->categoryName(c))
+                cat->setAlgTimes(*name, table);
+        rest = rest.subspan(2 + 2 * n);
+    }
+    return ok;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Patch list
+
+void VXModelPresetControl::startLoadPresetList() { request(Addr::VX_CMD_CODE_ADDR_PRESET_LIST); }
+
+void VXModelPresetControl::changeCurretIndex(int index)
+{
+    if (!curretPreset)
+        return;
+    if (index < 0)
+        index = kPresetCount - 1;
+    else if (index > kPresetCount - 1)
+        index = 0;
+    write(Addr::VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX, Payload::presetIndex(index));
+    resetScene();
+    // The processor needs a moment to switch before it can answer with the new patch.
+    const bool send = sendingEnabled();
+    QTimer::singleShot(_patchRequestDelayMs, &_timerOwner, [this, index, send] {
+        if (send) {
+            requestCurretPreset(index);
+        } else {
+            SendingOff off(*this);
+            requestCurretPreset(index);
+        }
+    });
+}
+
+void VXModelPresetControl::requestPresetExportWithIndex(int index)
+{
+    request(Addr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, Payload::presetIndex(index));
+}
+
+bool VXModelPresetControl::presetRename(int index, const QString& name)
+{
+    if (!curretPreset || index < 0 || index >= kPresetCount)
+        return false;
+    if (index == curretIndex) {
+        curretPreset->presetInfo.name = name;
+        if (has(presetList, index)) {
+            presetList[index].name = name;
+            Q_EMIT presetListChanged();
+        }
+    }
+    write(Addr::VX_CMD_CODE_ADDR_PRESET_NAME, Payload::presetName(index, name));
+    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(Addr::VX_CMD_CODE_ADDR_PRESET_NAME));
+    return true;
+}
+
+void VXModelPresetControl::savePreset(int index, const QString& name)
+{
+    if (!curretPreset || index < 0 || index >= kPresetCount)
+        return;
+    write(Addr::VX_CMD_CODE_ADDR_PRESET_SAVE, Payload::presetName(index, name));
+    if (index == curretIndex)
+        curretPreset->presetInfo.name = name;
+}
+
+void VXModelPresetControl::copyPreset(int destination, int source)
+{
+    if (!has(presetList, destination) || !has(presetList, source))
+        return;
+    const int id = presetList[destination].presetId;
+    presetList[destination] = presetList[source];
+    presetList[destination].presetId = id;
+    Q_EMIT presetListChanged();
+    write(Addr::VX_CMD_CODE_ADDR_PRESET_COPY, Payload::presetCopy(destination, source));
+}
+
+int VXModelPresetControl::positionOfPresetId(int presetId) const
+{
+    for (int i = 0; i < presetList.size(); ++i)
+        if (presetList[i].presetId == presetId)
+            return i;
+    return -1;
+}
+
+void VXModelPresetControl::movePreset(int newIndex, int oldIndex)
+{
+    if (!has(presetList, newIndex) || !has(presetList, oldIndex))
+        return;
+    presetMoveReport(newIndex, oldIndex);
+    write(Addr::VX_CMD_CODE_ADDR_PRESET_MOVE, Payload::presetMove(newIndex, oldIndex));
+}
+
+void VXModelPresetControl::deletePreset(int index)
+{
+    if (index < 0 || index >= kPresetCount)
+        return;
+    write(Addr::VX_CMD_CODE_ADDR_PRESET_DELETE, Payload::presetIndex(index));
+}
+
+void VXModelPresetControl::patchBindStyle(const QString& style, int index)
+{
+    if (!has(presetList, index))
+        return;
+    presetList[index].style = style;
+    Q_EMIT presetListChanged();
+    write(Addr::VX_COMD_CODE_ADDR_PRESET_INFO_TYPE, Payload::presetStyle(index, style));
+}
+
+bool VXModelPresetControl::readPresetList(const VXByteList& bytes)
+{
+    constexpr size_t kNumbers = 600, kNames = 5100, kAuthors = 6000, kInfos = 15000, kStyles = 3000;
+    const size_t len = bytes.size();
+    size_t end = kNumbers + kNames; // 5700
+    if (len < end)
+        return false;
+    // A part is read when the answer holds all of it: an answer of exactly 11700 bytes is
+    // numbers, names and authors, not names and styles with the authors' bytes as styles.
+    const bool authors = len >= end + kAuthors;
+    if (authors)
+        end += kAuthors; // 11700
+    const bool infos = authors && len >= end + kInfos;
+    if (infos)
+        end += kInfos; // 26700
+    const bool styles = len > end;
+    if (styles && len - end < kStyles)
+        return false;
+    const size_t stylesAt = end;
+
+    const VXByteSpan all(bytes);
+    QList<VXPresetListModel> rows;
+    rows.reserve(kPresetCount);
+    for (int i = 0; i < kPresetCount; ++i) {
+        VXPresetListModel row;
+        row.presetId = int(CoverCharListToInt(all.subspan(2 * i, 2), 2));
+        row.name = getDataString(all.subspan(kNumbers + 17 * i, 17));
+        if (authors)
+            row.author = getDataString(all.subspan(5700 + 20 * i, 20));
+        if (infos)
+            row.info = getDataString(all.subspan(11700 + 50 * i, 50));
+        if (styles)
+            row.style = getDataString(all.subspan(stylesAt + 10 * i, 10));
+        rows.append(std::move(row));
+    }
+    presetList = std::move(rows);
+    Q_EMIT presetListChanged();
+    return true;
+}
+
+void VXModelPresetControl::presetSwapReport(int a, int b)
+{
+    if (!has(presetList, a) || !has(presetList, b))
+        return;
+    const int r = has(presetList, curretIndex) ? presetList[curretIndex].presetId : -1;
+    presetList.swapItemsAt(a, b);
+    if (const int at = positionOfPresetId(r); r != -1 && at >= 0)
+        curretIndex = at;
+    Q_EMIT presetListChanged();
+}
+
+void VXModelPresetControl::presetCopyReport(int destination, int source)
+{
+    if (!has(presetList, destination) || !has(presetList, source))
+        return;
+    VXPresetListModel row;
+    row.setpresetModel(presetList[source]);
+    row.presetId = presetList[destination].presetId;
+    row.style = QString();
+    presetList[destination] = row;
+    Q_EMIT presetListChanged();
+}
+
+void VXModelPresetControl::presetMoveReport(int newIndex, int oldIndex)
+{
+    if (!has(presetList, newIndex) || !has(presetList, oldIndex))
+        return;
+    const int r = has(presetList, curretIndex) ? presetList[curretIndex].presetId : -1;
+    presetList.move(oldIndex, newIndex);
+    if (oldIndex == curretIndex)
+        curretIndex = newIndex;
+    if (const int at = positionOfPresetId(r); r != -1 && at >= 0)
+        curretIndex = at;
+    Q_EMIT presetListChanged();
+}
+
+// ---------------------------------------------------------------------------------------------
+// User IRs and captures
+
+void VXModelPresetControl::requestUserIrNameList() { request(Addr::VX_CMD_CODE_ADDR_IR_NAMES); }
+
+void VXModelPresetControl::renameUserIr(int number, const QString& name)
+{
+    if (number < 0)
+        return;
+    write(Addr::VX_CMD_CODE_RENAME_IR, Payload::userIrRename(number, name));
+}
+
+void VXModelPresetControl::deleteUserIr(int number)
+{
+    if (number < 0)
+        return;
+    qDebug().noquote() << "Delete User IR:" << number;
+    write(Addr::VX_CMD_CODE_ADDR_IR_DELETE, Payload::userIrDelete(number));
+}
+
+namespace {
+int toneCatchSlotCount() { return currentFWIsRenameToneCatch() ? 30 : 10; }
+bool validToneCatchSlot(int slot) { return slot >= 0 && slot < toneCatchSlotCount(); }
+} // namespace
+
+void VXModelPresetControl::getToneCatchList() { request(Addr::VX_CMD_CODE_ADDR_CAPTURE_LIST); }
+
+void VXModelPresetControl::deleteToneCatch(int slot)
+{
+    if (validToneCatchSlot(slot))
+        write(Addr::VX_CMD_CODE_ADDR_CAPTURE_DELETE, Payload::captureId(slot));
+}
+
+void VXModelPresetControl::renameToneCatch(int slot, const QString& name)
+{
+    if (validToneCatchSlot(slot))
+        write(Addr::VX_CMD_CODE_ADDR_CAPTURE_RENAME, Payload::captureRename(slot, name));
+}
+
+void VXModelPresetControl::exportToneCatch(int slot)
+{
+    if (validToneCatchSlot(slot))
+        request(Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER, Payload::captureId(slot));
+}
+
+bool VXModelPresetControl::toneCatchFileIntact(const VXByteList& file)
+{
+    if (file.size() < 10)
+        return false;
+    const int stored = file[8] | file[9] << 8;
+    const int crc = CRCCalculator::tcCrc(file);
+    return crc != -1 && stored == crc;
+}
+
+VXByteList VXModelPresetControl::makeToneCatchRecord(int slot, const VXByteList& file, const QString& name)
+{
+    VXByteList body = coverIntToList4(slot);
+    const VXByteList nameBytes = stringToCharList(name);
+    body.insert(body.end(), nameBytes.begin(), nameBytes.end());
+    const VXByteList one = coverIntToList4(1);
+    body.insert(body.end(), one.begin(), one.end());
+    body.insert(body.end(), file.begin(), file.end());
+    VXByteList record = coverIntToList2(calcCRC(body));
+    record.push_back(0);
+    record.push_back(0);
+    record.insert(record.end(), body.begin(), body.end());
+    return record;
+}
+
+bool VXModelPresetControl::importToneCatch(int slot, const VXByteList& file, const QString& name)
+{
+    if (!validToneCatchSlot(slot) || !toneCatchFileIntact(file))
+        return false;
+    write(Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER, Payload::captureImport(makeToneCatchRecord(slot, file, name)));
+    return true;
+}
+
+void VXModelPresetControl::readToneCatchList(const VXByteList& bytes)
+{
+    auto* cat = catalogue();
+    auto* list = cat ? cat->toneCatchList() : nullptr;
+    if (!list)
+        return;
+    const bool thirty = currentFWIsRenameToneCatch();
+    const int count = thirty ? 30 : 10;
+    const VXByteSpan all(bytes);
+    list->clear();
+    for (int i = 0; i < count; ++i) {
+        const size_t at = size_t(i) * 17;
+        QString name = at < all.size() ? getDataString(all.subspan(at, std::min<size_t>(17, all.size() - at))) : QString();
+        if (name.isEmpty())
+            name = QStringLiteral("%1 %2").arg(thirty ? QStringLiteral("Dodod Evuda") : QStringLiteral("Vedo Dadez")).arg(i + 1);
+        list->append(VXToneCatch(name));
+    }
+    const size_t statesAt = size_t(17) * count;
+    for (int j = 0; j < count && statesAt + j < all.size(); ++j)
+        (*list)[j].state = all[statesAt + j];
+}
+
+// ---------------------------------------------------------------------------------------------
+// Expression pedals, ctrl switches, quick-access knobs and footswitches
+
+namespace {
+// Entry control + exp * 4 of the EXP lists, or -1 when it is outside them.
+int expEntry(const std::shared_ptr<VXModelPreset>& preset, int exp, int control)
+{
+    if (!preset || exp < 0 || exp >= preset->presetInfo.expCount || control < 0
+        || control >= VXModelPresetControl::kControlsPerExp)
+        return -1;
+    const int i = control + exp * VXModelPresetControl::kControlsPerExp;
+    const auto& e = preset->exp;
+    if (!has(e.expTargetAlgorObjectList, i) || !has(e.expTargetAlgorEffectNum, i) || !has(e.expTargetAlgorMin, i)
+        || !has(e.expTargetAlgorMax, i) || !has(e.expTargetAlgorCurve, i))
+        return -1;
+    return i;
+}
+} // namespace
+
+void VXModelPresetControl::setExpRange(int exp, int control, double min, double max, double curve, bool send)
+{
+    const int i = expEntry(curretPreset, exp, control);
+    if (i < 0)
+        return;
+    auto& e = curretPreset->exp;
+    e.expTargetAlgorMin[i] = min;
+    e.expTargetAlgorMax[i] = max;
+    e.expTargetAlgorCurve[i] = curve;
+    if (send)
+        write(Addr::VX_CMD_CODE_ADDR_EXP_RANGE, Payload::expRange(exp, control, min, max, curve));
+}
+
+double VXModelPresetControl::getExpRangeValue(int exp, int control, int kind) const
+{
+    const int i = expEntry(curretPreset, exp, control);
+    if (i < 0)
+        return 0;
+    const auto& e = curretPreset->exp;
+    switch (kind) {
+    case 0:
+        return e.expTargetAlgorMin[i];
+    case 1:
+        return e.expTargetAlgorMax[i];
+    case 2:
+        return e.expTargetAlgorCurve[i];
+    default:
+        return 0;
+    }
+}
+
+void VXModelPresetControl::setExpTarget(int exp, int control, int target)
+{
+    const int i = expEntry(curretPreset, exp, control);
+    if (i < 0)
+        return;
+    auto& e = curretPreset->exp;
+    if (target < 0) {
+        e.expTargetAlgorObjectList[i] = -1;
+        write(Addr::VX_CMD_CODE_ADDR_EXP_TARGET, Payload::expTarget(exp, control, -1, -1, -1, -1));
+        return;
+    }
+    e.expTargetAlgorObjectList[i] = target;
+    int mode = -1;
+    int64_t effect = -1;
+    int param = -1;
+    double low = target == kFsCodeTapTempo ? 40 : 0;
+    double high = target == kFsCodeTapTempo ? 300 : 100;
+    if (target <= kFsCodeLastSlot) {
+        const int slot = getSlotID(target);
+        mode = getCategoryIDWithSlotID(slot);
+        effect = getAlgIDWithSlotID(slot);
+        e.expTargetAlgorEffectNum[i] = 0;
+        param = 0;
+        if (auto* cat = catalogue())
+            if (const auto knobs = cat->modelKnobs(mode, effect); knobs && !knobs->isEmpty()) {
+                low = knobs->first().displayMin;
+                high = knobs->first().displayMax;
+            }
+    }
+    setExpRange(exp, control, low, high, e.expTargetAlgorCurve[i], false);
+    write(Addr::VX_CMD_CODE_ADDR_EXP_TARGET, Payload::expTarget(exp, control, target, mode, effect, param));
+}
+
+void VXModelPresetControl::setExpCtrlParam(int exp, int control, int target, int parameter)
+{
+    const int i = expEntry(curretPreset, exp, control);
+    if (i < 0)
+        return;
+    auto& e = curretPreset->exp;
+    e.expTargetAlgorEffectNum[i] = parameter;
+    if (target < 0 || target > kFsCodeLastSlot)
+        return;
+    const int slot = getSlotID(target);
+    const int mode = getCategoryIDWithSlotID(slot);
+    const int64_t effect = getAlgIDWithSlotID(slot);
+    double low = target == kFsCodeTapTempo ? 40 : 0;
+    double high = target == kFsCodeTapTempo ? 300 : 100;
+    if (auto* cat = catalogue())
+        if (const auto knobs = cat->modelKnobs(mode, effect); knobs && has(*knobs, parameter)) {
+            low = (*knobs)[parameter].displayMin;
+            high = (*knobs)[parameter].displayMax;
+        }
+    setExpRange(exp, control, low, high, e.expTargetAlgorCurve[i], false);
+    write(Addr::VX_CMD_CODE_ADDR_EXP_TARGET, Payload::expTarget(exp, control, target, mode, effect, parameter));
+}
+
+void VXModelPresetControl::setExpControlAllParam(int exp, int control, int target, int parameter)
+{
+    const int i = expEntry(curretPreset, exp, control);
+    if (i < 0)
+        return;
+    curretPreset->exp.expTargetAlgorObjectList[i] = target;
+    curretPreset->exp.expTargetAlgorEffectNum[i] = parameter;
+}
+
+void VXModelPresetControl::setCtrlSetting(int ctrl, int slot, int value)
+{
+    if (!curretPreset || ctrl < 0 || ctrl >= curretPreset->presetInfo.ctrlCount || slot < 0 || slot >= slotCount())
+        return;
+    const int K = slotCount();
+    auto& row = curretPreset->ctrl.ctrlTargetSlot;
+    if (!has(row, ctrl * K + K - 1))
+        return;
+    row[slot + ctrl * K] = value;
+    write(Addr::VX_CMD_CODE_ADDR_CTRL_SWITCH_ROW, Payload::ctrlSwitchRow(ctrl, toInt64(row.mid(ctrl * K, K))));
+}
+
+void VXModelPresetControl::setCtrlsSetting(int ctrl, const VXByteList& bytes)
+{
+    if (!curretPreset || ctrl < 0 || ctrl >= curretPreset->presetInfo.ctrlCount)
+        return;
+    const int K = slotCount();
+    auto& row = curretPreset->ctrl.ctrlTargetSlot;
+    if (int(bytes.size()) < K || !has(row, ctrl * K + K - 1))
+        return;
+    for (int i = 0; i < K; ++i)
+        row[ctrl * K + i] = bytes[i];
+}
+
+bool VXModelPresetControl::getCtrlSwitch(int ctrl, int slot) const
+{
+    if (!curretPreset || ctrl < 0 || slot < 0 || slot >= slotCount())
+        return false;
+    const auto& row = curretPreset->ctrl.ctrlTargetSlot;
+    const int i = slot + ctrl * slotCount();
+    return has(row, i) && row[i] == 1;
+}
+
+void VXModelPresetControl::setQKnobTarget(int knob, int target)
+{
+    if (!curretPreset || knob < 0 || knob >= kQuickKnobCount || !has(curretPreset->qKnob.obj, knob)
+        || !has(curretPreset->qKnob.param, knob))
+        return;
+    auto& q = curretPreset->qKnob;
+    q.obj[knob] = target;
+    qDebug().noquote() << "qknobIndex: " << knob << ",target: " << target;
+    int mode = -1;
+    int64_t effect = -1;
+    int param = -1;
+    if (target >= 0 && target < slotCount()) {
+        // The processor reads the target position as a slot number in these two fields; both
+        // quick-knob writes fill them the same way.
+        mode = getCategoryIDWithSlotID(target);
+        effect = getAlgIDWithSlotID(target);
+        param = 0;
+    }
+    q.param[knob] = param;
+    write(Addr::VX_CMD_CODE_ADDR_QUICK_KNOB, Payload::quickKnobTarget(knob, target, mode, effect, param));
+}
+
+void VXModelPresetControl::setQKnobParam(int knob, int parameter)
+{
+    if (!curretPreset || knob < 0 || knob >= kQuickKnobCount || !has(curretPreset->qKnob.obj, knob)
+        || !has(curretPreset->qKnob.param, knob))
+        return;
+    auto& q = curretPreset->qKnob;
+    q.param[knob] = parameter;
+    const int target = q.obj[knob];
+    int mode = -1;
+    int64_t effect = -1;
+    if (target >= 0 && target < slotCount()) {
+        mode = getCategoryIDWithSlotID(target);
+        effect = getAlgIDWithSlotID(target);
+    }
+    write(Addr::VX_CMD_CODE_ADDR_QUICK_KNOB, Payload::quickKnobParam(knob, target, mode, effect, parameter));
+}
+
+void VXModelPresetControl::resetQknobTarget(int target)
+{
+    if (!curretPreset)
+        return;
+    for (int& obj : curretPreset->qKnob.obj)
+        if (obj == target)
+            obj = -1;
+}
+
+bool VXModelPresetControl::setFSSettings(int footswitch, const QString& functionName)
+{
+    if (!curretPreset || footswitch < 0 || footswitch >= curretPreset->presetInfo.fsCount
+        || !has(curretPreset->fs.click, footswitch))
+        return false;
+    // -2 is the lookup's "no such function", not a code the processor knows: refuse the edit.
+    const int code = getFsValueWithName(functionName);
+    if (code == -2)
+        return false;
+    curretPreset->fs.click[footswitch] = code;
+    write(Addr::VX_CMD_CODE_ADDR_FS_CLICK_FUNCTIONS, Payload::footswitchClickFunctions(toInt64(curretPreset->fs.click)));
+    return true;
+}
+
+void VXModelPresetControl::requestFSSettings() { request(Addr::VX_CMD_CODE_ADDR_FS_BLOCK); }

@@ -108,6 +108,10 @@ public:
     static void setCatalogue(std::shared_ptr<VXControlCatalogue> catalogue);
     static VXControlCatalogue* catalogue();
     static void setGlobalTempo(VXControlGlobalTempo tempo);
+    // Where messages go: the current device unless a test installs its own (kind 17 request,
+    // 18 write; a request without payload carries the device's default).
+    using Sender = std::function<void(uint32_t address, const std::optional<VXPayloadMap>& payload, int kind)>;
+    static void setSender(Sender sender);
     // The waits between the two writes of a slot delete (30 ms) and between selecting a patch and
     // requesting it (200 ms); tests shorten them.
     void setSlotDeleteGapMs(int ms) { _slotDeleteGapMs = ms; }
@@ -193,8 +197,8 @@ public:
     void deletePreset(int index);
     void patchBindStyle(const QString& style, int index);
 
-    // The processor's patch list answer 0x1080000 and its swap, copy and move reports; false when
-    // the answer is malformed (rows read before the fault stay).
+    // The processor's patch list answer 0x1080000 (the dispatcher then builds the style list) and
+    // its swap, copy and move reports. false when the answer is malformed: the list is kept.
     bool readPresetList(const VXByteList& bytes);
     void presetSwapReport(int a, int b);
     void presetCopyReport(int destination, int source);
