@@ -1,0 +1,94 @@
+// The road of one edit through the real device link: the controller stores the value and the
+// device connection hands the exact payload to the library's send export.
+#include "fake_device_lib.h"
+
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+
+#include "thirdTools/EventBus/global_event_bus.h"
+#include "usb_tools/VXDeviceManager.h"
+#include "usb_tools/device_manager.h"
+
+#include <gtest/gtest.h>
+
+#include "support/QtTestHelpers.h"
+
+namespace {
+
+class ControlDeviceLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VXDeviceManager::resetSharedInstance();
+        GlobalEventBus::resetSharedInstance();
+        VXModelPresetControl::resetSharedInstance();
+        VXModelPresetControl::setSender({});
+        DeviceManager::instance();
+        fake.resetDevice();
+        fake.inputs["Oriska II Marun"] = {1};
+        fake.outputs["Oriska II Marun"] = {2};
+        VXDeviceManager::instance().startScanDevices();
+        ASSERT_NE(VXDeviceManager::instance().getCurrentDevice(), nullptr);
+
+        auto p = std::make_shared<VXModelPreset>();
+        p->init();
+        p->initSubData();
+        for (int k = 0; k < 12; ++k)
+            p->slot.seq[k] = k;
+        for (int k = 0; k < 12; ++k) {
+            p->slot.mod[k] = 1;
+            p->slot.alg[k] = 0x100;
+        }
+        p->scene.empty[0] = 1;
+        VXModelPresetControl::sharedInstance().curretPreset = p;
+        patch = p;
+    }
+    void TearDown() override
+    {
+        VXModelPresetControl::resetSharedInstance();
+        VXDeviceManager::resetSharedInstance();
+        vxtest::drainPosted();
+    }
+    std::shared_ptr<VXModelPreset> patch;
+};
+
+} // namespace
+
+TEST_F(ControlDeviceLinkTest, KnobEditReachesTheLibraryWithTheExactPayload)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    c.setSelectModelIndex(3);
+    c.algKnobChangeValue(7, 0.5);
+    EXPECT_EQ(patch->scene.effectSlotAlgroParam[3 * 25 + 7], 0.5);
+    ASSERT_EQ(fake.sentMessages.size(), 1u);
+    EXPECT_EQ(fake.sentMessages[0].address, 0x1040003u);
+    EXPECT_EQ(fake.sentMessages[0].kind, 18);
+    EXPECT_EQ(fake.sentMessages[0].bytes, (std::vector<uint8_t> {0x03, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x3F}));
+}
+
+TEST_F(ControlDeviceLinkTest, SlotDeleteSendsBothWritesInOrderAndStepRequestsThePatch)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    c.setSlotDeleteGapMs(5);
+    c.setPatchRequestDelayMs(5);
+    ASSERT_TRUE(c.deleteSlotData(0, 2));
+    c.changeCurretIndex(300);
+    ASSERT_TRUE(vxtest::spinUntil([] { return fake.sentMessages.size() == 4; }, 1000));
+    std::vector<std::pair<uint32_t, int32_t>> order;
+    for (const auto& m : fake.sentMessages)
+        order.emplace_back(m.address, m.kind);
+    EXPECT_EQ(order, (std::vector<std::pair<uint32_t, int32_t>> {{0x1040002, 18}, {0x90000, 18}, {0x1090005, 18}, {0x1000000, 17}}));
+    EXPECT_EQ(fake.sentMessages[2].bytes.size(), 4u + 100u);
+    EXPECT_EQ(fake.sentMessages[3].bytes, (std::vector<uint8_t> {0, 0, 0, 0}));
+}
+
+TEST_F(ControlDeviceLinkTest, WithoutADeviceTheEditIsStoredAndNothingSent)
+{
+    VXDeviceManager::resetSharedInstance();
+    fake.sentMessages.clear();
+    auto& c = VXModelPresetControl::sharedInstance();
+    c.setSelectModelIndex(1);
+    c.algKnobChangeValue(2, 0.75);
+    EXPECT_EQ(patch->scene.effectSlotAlgroParam[1 * 25 + 2], 0.75);
+    EXPECT_TRUE(fake.sentMessages.empty());
+}
