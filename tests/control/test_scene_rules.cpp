@@ -234,6 +234,6 @@ TEST_F(ControlTest, SwitchDrivenSyncGoesToTheCatalogue)
     c().searchSync(1, 0, 1.0, true);
     c().searchSync(2, 4, 1.0, true);
     ASSERT_EQ(catalogue->syncCalls.size(), 1u);
-    EXPECT_EQ(catalogue->syncCalls[0], std::make_tuple(1, 4, true, true));
+    EXPECT_EQ(catalogue->syncCalls[0], std::make_tuple(1, 1, true, true)); // the switch with id 4 sits at position 1
     (void)p;
 }

@@ -118,13 +118,25 @@ VXModelPresetControl::VXModelPresetControl()
     links.getAlgParamValue = [this](int scene, int slot, int parameter) {
         return getAlgParamValue(scene, slot, parameter);
     };
-    links.searchSync = [this](int slot, int parameter, double value, bool store) {
-        searchSync(slot, parameter, value, store);
+    // The patch record names the switch by its position in the model's parameter list; the
+    // controller's own routine takes the parameter id the processor reports.
+    links.searchSync = [this](int slot, int position, double value, bool store) {
+        auto* cat = catalogue();
+        if (!cat || !validSlot(slot))
+            return;
+        const auto knobs = cat->modelKnobs(curretPreset->slot.mod[slot], curretPreset->slot.alg[slot]);
+        if (knobs && has(*knobs, position))
+            searchSync(slot, (*knobs)[position].id, value, store);
     };
     VXPresetLinks::setControl(std::move(links));
+    installCataloguePatchAccess();
 }
 
-VXModelPresetControl::~VXModelPresetControl() { VXPresetLinks::setControl({}); }
+VXModelPresetControl::~VXModelPresetControl()
+{
+    VXPresetLinks::setControl({});
+    uninstallCataloguePatchAccess();
+}
 
 VXModelPresetControl::SendingOff::SendingOff(VXModelPresetControl& control) : _control(control)
 {
@@ -138,7 +150,13 @@ void VXModelPresetControl::setCatalogue(std::shared_ptr<VXControlCatalogue> cata
     collaborators().catalogue = std::move(catalogue);
 }
 
-VXControlCatalogue* VXModelPresetControl::catalogue() { return collaborators().catalogue.get(); }
+VXControlCatalogue* VXModelPresetControl::catalogue()
+{
+    if (collaborators().catalogue)
+        return collaborators().catalogue.get();
+    static const std::shared_ptr<VXControlCatalogue> managerCenter = makeManagerCenterCatalogue();
+    return managerCenter.get();
+}
 
 void VXModelPresetControl::setGlobalTempo(VXControlGlobalTempo tempo) { collaborators().tempo = std::move(tempo); }
 
@@ -504,11 +522,12 @@ void VXModelPresetControl::searchSync(int slot, int parameter, double value, boo
     const auto knobs = cat->modelKnobs(curretPreset->slot.mod[slot], curretPreset->slot.alg[slot]);
     if (!knobs)
         return;
-    for (const auto& d : *knobs) {
+    for (int position = 0; position < knobs->size(); ++position) {
+        const auto& d = (*knobs)[position];
         if (d.id != parameter)
             continue;
         if (d.type == 3 && d.sync >= 0)
-            cat->machineChangeSync(slot, parameter, value == 1.0, store);
+            cat->machineChangeSync(slot, position, value == 1.0, store);
         return;
     }
 }

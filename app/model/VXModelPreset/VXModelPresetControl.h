@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 
+class VXCataloguePatchAccess;
 class VXModelPreset;
 
 // One parameter definition of a catalogue model, as far as the controller needs it.
@@ -47,8 +48,9 @@ public:
     virtual void restoreSyncTargets(int category, int64_t code) = 0;
     virtual std::optional<QString> categoryName(int categoryIndex) const = 0;
     virtual void setAlgTimes(const QString& categoryName, const QList<int>& table) = 0;
-    // A switch value of the model in `slot` came in: switch the driven definition.
-    virtual void machineChangeSync(int slot, int parameterId, bool on, bool store) = 0;
+    // A switch value of the model in `slot` came in: switch the definition that the switch at
+    // `position` of the model's parameter list drives.
+    virtual void machineChangeSync(int slot, int position, bool on, bool store) = 0;
     // The capture slots; null when there is no list to fill.
     virtual QList<VXToneCatch>* toneCatchList() = 0;
 };
@@ -105,8 +107,11 @@ public:
     bool sendingEnabled() const { return _sendingOff == 0; }
 
     // ---- collaborators ----------------------------------------------------------------------
+    // The installed catalogue, else the app's effect catalogue (VXModelManagerCenter).
     static void setCatalogue(std::shared_ptr<VXControlCatalogue> catalogue);
     static VXControlCatalogue* catalogue();
+    // The app's effect catalogue seen through the controller's interface.
+    static std::shared_ptr<VXControlCatalogue> makeManagerCenterCatalogue();
     static void setGlobalTempo(VXControlGlobalTempo tempo);
     // Where messages go: the current device unless a test installs its own (kind 17 request,
     // 18 write; a request without payload carries the device's default).
@@ -261,10 +266,13 @@ private:
     bool validSlot(int slot) const;
     bool validScene(int scene) const;
     int positionOfPresetId(int presetId) const;
+    void installCataloguePatchAccess();
+    void uninstallCataloguePatchAccess();
 
     int _selectModelIndex = 0;
     int _sendingOff = 0;
     int _slotDeleteGapMs = 30;
     int _patchRequestDelayMs = 200;
     QObject _timerOwner; // parent of pending one-shot timers, so a reset cancels them
+    std::shared_ptr<VXCataloguePatchAccess> _patchAccess; // what the catalogue reads of the patch
 };
