@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -410,6 +411,30 @@ TEST(PatchConstruction, BecomingTheCurrentPatch)
     EXPECT_FALSE(worse.preset);
     EXPECT_EQ(links.current, held);
     EXPECT_EQ(links.currentIndex, -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(PatchStreamSectionZero, ManyLayoutSectionsReadQuickly)
+{
+    // A damaged or hostile stream can repeat the layout section with the largest counts between
+    // small sections; the lists must not be rebuilt at full size for each one.
+    VXByteList stream;
+    for (int i = 0; i < 1500; ++i) {
+        append(stream, section(0, { 255, 255, 255, 255, 255, static_cast<uint8_t>(255 - i % 2), 1, 1 }));
+        append(stream, section(2, { 1, 2, 3 }));
+    }
+    append(stream, section(0, { 7, 3, 12, 3, 5, 5, 2, 2 }));
+    append(stream, section(2, { 4, 5, 6 }));
+    VXModelPreset p;
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(p.readData(stream).ok());
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_EQ(p.qKnob.obj, (QList<int> { 4, 5, 6 }));
+    EXPECT_EQ(p.scene.effectSlotAlgroParam.size(), 5 * 12 * 25);
+    EXPECT_EQ(p.fs.click, QList<int>(7, -1));
 }
 
 } // namespace

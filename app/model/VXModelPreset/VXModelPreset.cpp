@@ -228,9 +228,21 @@ VXPresetReadResult VXModelPreset::readSections(const VXByteList& stream)
 {
     const Bytes bytes(stream);
     const int total = bytes.size();
+    // Every layout section resets the lists, but only the last one's reset can be seen afterwards:
+    // no reader looks at what a list held, and the fields a reset leaves alone are not lists. So
+    // the lists are reset once, at the last layout section, however many a stream repeats.
+    int lastLayoutAt = -1;
+    for (int at = 0; total - at >= kSectionHeader;) {
+        const int type = bytes.s32(at);
+        const int size = bytes.s32(at + 4);
+        if (size < 0 || size > total - at - kSectionHeader || type < 0 || type > 9)
+            break;
+        if (type == 0)
+            lastLayoutAt = at;
+        at += kSectionHeader + size;
+    }
     int pos = 0;
     bool first = true;
-    // Repeated layout sections only need the lists reset once, before the next section uses them.
     bool pendingInit = false;
     auto finish = [&](bool result) {
         if (pendingInit)
@@ -256,7 +268,7 @@ VXPresetReadResult VXModelPreset::readSections(const VXByteList& stream)
         QString error;
         if (type == 0) {
             readDefineCounts(payload);
-            pendingInit = true;
+            pendingInit = pos == lastLayoutAt;
         } else {
             if (pendingInit) {
                 initSubData();
