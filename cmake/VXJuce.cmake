@@ -6,7 +6,7 @@ if(NOT EXISTS ${VX_JUCE_MODULES_DIR}/juce_core/juce_core.cpp)
   message(FATAL_ERROR "JUCE modules not found in ${VX_JUCE_MODULES_DIR}; run scripts/setup.sh")
 endif()
 
-pkg_check_modules(VX_JUCE_DEPS REQUIRED IMPORTED_TARGET alsa flac vorbis vorbisenc vorbisfile ogg)
+pkg_check_modules(VX_JUCE_DEPS REQUIRED IMPORTED_TARGET alsa flac vorbis vorbisenc vorbisfile ogg zlib)
 
 set(_vx_juce_modules juce_core juce_events juce_audio_basics juce_audio_formats juce_audio_devices)
 set(_vx_juce_sources)
