@@ -217,19 +217,19 @@ void VXKPA::downSampleSmoothFreq(const float* magnitude, const float* frequency,
     const float melLow = mel(f0);
     const float melHigh = mel(fLast);
 
-    std::vector<float> melP(static_cast<size_t>(P)), hzP(static_cast<size_t>(P));
-    evenGrid(melLow, melHigh, P, melP.data());
-    for (int i = 0; i < P; ++i)
-        hzP[i] = melToHz(melP[i]);
-    hzP[0] = f0;
-    hzP[P - 1] = fLast;
-
-    std::vector<float> melM(static_cast<size_t>(M)), hzM(static_cast<size_t>(M));
-    evenGrid(melLow, melHigh, M, melM.data());
-    for (int i = 0; i < M; ++i)
-        hzM[i] = melToHz(melM[i]);
-    hzM[0] = f0;
-    hzM[M - 1] = fLast;
+    // count points evenly spaced in mel, and the same points in Hz with exact ends.
+    auto melGrid = [&](int count, std::vector<float>& inMel, std::vector<float>& inHz) {
+        inMel.resize(static_cast<size_t>(count));
+        inHz.resize(static_cast<size_t>(count));
+        evenGrid(melLow, melHigh, count, inMel.data());
+        for (int i = 0; i < count; ++i)
+            inHz[i] = melToHz(inMel[i]);
+        inHz[0] = f0;
+        inHz[count - 1] = fLast;
+    };
+    std::vector<float> melP, hzP, melM, hzM;
+    melGrid(P, melP, hzP);
+    melGrid(M, melM, hzM);
 
     // The output grid is written before the input grid is read below: callers may pass one
     // array for both when it is already this even grid.
