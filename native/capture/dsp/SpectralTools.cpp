@@ -13,23 +13,41 @@
 namespace {
 
 // FFTW plans are made once per size (FFTW_ESTIMATE, so no measuring and the same plan on every
-// run) and reused with new arrays; only plan creation needs the lock.
+// run) and reused with new arrays; only plan creation needs the lock. They are destroyed at exit
+// together with FFTW's own caches, so leak checkers see nothing left behind.
+class PlanCache {
+public:
+    ~PlanCache()
+    {
+        for (auto& entry : _plans)
+            fftwf_destroy_plan(entry.second);
+        fftwf_cleanup();
+    }
+    fftwf_plan forward(int size)
+    {
+        std::lock_guard<std::mutex> lock(_mutex);
+        auto it = _plans.find(size);
+        if (it != _plans.end())
+            return it->second;
+        float* in = fftwf_alloc_real(static_cast<size_t>(size));
+        fftwf_complex* out = fftwf_alloc_complex(static_cast<size_t>(size / 2 + 1));
+        fftwf_plan plan = (in && out) ? fftwf_plan_dft_r2c_1d(size, in, out, FFTW_ESTIMATE) : nullptr;
+        fftwf_free(in);
+        fftwf_free(out);
+        if (plan)
+            _plans.emplace(size, plan);
+        return plan;
+    }
+
+private:
+    std::mutex _mutex;
+    std::map<int, fftwf_plan> _plans;
+};
+
 fftwf_plan forwardPlan(int size)
 {
-    static std::mutex mutex;
-    static std::map<int, fftwf_plan> plans;
-    std::lock_guard<std::mutex> lock(mutex);
-    auto it = plans.find(size);
-    if (it != plans.end())
-        return it->second;
-    float* in = fftwf_alloc_real(static_cast<size_t>(size));
-    fftwf_complex* out = fftwf_alloc_complex(static_cast<size_t>(size / 2 + 1));
-    fftwf_plan plan = (in && out) ? fftwf_plan_dft_r2c_1d(size, in, out, FFTW_ESTIMATE) : nullptr;
-    fftwf_free(in);
-    fftwf_free(out);
-    if (plan)
-        plans.emplace(size, plan);
-    return plan;
+    static PlanCache cache;
+    return cache.forward(size);
 }
 
 struct FftwBuffers {
