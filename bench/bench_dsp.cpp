@@ -1,4 +1,5 @@
 // Throughput of the capture maths' transform and block convolver.
+#include "capture/VXKPA.h"
 #include "capture/dsp/Convolver.h"
 #include "capture/dsp/RealFFT.h"
 
@@ -68,5 +69,41 @@ void BM_ConvolverOneSecond48k(benchmark::State& state)
     convolverFree(c.get());
 }
 BENCHMARK(BM_ConvolverOneSecond48k)->Arg(50)->Arg(128)->Arg(2048)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+namespace {
+
+// One transfer estimate over 15 s at 48 kHz (segment A of the test signal): 6000-sample windows
+// wrapped onto 2048-point FFTW transforms.
+void BM_TfEstimate15s48k(benchmark::State& state)
+{
+    VXKPA k;
+    k.init(48000.0f);
+    const auto x = noise(15 * 48000);
+    std::vector<float> y(x.size()), mag(1025), freq(1025);
+    for (size_t i = 0; i < x.size(); ++i)
+        y[i] = 0.5f * x[i];
+    for (auto _ : state) {
+        k.tfestimate(x.data(), y.data(), static_cast<int>(x.size()), 6000, 2048, 1025, mag.data(), freq.data());
+        benchmark::DoNotOptimize(mag.data());
+    }
+}
+BENCHMARK(BM_TfEstimate15s48k)->Unit(benchmark::kMillisecond);
+
+// Minimum-phase responses by direct transforms: 256 and 1025 bins (the largest in use).
+void BM_MinPhaseIR(benchmark::State& state)
+{
+    const int K = static_cast<int>(state.range(0));
+    const int out = static_cast<int>(state.range(1));
+    std::vector<float> mag(static_cast<size_t>(K)), ir(static_cast<size_t>(out));
+    for (int i = 0; i < K; ++i)
+        mag[i] = 1.0f + 0.5f * std::sin(i * 0.05f);
+    for (auto _ : state) {
+        VXKPA::minPhaseIR(mag.data(), K, out, ir.data());
+        benchmark::DoNotOptimize(ir.data());
+    }
+}
+BENCHMARK(BM_MinPhaseIR)->Args({ 256, 256 })->Args({ 1025, 2048 })->Unit(benchmark::kMillisecond);
 
 } // namespace

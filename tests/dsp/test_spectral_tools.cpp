@@ -79,6 +79,24 @@ TEST(TfEstimate, FirstAndLastSegmentsCoverTheEnds)
     EXPECT_NEAR(mag[40], 3.0f, 1e-4);
 }
 
+TEST(TfEstimate, WindowShorterThanTheTransformIsZeroPadded)
+{
+    // L = 200 on a 256-point transform: the segment is padded, not wrapped; a 2-tap FIR's response
+    // is still found (its impulse response fits well inside the window).
+    auto k = estimatorAt(8000.0f);
+    dspref::Noise noise(12);
+    const auto x = noise.block(200000);
+    const auto yd = dspref::directConvolution(x, { 1.0f, 0.5f });
+    const std::vector<float> y(yd.begin(), yd.end());
+    std::vector<float> mag(129), freq(129);
+    k->tfestimate(x.data(), y.data(), 200000, 200, 256, 129, mag.data(), freq.data());
+    for (int b = 0; b < 129; b += 4) {
+        const double w = 2.0 * M_PI * b / 256.0;
+        EXPECT_NEAR(mag[b], std::abs(1.0 + 0.5 * std::polar(1.0, -w)), 0.03) << b;
+    }
+    EXPECT_FLOAT_EQ(freq[128], 4000.0f);
+}
+
 TEST(TfEstimate, WrongBinCountOrLengthsWriteNothing)
 {
     auto k = estimatorAt(48000.0f);
