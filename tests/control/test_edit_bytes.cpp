@@ -33,12 +33,39 @@ VXByteList text(const char* s, int width)
 
 } // namespace
 
+// An intact 8840-byte capture file and the 8872-byte record its import to slot 4 as "Lead" sends.
+VXByteList intactCapture()
+{
+    VXByteList file(8840, 0);
+    for (size_t i = 24; i < file.size(); ++i)
+        file[i] = uint8_t(i * 7);
+    file[4] = 0x88;
+    file[5] = 0x22; // size 8840
+    const int crc = CRCCalculator::tcCrc(file);
+    file[8] = uint8_t(crc);
+    file[9] = uint8_t(crc >> 8);
+    return file;
+}
+
+VXByteList importRecordSlot4Lead(const VXByteList& file)
+{
+    const VXByteList body = concat({hexBytes("04 00 00 00"), text("Lead", 20), hexBytes("01 00 00 00"), file});
+    int sum = 0;
+    for (uint8_t b : body)
+        sum += b;
+    return concat({VXByteList {uint8_t(sum), uint8_t(sum >> 8), 0, 0}, body});
+}
+
 TEST_F(ControlTest, EditsSendExactBytes)
 {
+    const VXByteList capture = intactCapture();
     const std::vector<Row> rows = {
         // Slot and parameter edits.
         {"knob: slot 3, parameter 7, 0.5",
          [](auto& c, auto&) { c.setSelectModelIndex(3); c.algKnobChangeValue(7, 0.5); },
+         {W(0x1040003, "03 00 07 00 00 00 00 3F")}},
+        {"knob in scene 2 that had no data of its own",
+         [](auto& c, auto&) { c.curretScene = 2; c.setSelectModelIndex(3); c.algKnobChangeValue(7, 0.5); },
          {W(0x1040003, "03 00 07 00 00 00 00 3F")}},
         {"knob at a reordered position writes the slot, not the position",
          [](auto& c, auto& p) { p.slot.seq[1] = 9; c.setSelectModelIndex(1); c.algKnobChangeValue(0, -1.0); },
@@ -61,6 +88,13 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"slot paste",
          [](auto& c, auto&) { c.parseSlotData(4, 2, 5, 0x4000001, QList<double>(25, 1.0)); },
          {W(0x10A0002, concat({hexBytes("04 00 02 01 01 00 00 04"), repeated("00 00 80 3F", 25)}))}},
+        {"delete of position 4 holding slot 7: empty the slot, then its parameters",
+         [](auto& c, auto& p) { p.slot.seq[4] = 7; p.slot.seq[7] = 4; c.deleteSlotData(0, 4); },
+         {W(0x1040002, "07 FF FF FF FF FF 00"), W(0x1090005, concat({hexBytes("00 00 07 00"), repeated("00 00 80 BF", 25)}))}},
+        {"emptying slot 2 in scene 1",
+         [](auto& c, auto&) { c.deleteSlotData(1, 2); },
+         {W(0x1040002, "02 FF FF FF FF FF 00"), W(0x1090005, concat({hexBytes("01 00 02 00"), repeated("00 00 80 BF", 25)}))}},
+        {"processor's own slot delete sends nothing", [](auto& c, auto&) { c.deleteSlotDataWithOutSenc(0, 4); }, {}},
         // Scenes.
         {"volume 0.505 in scene 0", [](auto& c, auto&) { c.setVol(0.505); }, {W(0x1090001, "00 00 32 00")}},
         {"volume 0.999 in scene 2 truncates",
@@ -70,6 +104,9 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"tempo 300 in scene 3",
          [](auto& c, auto&) { c.curretScene = 3; c.setBpmWithInt(300); },
          {W(0x1090002, "03 00 2C 01")}},
+        {"tempo 39 ignored", [](auto& c, auto&) { c.setBpmWithInt(39); }, {}},
+        {"tempo 301 ignored", [](auto& c, auto&) { c.setBpmWithInt(301); }, {}},
+        {"scene name stored without sending", [](auto& c, auto&) { c.setSceneName(1, QStringLiteral("Verse")); }, {}},
         {"scene change", [](auto& c, auto&) { c.changeScene(2); }, {W(0x3000001, "02")}},
         {"scene name", [](auto& c, auto&) { c.setSceneName(1, QStringLiteral("Verse"), true); },
          {W(0x1090007, concat({hexBytes("01 00 00 00"), text("Verse", 8)}))}},
@@ -88,6 +125,12 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"rename the current patch",
          [](auto& c, auto&) { c.curretIndex = 3; c.presetRename(3, QStringLiteral("Lead")); },
          {W(0x1010001, concat({hexBytes("03 00 00 00"), text("Lead", 17)}))}},
+        {"step before patch 0 wraps to 299, then asks for it",
+         [](auto& c, auto&) { c.changeCurretIndex(-1); },
+         {W(0x90000, "2B 01 00 00"), R(0x1000000, "2B 01 00 00")}},
+        {"step after patch 299 wraps to 0",
+         [](auto& c, auto&) { c.changeCurretIndex(300); },
+         {W(0x90000, "00 00 00 00"), R(0x1000000, "00 00 00 00")}},
         {"save", [](auto& c, auto&) { c.savePreset(8, QStringLiteral("Clean")); },
          {W(0x5000000, concat({hexBytes("08 00 00 00"), text("Clean", 17)}))}},
         {"copy", [](auto& c, auto&) { c.copyPreset(4, 9); }, {W(0x5000003, "04 00 00 00 09 00 00 00")}},
@@ -103,6 +146,9 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"capture delete", [](auto& c, auto&) { c.deleteToneCatch(3); }, {W(0x7000001, "03 00 00 00")}},
         {"capture rename", [](auto& c, auto&) { c.renameToneCatch(3, QStringLiteral("Lead")); },
          {W(0x7000002, concat({hexBytes("03 00 00 00"), text("Lead", 16)}))}},
+        {"capture import to slot 4",
+         [&capture](auto& c, auto&) { c.importToneCatch(4, capture, QStringLiteral("Lead")); },
+         {W(0x7000000, importRecordSlot4Lead(capture))}},
         {"capture export request", [](auto& c, auto&) { c.exportToneCatch(4); }, {R(0x7000000, "04 00 00 00")}},
         // Pedals, switches, quick knobs, footswitches.
         {"EXP 0 control 1 to Tap Tempo", [](auto& c, auto&) { c.setExpTarget(0, 1, 13); },
@@ -129,6 +175,9 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"footswitch 2 to B6 On/Off",
          [](auto& c, auto& p) { p.fs.click = {0, 1, 2, 3, 4, 5, 6}; c.setFSSettings(2, QStringLiteral("B6 On/Off")); },
          {W(0x1030001, "00 01 0B 03 04 05 06")}},
+        {"footswitch function that is not in the table is refused",
+         [](auto& c, auto& p) { p.fs.click = {0, 1, 2, 3, 4, 5, 6}; c.setFSSettings(2, QStringLiteral("Nothing")); },
+         {}},
         // Global tempo.
         {"tempo 120 with the global tempo on",
          [](auto& c, auto&) {
@@ -138,6 +187,8 @@ TEST_F(ControlTest, EditsSendExactBytes)
          {W(0x70007, "78 00 00 00")}},
     };
 
+    c().setSlotDeleteGapMs(1);
+    c().setPatchRequestDelayMs(1);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         VXModelPresetControl::setGlobalTempo({});
@@ -146,6 +197,9 @@ TEST_F(ControlTest, EditsSendExactBytes)
         auto patch = loadPatch();
         sent.clear();
         row.edit(c(), *patch);
+        // Second writes and delayed requests come from timers: give them their turn.
+        vxtest::spinUntil([&] { return sent.size() >= row.expected.size(); }, 1000);
+        vxtest::spinFor(3);
         EXPECT_EQ(sent, row.expected);
     }
 }
