@@ -1,0 +1,288 @@
+#include "model/GlobalDataStruct.h"
+
+#include "model/VXCmdCodeAddr.h"
+#include "model/VXConnectedDevice.h"
+#include "usb_tools/VXDeviceManager.h"
+#include "usb_tools/VXMIDIMessage.h"
+
+#include <QDebug>
+
+#include <algorithm>
+#include <memory>
+
+namespace {
+
+std::unique_ptr<GlobalDataStruct>& instanceSlot()
+{
+    static std::unique_ptr<GlobalDataStruct> instance;
+    return instance;
+}
+
+bool writeItem(uint32_t address, VXMapDataEle field)
+{
+    const auto device = VXDeviceManager::instance().getCurrentDevice();
+    if (!device) {
+        qWarning().noquote() << QStringLiteral("GlobalDataStruct: no processor connected; the write of 0x%1 is dropped")
+                                    .arg(address, 0, 16);
+        return false;
+    }
+    VXPayloadMap payload;
+    payload.insert(QString::number(address), std::move(field));
+    return device->sendMessage(address, payload) != nullptr;
+}
+
+int64_t signedByte(uint8_t b) { return static_cast<int8_t>(b); }
+
+// A list of `count` bytes from the cursor, each 0 to 255; empty (cursor unmoved) when it does not fit.
+QList<int64_t> takeUnsignedList(VXByteSpan payload, size_t& cursor, int64_t count)
+{
+    QList<int64_t> out;
+    if (count < 0 || static_cast<uint64_t>(count) > payload.size() - cursor)
+        return out;
+    out.reserve(static_cast<qsizetype>(count));
+    for (int64_t i = 0; i < count; ++i)
+        out.append(payload[cursor++]);
+    return out;
+}
+
+} // namespace
+
+GlobalDataStruct::GlobalDataStruct() = default;
+
+GlobalDataStruct& GlobalDataStruct::sharedInstance()
+{
+    auto& instance = instanceSlot();
+    if (!instance) {
+        instance.reset(new GlobalDataStruct());
+        // The feature rules learn the firmware from the record; installed with the record so that
+        // they never read a text other than the one the dispatcher stored.
+        VXConnectedDevice::setFirmwareVersionProvider([] { return GlobalDataStruct::sharedInstance().firwareVersion; });
+    }
+    return *instance;
+}
+
+void GlobalDataStruct::resetSharedInstance()
+{
+    instanceSlot().reset();
+    sharedInstance();
+}
+
+// ---- writes -----------------------------------------------------------------------------------
+
+bool GlobalDataStruct::setGlobalControlValue(uint32_t address, int64_t value, int lenght)
+{
+    return writeItem(address, VXMapDataEle(lenght, QStringLiteral("int"), value));
+}
+
+bool GlobalDataStruct::setGlobalControlValueExp(uint32_t address, int64_t slot, int64_t value)
+{
+    return writeItem(address, VXMapDataEle(4, QStringLiteral("int16Array"), std::vector<int64_t> { slot, value }));
+}
+
+bool GlobalDataStruct::setGlobalControlValueInt32(int64_t value)
+{
+    return writeItem(0x70005, VXMapDataEle(4, QStringLiteral("int"), value));
+}
+
+// ---- one-byte blocks ----------------------------------------------------------------------------
+
+bool GlobalDataStruct::isByteItem(uint32_t address)
+{
+    const uint32_t group = address >> 16;
+    const uint32_t item = address & 0xFFFF;
+    switch (group) {
+    case 0x1:
+    case 0x2:
+    case 0x6:
+    case 0x8:
+        // The largest block of the group: 18 inputs-and-outputs items whatever the firmware.
+        return item >= 1
+            && static_cast<int>(item) <= VXCmdCodeAddr::globalBlockItemCount(group << 16, VXDeviceModel::none, {});
+    default:
+        return false;
+    }
+}
+
+int64_t* GlobalDataStruct::byteItemField(uint32_t address)
+{
+    GlobalDataIO& io = ioData;
+    GlobalDataUSBAudio& usb = usbAudioData;
+    GlobalDataMIDI& midi = midiData;
+    GlobalDataDisplay& d = displayData;
+    switch (address) {
+    case 0x10001: return &io.inputModeL;
+    case 0x10002: return &io.inputModeR;
+    case 0x10003: return &io.unbalOut;
+    case 0x10004: return &io.balOut;
+    case 0x10005: return &io.groundLift;
+    case 0x10007: return &io.unbalOutPutSource;
+    case 0x10008: return &io.fxSndSource;
+    case 0x10009: return &io.bypassMode;
+    case 0x1000A: return &io.v48;
+    case 0x1000B: return &io.balOutPutSource;
+    case 0x1000C: return &io.powerOnMode;
+    case 0x1000D: return &io.kanotrs;
+    case 0x1000E: return &io.outputMode;
+    case 0x1000F: return &io.outputSource;
+    case 0x10010: return &io.noCabModelL;
+    case 0x10011: return &io.noCabModelR;
+
+    case 0x20001: return &usb.recLevel12;
+    case 0x20002: return &usb.recLevel34;
+    case 0x20003: return &usb.recLevel56;
+    case 0x20004: return &usb.recLevel78;
+    case 0x20005: return &usb.monitorLevel;
+    case 0x20006: return &usb.unbalOutPutSource;
+    case 0x20007: return &usb.fxSndSource;
+    case 0x20008: return &usb.balOutPutSource;
+    case 0x20009: return &usb.outputSource;
+
+    case 0x60001: return &midi.midiInSource;
+    case 0x60002: return &midi.inChannelDin;
+    case 0x60003: return &midi.inChannelUsb;
+    case 0x60004: return &midi.outChannelDin;
+    case 0x60005: return &midi.outChannelUsb;
+    case 0x60006: return &midi.clockOutDin;
+    case 0x60007: return &midi.clockOutUsb;
+    case 0x60008: return &midi.clockSource;
+    case 0x60009: return &midi.inChannelBt;
+
+    case 0x80001: return &d.autoCabMatch;
+    case 0x80002: return &d.patchModeDisplay;
+    case 0x80003: return &d.unitMode;
+    case 0x80004: return &d.bankSelectMode;
+    case 0x80006: return &d.colorIndex;
+    case 0x80007: return &d.displayTime;
+    case 0x8000A: return &d.brightness;
+    case 0x8000B: return &d.ledStrip;
+    case 0x8000D: return &d.fsModeDisplay;
+    default: return nullptr; // 0x10006, 0x10012, 0x80005, 0x80008, 0x80009, 0x8000C: not kept
+    }
+}
+
+bool GlobalDataStruct::storeByteItem(uint32_t address, VXByteSpan payload)
+{
+    if (!isByteItem(address) || payload.empty())
+        return false;
+    if (int64_t* field = byteItemField(address))
+        *field = signedByte(payload[0]);
+    return true;
+}
+
+void GlobalDataStruct::storeByteBlock(uint32_t group, VXByteSpan payload, int itemCount)
+{
+    const size_t n = itemCount > 0 ? std::min(static_cast<size_t>(itemCount), payload.size()) : 0;
+    for (size_t i = 0; i < n; ++i)
+        storeByteItem(group + static_cast<uint32_t>(i + 1), payload.subspan(i, 1));
+}
+
+// ---- 0x70000 ------------------------------------------------------------------------------------
+
+bool GlobalDataStruct::readExpBlock(VXByteSpan payload, int jackCount, bool tempoSwitchLocked)
+{
+    if (jackCount < 0)
+        return false;
+    const int64_t n = jackCount;
+    GlobalDataEXP& exp = expData;
+    if (tempoSwitchLocked)
+        exp.bpmSwitch = 0;
+    size_t cursor = 0;
+    exp.expFunction = takeUnsignedList(payload, cursor, n);
+    exp.singleFsFunction = takeUnsignedList(payload, cursor, n);
+    exp.dualFsFunction = takeUnsignedList(payload, cursor, 2 * n);
+    // Two lists the app does not keep follow; they are skipped under the same rule.
+    takeUnsignedList(payload, cursor, 2 * n);
+    takeUnsignedList(payload, cursor, n);
+    if (cursor < payload.size())
+        exp.patchFsFunction = signedByte(payload[cursor++]);
+    if (cursor < payload.size()) {
+        const int64_t value = signedByte(payload[cursor++]);
+        exp.bpmSwitch = tempoSwitchLocked ? 0 : value;
+    }
+    if (payload.size() - cursor >= 2)
+        exp.bpmGlobal = CoverCharListToInt(payload.subspan(cursor, 2), 2);
+    return true;
+}
+
+bool GlobalDataStruct::storeExpItem(uint32_t address, VXByteSpan payload)
+{
+    GlobalDataEXP& exp = expData;
+    switch (address) {
+    case 0x70001:
+    case 0x70002:
+    case 0x70003: {
+        if (payload.size() < 4)
+            return false;
+        QList<int64_t>& list = address == 0x70001 ? exp.expFunction
+            : address == 0x70002                  ? exp.singleFsFunction
+                                                  : exp.dualFsFunction;
+        const int64_t slot = CoverCharListToInt(payload, 2);
+        if (slot < 0 || slot >= list.size())
+            return false;
+        list[static_cast<qsizetype>(slot)] = CoverCharListToInt(payload.subspan(2), 2);
+        return true;
+    }
+    case 0x70005:
+    case 0x70006:
+    case 0x70007: {
+        if (payload.size() < 4)
+            return false;
+        const int64_t value = CoverCharListToInt(payload, 4);
+        if (address == 0x70005)
+            exp.patchFsFunction = value;
+        else if (address == 0x70006)
+            exp.bpmSwitch = value;
+        else if (isRealBpm(value))
+            exp.bpmGlobal = value;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// ---- 0xA0000 ------------------------------------------------------------------------------------
+
+bool GlobalDataStruct::readDrumBlock(VXByteSpan payload)
+{
+    if (payload.size() < 6)
+        return false;
+    GlobalDataDrum& drum = drumData;
+    drum.sync = payload[0];
+    drum.volume = payload[1];
+    drum.bpm = CoverCharListToInt(payload.subspan(2), 2);
+    drum.pattern = payload[4];
+    drum.play = payload[5];
+    return true;
+}
+
+bool GlobalDataStruct::storeDrumItem(uint32_t address, VXByteSpan payload)
+{
+    GlobalDataDrum& drum = drumData;
+    switch (address) {
+    case 0xA0001:
+    case 0xA0002:
+    case 0xA0004:
+    case 0xA0005: {
+        if (payload.empty())
+            return false;
+        const int64_t value = signedByte(payload[0]);
+        if (address == 0xA0001)
+            drum.sync = value;
+        else if (address == 0xA0002)
+            drum.volume = value;
+        else if (address == 0xA0004)
+            drum.pattern = value;
+        else
+            drum.play = value;
+        return true;
+    }
+    case 0xA0003:
+        if (payload.size() < 2)
+            return false;
+        drum.bpm = CoverCharListToInt(payload, 2);
+        return true;
+    default:
+        return false;
+    }
+}

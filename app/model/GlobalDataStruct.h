@@ -1,0 +1,178 @@
+// The processor's global settings (everything that belongs to no patch), mirrored in one record
+// with one group per block, and the one way a single global item is written back.
+//
+// Global addresses are group << 16 | item. A request of the group address is answered with the
+// whole block; single items are written (and may be reported) at their own addresses. The reply
+// dispatcher stores every answer here through the storing routines below, so the rules of each
+// block live next to the fields they fill. Readers never apply half of a malformed message: a
+// payload too short for its layout, or a slot outside its list, changes nothing.
+#pragma once
+
+#include "model/VXBaseDefine.h"
+#include "model/VXDeviceModel.h"
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+// Block 0x10000: inputs and outputs.
+struct GlobalDataIO {
+    int64_t inputModeL = 0;
+    int64_t inputModeR = 0;
+    int64_t unbalOut = 0;
+    int64_t balOut = 0;
+    int64_t groundLift = 0;
+    int64_t unbalOutPutSource = 0;
+    int64_t fxSndSource = 0;
+    int64_t bypassMode = 0;
+    int64_t v48 = 0;
+    int64_t balOutPutSource = 0;
+    int64_t powerOnMode = 0;
+    int64_t kanotrs = 0;
+    int64_t noCabModelL = 0;
+    int64_t noCabModelR = 0;
+    int64_t outputMode = 0;
+    int64_t outputSource = 0;
+
+    bool operator==(const GlobalDataIO&) const = default;
+};
+
+// Block 0x20000: USB audio.
+struct GlobalDataUSBAudio {
+    int64_t recLevel12 = 0;
+    int64_t recLevel34 = 0;
+    int64_t recLevel56 = 0;
+    int64_t recLevel78 = 0;
+    int64_t monitorLevel = 0;
+    int64_t unbalOutPutSource = 0;
+    int64_t fxSndSource = 0;
+    int64_t balOutPutSource = 0;
+    int64_t outputSource = 0;
+
+    bool operator==(const GlobalDataUSBAudio&) const = default;
+};
+
+// Block 0x60000: MIDI.
+struct GlobalDataMIDI {
+    int64_t midiInSource = 0;
+    int64_t inChannelDin = 0;
+    int64_t inChannelUsb = 0;
+    int64_t outChannelDin = 0;
+    int64_t outChannelUsb = 0;
+    int64_t clockOutDin = 0;
+    int64_t clockOutUsb = 0;
+    int64_t clockSource = 0;
+    int64_t inChannelBt = 0;
+
+    bool operator==(const GlobalDataMIDI&) const = default;
+};
+
+// Block 0x70000: EXP/CTRL jack functions, external footswitches, the patch footswitch function and
+// the global tempo. The lists are as long as the current patch's jack count once an answer came.
+struct GlobalDataEXP {
+    QList<int64_t> expFunction { 0, 0 };
+    QList<int64_t> singleFsFunction { 0, 0 };
+    QList<int64_t> dualFsFunction { 0, 0, 0, 0 };
+    int64_t patchFsFunction = 51;
+    int64_t bpmSwitch = 0; // 1 = the global tempo is on
+    int64_t bpmGlobal = 120;
+
+    bool operator==(const GlobalDataEXP&) const = default;
+};
+
+// Block 0x80000: display and unit settings.
+struct GlobalDataDisplay {
+    int64_t autoCabMatch = 0;
+    int64_t patchModeDisplay = 0;
+    int64_t unitMode = 0;
+    int64_t bankSelectMode = 0;
+    int64_t colorIndex = 0;
+    int64_t displayTime = 4;
+    int64_t brightness = 50;
+    int64_t ledStrip = 0;
+    int64_t fsModeDisplay = 0;
+
+    bool operator==(const GlobalDataDisplay&) const = default;
+};
+
+// Block 0xA0000: the processor's drum machine.
+struct GlobalDataDrum {
+    int64_t play = 0;
+    int64_t bpm = 40;
+    int64_t volume = 0;
+    int64_t sync = 0;
+    int64_t pattern = 0;
+
+    bool operator==(const GlobalDataDrum&) const = default;
+};
+
+class GlobalDataStruct {
+public:
+    static GlobalDataStruct& sharedInstance();
+    // Back to a fresh record with the defaults (tests).
+    static void resetSharedInstance();
+
+    GlobalDataIO ioData;
+    GlobalDataUSBAudio usbAudioData;
+    GlobalDataMIDI midiData;
+    GlobalDataEXP expData;
+    GlobalDataDisplay displayData;
+    GlobalDataDrum drumData;
+    bool hasNewSoftware = false;
+    bool hasNewFirmware = false;
+    QString appVersion = QStringLiteral("1.3.0");
+    // The firmware text of the connected processor; the feature rules read it.
+    QString firwareVersion = QStringLiteral("1.0.0");
+
+    // ---- writes -------------------------------------------------------------------------------
+    // Writes one global item to the current device as an integer of `lenght` bytes, little-endian
+    // (two's complement: -61 goes out as C3). The record is not touched: callers store first.
+    // Without a connected processor the write is dropped and false returned.
+    static bool setGlobalControlValue(uint32_t address, int64_t value, int lenght = 1);
+    // The jack item form: [slot int16][value int16] (0x70001 to 0x70003).
+    static bool setGlobalControlValueExp(uint32_t address, int64_t slot, int64_t value);
+    // The patch footswitch function at 0x70005 as an int32.
+    static bool setGlobalControlValueInt32(int64_t value);
+
+    // ---- storing what the processor reports ----------------------------------------------------
+    // (How many items each one-byte block holds is VXCmdCodeAddr::globalBlockItemCount.)
+    // One item of the blocks 0x10000, 0x20000, 0x60000 or 0x80000 reported alone: its first byte,
+    // signed. false when the address is no such item or the payload is empty; items the app does
+    // not keep (0x10006, 0x80005, ...) are accepted and change nothing.
+    bool storeByteItem(uint32_t address, VXByteSpan payload);
+    // A whole one-byte block: byte i - 1 as item group + i for i from 1 to itemCount (or as far as
+    // the payload goes); extra bytes are ignored.
+    void storeByteBlock(uint32_t group, VXByteSpan payload, int itemCount);
+
+    // The 0x70000 block with this jack count, read with a cursor: each list part is taken only
+    // when it fits (else the list becomes empty and the cursor stays), then the optional patch
+    // footswitch function, tempo switch and tempo. `tempoSwitchLocked` is the QX-510 before its
+    // first feature milestone, whose tempo switch stays 0. false (nothing changed) for a negative
+    // jack count.
+    bool readExpBlock(VXByteSpan payload, int jackCount, bool tempoSwitchLocked);
+    // 0x70001 to 0x70007 reported alone. false when the payload is short, the slot lies outside
+    // its list, or the address is no such item; then nothing changed. A tempo outside 40..300 is
+    // ignored (returns true: the answer was read, not kept).
+    bool storeExpItem(uint32_t address, VXByteSpan payload);
+
+    // The six-byte 0xA0000 block; false (nothing changed) when shorter.
+    bool readDrumBlock(VXByteSpan payload);
+    // 0xA0001 to 0xA0005 reported alone; false when short or no such item.
+    bool storeDrumItem(uint32_t address, VXByteSpan payload);
+
+    // The dispatcher's rows for the global addresses: the four one-byte blocks and their items,
+    // the global EQ (0x30000 to 0x30004), 0x70000 to 0x70007 and 0xA0000 to 0xA0005. `jackCount`
+    // is the current patch's, none without a current patch (the 0x70000 block is then not read).
+    // The model and firmware gates read the connected processor. false when the address is none
+    // of these rows (the caller reports it as unhandled); a malformed payload of a known row
+    // changes nothing and still returns true.
+    static bool analysisGlobalData(uint32_t address, VXByteSpan data, std::optional<int> jackCount);
+
+private:
+    GlobalDataStruct();
+    // The field of a one-byte item; null for the items that are not kept.
+    int64_t* byteItemField(uint32_t address);
+    static bool isByteItem(uint32_t address);
+};

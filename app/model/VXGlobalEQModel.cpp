@@ -1,0 +1,162 @@
+#include "model/VXGlobalEQModel.h"
+
+#include "usb_tools/VXDeviceManager.h"
+#include "utils/sp_utils.h"
+
+#include <QDebug>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <optional>
+
+namespace {
+
+std::unique_ptr<VXGlobalEQModel>& instanceSlot()
+{
+    static std::unique_ptr<VXGlobalEQModel> instance;
+    return instance;
+}
+
+constexpr std::array<double, VXGlobalEQModel::kFilterParamCount> kInitialParams = {
+    0.0, 20.0, 0.71,             // Low Cut: on, frequency, Q
+    0.0, 20.0, 0.71, 0.0,        // Low Shelf: on, frequency, Q, gain
+    0.0, 100.0, 0.71, 0.0,       // Band 1
+    0.0, 500.0, 0.71, 0.0,       // Band 2
+    0.0, 1600.0, 0.71, 0.0,      // Band 3
+    0.0, 5000.0, 0.71, 0.0,      // Band 4
+    0.0, 20000.0, 0.71, 0.0,     // High Shelf
+    0.0, 20000.0, 0.71,          // High Cut
+};
+
+VXMapDataEle int32Field(int64_t value) { return VXMapDataEle(4, QStringLiteral("int"), value); }
+
+} // namespace
+
+PreferenceUtils* VXGlobalEQModel::sPreferences = nullptr;
+
+VXGlobalEQModel::VXGlobalEQModel() : params(kInitialParams) {}
+
+VXGlobalEQModel& VXGlobalEQModel::sharedInstance()
+{
+    auto& instance = instanceSlot();
+    if (!instance)
+        instance.reset(new VXGlobalEQModel());
+    return *instance;
+}
+
+void VXGlobalEQModel::resetSharedInstance() { instanceSlot().reset(); }
+
+void VXGlobalEQModel::initSPreferences()
+{
+    if (sPreferences)
+        return;
+    PreferenceUtils::init();
+    // PreferenceUtils is a stateless front of the one store; the handle only says it is open.
+    static PreferenceUtils handle;
+    sPreferences = &handle;
+}
+
+double VXGlobalEQModel::eqValue(int index) const
+{
+    if (index >= 0 && index < kFilterParamCount)
+        return params[static_cast<size_t>(index)];
+    if (index == kLevelIndex)
+        return eqLevel;
+    return 0.0;
+}
+
+bool VXGlobalEQModel::sendWrite(uint32_t address, const VXPayloadMap& payload)
+{
+    const auto device = VXDeviceManager::instance().getCurrentDevice();
+    if (!device) {
+        qWarning().noquote() << QStringLiteral("VXGlobalEQModel: no processor connected; the write of 0x%1 is dropped")
+                                    .arg(address, 0, 16);
+        return false;
+    }
+    return device->sendMessage(address, payload) != nullptr;
+}
+
+void VXGlobalEQModel::setEQValue(int index, double value, bool send)
+{
+    if (index >= 0 && index < kFilterParamCount)
+        params[static_cast<size_t>(index)] = value;
+    else if (index == kLevelIndex)
+        eqLevel = value;
+    else
+        return;
+    if (send)
+        sendWrite(kAddrValue, VXPayloadMap { { QStringLiteral("index"), int32Field(index) },
+                                  { QStringLiteral("value"), VXMapDataEle(4, QStringLiteral("float"), value) } });
+}
+
+void VXGlobalEQModel::setEQSwitch(int value, bool send)
+{
+    eqSwitch = value;
+    if (send)
+        sendWrite(kAddrSwitch, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
+}
+
+void VXGlobalEQModel::setEQOutput(int value, bool send)
+{
+    eqOutput = value;
+    if (send)
+        sendWrite(kAddrOutput, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
+}
+
+void VXGlobalEQModel::reset()
+{
+    writeReset(VXPayloadMap());
+}
+
+bool VXGlobalEQModel::writeReset(const VXPayloadMap& payload)
+{
+    if (!sendWrite(kAddrReset, payload))
+        return false;
+    dropExpiredResets();
+    _ownResets.push_back(std::chrono::steady_clock::now());
+    return true;
+}
+
+void VXGlobalEQModel::dropExpiredResets()
+{
+    const auto now = std::chrono::steady_clock::now();
+    while (!_ownResets.empty() && now - _ownResets.front() > _echoWindow)
+        _ownResets.pop_front();
+}
+
+bool VXGlobalEQModel::onResetReport()
+{
+    dropExpiredResets();
+    if (!_ownResets.empty()) {
+        // The echo of our own write: answering it would start the loop.
+        _ownResets.pop_front();
+        return false;
+    }
+    reset();
+    return true;
+}
+
+bool VXGlobalEQModel::readBlock(VXByteSpan payload)
+{
+    const size_t n = payload.size() / 4;
+    if (n == 0)
+        return false;
+    const std::vector<double> floats = coverCharListToFloatList(payload, static_cast<int>(n));
+    std::optional<int> output;
+    if (n >= 2) {
+        // A whole-number part outside the int range (or no number at all) cannot be an output.
+        const double last = std::trunc(floats.back());
+        if (!std::isfinite(last) || last < std::numeric_limits<int>::min() || last > std::numeric_limits<int>::max())
+            return false;
+        output = static_cast<int>(last);
+    }
+    setEQSwitch(floats[0] == 1.0 ? 1 : 0, false);
+    for (size_t i = 1; i + 1 < n; ++i)
+        setEQValue(static_cast<int>(i - 1), floats[i], false);
+    if (output) {
+        qDebug() << "object";
+        setEQOutput(*output, false);
+    }
+    return true;
+}

@@ -1,0 +1,115 @@
+// The editor's mirror of the processor's global EQ: master switch, output choice, output level and
+// the 30 parameters of its eight filters, with the setters that store a value and, when asked,
+// write it to the processor. The reply dispatcher uses the same setters with sending off, so an
+// answer is never written back. The model also carries the app's handle of the preference store.
+//
+// The EQ reset 0x30004 is the one message whose arrival is answered with a write. A processor
+// that echoes writes would answer that write with another 0x30004, and the two sides would answer
+// each other for ever; so every 0x30004 the editor writes is remembered for a short while and a
+// report that arrives while one is outstanding is taken as its echo and not answered.
+#pragma once
+
+#include "model/VXBaseDefine.h"
+#include "usb_tools/VXMIDIMessage.h"
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+
+class PreferenceUtils;
+
+// The index of one EQ value in the model, in the write 0x30002 and in the block 0x30000.
+enum VXGlobalEQParam : int {
+    lowCutOn = 0,
+    lowCutFreq,
+    lowCutQ,
+    lowShelfOn,
+    lowShelfFreq,
+    lowShelfQ,
+    lowShelfGain,
+    band1On,
+    band1Freq,
+    band1Q,
+    band1Gain,
+    band2On,
+    band2Freq,
+    band2Q,
+    band2Gain,
+    band3On,
+    band3Freq,
+    band3Q,
+    band3Gain,
+    band4On,
+    band4Freq,
+    band4Q,
+    band4Gain,
+    highShelfOn,
+    highShelfFreq,
+    highShelfQ,
+    highShelfGain,
+    highCutOn,
+    highCutFreq,
+    highCutQ,
+    eqLevelParam, // 30: the output level
+};
+
+class VXGlobalEQModel {
+public:
+    static constexpr uint32_t kAddrBlock = 0x30000;
+    static constexpr uint32_t kAddrSwitch = 0x30001;
+    static constexpr uint32_t kAddrValue = 0x30002;
+    static constexpr uint32_t kAddrOutput = 0x30003;
+    static constexpr uint32_t kAddrReset = 0x30004;
+    static constexpr int kFilterParamCount = 30;
+    static constexpr int kLevelIndex = 30;
+    // How long a 0x30004 the editor wrote waits for its echo.
+    static constexpr int kDefaultResetEchoWindowMs = 2000;
+
+    static VXGlobalEQModel& sharedInstance();
+    // Back to a fresh model with the initial values (tests). The preference handle stays.
+    static void resetSharedInstance();
+
+    // The app's preference store; null until initSPreferences has run.
+    static PreferenceUtils* sPreferences;
+    // Opens the preference store when it is not open yet and keeps the handle.
+    static void initSPreferences();
+
+    int eqSwitch = 0; // 1 on; any other value counts as off
+    int eqOutput = 0; // 0 unbalanced output, 1 balanced output, 2 all outputs
+    double eqLevel = 0.0;
+    // Parameters 0 to 29 in VXGlobalEQParam order.
+    std::array<double, kFilterParamCount> params;
+
+    // Parameter 0 to 29, or the level for 30; 0.0 for any other index.
+    double eqValue(int index) const;
+
+    // Store the value; with send also write it (0x30002 [index int32][value float32], 0x30001 and
+    // 0x30003 [int32]). An index outside 0..30 stores and sends nothing.
+    void setEQValue(int index, double value, bool send);
+    void setEQSwitch(int value, bool send);
+    void setEQOutput(int value, bool send);
+
+    // Writes 0x30004 with an empty payload; the model is not changed.
+    void reset();
+    // Every 0x30004 the editor writes goes through here (the reset above, the page's reset
+    // button), so that its echo is recognised. false when no processor is connected.
+    bool writeReset(const VXPayloadMap& payload);
+
+    // The processor's block 0x30000: switch, parameters, output (floats, sending off). false, with
+    // nothing changed, for a block shorter than one float or an output that is no whole number in
+    // the int range.
+    bool readBlock(VXByteSpan payload);
+    // The processor reported 0x30004. Answers with reset() unless the report is the echo of a
+    // 0x30004 the editor wrote within the echo window; true when it answered.
+    bool onResetReport();
+    void setResetEchoWindowMs(int ms) { _echoWindow = std::chrono::milliseconds(ms); }
+
+private:
+    VXGlobalEQModel();
+    bool sendWrite(uint32_t address, const VXPayloadMap& payload);
+    void dropExpiredResets();
+
+    std::deque<std::chrono::steady_clock::time_point> _ownResets;
+    std::chrono::milliseconds _echoWindow { kDefaultResetEchoWindowMs };
+};
