@@ -245,6 +245,16 @@ public:
     void analysisData(uint32_t address, const VXByteList& data);
     void createAllModelListType();
     void changePresetSelectParams(int scene, int slot, const QList<double>& values);
+    // Makes the dispatcher the device link's message sink (done when the app's library loads;
+    // tests that install their own sink call it to restore the dispatcher).
+    static void connectDeviceLink();
+    // The wireless-driver prompt ("Wireless driver version low, Please update") is a dialog of the
+    // screens, which install it here; its confirm action calls startUpdateBootFromPrompt.
+    static void setUpdateBootPrompt(std::function<void()> prompt);
+    void showUpdateBootAlert();
+    // Starts the wireless-driver transfer of the last firmware file and forgets the file, so the
+    // check cannot ask again before another firmware update.
+    void startUpdateBootFromPrompt();
 
     // The processor went away: index 0 and no current patch.
     void resetCurrentPatch();
@@ -266,6 +276,8 @@ private:
     bool validSlot(int slot) const;
     bool validScene(int scene) const;
     int positionOfPresetId(int presetId) const;
+    void applySceneSlotState(int scene, int slot, int state);
+    void checkWirelessDriver();
     void installCataloguePatchAccess();
     void uninstallCataloguePatchAccess();
 

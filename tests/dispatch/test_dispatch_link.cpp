@@ -1,0 +1,177 @@
+// The dispatcher behind the real device link: a message the library posts reaches the model first,
+// and only then do the screens hear its notice, both for the echo of an edit and for a change made
+// on the processor.
+#include "app/fake_device_lib.h"
+#include "model/GlobalDataStruct.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "support/QtTestHelpers.h"
+#include "support/TempDir.h"
+#include "thirdTools/EventBus/vx_events.h"
+#include "usb_tools/VXDeviceManager.h"
+#include "usb_tools/device_manager.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+class DispatchLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VXDeviceManager::resetSharedInstance();
+        GlobalEventBus::resetSharedInstance();
+        VXModelPresetControl::resetSharedInstance();
+        VXModelPresetControl::setSender({});
+        VXModelPresetControl::setUpdateBootPrompt({});
+        GlobalDataStruct::resetSharedInstance();
+        VXModelPresetControl::connectDeviceLink();
+        DeviceManager::instance();
+        fake.resetDevice();
+        fake.inputs["Oriska II Marun"] = { 1 };
+        fake.outputs["Oriska II Marun"] = { 2 };
+        VXDeviceManager::instance().startScanDevices();
+        ASSERT_NE(VXDeviceManager::instance().getCurrentDevice(), nullptr);
+        fake.sentMessages.clear();
+
+        auto p = std::make_shared<VXModelPreset>();
+        p->init();
+        p->initSubData();
+        for (int k = 0; k < 12; ++k) {
+            p->slot.seq[k] = k;
+            p->slot.mod[k] = 1;
+            p->slot.alg[k] = 0x100;
+        }
+        p->scene.empty[0] = 1;
+        control().curretPreset = p;
+        patch = p;
+    }
+    void TearDown() override
+    {
+        VXModelPresetControl::setUpdateBootPrompt({});
+        VXModelPresetControl::resetSharedInstance();
+        VXDeviceManager::resetSharedInstance();
+        vxtest::drainPosted();
+    }
+    static VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
+    // The library posts one received message; the app's port delivers it on the event loop.
+    void receive(uint32_t address, const std::vector<uint8_t>& bytes)
+    {
+        auto device = VXDeviceManager::instance().getCurrentDevice();
+        ASSERT_TRUE(fake.post(device->receivePort().nativePort(), builder.receive(device->handle(), address, bytes)));
+        vxtest::drainPosted();
+        vxtest::drainPosted();
+    }
+
+    std::shared_ptr<VXModelPreset> patch;
+    MessageBuilder builder;
+};
+
+std::vector<uint8_t> paramValue(int slot, int id, float value)
+{
+    std::vector<uint8_t> b = { uint8_t(slot), 0, uint8_t(id), 0, 0, 0, 0, 0 };
+    std::memcpy(b.data() + 4, &value, 4);
+    return b;
+}
+
+TEST_F(DispatchLinkTest, TheEchoOfAKnobEditIsStoredBeforeItsNoticeAndNotWrittenBack)
+{
+    std::vector<double> seenByNotice;
+    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+        if (e.address == 0x1040003)
+            seenByNotice.push_back(patch->scene.effectSlotAlgroParam[3 * 25 + 7]);
+    });
+
+    control().setSelectModelIndex(3);
+    control().algKnobChangeValue(7, 0.5);
+    ASSERT_EQ(fake.sentMessages.size(), 1u);
+    const auto out = fake.sentMessages[0];
+    EXPECT_EQ(out.address, 0x1040003u);
+
+    // The processor changes its mind a little and echoes 0.75: the model follows the processor.
+    patch->scene.effectSlotAlgroParam[3 * 25 + 7] = 0.0;
+    receive(0x1040003, paramValue(3, 7, 0.75f));
+    EXPECT_EQ(patch->scene.effectSlotAlgroParam[3 * 25 + 7], 0.75);
+    EXPECT_EQ(seenByNotice, (std::vector<double> { 0.75 }));
+    EXPECT_EQ(fake.sentMessages.size(), 1u); // nothing answered
+}
+
+TEST_F(DispatchLinkTest, AChangeMadeOnTheProcessorUpdatesTheModelTheSameWay)
+{
+    std::vector<int> seen;
+    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+        if (e.address == 0x1090001)
+            seen.push_back(patch->scene.patchVol[1]);
+        if (e.address == 0x20001)
+            seen.push_back(int(GlobalDataStruct::sharedInstance().usbAudioData.recLevel12));
+    });
+    receive(0x1090001, { 1, 0, 42, 0 });
+    receive(0x20001, { 0xC3 });
+    EXPECT_EQ(patch->scene.patchVol[1], 42);
+    EXPECT_EQ(seen, (std::vector<int> { 42, -61 }));
+    EXPECT_TRUE(fake.sentMessages.empty());
+}
+
+TEST_F(DispatchLinkTest, TheCurrentIndexAnswerRequestsThePatchThroughTheLink)
+{
+    receive(0x90000, { 9, 0 });
+    EXPECT_EQ(control().curretIndex, 9);
+    ASSERT_EQ(fake.sentMessages.size(), 1u);
+    EXPECT_EQ(fake.sentMessages[0].address, 0x1000000u);
+    EXPECT_EQ(fake.sentMessages[0].kind, 17);
+    EXPECT_EQ(fake.sentMessages[0].bytes, (std::vector<uint8_t> { 9, 0, 0, 0 }));
+}
+
+TEST_F(DispatchLinkTest, UnpluggingDropsTheCurrentPatch)
+{
+    control().curretIndex = 12;
+    VXDeviceManager::instance().disConnectDevice(VXDeviceManager::instance().getCurrentDevice());
+    vxtest::drainPosted();
+    EXPECT_EQ(control().curretPreset, nullptr);
+    EXPECT_EQ(control().curretIndex, 0);
+}
+
+TEST_F(DispatchLinkTest, DeviceInformationIsKeptAndNeedsAFirmwareFileForThePrompt)
+{
+    int prompts = 0;
+    VXModelPresetControl::setUpdateBootPrompt([&prompts] { ++prompts; });
+
+    // No firmware update since start: nothing to compare with.
+    receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
+    auto device = VXDeviceManager::instance().getCurrentDevice();
+    EXPECT_EQ(device->bootRecord, (std::vector<int> { 1, 2, 3, 4 }));
+    EXPECT_EQ(device->applicationRecord, (std::vector<int> { 5, 6, 7, 8 }));
+    vxtest::spinFor(5);
+    EXPECT_EQ(prompts, 0);
+
+    // Another length is ignored.
+    receive(0x5000013, { 9, 9, 9, 9, 9, 9, 9 });
+    EXPECT_EQ(device->bootRecord, (std::vector<int> { 1, 2, 3, 4 }));
+
+    // With the file of the last update, the library's check decides (the stand-in says yes).
+    vxtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("fw.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("FRMW");
+    f.close();
+    VXDeviceManager::instance().firmwarePath = path;
+    receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
+    ASSERT_TRUE(vxtest::spinUntil([&] { return prompts == 1; }, 1000));
+    EXPECT_EQ(fake.bootArgs, (std::vector<int32_t> { 1, 2, 3, 4, 5, 6, 7, 8 }));
+
+    // Confirming starts the transfer of that file and forgets it, so the check cannot ask again.
+    control().startUpdateBootFromPrompt();
+    EXPECT_EQ(fake.lastPath, path.toStdString());
+    EXPECT_TRUE(VXDeviceManager::instance().firmwarePath.isEmpty());
+    receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
+    vxtest::spinFor(5);
+    EXPECT_EQ(prompts, 1);
+}
+
+} // namespace
