@@ -37,6 +37,14 @@ Bytes operator+(Bytes a, const Bytes& b)
     return a;
 }
 
+struct Row {
+    const char* what;
+    uint32_t address;
+    Bytes payload;
+    std::function<void()> setup; // may be empty
+    std::function<void(const GlobalDataStruct&)> expect;
+};
+
 // A connected stand-in processor of the given model; what the app sends lands in fake.sentMessages.
 class GlobalTest : public ::testing::Test {
 protected:
@@ -85,6 +93,19 @@ protected:
             if (s.address == address)
                 out.push_back(s);
         return out;
+    }
+
+    // Each row on a fresh record: its answer is a known row, and the record holds what it expects.
+    void runRows(const std::vector<Row>& rows)
+    {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(row.what);
+            GlobalDataStruct::resetSharedInstance();
+            if (row.setup)
+                row.setup();
+            EXPECT_TRUE(apply(row.address, row.payload));
+            row.expect(record());
+        }
     }
 
     std::vector<VXMessageNoticeEvent> notices;
@@ -232,14 +253,6 @@ TEST_F(GlobalTest, EQModelStartsWithTheInitialFilterValues)
 
 // ---------------------------------------------------------------- answers: one row per rule
 
-struct Row {
-    const char* what;
-    uint32_t address;
-    Bytes payload;
-    std::function<void()> setup; // may be empty
-    std::function<void(const GlobalDataStruct&)> expect;
-};
-
 TEST_F(GlobalTest, OneByteItemsAndBlocksAreStoredItemByItem)
 {
     const std::vector<Row> rows = {
@@ -277,14 +290,7 @@ TEST_F(GlobalTest, OneByteItemsAndBlocksAreStoredItemByItem)
                 EXPECT_EQ(r.midiData.inChannelBt, 9);
             } },
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        GlobalDataStruct::resetSharedInstance();
-        if (row.setup)
-            row.setup();
-        EXPECT_TRUE(apply(row.address, row.payload));
-        row.expect(record());
-    }
+    runRows(rows);
 }
 
 TEST_F(GlobalTest, InputsBlockHolds13ItemsOnOlderQX720FirmwareAnd18Otherwise)
@@ -456,14 +462,7 @@ TEST_F(GlobalTest, ExpItems)
         { "a negative tempo is ignored", 0x70007, { 0x78, 0, 0, 0x80 }, {},
             [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmGlobal, 120); } },
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        GlobalDataStruct::resetSharedInstance();
-        if (row.setup)
-            row.setup();
-        EXPECT_TRUE(apply(row.address, row.payload));
-        row.expect(record());
-    }
+    runRows(rows);
 }
 
 TEST_F(GlobalTest, DrumBlockAndItems)
@@ -488,12 +487,7 @@ TEST_F(GlobalTest, DrumBlockAndItems)
         { "play", 0xA0005, { 1 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.play, 1); } },
         { "an empty play", 0xA0005, {}, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.play, 0); } },
     };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.what);
-        GlobalDataStruct::resetSharedInstance();
-        EXPECT_TRUE(apply(row.address, row.payload));
-        row.expect(record());
-    }
+    runRows(rows);
 }
 
 // ---------------------------------------------------------------- the global EQ answers
