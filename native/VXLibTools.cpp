@@ -1,9 +1,208 @@
 #include "VXLibTools.h"
 
+#include "VFileLog.h"
 #include "VXLzo.h"
+#include "VXMIDIManager.h"
+#include "VXRuntimeApi.h"
+#include "capture/NamConvertThread.h"
+#include "capture/SampleRateConversion.h"
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
+
+namespace {
+
+std::string text(const char* s)
+{
+    return s == nullptr ? std::string() : std::string(s);
+}
+
+// A handle is only ever compared with the devices we hold before it is used.
+VXMIDIDevice* heldDevice(void* handle)
+{
+    if (handle == nullptr)
+        return nullptr;
+    auto& m = VXMIDIManager::manager();
+    return m.holds(handle) ? static_cast<VXMIDIDevice*>(handle) : nullptr;
+}
+
+void scan(const std::vector<MidiPortInfo>& ports, const char* filter, ScanCallback callback)
+{
+    const std::string f = text(filter);
+    std::vector<int32_t> indices;
+    for (size_t i = 0; i < ports.size(); ++i)
+        if (ports[i].name.find(f) != std::string::npos)
+            indices.push_back(static_cast<int32_t>(i));
+    if (callback != nullptr)
+        callback(indices.empty() ? nullptr : indices.data(), static_cast<int32_t>(indices.size()));
+}
+
+int32_t low32(const void* handle)
+{
+    return static_cast<int32_t>(reinterpret_cast<uintptr_t>(handle) & 0xFFFFFFFFu);
+}
+
+void postReceive(ReceiveCallback callback, VXMIDIDevice* device, int32_t address, std::vector<uint8_t> bytes, int32_t type)
+{
+    const auto now = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch());
+    std::printf("\nonIncoming\nCurrent timestamp: %lld\n", static_cast<long long>(now.count()));
+    // The app takes over this buffer with the message and frees it.
+    uint8_t* buffer = nullptr;
+    if (!bytes.empty()) {
+        buffer = static_cast<uint8_t*>(std::malloc(bytes.size()));
+        if (buffer == nullptr)
+            return;
+        std::memcpy(buffer, bytes.data(), bytes.size());
+    }
+    char hex[32];
+    std::snprintf(hex, sizeof hex, "%p", static_cast<void*>(buffer));
+    VFileLog::log(std::string("onIncoming bytes at ") + hex);
+    const bool posted = callback != nullptr
+        && vxruntime::post(device->sendPort.load(), {
+            vxruntime::int32Item(1),
+            vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(callback))),
+            vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(device))),
+            vxruntime::int32Item(address),
+            vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(buffer))),
+            vxruntime::int32Item(static_cast<int32_t>(bytes.size())),
+            vxruntime::int32Item(type),
+        });
+    // Nobody took the buffer over: it would otherwise leak with every lost message.
+    if (!posted)
+        std::free(buffer);
+}
+
+void postState(StateCallback callback, VXMIDIDevice* device, int32_t state)
+{
+    if (callback == nullptr)
+        return;
+    vxruntime::post(device->sendPort.load(), {
+        vxruntime::int32Item(0),
+        vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(callback))),
+        vxruntime::int32Item(low32(device)),
+        vxruntime::int32Item(state),
+    });
+}
+
+void postProcess(ProcessCallback callback, VXMIDIDevice* device, int32_t phase, int32_t done, int32_t total, int32_t source)
+{
+    if (callback == nullptr)
+        return;
+    vxruntime::post(device->sendPort.load(), {
+        vxruntime::int32Item(2),
+        vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(callback))),
+        vxruntime::int32Item(low32(device)),
+        vxruntime::int32Item(phase),
+        vxruntime::int32Item(done),
+        vxruntime::int32Item(total),
+        vxruntime::int32Item(source),
+    });
+}
+
+} // namespace
+
+VX_EXPORT int64_t InitRuntimeApiDL(void* data)
+{
+    return vxruntime::init(data);
+}
+
+VX_EXPORT void scanInDevice(const char* filter, ScanCallback callback)
+{
+    VFileLog::log("scanInDevice-----");
+    scan(VXMIDIManager::manager().ports().inputs(), filter, callback);
+}
+
+VX_EXPORT void scanOutDevice(const char* filter, ScanCallback callback)
+{
+    scan(VXMIDIManager::manager().ports().outputs(), filter, callback);
+}
+
+VX_EXPORT void* connectDevice(int32_t inIndex, int32_t outIndex, const char* productId, ReceiveCallback receive,
+    StateCallback state, SentCallback sent)
+{
+    (void)sent; // the app's sent callback is never called
+    auto& m = VXMIDIManager::manager();
+    const auto ins = m.ports().inputs();
+    const auto outs = m.ports().outputs();
+    const std::string inId = inIndex >= 0 && size_t(inIndex) < ins.size() ? ins[size_t(inIndex)].identifier : "";
+    const std::string outId = outIndex >= 0 && size_t(outIndex) < outs.size() ? outs[size_t(outIndex)].identifier : "";
+    VXMIDIDevice* device = m.connectDevice(inId, outId, text(productId));
+    std::fputs("\n connectDevice: ", stdout);
+    if (device == nullptr)
+        return nullptr;
+    device->setFunctions(
+        [receive](VXMIDIDevice* d, int32_t address, std::vector<uint8_t> bytes, int32_t type) {
+            postReceive(receive, d, address, std::move(bytes), type);
+        },
+        [](VXMIDIDevice*, int32_t, int32_t, int32_t) {},
+        [state](VXMIDIDevice* d, int32_t s) { postState(state, d, s); });
+    return device;
+}
+
+VX_EXPORT void registerSendPort(void* handle, int64_t port)
+{
+    if (auto* d = heldDevice(handle))
+        d->sendPort.store(port);
+}
+
+VX_EXPORT int32_t deviceProcessCallback(void* handle, ProcessCallback callback)
+{
+    auto* d = heldDevice(handle);
+    if (d == nullptr)
+        return -1;
+    d->setProcessFunction([callback](VXMIDIDevice* dev, int32_t phase, int32_t done, int32_t total, int32_t source) {
+        postProcess(callback, dev, phase, done, total, source);
+    });
+    return 0;
+}
+
+VX_EXPORT int32_t sendMidiMessage(void* handle, int32_t address, const uint8_t* data, int32_t length, int32_t type)
+{
+    auto* d = heldDevice(handle);
+    if (d == nullptr || (data == nullptr && length > 0))
+        return -1;
+    return d->queueMessage(address, data, length, type);
+}
+
+VX_EXPORT bool checkDeviceConnecting(void* handle)
+{
+    auto* d = heldDevice(handle);
+    if (d == nullptr)
+        return false;
+    if (d->portsPresent())
+        return true;
+    d->notifyState(-1);
+    VXMIDIManager::manager().removeDevice(d);
+    return false;
+}
+
+VX_EXPORT void disConnectDevice(void* handle)
+{
+    if (auto* d = heldDevice(handle))
+        VXMIDIManager::manager().removeDevice(d);
+}
+
+// The boot-loader dialogue and the wireless-driver transfer are not part of this build yet;
+// both refuse every request.
+VX_EXPORT int32_t deviceStartUpdate(void*, const char*)
+{
+    return -1;
+}
+
+VX_EXPORT int32_t deviceStartBoot(void*, const char*)
+{
+    return -1;
+}
+
+VX_EXPORT bool checkDeviceNeedUpdateBoot(void*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
+    int32_t)
+{
+    return false;
+}
 
 VX_EXPORT int32_t toolStartCompress(const uint8_t* source, int32_t length, uint8_t* destination)
 {
@@ -27,4 +226,70 @@ VX_EXPORT int32_t toolStartDecompress(const uint8_t* source, int32_t length, uin
         return -1;
     std::memcpy(destination, scratch.data(), static_cast<size_t>(n));
     return n;
+}
+
+VX_EXPORT const char* getNormalWav(const char* path)
+{
+    static std::string lastPath;
+    if (path == nullptr)
+        return nullptr;
+    std::string out = vxGetNormalWav(path);
+    if (out.empty())
+        return nullptr;
+    lastPath = std::move(out);
+    return lastPath.c_str();
+}
+
+VX_EXPORT int32_t namConvertCloData(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
+    uint8_t* buffer, uint64_t* length)
+{
+    NamConvertJob job;
+    job.device = device;
+    job.inputWav = text(inputWav);
+    job.outputWav = text(outputWav);
+    job.modelPath = text(modelPath);
+    job.buffer = buffer;
+    job.length = length;
+    job.mode = 0;
+    NamConvertThread::instance().setJob(std::move(job));
+    return 8840;
+}
+
+VX_EXPORT int32_t namConvertClo(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
+    const char* capturePath)
+{
+    VFileLog::log("namConvertClo");
+    NamConvertJob job;
+    job.device = device;
+    job.inputWav = text(inputWav);
+    job.outputWav = text(outputWav);
+    job.modelPath = text(modelPath);
+    job.capturePath = text(capturePath);
+    job.mode = 1;
+    NamConvertThread::instance().setJob(std::move(job));
+    return 8840;
+}
+
+VX_EXPORT bool setDeviceCompress(void* handle, int32_t value)
+{
+    auto* d = heldDevice(handle);
+    if (d == nullptr)
+        return false;
+    d->setCompress(value == 1);
+    return true;
+}
+
+VX_EXPORT void timerCallback(void* handle, int32_t timerId)
+{
+    auto* d = heldDevice(handle);
+    if (d == nullptr || timerId == 2)
+        return; // timer 2 belongs to the boot-loader driver, which is not part of this build yet
+    d->timerCallback(timerId);
+}
+
+VX_EXPORT intptr_t executeCallback(ExecuteFunction fn, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t a6)
+{
+    if (fn == nullptr)
+        return 0;
+    return fn(0, 1, 0, 1, 1, a6);
 }
