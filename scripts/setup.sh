@@ -15,7 +15,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
   # native library
   juce-modules-source liblzo2-dev libeigen3-dev nlohmann-json3-dev libsoxr-dev libfftw3-dev
-  libasound2-dev libflac-dev libvorbis-dev libogg-dev libfreetype-dev libcurl4-openssl-dev
+  libasound2-dev libflac-dev libvorbis-dev libogg-dev libfreetype-dev libcurl4-openssl-dev zlib1g-dev
   # app and runner
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qtkeychain-qt6-dev libzip-dev librlottie-dev
   libgl-dev
