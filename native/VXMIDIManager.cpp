@@ -14,6 +14,22 @@ std::unique_ptr<VXMIDIManager>& instanceSlot()
     static std::unique_ptr<VXMIDIManager> slot;
     return slot;
 }
+
+// Devices and their timers go on the message thread before it ends, whichever scheduler they
+// use; the step does nothing when the message thread never ran.
+void registerShutdownOnce()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        vxmessagethread::addShutdownStep([] {
+            std::unique_ptr<VXMIDIManager> gone;
+            {
+                std::lock_guard<std::mutex> g(gManagerLock);
+                gone = std::move(instanceSlot());
+            }
+        });
+    });
+}
 } // namespace
 
 VXMIDIManager& VXMIDIManager::manager()
@@ -23,14 +39,7 @@ VXMIDIManager& VXMIDIManager::manager()
     if (!slot) {
         auto scheduler = std::make_shared<JuceScheduler>();
         slot.reset(new VXMIDIManager(std::make_shared<JuceMidiPorts>(), scheduler));
-        // Devices and their timers go on the message thread before it ends.
-        vxmessagethread::addShutdownStep([] {
-            std::unique_ptr<VXMIDIManager> gone;
-            {
-                std::lock_guard<std::mutex> g2(gManagerLock);
-                gone = std::move(instanceSlot());
-            }
-        });
+        registerShutdownOnce();
     }
     return *slot;
 }
@@ -44,6 +53,7 @@ void VXMIDIManager::installForTesting(std::shared_ptr<MidiPorts> ports, std::sha
         if (ports && scheduler)
             instanceSlot().reset(new VXMIDIManager(std::move(ports), std::move(scheduler)));
     }
+    registerShutdownOnce();
 }
 
 VXMIDIManager::VXMIDIManager(std::shared_ptr<MidiPorts> ports, std::shared_ptr<Scheduler> scheduler)
