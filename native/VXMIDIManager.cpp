@@ -9,10 +9,15 @@
 
 namespace {
 std::mutex gManagerLock;
-std::unique_ptr<VXMIDIManager>& instanceSlot()
+// A plain pointer, never a static object: the manager must not be destroyed by the process's
+// static destructors, which may run before the message thread's teardown deletes it there.
+VXMIDIManager* gInstance = nullptr;
+
+std::unique_ptr<VXMIDIManager> takeInstance()
 {
-    static std::unique_ptr<VXMIDIManager> slot;
-    return slot;
+    std::unique_ptr<VXMIDIManager> out(gInstance);
+    gInstance = nullptr;
+    return out;
 }
 
 // Devices and their timers go on the message thread before it ends, whichever scheduler they
@@ -25,7 +30,7 @@ void registerShutdownOnce()
             std::unique_ptr<VXMIDIManager> gone;
             {
                 std::lock_guard<std::mutex> g(gManagerLock);
-                gone = std::move(instanceSlot());
+                gone = takeInstance();
             }
         });
     });
@@ -35,13 +40,12 @@ void registerShutdownOnce()
 VXMIDIManager& VXMIDIManager::manager()
 {
     std::lock_guard<std::mutex> g(gManagerLock);
-    auto& slot = instanceSlot();
-    if (!slot) {
+    if (gInstance == nullptr) {
         auto scheduler = std::make_shared<JuceScheduler>();
-        slot.reset(new VXMIDIManager(std::make_shared<JuceMidiPorts>(), scheduler));
+        gInstance = new VXMIDIManager(std::make_shared<JuceMidiPorts>(), scheduler);
         registerShutdownOnce();
     }
-    return *slot;
+    return *gInstance;
 }
 
 void VXMIDIManager::installForTesting(std::shared_ptr<MidiPorts> ports, std::shared_ptr<Scheduler> scheduler)
@@ -49,9 +53,9 @@ void VXMIDIManager::installForTesting(std::shared_ptr<MidiPorts> ports, std::sha
     std::unique_ptr<VXMIDIManager> old;
     {
         std::lock_guard<std::mutex> g(gManagerLock);
-        old = std::move(instanceSlot());
+        old = takeInstance();
         if (ports && scheduler)
-            instanceSlot().reset(new VXMIDIManager(std::move(ports), std::move(scheduler)));
+            gInstance = new VXMIDIManager(std::move(ports), std::move(scheduler));
     }
     registerShutdownOnce();
 }

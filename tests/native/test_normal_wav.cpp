@@ -183,8 +183,9 @@ TEST_P(ConvertLength, FollowsTheSinglePrecisionLengthRule)
     in.clear();
     auto out = convertSampleRate(in, c.from, c.to);
     EXPECT_EQ(out->getNumChannels(), c.channels);
-    if (c.expected >= 0)
+    if (c.expected >= 0) {
         EXPECT_EQ(out->getNumSamples(), c.expected);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleRate, ConvertLength,
