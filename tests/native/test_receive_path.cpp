@@ -8,14 +8,9 @@ namespace {
 
 using emu::Bytes;
 
-Bytes noise(size_t n, uint32_t seed = 7)
+Bytes noise(size_t n)
 {
-    Bytes b(n);
-    for (auto& x : b) {
-        seed = seed * 1103515245u + 12345u;
-        x = static_cast<uint8_t>(seed >> 16);
-    }
-    return b;
+    return emu::noise(n, 7);
 }
 
 struct Rx : ::testing::Test
@@ -101,30 +96,17 @@ TEST_P(RxFaults, ThreeFramePacketThenAnother)
     EXPECT_EQ(got.back().bytes, (Bytes { 1, 0, 0, 0 }));
 }
 
-emu::Faults drop(std::set<int> s)
+// One kind of fault on the given frames.
+emu::Faults faults(std::set<int> emu::Faults::*kind, std::set<int> frames)
 {
     emu::Faults f;
-    f.drop = std::move(s);
+    f.*kind = std::move(frames);
     return f;
 }
-emu::Faults dup(std::set<int> s)
-{
-    emu::Faults f;
-    f.duplicate = std::move(s);
-    return f;
-}
-emu::Faults corrupt(std::set<int> s)
-{
-    emu::Faults f;
-    f.corruptSum = std::move(s);
-    return f;
-}
-emu::Faults hold(std::set<int> s)
-{
-    emu::Faults f;
-    f.holdUntilNext = std::move(s);
-    return f;
-}
+auto drop = [](std::set<int> s) { return faults(&emu::Faults::drop, std::move(s)); };
+auto dup = [](std::set<int> s) { return faults(&emu::Faults::duplicate, std::move(s)); };
+auto corrupt = [](std::set<int> s) { return faults(&emu::Faults::corruptSum, std::move(s)); };
+auto hold = [](std::set<int> s) { return faults(&emu::Faults::holdUntilNext, std::move(s)); };
 
 INSTANTIATE_TEST_SUITE_P(Reassembly, RxFaults,
     ::testing::Values(FaultCase { "Clean", {}, true },

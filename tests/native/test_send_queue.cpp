@@ -24,16 +24,7 @@ int32_t send(void* d, int32_t address, const Bytes& payload, int32_t type = emu:
     return sendMidiMessage(d, address, payload.data(), static_cast<int32_t>(payload.size()), type);
 }
 
-// Incompressible bytes, so a payload's size decides its frame count.
-Bytes noise(size_t n, uint32_t seed = 1)
-{
-    Bytes b(n);
-    for (auto& x : b) {
-        seed = seed * 1103515245u + 12345u;
-        x = static_cast<uint8_t>(seed >> 16);
-    }
-    return b;
-}
+using emu::noise;
 
 struct PacingCase
 {

@@ -28,6 +28,16 @@ std::optional<Bytes> lzoDecompress(const Bytes& in, size_t limit)
     return out;
 }
 
+Bytes noise(size_t n, uint32_t seed)
+{
+    Bytes b(n);
+    for (auto& x : b) {
+        seed = seed * 1103515245u + 12345u;
+        x = static_cast<uint8_t>(seed >> 16);
+    }
+    return b;
+}
+
 bool isBootAddress(int32_t a)
 {
     return a == 0x3800 || a == 0x3900 || (a >= 0x500000A && a <= 0x500000D);

@@ -29,6 +29,9 @@ Bytes frameSlice(const Bytes& slice, uint8_t type, uint16_t totalLength, uint16_
 
 bool isBootAddress(int32_t address);
 
+// Deterministic incompressible bytes, so a payload's size decides its frame count.
+Bytes noise(size_t n, uint32_t seed = 1);
+
 // F0 21 25 7F "QX" 01 2C frames: type, big-endian address, nibbles, checksum, F7.
 Bytes bootDataFrame(int32_t address, const Bytes& data, bool write);
 bool isBootDataFrame(const Bytes& msg);
