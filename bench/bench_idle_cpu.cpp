@@ -55,4 +55,18 @@ void BM_IdleConnectedDevice(benchmark::State& state)
 }
 BENCHMARK(BM_IdleConnectedDevice)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
+// The same without the app's once-a-second check: only the library's own threads run.
+void BM_IdleConnectedDeviceThreadsOnly(benchmark::State& state)
+{
+    auto ports = std::make_shared<LoopbackMidiPorts>();
+    VXMIDIManager::installForTesting(ports, std::make_shared<JuceScheduler>());
+    emu::EmulatedProcessor proc(*ports);
+    void* d = connectDevice(0, 0, "97", nullptr, nullptr, nullptr);
+    sendMidiMessage(d, 0x90000, nullptr, 0, 17); // the queue timer runs once and stops
+    idleFor10s(state, [] {});
+    disConnectDevice(d);
+    VXMIDIManager::installForTesting(nullptr, nullptr);
+}
+BENCHMARK(BM_IdleConnectedDeviceThreadsOnly)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
 } // namespace
