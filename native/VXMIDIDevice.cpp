@@ -1,6 +1,7 @@
 #include "VXMIDIDevice.h"
 
 #include "VFileLog.h"
+#include "VXBoot.h"
 #include "VXLzo.h"
 
 #include <algorithm>
@@ -203,7 +204,7 @@ int32_t VXMIDIDevice::queueMessage(int32_t address, const uint8_t* data, int32_t
 
     if (address == 0x3800) {
         // The update-mode probe must reach a processor whose boot-loader knows no queue.
-        const auto frame = vxBuildBootDataFrame(address, bytes.data(), bytes.size(), false);
+        const auto frame = vxboot::createMIDIDataMsg(address, bytes.data(), bytes.size(), false);
         std::lock_guard<std::mutex> g(_lock);
         if (!_midiOutput)
             return -1;

@@ -89,24 +89,3 @@ uint8_t DecodeToMIDSysEx(uint8_t* out, uint16_t outLength, const uint8_t* nibble
     }
     return sum & 0x7F;
 }
-
-std::vector<uint8_t> vxBuildBootDataFrame(int32_t address, const uint8_t* data, size_t length, bool write)
-{
-    if (data == nullptr)
-        length = 0;
-    std::vector<uint8_t> f { 0xF0, 0x21, 0x25, 0x7F, 0x51, 0x58, 0x01, 0x2C, static_cast<uint8_t>(write ? 0x12 : 0x11) };
-    const auto a = static_cast<uint32_t>(address);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        f.push_back(static_cast<uint8_t>(a >> shift));
-    for (size_t i = 0; i < length; ++i) {
-        f.push_back(data[i] >> 4);
-        f.push_back(data[i] & 0x0F);
-    }
-    uint8_t sum = 0;
-    for (size_t i = 1; i < f.size(); ++i)
-        sum = static_cast<uint8_t>(sum + f[i] + 1);
-    f.push_back(sum >> 4);
-    f.push_back(sum & 0x0F);
-    f.push_back(0xF7);
-    return f;
-}

@@ -59,12 +59,6 @@ private:
 // returns 0 when there are no nibbles or the output cannot hold them.
 uint8_t DecodeToMIDSysEx(uint8_t* out, uint16_t outLength, const uint8_t* nibbles, uint16_t nibbleCount);
 
-// The boot-data frame F0 21 25 7F "QX" 01 2C that carries the update-mode probe 0x3800, the
-// boot-loader jump and a processor's answers in update mode: type 0x12 for a write, 0x11
-// otherwise, the address big-endian, the data as nibbles, then a two-nibble checksum (the 8-bit
-// sum over bytes 1 to 12 + 2n of each byte plus one) and F7.
-std::vector<uint8_t> vxBuildBootDataFrame(int32_t address, const uint8_t* data, size_t length, bool write);
-
 // Little-endian helpers for packet fields.
 inline void vxPutLE32(std::vector<uint8_t>& out, uint32_t v)
 {
