@@ -243,15 +243,8 @@ TEST_F(ControlTest, CaptureImportRecordAroundAnIntactFile)
 {
     setDevice(VXDeviceModel::qx720, QStringLiteral("1.0.0"));
     loadPatch();
-    VXByteList file(8840, 0);
-    for (size_t i = 24; i < file.size(); ++i)
-        file[i] = uint8_t(i * 7);
-    file[4] = 0x88;
-    file[5] = 0x22; // size 8840
-    const int crc = CRCCalculator::tcCrc(file);
-    ASSERT_NE(crc, -1);
-    file[8] = uint8_t(crc);
-    file[9] = uint8_t(crc >> 8);
+    VXByteList file = intactCapture();
+    ASSERT_TRUE(VXModelPresetControl::toneCatchFileIntact(file));
 
     ASSERT_TRUE(c().importToneCatch(4, file, QStringLiteral("Lead")));
     ASSERT_EQ(sent.size(), 1u);

@@ -2,6 +2,7 @@
 // patch or the list, nothing sent, no access outside a list (the sanitizer run watches that).
 #include "ControlFixture.h"
 
+#include <cmath>
 #include <functional>
 
 TEST_F(ControlTest, OutOfRangeIndicesChangeNothing)
@@ -49,6 +50,8 @@ TEST_F(ControlTest, OutOfRangeIndicesChangeNothing)
         {"quick knob -1 parameter", [](auto& c) { c.setQKnobParam(-1, 1); }},
         {"footswitch 7", [](auto& c) { c.setFSSettings(7, QStringLiteral("Tap Tempo")); }},
         {"footswitch -1", [](auto& c) { c.setFSSettings(-1, QStringLiteral("Tap Tempo")); }},
+        {"volume that does not fit 16 bits", [](auto& c) { c.setVol(1e12); }},
+        {"volume that is not a number", [](auto& c) { c.setVol(std::nan("")); }},
         {"rename patch 300", [](auto& c) { c.presetRename(300, QStringLiteral("X")); }},
         {"save patch -1", [](auto& c) { c.savePreset(-1, QStringLiteral("X")); }},
         {"copy to 300", [](auto& c) { c.copyPreset(300, 1); }},

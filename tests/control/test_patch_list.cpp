@@ -179,6 +179,20 @@ TEST_F(ControlTest, PendingStepDiesWithTheController)
     EXPECT_EQ(sent.size(), 1u);
 }
 
+TEST_F(ControlTest, UnplugDropsThePendingRequestAndSecondWrite)
+{
+    loadPatch();
+    c().setPatchRequestDelayMs(10);
+    c().setSlotDeleteGapMs(10);
+    c().changeCurretIndex(4);
+    c().deleteSlotData(0, 1);
+    c().resetCurrentPatch();
+    vxtest::spinFor(40);
+    EXPECT_EQ(sent.size(), 2u); // 0x90000 and the slot's emptying
+    EXPECT_EQ(c().curretIndex, 0);
+    EXPECT_EQ(c().curretPreset, nullptr);
+}
+
 TEST_F(ControlTest, CaptureListTenSlots)
 {
     setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.2"));

@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 using Addr = VXCmdCodeAddr;
@@ -238,6 +239,7 @@ void VXModelPresetControl::resetCurrentPatch()
 {
     curretIndex = 0;
     curretPreset.reset();
+    ++_timerGeneration;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -288,12 +290,14 @@ int VXModelPresetControl::getCurretAlgID(std::optional<int> specifyId) const
 
 int VXModelPresetControl::getAlgParamStartIndex(int scene, int slot, int parameter) const
 {
-    return scene * slotCount() * P + slot * P + parameter;
+    // Reported indices can be anything; an index no list can hold comes back as -1.
+    const int64_t index = int64_t(scene) * slotCount() * P + int64_t(slot) * P + parameter;
+    return index >= INT32_MIN && index <= INT32_MAX ? int(index) : -1;
 }
 
 double VXModelPresetControl::getAlgParamValue(int scene, int slot, int parameter) const
 {
-    if (!curretPreset || parameter < 0 || parameter >= P || slot < 0)
+    if (!validSlot(slot) || parameter < 0 || parameter >= P)
         return 0.0;
     const int i = slot * P + parameter;
     const int shown = getActualShowSceneIndexWithIndex(scene, 3, i);
@@ -696,8 +700,9 @@ bool VXModelPresetControl::deleteSlotData(int scene, int position)
     // runs on a timer so the UI never stops.
     if (sendingEnabled()) {
         const VXPayloadMap params = Payload::sceneSlotParameters(scene, n, std::vector<double>(P, -1.0));
-        QTimer::singleShot(_slotDeleteGapMs, &_timerOwner, [this, params] {
-            write(Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS, params);
+        QTimer::singleShot(_slotDeleteGapMs, &_timerOwner, [this, params, generation = _timerGeneration] {
+            if (generation == _timerGeneration)
+                write(Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS, params);
         });
     }
     for (int q = 0; q < p.qKnob.obj.size(); ++q)
@@ -761,9 +766,11 @@ void VXModelPresetControl::setVol(double volume)
         qDebug().noquote() << "scene index error";
         return;
     }
-    if (!validScene(s) || !has(curretPreset->scene.patchVol, s) || !std::isfinite(volume))
+    // The scene volume travels as 16 bits: a value that does not fit is refused, not wrapped.
+    const double scaled = std::trunc(volume * 100);
+    if (!validScene(s) || !has(curretPreset->scene.patchVol, s) || !(scaled >= INT16_MIN && scaled <= INT16_MAX))
         return;
-    const int v = int(std::trunc(volume * 100));
+    const int v = int(scaled);
     if (!isQX510AndAfterTime1OrNotQx510() || s == 0)
         changeSceneToNotEmpty(s, 0, s);
     else
@@ -873,7 +880,9 @@ void VXModelPresetControl::changeCurretIndex(int index)
     resetScene();
     // The processor needs a moment to switch before it can answer with the new patch.
     const bool send = sendingEnabled();
-    QTimer::singleShot(_patchRequestDelayMs, &_timerOwner, [this, index, send] {
+    QTimer::singleShot(_patchRequestDelayMs, &_timerOwner, [this, index, send, generation = _timerGeneration] {
+        if (generation != _timerGeneration)
+            return;
         if (send) {
             requestCurretPreset(index);
         } else {

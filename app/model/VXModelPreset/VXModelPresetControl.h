@@ -256,7 +256,8 @@ public:
     // check cannot ask again before another firmware update.
     void startUpdateBootFromPrompt();
 
-    // The processor went away: index 0 and no current patch.
+    // The processor went away: index 0, no current patch, and a pending patch request or second
+    // slot-delete write is dropped.
     void resetCurrentPatch();
 
 Q_SIGNALS:
@@ -285,6 +286,7 @@ private:
     int _sendingOff = 0;
     int _slotDeleteGapMs = 30;
     int _patchRequestDelayMs = 200;
-    QObject _timerOwner; // parent of pending one-shot timers, so a reset cancels them
+    QObject _timerOwner;    // context of pending one-shot timers, so a reset of the controller cancels them
+    int _timerGeneration = 0; // bumped when the processor goes away: older pending timers do nothing
     std::shared_ptr<VXCataloguePatchAccess> _patchAccess; // what the catalogue reads of the patch
 };
