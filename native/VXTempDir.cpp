@@ -27,5 +27,14 @@ std::string vxPrivateTempDir()
     }
     chmod(buf.data(), 0700);
     dir = buf.data();
+    // The folder is ours alone and only holds this run's files: it goes when the process ends.
+    static std::once_flag cleanup;
+    std::call_once(cleanup, [] {
+        std::atexit([] {
+            std::error_code ec;
+            if (!dir.empty())
+                std::filesystem::remove_all(dir, ec);
+        });
+    });
     return dir;
 }
