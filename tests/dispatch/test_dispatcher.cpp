@@ -649,7 +649,7 @@ TEST_F(DispatchTest, UnknownAddressesChangeNothing)
     EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(DispatchTest, TheEQResetIsTheOneReportAnsweredWithAWrite)
+TEST_F(DispatchTest, TheEQResetAnswerLeavesThroughTheEQModelNotTheController)
 {
     // The EQ writes go to the device link; without a processor nothing leaves, but the
     // controller's own writes must stay silent in every case.

@@ -219,7 +219,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
                                         .arg(build.read.error);
             return;
         }
-        Q_EMIT effectChainRefresh();
         quiet.reset();
         requesetCurretScene();
         return;
@@ -277,7 +276,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             return;
         for (int i = 0; i < K; ++i)
             preset->slot.seq[i] = int8_t(d[size_t(i)]);
-        Q_EMIT effectChainRefresh();
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SLOT_MODEL: {
@@ -290,7 +288,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         qDebug().noquote() << QStringLiteral("data: ") + bytesText(d);
         setAlgIDWithSlotID(slot, readInt(d, 2, 4));
         setModelSwitch(curretScene, slot, d[6], false);
-        Q_EMIT effectChainRefresh();
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_PARAM_VALUE: {
@@ -373,7 +370,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         } else {
             t.mixerNodeMode = value;
         }
-        Q_EMIT effectChainRefresh();
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SPLIT_NODE_PARAM:
@@ -401,7 +397,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         t.outputSource = { int(readInt(d, 4, 2)), int(readInt(d, 6, 2)) };
         t.splitNodeAddr = int8_t(d[8]);
         t.mixerNodeAddr = int8_t(d[9]);
-        Q_EMIT effectChainRefresh();
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_EXP_BLOCK:
@@ -460,14 +455,12 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             return;
         for (int i = 0; i < K; ++i)
             applySceneSlotState(scene, i, int8_t(d[1 + size_t(i)]));
-        Q_EMIT effectChainRefresh();
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS: {
         if (!need(4 + 4 * P))
             return;
         changePresetSelectParams(int(readInt(d, 0, 2)), int(readInt(d, 2, 2)), readFloats(d, 4, P));
-        Q_EMIT effectChainRefresh();
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SCENE_NAME: {
@@ -490,7 +483,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         for (int s = 0; s < S; ++s)
             for (int i = 0; i < K; ++i)
                 applySceneSlotState(s, i, int8_t(states[size_t(s * K + i)]));
-        Q_EMIT effectChainRefresh();
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SLOT_COPIED:
@@ -498,14 +490,13 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             parseSlot(int(readInt(d, 0, 2)), int(readInt(d, 2, 2)));
         return;
     case Addr::VX_CMD_CODE_ADDR_SLOT_EMPTIED:
-        if (need(4) && deleteSlotDataWithOutSenc(curretScene, int(readInt(d, 0, 4))))
-            Q_EMIT effectChainRefresh();
+        if (need(4))
+            deleteSlotDataWithOutSenc(curretScene, int(readInt(d, 0, 4)));
         return;
     case Addr::VX_CMD_CODE_ADDR_SLOT_PASTE:
-        if (need(8 + 4 * P)
-            && parseSlotData(int(readInt(d, 0, 2)), int8_t(d[2]), int8_t(d[3]), readInt(d, 4, 4), readFloats(d, 8, P),
-                             false))
-            Q_EMIT effectChainRefresh();
+        if (need(8 + 4 * P))
+            parseSlotData(int(readInt(d, 0, 2)), int8_t(d[2]), int8_t(d[3]), readInt(d, 4, 4), readFloats(d, 8, P),
+                          false);
         return;
     case Addr::VX_CMD_CODE_ADDR_SLOT_COST:
         if (need(8))
@@ -551,8 +542,8 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
     // ---- templates, status, user IRs, list operations, system and captures ------------------------
     case Addr::VX_CMD_CODE_ADDR_TEMPLATE_ROUTING:
         qDebug().noquote() << QStringLiteral("recvData: ") + bytesText(d) << n;
-        if (preset && need(16) && preset->readTempDataSingle(VXByteList(data.begin() + 16, data.end())).isEmpty())
-            Q_EMIT effectChainRefresh();
+        if (preset && need(16))
+            preset->readTempDataSingle(VXByteList(data.begin() + 16, data.end()));
         return;
     case Addr::VX_CMD_CODE_ADDR_TEMPLATE_REQUEST_DONE:
         qDebug().noquote() << QStringLiteral("请求用户模板成功: ") + bytesText(d);
