@@ -2,6 +2,7 @@
 
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXConnectedDevice.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
 #include "usb_tools/VXDeviceManager.h"
 #include "usb_tools/VXMIDIMessage.h"
 
@@ -54,9 +55,15 @@ GlobalDataStruct& GlobalDataStruct::sharedInstance()
     auto& instance = instanceSlot();
     if (!instance) {
         instance.reset(new GlobalDataStruct());
-        // The feature rules learn the firmware from the record; installed with the record so that
-        // they never read a text other than the one the dispatcher stored.
+        // The feature rules learn the firmware from the record, and the editor's tempo control
+        // reads and stores the global tempo in it; installed with the record so that they never
+        // see values other than the ones the dispatcher stored.
         VXConnectedDevice::setFirmwareVersionProvider([] { return GlobalDataStruct::sharedInstance().firwareVersion; });
+        VXControlGlobalTempo tempo;
+        tempo.bpmSwitch = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData.bpmSwitch); };
+        tempo.bpmGlobal = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData.bpmGlobal); };
+        tempo.setBpmGlobal = [](int value) { GlobalDataStruct::sharedInstance().expData.bpmGlobal = value; };
+        VXModelPresetControl::setGlobalTempo(std::move(tempo));
     }
     return *instance;
 }

@@ -658,6 +658,29 @@ TEST_F(DispatchTest, TheEQResetAnswerLeavesThroughTheEQModelNotTheController)
     EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(DispatchTest, TheTempoControlUsesTheGlobalTempoOfTheRecord)
+{
+    auto p = loadPatch();
+    auto& exp = GlobalDataStruct::sharedInstance().expData;
+    send(0x70006, i32(1)); // the processor turns the global tempo on
+    EXPECT_EQ(c().getBpm(), 120);
+    c().setBpmWithInt(150);
+    EXPECT_EQ(exp.bpmGlobal, 150);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0], write(0x70007, "96 00 00 00"));
+    send(0x70007, i32(90));
+    EXPECT_EQ(c().getBpm(), 90);
+
+    // Off again: the patch's own tempo is edited and the record keeps its value.
+    sent.clear();
+    send(0x70006, i32(0));
+    c().setBpmWithInt(100);
+    EXPECT_EQ(exp.bpmGlobal, 90);
+    EXPECT_EQ(p->scene.patchTempo[0], 100);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x1090002u);
+}
+
 TEST_F(DispatchTest, ChangePresetSelectParamsAndCreateAllModelListType)
 {
     auto p = loadPatch();

@@ -96,6 +96,8 @@ void VXModelPresetControl::connectDeviceLink()
 {
     (void)kSinkInstalled;
     VXDeviceManager::setMessageSink(&controllerSink());
+    // The record installs what the feature rules and the tempo control read of it.
+    GlobalDataStruct::sharedInstance();
 }
 
 void VXModelPresetControl::setUpdateBootPrompt(std::function<void()> prompt)
