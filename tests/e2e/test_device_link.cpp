@@ -92,6 +92,26 @@ TEST(DeviceLink, AnInputWithoutAnOutputIsNeverConnected)
     EXPECT_TRUE(rig.journal->states.empty());
 }
 
+TEST(DeviceLink, PortsThatDoNotOpenAreNoConnectionAndTheNextScanRetries)
+{
+    LinkRig rig;
+    emu::EmulatedProcessor proc(*rig.ports, "Oriska II Marun");
+    // Another program holds the processor's input, so the library cannot open it.
+    auto held = rig.ports->openInput(proc.peer().inputIdentifier(), [](const std::string&, const uint8_t*, size_t) {});
+    ASSERT_TRUE(held);
+    rig.manager().startScanTimer();
+    vxtest::spinFor(300);
+    EXPECT_FALSE(rig.manager().hasDeviceConnect());
+    EXPECT_TRUE(rig.journal->states.empty());
+
+    held.reset();
+    ASSERT_TRUE(rig.connect());
+    EXPECT_EQ(rig.journal->count(ConnectionStatus::connecting), 1u);
+    proc.setCannedAnswer(0x90000, {0x03, 0x00, 0x00, 0x00});
+    rig.device()->requestMessage(0x90000);
+    EXPECT_TRUE(rig.waitForNotice(0x90000));
+}
+
 TEST(DeviceLink, UnplugWhileIdleEndsTheConnectionAndReplugConnectsAgain)
 {
     LinkRig rig;
