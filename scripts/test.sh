@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Configure, build and run the tests.
 #   scripts/test.sh             all suites (labels native, app, ui, e2e, dsp, fuzz replay)
-#   scripts/test.sh --sanitize  native and end-to-end suites under ASan + UBSan (build-asan/)
+#   scripts/test.sh --sanitize  every suite again under ASan + UBSan + LeakSanitizer (build-asan/)
 #   scripts/test.sh --fuzz      libFuzzer targets for a bounded time each (clang, build-fuzz/)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,7 +15,7 @@ case "${1:-}" in
       -DVX_SANITIZE="address;undefined" -DVX_BUILD_BENCH=OFF
     cmake --build build-asan -j "$JOBS"
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-      ctest --test-dir build-asan --output-on-failure -j "$JOBS" -L 'native|e2e'
+      ctest --test-dir build-asan --output-on-failure -j "$JOBS"
     ;;
   --fuzz)
     CC=clang CXX=clang++ cmake -S . -B build-fuzz "${GEN[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
