@@ -424,6 +424,14 @@ TEST_F(DispatchTableTest, StatusListAndSystemRows)
                 EXPECT_EQ(times.value(QStringLiteral("A")), (QList<int> { 5, 7 }));
                 EXPECT_EQ(times.value(QStringLiteral("B")), (QList<int> { 3 }));
             } },
+        { "0x300000A a damaged second table leaves every table", 0x300000A,
+            [] { return concat({ i16(2), i16(5), i16(7), i16(3), i16(3) }); },
+            [](DispatchTest& t, VXModelPreset&) {
+                auto& cat = *static_cast<DispatchTableTest&>(t).cat();
+                cat.categories = { QStringLiteral("A"), QStringLiteral("B") };
+                cat.algTimes.clear();
+            },
+            [](DispatchTest& t, VXModelPreset&) { EXPECT_TRUE(static_cast<DispatchTableTest&>(t).cat()->algTimes.isEmpty()); } },
         { "0x4000002 rename answer becomes an acknowledgement", 0x4000002, [] { return concat({ i32(1), i32(31) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
                 ASSERT_EQ(t.operates.size(), 1u);

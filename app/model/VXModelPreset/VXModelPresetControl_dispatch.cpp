@@ -592,9 +592,18 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         GlobalEventBus::sharedInstance().event().fire(std::move(overload));
         return;
     }
-    case Addr::VX_CMD_CODE_ADDR_ALG_TIMES:
+    case Addr::VX_CMD_CODE_ADDR_ALG_TIMES: {
+        // Tables back to back, [count int16][count int16 values]; a damaged one anywhere leaves
+        // every table as it was rather than half of them new.
+        for (size_t at = 0; n - at >= 2;) {
+            const int64_t count = readInt(d, at, 2);
+            if (count < 0 || uint64_t(n - at - 2) < uint64_t(2 * count))
+                return;
+            at += 2 + 2 * size_t(count);
+        }
         loadAlgTime(data, 0);
         return;
+    }
     case Addr::VX_CMD_CODE_RENAME_IR: {
         qDebug().noquote() << QStringLiteral("VX_CMD_CODE_RENAME_IR: 预设重命名完成");
         VXByteList ack = coverIntToList4(Addr::VX_CMD_CODE_RENAME_IR);
