@@ -1,0 +1,117 @@
+// End to end with the emulated processor: the real library and device link carry an edit out and
+// the processor's echo back, and the dispatcher has stored it before any screen hears the notice;
+// a change made on the processor arrives the same way; an EQ reset is answered once, not for ever.
+#include "support/LinkRig.h"
+
+#include "model/GlobalDataStruct.h"
+#include "model/VXGlobalEQModel.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using emu::Bytes;
+
+size_t packetsAt(const emu::EmulatedProcessor& proc, int32_t address)
+{
+    size_t n = 0;
+    for (const auto& p : proc.received())
+        n += p.address == address ? 1 : 0;
+    return n;
+}
+
+class DispatchEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        VXModelPresetControl::resetSharedInstance();
+        VXModelPresetControl::setSender({});
+        GlobalDataStruct::resetSharedInstance();
+        VXGlobalEQModel::resetSharedInstance();
+        rig = std::make_unique<LinkRig>();
+        proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
+        VXModelPresetControl::connectDeviceLink(); // the dispatcher, not the journal, is the model
+        ASSERT_TRUE(rig->connect());
+
+        auto p = std::make_shared<VXModelPreset>();
+        p->init();
+        p->initSubData();
+        for (int k = 0; k < 12; ++k) {
+            p->slot.seq[k] = k;
+            p->slot.mod[k] = 1;
+            p->slot.alg[k] = 0x100;
+        }
+        p->scene.empty[0] = 1;
+        VXModelPresetControl::sharedInstance().curretPreset = p;
+        patch = p;
+    }
+    void TearDown() override
+    {
+        proc.reset();
+        rig.reset();
+        VXModelPresetControl::resetSharedInstance();
+    }
+    bool waitForNotice(int64_t address)
+    {
+        return vxtest::spinUntil([&] {
+            for (const auto& [a, data] : seen)
+                if (a == address)
+                    return true;
+            return false;
+        }, 3000);
+    }
+
+    std::unique_ptr<LinkRig> rig;
+    std::unique_ptr<emu::EmulatedProcessor> proc;
+    std::shared_ptr<VXModelPreset> patch;
+    std::vector<std::pair<int64_t, double>> seen; // notice address, model value when it arrived
+};
+
+TEST_F(DispatchEndToEnd, KnobEditGoesOutAndItsEchoIsInTheModelBeforeTheNotice)
+{
+    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+        seen.emplace_back(e.address, patch->scene.effectSlotAlgroParam[3 * 25 + 7]);
+    });
+    auto& c = VXModelPresetControl::sharedInstance();
+    c.setSelectModelIndex(3);
+    c.algKnobChangeValue(7, 0.5);
+    ASSERT_TRUE(proc->waitForPackets(1));
+    patch->scene.effectSlotAlgroParam[3 * 25 + 7] = 0.0; // only the echo can put the value back
+    ASSERT_TRUE(waitForNotice(0x1040003));
+    for (const auto& [address, value] : seen) {
+        if (address == 0x1040003) {
+            EXPECT_EQ(value, 0.5);
+        }
+    }
+    vxtest::spinFor(150);
+    EXPECT_EQ(packetsAt(*proc, 0x1040003), 1u); // the echo is not written back
+}
+
+TEST_F(DispatchEndToEnd, AChangeMadeOnTheProcessorUpdatesTheModel)
+{
+    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+        seen.emplace_back(e.address, e.address == 0x1090001 ? patch->scene.patchVol[1]
+                                                            : GlobalDataStruct::sharedInstance().drumData.bpm);
+    });
+    proc->sendPacket(0x1090001, Bytes { 1, 0, 42, 0 });
+    proc->sendPacket(0xA0003, Bytes { 0x78, 0 });
+    ASSERT_TRUE(waitForNotice(0x1090001));
+    ASSERT_TRUE(waitForNotice(0xA0003));
+    EXPECT_EQ(patch->scene.patchVol[1], 42);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData.bpm, 120);
+    EXPECT_EQ(seen, (std::vector<std::pair<int64_t, double>> { { 0x1090001, 42.0 }, { 0xA0003, 120.0 } }));
+    EXPECT_TRUE(proc->received().empty());
+}
+
+TEST_F(DispatchEndToEnd, AnEQResetOfAnEchoingProcessorIsAnsweredOnce)
+{
+    proc->sendPacket(0x30004, Bytes {});
+    ASSERT_TRUE(vxtest::spinUntil([&] { return packetsAt(*proc, 0x30004) >= 1; }, 3000));
+    // The processor echoes our answer; give the two sides time to answer each other.
+    vxtest::spinFor(600);
+    EXPECT_EQ(packetsAt(*proc, 0x30004), 1u);
+}
+
+} // namespace
