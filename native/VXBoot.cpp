@@ -108,6 +108,8 @@ Bytes mcuIdRequestMsg() { return bootMsg(kCmdMcuId); }
 
 Bytes createMIDIDataMsg(int32_t address, const uint8_t* data, size_t count, bool write)
 {
+    if (data == nullptr)
+        count = 0;
     Bytes m { 0xF0, 0x21, 0x25, 0x7F, 0x51, 0x58, 0x01, 0x2C, write ? kTypeWrite : kTypeRequest };
     const auto a = static_cast<uint32_t>(address);
     for (int shift = 24; shift >= 0; shift -= 8)

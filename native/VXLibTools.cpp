@@ -1,6 +1,8 @@
 #include "VXLibTools.h"
 
 #include "VFileLog.h"
+#include "VXBoot.h"
+#include "VXFirmware.h"
 #include "VXLzo.h"
 #include "VXMIDIManager.h"
 #include "VXRuntimeApi.h"
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -186,22 +189,32 @@ VX_EXPORT void disConnectDevice(void* handle)
         VXMIDIManager::manager().removeDevice(d);
 }
 
-// The boot-loader dialogue and the wireless-driver transfer are not part of this build yet;
-// both refuse every request.
-VX_EXPORT int32_t deviceStartUpdate(void*, const char*)
+VX_EXPORT int32_t deviceStartUpdate(void* handle, const char* path)
 {
-    return -1;
+    auto* d = heldDevice(handle);
+    if (d == nullptr)
+        return -1;
+    return d->startUpdate(text(path));
 }
 
-VX_EXPORT int32_t deviceStartBoot(void*, const char*)
+VX_EXPORT int32_t deviceStartBoot(void* handle, const char* path)
 {
-    return -1;
+    auto* d = heldDevice(handle);
+    if (d == nullptr)
+        return -1;
+    return d->startBoot(text(path));
 }
 
-VX_EXPORT bool checkDeviceNeedUpdateBoot(void*, const char*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-    int32_t)
+VX_EXPORT bool checkDeviceNeedUpdateBoot(void* handle, const char* path, int32_t bootType, int32_t bootV1, int32_t bootV2,
+    int32_t bootV3, int32_t appType, int32_t appV1, int32_t appV2, int32_t appV3)
 {
-    return false;
+    if (heldDevice(handle) == nullptr || path == nullptr)
+        return false;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
+    const VXFirmwareHeader header = getFirmwareHeader(path);
+    return vxboot::needUpdateBoot(header, { bootType, { bootV1, bootV2, bootV3 }, appType, { appV1, appV2, appV3 } });
 }
 
 VX_EXPORT int32_t toolStartCompress(const uint8_t* source, int32_t length, uint8_t* destination)
@@ -282,8 +295,8 @@ VX_EXPORT bool setDeviceCompress(void* handle, int32_t value)
 VX_EXPORT void timerCallback(void* handle, int32_t timerId)
 {
     auto* d = heldDevice(handle);
-    if (d == nullptr || timerId == 2)
-        return; // timer 2 belongs to the boot-loader driver, which is not part of this build yet
+    if (d == nullptr)
+        return;
     d->timerCallback(timerId);
 }
 

@@ -37,8 +37,19 @@ VX_EXPORT int32_t sendMidiMessage(void* device, int32_t address, const uint8_t* 
 VX_EXPORT bool checkDeviceConnecting(void* device);
 VX_EXPORT void disConnectDevice(void* device);
 
+// Writes a firmware file through the processor's boot-loader (the processor must be in its update
+// mode). 0 started; -1 for a handle the library does not hold or while the wireless driver is
+// being transferred; -2 for a missing, unreadable or invalid file (then the progress
+// (-1, 0, 0, 2) follows and the device stays in normal mode). Progress with source 2.
 VX_EXPORT int32_t deviceStartUpdate(void* device, const char* path);
+// Transfers the wireless driver of a firmware file. -4 accepted; -1 for a handle the library
+// does not hold or while a firmware update runs; -2 for a missing, unreadable or invalid file;
+// -3 when the file holds no wireless driver (-2 and -3 are followed by the progress
+// (-1, 0, 0, 1)). Progress with source 1.
 VX_EXPORT int32_t deviceStartBoot(void* device, const char* path);
+// Whether the wireless module (boot and application kind and version, from the device
+// information) is older than the file's; false for a handle the library does not hold, a
+// missing file or a folder.
 VX_EXPORT bool checkDeviceNeedUpdateBoot(void* device, const char* path, int32_t bootType, int32_t bootV1, int32_t bootV2,
     int32_t bootV3, int32_t appType, int32_t appV1, int32_t appV2, int32_t appV3);
 

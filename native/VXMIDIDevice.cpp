@@ -274,8 +274,16 @@ uint16_t VXMIDIDevice::sendMessage(VXMIDIMessage* message)
 
 void VXMIDIDevice::timerCallback(int timerId)
 {
+    if (timerId == FirmwareTimer) {
+        firmwareTick();
+        return;
+    }
+    if (timerId == TransferTimer) {
+        transferTick();
+        return;
+    }
     if (timerId != QueueTimer)
-        return; // the transfer timer belongs to the wireless-driver transfer
+        return;
     std::lock_guard<std::mutex> g(_lock);
     if (_mode != 0)
         return;
@@ -346,8 +354,12 @@ void VXMIDIDevice::handleIncomingMidiMessage(const std::string& sourceIdentifier
     std::lock_guard<std::mutex> g(_lock);
     if (!_midiInput || sourceIdentifier != _inputIdentifier)
         return;
-    if (_mode == 2)
-        return; // the boot-loader dialogue reads its own messages
+    if (_mode == ModeFirmware) {
+        // The boot-loader speaks its own messages; nothing else is read while it runs.
+        if (data[2] == 0x56)
+            _firmware.handleMessage(data, size);
+        return;
+    }
 
     static constexpr uint8_t kBootData[7] = { 0x21, 0x25, 0x7F, 0x51, 0x58, 0x01, 0x2C };
     if (size >= 8 && std::memcmp(data + 1, kBootData, sizeof kBootData) == 0) {
@@ -442,8 +454,9 @@ void VXMIDIDevice::completeRecordLocked()
 
 void VXMIDIDevice::handleACK(uint16_t code, uint16_t status)
 {
-    // The wireless-driver transfer that these acknowledgements drive is not part of this build yet.
     VFileLog::log("handleACK code " + std::to_string(code) + " status " + std::to_string(status));
+    if (_transfer.handleACK(code, status) == VXWirelessTransfer::Outcome::Failed)
+        transferEndedLocked(); // timer 1 stops on its next tick
 }
 
 void VXMIDIDevice::reciveMidiDataLocked(int32_t address, const uint8_t* bytes, int32_t length, int32_t type)
@@ -492,4 +505,161 @@ void VXMIDIDevice::reportProcess(int32_t phase, int32_t done, int32_t total, int
     }
     if (fn)
         fn(this, phase, done, total, source);
+}
+
+// ---- Firmware update and wireless-driver transfer ----
+
+void VXMIDIDevice::reportProcessLocked(int32_t phase, int32_t done, int32_t total, int32_t source)
+{
+    if (processFunction)
+        processFunction(this, phase, done, total, source);
+}
+
+bool VXMIDIDevice::FirmwareLink::sendBootMessage(const std::vector<uint8_t>& message)
+{
+    if (!device._midiOutput)
+        return false;
+    return device._midiOutput->send(message.data(), message.size());
+}
+
+void VXMIDIDevice::FirmwareLink::pause(int milliseconds)
+{
+    device._scheduler.pause(milliseconds);
+}
+
+void VXMIDIDevice::FirmwareLink::stopDialogueTimer()
+{
+    // Called under the device lock, possibly on the input thread: the next tick stops the timer.
+    device._firmwareTimerWanted = 0;
+}
+
+void VXMIDIDevice::FirmwareLink::log(const std::string& line)
+{
+    VFileLog::log(line);
+}
+
+void VXMIDIDevice::TransferLink::progress(int phase, int done, int total)
+{
+    device.reportProcessLocked(phase, done, total, VXWirelessTransfer::kSource);
+}
+
+void VXMIDIDevice::TransferLink::log(const std::string& line)
+{
+    VFileLog::log(line);
+}
+
+void VXMIDIDevice::setUnlockSource(VXFirmware::UnlockSource source)
+{
+    std::lock_guard<std::mutex> g(_lock);
+    _firmware.setUnlockSource(std::move(source));
+}
+
+int VXMIDIDevice::firmwareState() const
+{
+    std::lock_guard<std::mutex> g(_lock);
+    return _firmware.state();
+}
+
+int32_t VXMIDIDevice::startUpdate(const std::string& path)
+{
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        if (_mode == ModeTransfer)
+            return -1;
+        _mode = ModeFirmware;
+        _firmware.progressFunction = [this](int phase, int done, int total, int source) {
+            // Runs under the device lock. Once the update is over, the send queue resumes.
+            if (phase != 1)
+                _mode = ModeNormal;
+            reportProcessLocked(phase, done, total, source);
+        };
+    }
+    std::string why;
+    auto image = VXFirmwareImage::load(path, &why);
+    int interval = 0;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        if (!image) {
+            VFileLog::log("firmware update refused: " + why);
+            // A refused file must not leave the queue frozen in firmware mode without a word.
+            if (_firmware.isRunning()) {
+                _firmware.reset();
+            } else {
+                _mode = ModeNormal;
+                reportProcessLocked(-1, 0, 0, VXFirmware::kSource);
+            }
+            return -2;
+        }
+        _firmware.start(*image);
+        interval = _firmwareTimerWanted;
+    }
+    if (interval > 0)
+        _scheduler.startTimer(*this, FirmwareTimer, interval);
+    return 0;
+}
+
+void VXMIDIDevice::firmwareTick()
+{
+    bool stop = false;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        if (_firmware.isRunning())
+            _firmware.timerCallback(FirmwareTimer);
+        stop = !_firmware.isRunning();
+    }
+    if (stop)
+        _scheduler.stopTimer(*this, FirmwareTimer);
+}
+
+int32_t VXMIDIDevice::startBoot(const std::string& path)
+{
+    std::string why;
+    auto image = VXFirmwareImage::load(path, &why);
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        if (_mode == ModeFirmware) {
+            VFileLog::log("wireless driver transfer refused: a firmware update is running");
+            return -1;
+        }
+        const int queued = image ? _transfer.queue(*image) : -1;
+        if (queued <= 0) {
+            if (!image)
+                VFileLog::log("wireless driver transfer refused: " + why);
+            else if (queued < 0)
+                VFileLog::log("wireless driver transfer refused: a section is too large for the transfer");
+            else
+                VFileLog::log("wireless driver transfer refused: the firmware file holds no wireless driver");
+            // Whoever waits for the transfer's progress hears that there is none.
+            if (_mode == ModeNormal)
+                reportProcessLocked(-1, 0, 0, VXWirelessTransfer::kSource);
+            return image && queued == 0 ? kNothingToSend : -2;
+        }
+        if (_mode == ModeNormal)
+            _mode = ModeTransfer;
+    }
+    _scheduler.startTimer(*this, TransferTimer, VXWirelessTransfer::kTickMs);
+    return kBootAccepted;
+}
+
+void VXMIDIDevice::transferEndedLocked()
+{
+    _transfer.clear();
+    if (_mode == ModeTransfer)
+        _mode = ModeNormal;
+}
+
+void VXMIDIDevice::transferTick()
+{
+    bool stop = false;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        if (_mode != ModeTransfer) {
+            stop = true;
+        } else if (_transfer.tick() != VXWirelessTransfer::Outcome::Running) {
+            transferEndedLocked();
+            stop = true;
+        }
+    }
+    if (stop)
+        _scheduler.stopTimer(*this, TransferTimer);
 }

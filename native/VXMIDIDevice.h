@@ -1,5 +1,7 @@
 #pragma once
+#include "VXFirmware.h"
 #include "VXMIDIMessage.h"
+#include "VXWirelessTransfer.h"
 #include "ports/MidiPorts.h"
 #include "ports/Scheduler.h"
 
@@ -28,7 +30,8 @@ struct VXData
 class VXMIDIDevice : public TimerClient
 {
 public:
-    enum TimerId { QueueTimer = 0, TransferTimer = 1 };
+    enum TimerId { QueueTimer = 0, TransferTimer = 1, FirmwareTimer = 2 };
+    enum Mode { ModeNormal = 0, ModeTransfer = 1, ModeFirmware = 2 };
     enum SentEvent { SentEventSent = 2, SentEventReplaced = 3 };
 
     using ReceiveFunction = std::function<void(VXMIDIDevice*, int32_t address, std::vector<uint8_t> bytes, int32_t type)>;
@@ -56,6 +59,21 @@ public:
     uint16_t sendMessage(VXMIDIMessage* message);
 
     void timerCallback(int timerId) override;
+
+    // Starts the boot-loader dialogue with a firmware file: 0 started; -1 while the wireless
+    // driver is being transferred; -2 for a missing, unreadable or invalid file (the device is
+    // then back in normal mode and the failure is reported with source 2).
+    int32_t startUpdate(const std::string& path);
+    // Queues the wireless driver of a firmware file: -4 accepted; -1 while a firmware update
+    // runs; -2 for a missing, unreadable or invalid file; -3 when the file holds no wireless
+    // driver (the failure is reported with source 1).
+    int32_t startBoot(const std::string& path);
+    static constexpr int32_t kBootAccepted = -4;
+    static constexpr int32_t kNothingToSend = -3;
+
+    // The boot-loader dialogue, for tests; where the unlock setting comes from.
+    void setUnlockSource(VXFirmware::UnlockSource source);
+    int firmwareState() const;
 
     // Closes both ports and empties the queue (no events).
     void stopDevice();
@@ -106,6 +124,34 @@ private:
     void reciveMidiDataLocked(int32_t address, const uint8_t* bytes, int32_t length, int32_t type);
     void completeRecordLocked();
     void handleACK(uint16_t code, uint16_t status);
+    void reportProcessLocked(int32_t phase, int32_t done, int32_t total, int32_t source);
+    void firmwareTick();
+    void transferTick();
+    void transferEndedLocked();
+
+    // The dialogue and the transfer run under the device lock. Timers are only started or
+    // stopped off the lock or on the message thread: a tick that finds its work over stops
+    // its own timer.
+    class FirmwareLink : public VXFirmwareLink
+    {
+    public:
+        explicit FirmwareLink(VXMIDIDevice& d) : device(d) {}
+        bool sendBootMessage(const std::vector<uint8_t>& message) override;
+        void pause(int milliseconds) override;
+        void startDialogueTimer(int intervalMs) override { device._firmwareTimerWanted = intervalMs; }
+        void stopDialogueTimer() override;
+        void log(const std::string& line) override;
+        VXMIDIDevice& device;
+    };
+    class TransferLink : public VXWirelessLink
+    {
+    public:
+        explicit TransferLink(VXMIDIDevice& d) : device(d) {}
+        uint16_t sendMessage(VXMIDIMessage& message) override { return device.sendMessage(&message); }
+        void progress(int phase, int done, int total) override;
+        void log(const std::string& line) override;
+        VXMIDIDevice& device;
+    };
     void handleAppFrameLocked(const uint8_t* data, size_t size);
 
     MidiPorts& _ports;
@@ -123,6 +169,11 @@ private:
     std::string _inputIdentifier, _outputIdentifier;
     std::unique_ptr<MidiOutputPort> _midiOutput;
     std::unique_ptr<MidiInputPort> _midiInput;
+    FirmwareLink _firmwareLink { *this };
+    VXFirmware _firmware { _firmwareLink };
+    int _firmwareTimerWanted = 0;
+    TransferLink _transferLink { *this };
+    VXWirelessTransfer _transfer { _transferLink };
 };
 
 // The leading payload bytes that name the target of a write to `address` (slot, parameter,

@@ -1,5 +1,7 @@
 #pragma once
+#include <chrono>
 #include <functional>
+#include <thread>
 
 // Receives the ticks of the timers it started, on the scheduler's message thread.
 class TimerClient
@@ -28,4 +30,6 @@ public:
     // Runs fn on the calling thread while the message thread is held idle (directly when
     // called on the message thread). Never call it while holding a device lock.
     virtual void runLocked(const std::function<void()>& fn) = 0;
+    // Holds the calling thread for a moment (the boot-loader needs one between two messages).
+    virtual void pause(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 };

@@ -1,6 +1,7 @@
 #pragma once
 #include "Scheduler.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -26,6 +27,9 @@ public:
     void callAsync(std::function<void()> fn) override;
     bool isThisTheMessageThread() override;
     void runLocked(const std::function<void()>& fn) override;
+    // Virtual time does not wait; the pauses are only added up.
+    void pause(int milliseconds) override { _paused += milliseconds; }
+    int64_t pausedMs() const { return _paused; }
 
     // The interval of a running timer, 0 when it is not running.
     int intervalOf(TimerClient& client, int timerId);
@@ -42,6 +46,7 @@ private:
     void runAsyncsLocked();
 
     mutable std::recursive_mutex _lock;
+    std::atomic<int64_t> _paused { 0 };
     std::thread::id _messageThread;
     int64_t _now = 0;
     uint64_t _order = 0;

@@ -106,7 +106,7 @@ TEST(BootMessages, BootDataFrames)
     ASSERT_EQ(f.size(), 20u);
     EXPECT_EQ(Bytes(f.begin() + 9, f.begin() + 17), (Bytes { 0x01, 0x02, 0x03, 0x04, 0x0A, 0x0B, 0x00, 0x01 }));
     // The test fixture's independent encoder agrees.
-    EXPECT_EQ(f, vxtest::bootDataFrame(0x01020304, { 0xAB, 0x01 }, 0x11));
+    EXPECT_EQ(f, emu::bootDataFrame(0x01020304, { 0xAB, 0x01 }, false));
 }
 
 TEST(BootMessages, AcknowledgementAndQueryReply)

@@ -70,6 +70,34 @@ vxtest::FirmwareSpec sampleSpec()
     return spec;
 }
 
+// One dialogue against one emulated boot-loader, for table tests that need a fresh pair per row.
+struct Rig
+{
+    FakeLink link;
+    VXFirmware fw { link };
+    vxtest::EmulatedBootloader emu;
+    std::vector<Progress> events;
+
+    Rig()
+    {
+        fw.progressFunction = [this](int p, int d, int t, int s) { events.emplace_back(p, d, t, s); };
+        fw.setUnlockSource([this](std::string*) { return vxboot::VXUnlockSettings::parse(emu.recipe.json()); });
+    }
+    void run(const vxtest::FirmwareSpec& spec, int maxTicks = 2000)
+    {
+        fw.start(*VXFirmwareImage::fromBytes(vxtest::buildFirmware(spec)));
+        for (int i = 0; i < maxTicks && fw.isRunning(); ++i) {
+            fw.timerCallback(VXFirmware::kTimerId);
+            while (!link.outbox.empty()) {
+                const Bytes m = link.outbox.front();
+                link.outbox.pop_front();
+                for (const Bytes& a : emu.handle(m))
+                    fw.handleMessage(a.data(), a.size());
+            }
+        }
+    }
+};
+
 class Dialogue : public ::testing::Test
 {
 protected:
@@ -211,23 +239,13 @@ TEST_F(Dialogue, NegativeAcknowledgementsResendTheBlockAFewTimes)
     struct Case { int naks; int transmissions; bool finishes; };
     for (const Case& c : { Case { 1, 2, true }, Case { 2, 3, true }, Case { 3, 4, true }, Case { 4, 4, false } }) {
         SCOPED_TRACE(c.naks);
-        FakeLink caseLink;
-        VXFirmware fw(caseLink);
-        vxtest::EmulatedBootloader emu;
-        emu.nakBlock[5] = c.naks; // the second block of the second section
-        std::vector<Progress> events;
-        fw.progressFunction = [&](int p, int d, int t, int s) { events.emplace_back(p, d, t, s); };
-        fw.setUnlockSource([&](std::string*) { return vxboot::VXUnlockSettings::parse(emu.recipe.json()); });
-        fw.start(*VXFirmwareImage::fromBytes(vxtest::buildFirmware(sampleSpec())));
-        for (int i = 0; i < 2000 && fw.isRunning(); ++i) {
-            fw.timerCallback(VXFirmware::kTimerId);
-            while (!caseLink.outbox.empty()) {
-                const Bytes m = caseLink.outbox.front();
-                caseLink.outbox.pop_front();
-                for (const Bytes& a : emu.handle(m))
-                    fw.handleMessage(a.data(), a.size());
-            }
-        }
+        Rig rig;
+        rig.emu.nakBlock[5] = c.naks; // the second block of the second section
+        rig.run(sampleSpec());
+        auto& emu = rig.emu;
+        auto& events = rig.events;
+        auto& fw = rig.fw;
+        auto& caseLink = rig.link;
         EXPECT_EQ(emu.blockTransmissions[5], c.transmissions);
         // Every transmission of block 5 reports done 5: the count does not move on a resend.
         EXPECT_EQ(std::count(events.begin(), events.end(), Progress { 1, 5, 17, 2 }), c.transmissions);
@@ -274,29 +292,18 @@ TEST_F(Dialogue, FailuresEndWithTheFailureReport)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        FakeLink caseLink;
-        VXFirmware fw(caseLink);
-        vxtest::EmulatedBootloader emu;
-        c.setup(emu);
-        std::vector<Progress> events;
-        fw.progressFunction = [&](int p, int d, int t, int s) { events.emplace_back(p, d, t, s); };
+        Rig rig;
+        c.setup(rig.emu);
         if (c.noUnlockSetting)
-            fw.setUnlockSource([](std::string* why) {
+            rig.fw.setUnlockSource([](std::string* why) {
                 *why = "no unlock settings file at /nowhere/bootloader-unlock.json";
                 return std::optional<vxboot::VXUnlockSettings> {};
             });
-        else
-            fw.setUnlockSource([&](std::string*) { return vxboot::VXUnlockSettings::parse(emu.recipe.json()); });
-        fw.start(*VXFirmwareImage::fromBytes(vxtest::buildFirmware(sampleSpec())));
-        for (int i = 0; i < 2000 && fw.isRunning(); ++i) {
-            fw.timerCallback(VXFirmware::kTimerId);
-            while (!caseLink.outbox.empty()) {
-                const Bytes m = caseLink.outbox.front();
-                caseLink.outbox.pop_front();
-                for (const Bytes& a : emu.handle(m))
-                    fw.handleMessage(a.data(), a.size());
-            }
-        }
+        rig.run(sampleSpec());
+        auto& emu = rig.emu;
+        auto& events = rig.events;
+        auto& fw = rig.fw;
+        auto& caseLink = rig.link;
         ASSERT_FALSE(events.empty());
         EXPECT_EQ(std::get<0>(events.back()), -1);
         EXPECT_EQ(std::get<3>(events.back()), 2);

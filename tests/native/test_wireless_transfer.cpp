@@ -61,56 +61,52 @@ struct FakeLink : VXWirelessLink
     void log(const std::string& line) override { logs.push_back(line); }
 };
 
-class Transfer : public ::testing::Test
+// One transfer against one emulated module, for table tests that need a fresh pair per row.
+struct Rig
 {
-protected:
     vxtest::EmulatedWirelessReceiver module;
     FakeLink link;
     VXWirelessTransfer transfer { link };
     int ticks = 0;
 
-    void SetUp() override { link.module = &module; }
-
-    static Bytes pattern(size_t n, int seed)
+    Rig() { link.module = &module; }
+    int queue(const vxtest::FirmwareSpec& spec) { return transfer.queue(*VXFirmwareImage::fromBytes(vxtest::buildFirmware(spec))); }
+    // Ticks, with the acknowledgements arriving between ticks as from the input thread, until
+    // the transfer is over.
+    Outcome run(int maxTicks = 5000)
     {
-        Bytes b(n);
-        for (size_t i = 0; i < n; ++i)
-            b[i] = static_cast<uint8_t>(i * 13 + seed + (i >> 10));
-        return b;
+        Outcome out = Outcome::Running;
+        for (ticks = 0; ticks < maxTicks && out == Outcome::Running; ++ticks) {
+            out = transfer.tick();
+            while (out == Outcome::Running && !link.answers.empty()) {
+                const auto [code, status] = link.answers.front();
+                link.answers.pop_front();
+                out = transfer.handleACK(code, status);
+            }
+        }
+        return out;
     }
+};
 
+Bytes pattern(size_t n, int seed)
+{
+    Bytes b(n);
+    for (size_t i = 0; i < n; ++i)
+        b[i] = static_cast<uint8_t>(i * 13 + seed + (i >> 10));
+    return b;
+}
+
+class Transfer : public ::testing::Test, protected Rig
+{
+protected:
+    using Rig::queue;
     int queue(const Bytes& boot, const Bytes& app)
     {
         vxtest::FirmwareSpec spec;
         spec.sections[0] = pattern(300, 1);
         spec.sections[4] = boot;
         spec.sections[5] = app;
-        auto image = VXFirmwareImage::fromBytes(vxtest::buildFirmware(spec));
-        EXPECT_TRUE(image.has_value());
-        return transfer.queue(*image);
-    }
-
-    // Acknowledgements arrive between ticks, as from the input thread.
-    Outcome tick()
-    {
-        ++ticks;
-        Outcome out = transfer.tick();
-        while (out == Outcome::Running && !link.answers.empty()) {
-            const auto [code, status] = link.answers.front();
-            link.answers.pop_front();
-            out = transfer.handleACK(code, status);
-        }
-        return out;
-    }
-
-    Outcome run(int maxTicks = 5000)
-    {
-        for (int i = 0; i < maxTicks; ++i) {
-            const Outcome out = tick();
-            if (out != Outcome::Running)
-                return out;
-        }
-        return Outcome::Running;
+        return queue(spec);
     }
 };
 
@@ -139,27 +135,18 @@ TEST_F(Transfer, SectionSizesAndBlocks)
     struct Case { size_t boot, app; int items; int blocks; };
     for (const Case& c : { Case { 1024, 0, 1, 1 }, Case { 1025, 0, 1, 2 }, Case { 0, 2048, 1, 2 }, Case { 0, 0, 0, 0 } }) {
         SCOPED_TRACE(std::to_string(c.boot) + "/" + std::to_string(c.app));
-        vxtest::EmulatedWirelessReceiver m;
-        FakeLink l;
-        l.module = &m;
-        VXWirelessTransfer t(l);
+        Rig rig;
+        auto& m = rig.module;
+        auto& t = rig.transfer;
         vxtest::FirmwareSpec spec;
         spec.sections[4] = pattern(c.boot, 1);
         spec.sections[5] = pattern(c.app, 2);
-        EXPECT_EQ(t.queue(*VXFirmwareImage::fromBytes(vxtest::buildFirmware(spec))), c.items);
+        EXPECT_EQ(rig.queue(spec), c.items);
         EXPECT_EQ(t.blocksTotal(), c.blocks);
         if (c.items == 1) {
             EXPECT_EQ(t.items().front().info[0], c.boot ? 128 : 129);
         }
-        Outcome out = Outcome::Running;
-        for (int i = 0; i < 1000 && out == Outcome::Running; ++i) {
-            out = t.tick();
-            while (out == Outcome::Running && !l.answers.empty()) {
-                auto [code, status] = l.answers.front();
-                l.answers.pop_front();
-                out = t.handleACK(code, status);
-            }
-        }
+        const Outcome out = rig.run(1000);
         EXPECT_EQ(out, Outcome::Finished);
         EXPECT_TRUE(m.errors.empty()) << m.errors.front();
         if (c.boot) {
@@ -230,24 +217,16 @@ TEST_F(Transfer, UnansweredRecordsTimeOut)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        vxtest::EmulatedWirelessReceiver m;
-        c.setup(m);
-        FakeLink l;
-        l.module = &m;
-        VXWirelessTransfer t(l);
+        Rig rig;
+        c.setup(rig.module);
         vxtest::FirmwareSpec spec;
         spec.sections[4] = pattern(3000, 4);
-        ASSERT_EQ(t.queue(*VXFirmwareImage::fromBytes(vxtest::buildFirmware(spec))), 1);
-        Outcome out = Outcome::Running;
-        int n = 0;
-        for (; n < 3000 && out == Outcome::Running; ++n) {
-            out = t.tick();
-            while (out == Outcome::Running && !l.answers.empty()) {
-                auto [code, status] = l.answers.front();
-                l.answers.pop_front();
-                out = t.handleACK(code, status);
-            }
-        }
+        ASSERT_EQ(rig.queue(spec), 1);
+        const Outcome out = rig.run(3000);
+        const int n = rig.ticks;
+        auto& m = rig.module;
+        auto& l = rig.link;
+        auto& t = rig.transfer;
         EXPECT_EQ(out, Outcome::Failed);
         EXPECT_EQ(l.progressEvents.back(), (Progress { -1, 0, 0 }));
         EXPECT_EQ(static_cast<int>(m.infoIds.size()), c.infoSends);

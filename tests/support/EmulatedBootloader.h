@@ -1,7 +1,8 @@
 #pragma once
 // The processor's side of a firmware update, for tests: the boot-loader of a processor in its
 // update mode, and the wireless module's receiver of a processor in normal mode. Its codec is
-// written here on its own, from the message layouts, not shared with the library's.
+// written here on its own, from the message layouts, not shared with the library's (the
+// boot-data frame is the emulator's frame codec's).
 #include <array>
 #include <cstdint>
 #include <map>
@@ -10,9 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "EmuFrameCodec.h"
+
 namespace vxtest {
 
-using Bytes = std::vector<uint8_t>;
+using Bytes = emu::Bytes;
+using emu::bootDataFrame;
+using emu::isBootDataFrame;
 
 // The unlock derivation, computed the way the processor checks it.
 struct UnlockRecipe
@@ -74,36 +79,6 @@ struct UnlockRecipe
         return r;
     }
 };
-
-// The boot-data frame F0 21 25 7F "QX" 01 2C, type, address big-endian, nibbles, sum, F7.
-inline Bytes bootDataFrame(uint32_t address, const Bytes& data, uint8_t type)
-{
-    Bytes f = { 0xF0, 0x21, 0x25, 0x7F, 0x51, 0x58, 0x01, 0x2C, type,
-                static_cast<uint8_t>(address >> 24), static_cast<uint8_t>(address >> 16),
-                static_cast<uint8_t>(address >> 8), static_cast<uint8_t>(address) };
-    for (uint8_t b : data) {
-        f.push_back(b / 16);
-        f.push_back(b % 16);
-    }
-    unsigned sum = 0;
-    for (size_t i = 1; i < f.size(); ++i)
-        sum += f[i] + 1u;
-    f.push_back(static_cast<uint8_t>((sum / 16) % 16));
-    f.push_back(static_cast<uint8_t>(sum % 16));
-    f.push_back(0xF7);
-    return f;
-}
-
-inline bool isBootDataFrame(const Bytes& m)
-{
-    static const uint8_t head[8] = { 0xF0, 0x21, 0x25, 0x7F, 0x51, 0x58, 0x01, 0x2C };
-    if (m.size() < 16 || m.back() != 0xF7)
-        return false;
-    for (int i = 0; i < 8; ++i)
-        if (m[static_cast<size_t>(i)] != head[i])
-            return false;
-    return true;
-}
 
 inline uint32_t bootDataAddress(const Bytes& m)
 {
@@ -233,7 +208,7 @@ private:
             ++probes;
             if (silent)
                 return {};
-            return { bootDataFrame(0x3800, { 0x01, 0x00, 0x00, 0x00 }, 0x11) };
+            return { bootDataFrame(0x3800, { 0x01, 0x00, 0x00, 0x00 }, false) };
         }
         if (address == 0x3A00) {
             if (m[8] != 0x12 || m.size() != 16)

@@ -40,6 +40,12 @@ void EmulatedProcessor::setCompress(bool on)
     _decoder = FrameDecoder(on);
 }
 
+void EmulatedProcessor::setUpdateMode(bool on)
+{
+    std::lock_guard<std::mutex> g(_lock);
+    _updateMode = on;
+}
+
 void EmulatedProcessor::unplug()
 {
     _peer.unplug();
@@ -79,9 +85,18 @@ void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
     Bytes msg(data, data + size);
     std::optional<Packet> packet;
     Handler handler;
+    std::optional<vxtest::EmulatedWirelessReceiver::Answer> wirelessAnswer;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        std::unique_lock<std::mutex> g(_lock);
         _messages.push_back(msg);
+        if (_updateMode) {
+            auto answers = _faults.silent ? std::vector<Bytes> {} : _bootloader.handle(msg);
+            _arrived.notify_all();
+            g.unlock();
+            for (auto& a : answers)
+                sendFrame(std::move(a));
+            return;
+        }
         if (isBootDataFrame(msg)) {
             // A processor in normal mode ignores the boot-loader's probe; it is only recorded.
             Packet p;
@@ -103,6 +118,14 @@ void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
         auto it = _handlers.find(packet->address);
         if (it != _handlers.end())
             handler = it->second;
+        else if (packet->address >= 0x500000A && packet->address <= 0x500000C)
+            wirelessAnswer = _wireless.handle(packet->address, packet->payload);
+        if (!handler && packet->address >= 0x500000A && packet->address <= 0x500000C) {
+            g.unlock();
+            if (wirelessAnswer)
+                sendPacket(wirelessAnswer->address, wirelessAnswer->payload, kWrite);
+            return;
+        }
     }
     if (handler)
         handler(*this, *packet);

@@ -2,6 +2,7 @@
 // An emulated processor on a loopback port pair: it decodes what the editor sends with its own
 // codec, answers from a state of its own, and can misbehave on purpose.
 #include "EmuFrameCodec.h"
+#include "EmulatedBootloader.h"
 #include "ports/LoopbackMidiPorts.h"
 
 #include <array>
@@ -60,6 +61,24 @@ public:
     void sendFrame(Bytes frame);
 
     void setFaults(Faults faults);
+
+    // In update mode the processor runs its boot-loader: it answers the 0x3800 probe and speaks
+    // the boot-loader's messages instead of app frames. In normal mode its wireless module
+    // takes the wireless-driver records (0x500000A to 0x500000C) and acknowledges each.
+    void setUpdateMode(bool on);
+    // Configure or inspect the boot-loader or the wireless module under the emulator's lock.
+    template <typename F>
+    auto withBootloader(F&& f)
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        return f(_bootloader);
+    }
+    template <typename F>
+    auto withWireless(F&& f)
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        return f(_wireless);
+    }
     void setCompress(bool on);
     void unplug();
     void plug();
@@ -90,6 +109,9 @@ private:
     int _frameCount = 0;
     std::optional<Bytes> _held;
     State _state;
+    bool _updateMode = false;
+    vxtest::EmulatedBootloader _bootloader;
+    vxtest::EmulatedWirelessReceiver _wireless;
 };
 
 } // namespace emu
