@@ -78,6 +78,12 @@ TEST_F(DispatchEndToEnd, KnobEditGoesOutAndItsEchoIsInTheModelBeforeTheNotice)
     c.setSelectModelIndex(3);
     c.algKnobChangeValue(7, 0.5);
     ASSERT_TRUE(proc->waitForPackets(1));
+    // The edit arrives at the processor as one write with the exact parameter payload.
+    const auto got = proc->received();
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].address, 0x1040003);
+    EXPECT_EQ(got[0].type, 18);
+    EXPECT_EQ(got[0].payload, (emu::Bytes { 0x03, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x3F }));
     patch->scene.effectSlotAlgroParam[3 * 25 + 7] = 0.0; // only the echo can put the value back
     ASSERT_TRUE(waitForNotice(0x1040003));
     for (const auto& [address, value] : seen) {
