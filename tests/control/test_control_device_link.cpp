@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "support/QtTestHelpers.h"
+#include "support/CurrentPatchFixture.h"
 
 namespace {
 
@@ -30,18 +31,7 @@ protected:
         VXDeviceManager::instance().startScanDevices();
         ASSERT_NE(VXDeviceManager::instance().getCurrentDevice(), nullptr);
 
-        auto p = std::make_shared<VXModelPreset>();
-        p->init();
-        p->initSubData();
-        for (int k = 0; k < 12; ++k)
-            p->slot.seq[k] = k;
-        for (int k = 0; k < 12; ++k) {
-            p->slot.mod[k] = 1;
-            p->slot.alg[k] = 0x100;
-        }
-        p->scene.empty[0] = 1;
-        VXModelPresetControl::sharedInstance().curretPreset = p;
-        patch = p;
+        patch = vxtest::installFilledCurrentPatch();
     }
     void TearDown() override
     {

@@ -2,6 +2,7 @@
 // the processor's echo back, and the dispatcher has stored it before any screen hears the notice;
 // a change made on the processor arrives the same way; an EQ reset is answered once, not for ever.
 #include "support/LinkRig.h"
+#include "support/CurrentPatchFixture.h"
 
 #include "model/GlobalDataStruct.h"
 #include "model/VXGlobalEQModel.h"
@@ -35,17 +36,7 @@ protected:
         VXModelPresetControl::connectDeviceLink(); // the dispatcher, not the journal, is the model
         ASSERT_TRUE(rig->connect());
 
-        auto p = std::make_shared<VXModelPreset>();
-        p->init();
-        p->initSubData();
-        for (int k = 0; k < 12; ++k) {
-            p->slot.seq[k] = k;
-            p->slot.mod[k] = 1;
-            p->slot.alg[k] = 0x100;
-        }
-        p->scene.empty[0] = 1;
-        VXModelPresetControl::sharedInstance().curretPreset = p;
-        patch = p;
+        patch = vxtest::installFilledCurrentPatch();
     }
     void TearDown() override
     {

@@ -6,6 +6,7 @@
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "support/QtTestHelpers.h"
+#include "support/CurrentPatchFixture.h"
 #include "support/TempDir.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
@@ -39,17 +40,7 @@ protected:
         ASSERT_NE(VXDeviceManager::instance().getCurrentDevice(), nullptr);
         fake.sentMessages.clear();
 
-        auto p = std::make_shared<VXModelPreset>();
-        p->init();
-        p->initSubData();
-        for (int k = 0; k < 12; ++k) {
-            p->slot.seq[k] = k;
-            p->slot.mod[k] = 1;
-            p->slot.alg[k] = 0x100;
-        }
-        p->scene.empty[0] = 1;
-        control().curretPreset = p;
-        patch = p;
+        patch = vxtest::installFilledCurrentPatch();
     }
     void TearDown() override
     {
