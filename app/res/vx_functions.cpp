@@ -2,6 +2,7 @@
 
 #include "model/VXConnectedDevice.h"
 #include "res/VXLocalizations.h"
+#include "utils/ex_string.h"
 
 #include <QStringList>
 
@@ -19,27 +20,6 @@ QString prepareVersion(const QString& text)
     return text;
 }
 
-// A decimal integer with optional surrounding blanks and sign; nothing else reads.
-std::optional<qlonglong> readPart(const QString& part)
-{
-    const QString t = part.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    int i = 0;
-    if (t[0] == QLatin1Char('+') || t[0] == QLatin1Char('-'))
-        i = 1;
-    if (i >= t.size())
-        return std::nullopt;
-    for (int k = i; k < t.size(); ++k)
-        if (t[k] < QLatin1Char('0') || t[k] > QLatin1Char('9'))
-            return std::nullopt;
-    bool ok = false;
-    const qlonglong v = t.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
-}
-
 } // namespace
 
 int compareVersion(const QString& a, const QString& b)
@@ -48,8 +28,8 @@ int compareVersion(const QString& a, const QString& b)
     const QStringList pb = prepareVersion(b).split(QLatin1Char('.'));
     const qsizetype common = std::min(pa.size(), pb.size());
     for (qsizetype i = 0; i < common; ++i) {
-        const auto x = readPart(pa[i]);
-        const auto y = readPart(pb[i]);
+        const auto x = ExString::readDecimalInteger(pa[i]);
+        const auto y = ExString::readDecimalInteger(pb[i]);
         if (!x || !y)
             return 0;
         if (*x > *y)
@@ -60,7 +40,7 @@ int compareVersion(const QString& a, const QString& b)
     const QStringList& longer = pa.size() > pb.size() ? pa : pb;
     const int sign = pa.size() > pb.size() ? 1 : -1;
     for (qsizetype i = common; i < longer.size(); ++i) {
-        const auto x = readPart(longer[i]);
+        const auto x = ExString::readDecimalInteger(longer[i]);
         if (!x)
             return 0;
         if (*x > 0)

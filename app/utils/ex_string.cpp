@@ -31,3 +31,21 @@ QString ExString::exportSanitizeFileName(const QString& text)
             c = QLatin1Char('X');
     return out;
 }
+
+std::optional<qint64> ExString::readDecimalInteger(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        const bool sign = i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-'));
+        if (!sign && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qint64 v = t.toLongLong(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}

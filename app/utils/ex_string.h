@@ -3,6 +3,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class ExString {
 public:
     // At most 16 characters; anything outside letters, digits, space and the allowed punctuation
@@ -11,4 +13,7 @@ public:
     // Every / ? \ * : . | " < > becomes "X"; no length limit. Apply it to a name without its
     // extension, since the full stop is replaced too.
     static QString exportSanitizeFileName(const QString& text);
+    // A decimal integer with optional surrounding blanks and one leading sign; nothing else
+    // reads (no hex, no exponent, no trailing text), and a value beyond 64 bits does not either.
+    static std::optional<qint64> readDecimalInteger(const QString& text);
 };

@@ -1,6 +1,7 @@
 #include "model/VXModelManager/VXKnobValueFormat.h"
 
 #include "res/VXLocalizations.h"
+#include "utils/ex_string.h"
 
 #include <QHash>
 #include <QLoggingCategory>
@@ -289,20 +290,7 @@ std::optional<double> readNumber(const QString& text)
 
 std::optional<qint64> readInteger(const QString& text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return std::nullopt;
-    for (qsizetype i = 0; i < t.size(); ++i) {
-        const QChar c = t.at(i);
-        const bool sign = i == 0 && (c == QLatin1Char('+') || c == QLatin1Char('-'));
-        if (!sign && !(c >= QLatin1Char('0') && c <= QLatin1Char('9')))
-            return std::nullopt;
-    }
-    bool ok = false;
-    const qint64 v = t.toLongLong(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return v;
+    return ExString::readDecimalInteger(text);
 }
 
 const QStringList* listFor(const QString& code)
