@@ -2,6 +2,7 @@
 
 #include "VFileLog.h"
 #include "VXBoot.h"
+#include "VXExceptionBarrier.h"
 #include "VXFirmware.h"
 #include "VXLzo.h"
 #include "VXMIDIManager.h"
@@ -110,199 +111,233 @@ void postProcess(ProcessCallback callback, VXMIDIDevice* device, int32_t phase, 
 
 VX_EXPORT int64_t InitRuntimeApiDL(void* data)
 {
-    return vxruntime::init(data);
+    return vxExceptionBarrier("InitRuntimeApiDL", int64_t(-1), [&] { return vxruntime::init(data); });
 }
 
 VX_EXPORT void scanInDevice(const char* filter, ScanCallback callback)
 {
-    VFileLog::log("scanInDevice-----");
-    scan(VXMIDIManager::manager().ports().inputs(), filter, callback);
+    vxExceptionBarrier("scanInDevice", [&] {
+        VFileLog::log("scanInDevice-----");
+        scan(VXMIDIManager::manager().ports().inputs(), filter, callback);
+    });
 }
 
 VX_EXPORT void scanOutDevice(const char* filter, ScanCallback callback)
 {
-    scan(VXMIDIManager::manager().ports().outputs(), filter, callback);
+    vxExceptionBarrier("scanOutDevice", [&] { scan(VXMIDIManager::manager().ports().outputs(), filter, callback); });
 }
 
 VX_EXPORT void* connectDevice(int32_t inIndex, int32_t outIndex, const char* productId, ReceiveCallback receive,
     StateCallback state, SentCallback sent)
 {
     (void)sent; // the app's sent callback is never called
-    auto& m = VXMIDIManager::manager();
-    const auto ins = m.ports().inputs();
-    const auto outs = m.ports().outputs();
-    const std::string inId = inIndex >= 0 && size_t(inIndex) < ins.size() ? ins[size_t(inIndex)].identifier : "";
-    const std::string outId = outIndex >= 0 && size_t(outIndex) < outs.size() ? outs[size_t(outIndex)].identifier : "";
-    VXMIDIDevice* device = m.connectDevice(inId, outId, text(productId));
-    std::fputs("\n connectDevice: ", stdout);
-    if (device == nullptr)
-        return nullptr;
-    device->setFunctions(
-        [receive](VXMIDIDevice* d, int32_t address, std::vector<uint8_t> bytes, int32_t type) {
-            postReceive(receive, d, address, std::move(bytes), type);
-        },
-        [](VXMIDIDevice*, int32_t, int32_t, int32_t) {},
-        [state](VXMIDIDevice* d, int32_t s) { postState(state, d, s); });
-    return device;
+    return vxExceptionBarrier("connectDevice", static_cast<void*>(nullptr), [&]() -> void* {
+        auto& m = VXMIDIManager::manager();
+        const auto ins = m.ports().inputs();
+        const auto outs = m.ports().outputs();
+        const std::string inId = inIndex >= 0 && size_t(inIndex) < ins.size() ? ins[size_t(inIndex)].identifier : "";
+        const std::string outId = outIndex >= 0 && size_t(outIndex) < outs.size() ? outs[size_t(outIndex)].identifier : "";
+        VXMIDIDevice* device = m.connectDevice(inId, outId, text(productId));
+        std::fputs("\n connectDevice: ", stdout);
+        if (device == nullptr)
+            return nullptr;
+        device->setFunctions(
+            [receive](VXMIDIDevice* d, int32_t address, std::vector<uint8_t> bytes, int32_t type) {
+                postReceive(receive, d, address, std::move(bytes), type);
+            },
+            [](VXMIDIDevice*, int32_t, int32_t, int32_t) {},
+            [state](VXMIDIDevice* d, int32_t s) { postState(state, d, s); });
+        return device;
+    });
 }
 
 VX_EXPORT void registerSendPort(void* handle, int64_t port)
 {
-    if (auto* d = heldDevice(handle))
-        d->sendPort.store(port);
+    vxExceptionBarrier("registerSendPort", [&] {
+        if (auto* d = heldDevice(handle))
+            d->sendPort.store(port);
+    });
 }
 
 VX_EXPORT int32_t deviceProcessCallback(void* handle, ProcessCallback callback)
 {
-    auto* d = heldDevice(handle);
-    if (d == nullptr)
-        return -1;
-    d->setProcessFunction([callback](VXMIDIDevice* dev, int32_t phase, int32_t done, int32_t total, int32_t source) {
-        postProcess(callback, dev, phase, done, total, source);
+    return vxExceptionBarrier("deviceProcessCallback", -1, [&]() -> int32_t {
+        auto* d = heldDevice(handle);
+        if (d == nullptr)
+            return -1;
+        d->setProcessFunction([callback](VXMIDIDevice* dev, int32_t phase, int32_t done, int32_t total, int32_t source) {
+            postProcess(callback, dev, phase, done, total, source);
+        });
+        return 0;
     });
-    return 0;
 }
 
 VX_EXPORT int32_t sendMidiMessage(void* handle, int32_t address, const uint8_t* data, int32_t length, int32_t type)
 {
-    auto* d = heldDevice(handle);
-    if (d == nullptr || (data == nullptr && length > 0))
-        return -1;
-    return d->queueMessage(address, data, length, type);
+    return vxExceptionBarrier("sendMidiMessage", -1, [&]() -> int32_t {
+        auto* d = heldDevice(handle);
+        if (d == nullptr || (data == nullptr && length > 0))
+            return -1;
+        return d->queueMessage(address, data, length, type);
+    });
 }
 
 VX_EXPORT bool checkDeviceConnecting(void* handle)
 {
-    auto* d = heldDevice(handle);
-    if (d == nullptr)
+    return vxExceptionBarrier("checkDeviceConnecting", false, [&] {
+        auto* d = heldDevice(handle);
+        if (d == nullptr)
+            return false;
+        if (d->portsPresent())
+            return true;
+        d->notifyState(-1);
+        VXMIDIManager::manager().removeDevice(d);
         return false;
-    if (d->portsPresent())
-        return true;
-    d->notifyState(-1);
-    VXMIDIManager::manager().removeDevice(d);
-    return false;
+    });
 }
 
 VX_EXPORT void disConnectDevice(void* handle)
 {
-    if (auto* d = heldDevice(handle))
-        VXMIDIManager::manager().removeDevice(d);
+    vxExceptionBarrier("disConnectDevice", [&] {
+        if (auto* d = heldDevice(handle))
+            VXMIDIManager::manager().removeDevice(d);
+    });
 }
 
 VX_EXPORT int32_t deviceStartUpdate(void* handle, const char* path)
 {
-    auto* d = heldDevice(handle);
-    if (d == nullptr)
-        return -1;
-    return d->startUpdate(text(path));
+    return vxExceptionBarrier("deviceStartUpdate", -1, [&]() -> int32_t {
+        auto* d = heldDevice(handle);
+        if (d == nullptr)
+            return -1;
+        return d->startUpdate(text(path));
+    });
 }
 
 VX_EXPORT int32_t deviceStartBoot(void* handle, const char* path)
 {
-    auto* d = heldDevice(handle);
-    if (d == nullptr)
-        return -1;
-    return d->startBoot(text(path));
+    return vxExceptionBarrier("deviceStartBoot", -1, [&]() -> int32_t {
+        auto* d = heldDevice(handle);
+        if (d == nullptr)
+            return -1;
+        return d->startBoot(text(path));
+    });
 }
 
 VX_EXPORT bool checkDeviceNeedUpdateBoot(void* handle, const char* path, int32_t bootType, int32_t bootV1, int32_t bootV2,
     int32_t bootV3, int32_t appType, int32_t appV1, int32_t appV2, int32_t appV3)
 {
-    if (heldDevice(handle) == nullptr || path == nullptr)
-        return false;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
-        return false;
-    const VXFirmwareHeader header = getFirmwareHeader(path);
-    return vxboot::needUpdateBoot(header, { bootType, { bootV1, bootV2, bootV3 }, appType, { appV1, appV2, appV3 } });
+    return vxExceptionBarrier("checkDeviceNeedUpdateBoot", false, [&] {
+        if (heldDevice(handle) == nullptr || path == nullptr)
+            return false;
+        std::error_code ec;
+        if (!std::filesystem::is_regular_file(path, ec))
+            return false;
+        const VXFirmwareHeader header = getFirmwareHeader(path);
+        return vxboot::needUpdateBoot(header, { bootType, { bootV1, bootV2, bootV3 }, appType, { appV1, appV2, appV3 } });
+    });
 }
 
 VX_EXPORT int32_t toolStartCompress(const uint8_t* source, int32_t length, uint8_t* destination)
 {
-    if (length < 0 || destination == nullptr || (source == nullptr && length > 0))
-        return -1;
-    std::vector<uint8_t> out;
-    if (!vxlzo::compress(source, static_cast<size_t>(length), out))
-        return -1;
-    std::memcpy(destination, out.data(), out.size());
-    return static_cast<int32_t>(out.size());
+    return vxExceptionBarrier("toolStartCompress", -1, [&]() -> int32_t {
+        if (length < 0 || destination == nullptr || (source == nullptr && length > 0))
+            return -1;
+        std::vector<uint8_t> out;
+        if (!vxlzo::compress(source, static_cast<size_t>(length), out))
+            return -1;
+        std::memcpy(destination, out.data(), out.size());
+        return static_cast<int32_t>(out.size());
+    });
 }
 
 VX_EXPORT int32_t toolStartDecompress(const uint8_t* source, int32_t length, uint8_t* destination)
 {
-    if (length < 0 || source == nullptr || destination == nullptr)
-        return -1;
-    // Decompress into the call's own scratch buffer, so a failure leaves the destination as it was.
-    std::vector<uint8_t> scratch(vxlzo::kScratchSize);
-    const int n = vxlzo::decompress(source, static_cast<size_t>(length), scratch.data(), scratch.size());
-    if (n < 0)
-        return -1;
-    std::memcpy(destination, scratch.data(), static_cast<size_t>(n));
-    return n;
+    return vxExceptionBarrier("toolStartDecompress", -1, [&]() -> int32_t {
+        if (length < 0 || source == nullptr || destination == nullptr)
+            return -1;
+        // Decompress into the call's own scratch buffer, so a failure leaves the destination as it was.
+        std::vector<uint8_t> scratch(vxlzo::kScratchSize);
+        const int n = vxlzo::decompress(source, static_cast<size_t>(length), scratch.data(), scratch.size());
+        if (n < 0)
+            return -1;
+        std::memcpy(destination, scratch.data(), static_cast<size_t>(n));
+        return n;
+    });
 }
 
 VX_EXPORT const char* getNormalWav(const char* path)
 {
-    static std::string lastPath;
-    if (path == nullptr)
-        return nullptr;
-    std::string out = vxGetNormalWav(path);
-    if (out.empty())
-        return nullptr;
-    lastPath = std::move(out);
-    return lastPath.c_str();
+    return vxExceptionBarrier("getNormalWav", static_cast<const char*>(nullptr), [&]() -> const char* {
+        static std::string lastPath;
+        if (path == nullptr)
+            return nullptr;
+        std::string out = vxGetNormalWav(path);
+        if (out.empty())
+            return nullptr;
+        lastPath = std::move(out);
+        return lastPath.c_str();
+    });
 }
 
 VX_EXPORT int32_t namConvertCloData(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
     uint8_t* buffer, uint64_t* length)
 {
-    NamConvertJob job;
-    job.device = device;
-    job.inputWav = text(inputWav);
-    job.outputWav = text(outputWav);
-    job.modelPath = text(modelPath);
-    job.buffer = buffer;
-    job.length = length;
-    job.mode = 0;
-    NamConvertThread::instance().setJob(std::move(job));
-    return 8840;
+    return vxExceptionBarrier("namConvertCloData", -1, [&]() -> int32_t {
+        NamConvertJob job;
+        job.device = device;
+        job.inputWav = text(inputWav);
+        job.outputWav = text(outputWav);
+        job.modelPath = text(modelPath);
+        job.buffer = buffer;
+        job.length = length;
+        job.mode = 0;
+        NamConvertThread::instance().setJob(std::move(job));
+        return 8840;
+    });
 }
 
 VX_EXPORT int32_t namConvertClo(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
     const char* capturePath)
 {
-    VFileLog::log("namConvertClo");
-    NamConvertJob job;
-    job.device = device;
-    job.inputWav = text(inputWav);
-    job.outputWav = text(outputWav);
-    job.modelPath = text(modelPath);
-    job.capturePath = text(capturePath);
-    job.mode = 1;
-    NamConvertThread::instance().setJob(std::move(job));
-    return 8840;
+    return vxExceptionBarrier("namConvertClo", -1, [&]() -> int32_t {
+        VFileLog::log("namConvertClo");
+        NamConvertJob job;
+        job.device = device;
+        job.inputWav = text(inputWav);
+        job.outputWav = text(outputWav);
+        job.modelPath = text(modelPath);
+        job.capturePath = text(capturePath);
+        job.mode = 1;
+        NamConvertThread::instance().setJob(std::move(job));
+        return 8840;
+    });
 }
 
 VX_EXPORT bool setDeviceCompress(void* handle, int32_t value)
 {
-    auto* d = heldDevice(handle);
-    if (d == nullptr)
-        return false;
-    d->setCompress(value == 1);
-    return true;
+    return vxExceptionBarrier("setDeviceCompress", false, [&] {
+        auto* d = heldDevice(handle);
+        if (d == nullptr)
+            return false;
+        d->setCompress(value == 1);
+        return true;
+    });
 }
 
 VX_EXPORT void timerCallback(void* handle, int32_t timerId)
 {
-    auto* d = heldDevice(handle);
-    if (d == nullptr)
-        return;
-    d->timerCallback(timerId);
+    vxExceptionBarrier("timerCallback", [&] {
+        if (auto* d = heldDevice(handle))
+            d->timerCallback(timerId);
+    });
 }
 
 VX_EXPORT intptr_t executeCallback(ExecuteFunction fn, intptr_t, intptr_t, intptr_t, intptr_t, intptr_t a6)
 {
-    if (fn == nullptr)
-        return 0;
-    return fn(0, 1, 0, 1, 1, a6);
+    return vxExceptionBarrier("executeCallback", intptr_t(0), [&]() -> intptr_t {
+        if (fn == nullptr)
+            return 0;
+        return fn(0, 1, 0, 1, 1, a6);
+    });
 }

@@ -1,6 +1,9 @@
 #pragma once
 // The library's C interface. The app never includes this header: it binds the exports by name.
 // Tests include it to call the exports directly.
+//
+// No export lets a C++ exception escape (VXExceptionBarrier.h): one thrown inside is logged and
+// the export returns its failure value: -1, false, null, or nothing for those without a result.
 #include <cstdint>
 
 #include "VXExport.h"
@@ -67,6 +70,7 @@ VX_EXPORT int32_t toolStartDecompress(const uint8_t* source, int32_t length, uin
 // on any failure.
 VX_EXPORT const char* getNormalWav(const char* path);
 
+// Start the capture conversion and return 8840 at once; -1 when the job could not even be set up.
 VX_EXPORT int32_t namConvertCloData(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
     uint8_t* buffer, uint64_t* length);
 VX_EXPORT int32_t namConvertClo(void* device, const char* inputWav, const char* outputWav, const char* modelPath,

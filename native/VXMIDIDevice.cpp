@@ -2,6 +2,7 @@
 
 #include "VFileLog.h"
 #include "VXBoot.h"
+#include "VXExceptionBarrier.h"
 #include "VXLzo.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ bool VXMIDIDevice::open(const std::string& inputIdentifier, const std::string& o
     auto out = outputIdentifier.empty() ? nullptr : _ports.openOutput(outputIdentifier);
     auto in = inputIdentifier.empty() ? nullptr
                                       : _ports.openInput(inputIdentifier, [this](const std::string& src, const uint8_t* d, size_t n) {
-                                            handleIncomingMidiMessage(src, d, n);
+                                            vxExceptionBarrier("MIDI input", [&] { handleIncomingMidiMessage(src, d, n); });
                                         });
     {
         std::lock_guard<std::mutex> g(_lock);

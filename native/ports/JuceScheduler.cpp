@@ -1,5 +1,6 @@
 #include "JuceScheduler.h"
 
+#include "VXExceptionBarrier.h"
 #include "VXMessageThread.h"
 
 #include <juce_events/juce_events.h>
@@ -9,7 +10,10 @@ class JuceScheduler::ClientTimers : public juce::MultiTimer
 public:
     explicit ClientTimers(TimerClient& c) : client(c) {}
     ~ClientTimers() override { stopAllTimers(); }
-    void timerCallback(int id) override { client.timerCallback(id); }
+    void timerCallback(int id) override
+    {
+        vxExceptionBarrier("timer tick", [&] { client.timerCallback(id); });
+    }
     void stopAllTimers()
     {
         for (int id = 0; id < 8; ++id)
