@@ -1,16 +1,52 @@
 #include "EmulatedProcessor.h"
 
+#include <algorithm>
+
 namespace emu {
 
-EmulatedProcessor::EmulatedProcessor(LoopbackMidiPorts& ports, const std::string& portName)
-    : _peer(ports.addPair(portName))
+namespace {
+
+constexpr int32_t kAck = 0x6000000;
+
+bool isGlobalGroup(int32_t group)
 {
+    return group >= 0x10000 && group <= 0xA0000 && (group & 0xFFFF) == 0 && group != 0x90000;
+}
+
+Bytes concat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes le(int64_t v, int bytes)
+{
+    Bytes out;
+    putLE(out, uint64_t(v), bytes);
+    return out;
+}
+
+} // namespace
+
+EmulatedProcessor::EmulatedProcessor(LoopbackMidiPorts& ports, const std::string& portName)
+    : _peer(ports.addPair(portName)), _state(State::defaults(modelForPortName(portName)))
+{
+    _lateThread = std::thread([this] { lateLoop(); });
     _peer.setReceiver([this](const uint8_t* d, size_t n) { onMessage(d, n); });
 }
 
 EmulatedProcessor::~EmulatedProcessor()
 {
+    // Waits for a delivery that is already running: nothing reaches this object afterwards.
     _peer.setReceiver(nullptr);
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        _quit = true;
+    }
+    _lateChanged.notify_all();
+    _lateThread.join();
 }
 
 void EmulatedProcessor::setHandler(int32_t address, Handler handler)
@@ -25,12 +61,43 @@ void EmulatedProcessor::setCannedAnswer(int32_t address, Bytes payload)
     _canned[address] = std::move(payload);
 }
 
+void EmulatedProcessor::setAckFault(int32_t operationAddress, AckFault fault)
+{
+    std::lock_guard<std::mutex> g(_lock);
+    _ackFaults[operationAddress] = fault;
+}
+
+void EmulatedProcessor::setAnswerFault(int32_t address, AnswerFault fault)
+{
+    std::lock_guard<std::mutex> g(_lock);
+    _answerFaults[address] = fault;
+}
+
+void EmulatedProcessor::releaseLate()
+{
+    std::vector<Outgoing> now;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        for (auto& l : _late)
+            now.push_back(std::move(l.packet));
+        _late.clear();
+    }
+    for (auto& o : now)
+        sendPacket(o.address, o.payload, kWrite);
+}
+
 void EmulatedProcessor::setFaults(Faults faults)
 {
     std::lock_guard<std::mutex> g(_lock);
     _faults = std::move(faults);
     _frameCount = 0;
     _held.reset();
+}
+
+void EmulatedProcessor::setState(State state)
+{
+    std::lock_guard<std::mutex> g(_lock);
+    _state = std::move(state);
 }
 
 void EmulatedProcessor::setCompress(bool on)
@@ -54,6 +121,27 @@ void EmulatedProcessor::unplug()
 void EmulatedProcessor::plug()
 {
     _peer.plug();
+}
+
+void EmulatedProcessor::sendLock(Lock lock)
+{
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        _state.lock = lock;
+    }
+    if (lock != Lock::None)
+        sendPacket(lock == Lock::InternetRunning ? 0x5000014 : 0x5000011, {});
+}
+
+void EmulatedProcessor::sendUnlock()
+{
+    Lock was;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        was = _state.lock;
+        _state.lock = Lock::None;
+    }
+    sendPacket(was == Lock::InternetRunning ? 0x5000015 : 0x5000012, {});
 }
 
 std::vector<Packet> EmulatedProcessor::received() const
@@ -85,7 +173,7 @@ void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
     Bytes msg(data, data + size);
     std::optional<Packet> packet;
     Handler handler;
-    std::optional<vxtest::EmulatedWirelessReceiver::Answer> wirelessAnswer;
+    std::vector<Outgoing> out;
     {
         std::unique_lock<std::mutex> g(_lock);
         _messages.push_back(msg);
@@ -116,39 +204,353 @@ void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
         if (_faults.silent)
             return;
         auto it = _handlers.find(packet->address);
-        if (it != _handlers.end())
+        if (it != _handlers.end()) {
             handler = it->second;
-        else if (packet->address >= 0x500000A && packet->address <= 0x500000C)
-            wirelessAnswer = _wireless.handle(packet->address, packet->payload);
-        if (!handler && packet->address >= 0x500000A && packet->address <= 0x500000C) {
-            g.unlock();
-            if (wirelessAnswer)
-                sendPacket(wirelessAnswer->address, wirelessAnswer->payload, kWrite);
-            return;
+        } else if (packet->address >= 0x500000A && packet->address <= 0x500000C) {
+            if (auto a = _wireless.handle(packet->address, packet->payload))
+                out.push_back({ a->address, a->payload });
+        } else {
+            out = respondLocked(*packet);
         }
     }
     if (handler)
         handler(*this, *packet);
-    else
-        answer(*packet);
+    deliver(std::move(out));
 }
 
-void EmulatedProcessor::answer(const Packet& p)
+std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::respondLocked(const Packet& p)
 {
-    Bytes reply;
-    bool haveReply = false;
-    {
-        std::lock_guard<std::mutex> g(_lock);
-        auto it = _canned.find(p.address);
-        if (p.type == kRequest && it != _canned.end()) {
-            reply = it->second;
-            haveReply = true;
+    std::vector<Outgoing> out;
+    auto canned = _canned.find(p.address);
+    if (p.type == kRequest && canned != _canned.end())
+        out.push_back({ p.address, canned->second });
+    else if (p.type == kRequest)
+        out = answerRequestLocked(p);
+    else if (p.type == kWrite)
+        out = applyWriteLocked(p);
+    spoilAnswersLocked(p.address, p, out);
+    return out;
+}
+
+void EmulatedProcessor::spoilAnswersLocked(int32_t address, const Packet& p, std::vector<Outgoing>& out)
+{
+    auto it = _answerFaults.find(address);
+    if (it == _answerFaults.end() || it->second.kind == AnswerFault::None || it->second.times == 0 || out.empty())
+        return;
+    AnswerFault& f = it->second;
+    if (f.times > 0)
+        --f.times;
+    switch (f.kind) {
+    case AnswerFault::Late:
+        for (auto& o : out)
+            o.delayMs = f.delayMs <= 0 ? -1 : f.delayMs;
+        break;
+    case AnswerFault::Silent:
+        out.clear();
+        break;
+    case AnswerFault::Nak:
+        out = { { kAck, concat({ le(address, 4), le(0, 4), le(getLE(p.payload, 0, 4), 4) }) } };
+        break;
+    case AnswerFault::None:
+        break;
+    }
+}
+
+EmulatedProcessor::Outgoing EmulatedProcessor::acknowledgeLocked(int32_t operation, int32_t index, bool withIndex)
+{
+    Bytes payload = concat({ le(operation, 4), le(1, 4) });
+    if (withIndex)
+        payload = concat({ payload, le(index, 4) });
+    return { kAck, payload };
+}
+
+std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::answerRequestLocked(const Packet& p)
+{
+    State& s = _state;
+    const Bytes& in = p.payload;
+    auto one = [&](Bytes payload) { return std::vector<Outgoing> { { p.address, std::move(payload) } }; };
+    switch (p.address) {
+    case 0x90000:
+        return one(le(s.currentPatch, 2));
+    case 0x1000000:
+    case 0x1000001: {
+        const int64_t index = in.size() >= 4 ? getLE(in, 0, 4) : s.currentPatch;
+        if (index == -1 && p.address == 0x1000001)
+            return one(concat({ le(-1, 4), s.editBuffer }));
+        if (index < 0 || index >= State::kPatches)
+            return {};
+        return one(concat({ le(index, 4), s.patches[size_t(index)] }));
+    }
+    case 0x1080000:
+        return one(s.patchListAnswer());
+    case 0x3000001:
+        return one(concat({ le(s.currentScene, 2), le(0, 2) }));
+    case 0x3000003:
+        return one(le(s.unsavedMark, 4));
+    case 0x3000005:
+        return one(fixedText(s.firmwareVersion, 16));
+    case 0x300000A:
+        return one(s.processingCostAnswer());
+    case 0x4000003:
+        return one(s.userIrNamesAnswer());
+    case 0x7000003:
+        return one(s.captureListAnswer());
+    case 0x7000000: {
+        Bytes record = s.captureRecord(int(getLE(in, 0, 4)));
+        if (record.empty())
+            return {};
+        return one(std::move(record));
+    }
+    case 0x5000013:
+        return one(s.deviceInformation);
+    case 0x5000017: {
+        // The lock state, and a lock that is held is announced again.
+        auto out = one(Bytes { uint8_t(s.lock == Lock::None ? 0 : 1) });
+        if (s.lock != Lock::None)
+            out.push_back({ s.lock == Lock::InternetRunning ? 0x5000014 : 0x5000011, {} });
+        return out;
+    }
+    default:
+        break;
+    }
+    if (isGlobalGroup(p.address)) {
+        auto block = s.globalBlocks.find(p.address);
+        if (block != s.globalBlocks.end())
+            return one(block->second);
+    }
+    return {};
+}
+
+std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(const Packet& p)
+{
+    State& s = _state;
+    const Bytes& in = p.payload;
+    const auto echo = std::vector<Outgoing> { { p.address, in } };
+    auto validPatch = [](int64_t i) { return i >= 0 && i < State::kPatches; };
+
+    // The list operations are confirmed one by one; a fault may spoil the confirmation.
+    AckFault::Kind fault = AckFault::None;
+    int lateMs = 0;
+    if (auto it = _ackFaults.find(p.address); it != _ackFaults.end() && it->second.times != 0) {
+        fault = it->second.kind;
+        lateMs = it->second.delayMs <= 0 ? -1 : it->second.delayMs;
+        if (it->second.times > 0)
+            --it->second.times;
+    }
+    const bool refused = fault == AckFault::Refuse;
+    auto confirm = [&](int32_t operation, int32_t index, bool withIndex = true) -> std::vector<Outgoing> {
+        Outgoing ack = acknowledgeLocked(operation, fault == AckFault::WrongIndex ? index + 1 : index, withIndex);
+        if (refused)
+            std::fill(ack.payload.begin() + 4, ack.payload.begin() + 8, uint8_t(0));
+        if (fault == AckFault::Missing)
+            return {};
+        if (fault == AckFault::Late)
+            ack.delayMs = lateMs;
+        return { ack };
+    };
+
+    switch (p.address) {
+    case 0x90000: {
+        const int64_t index = getLE(in, 0, 4);
+        if (validPatch(index))
+            s.currentPatch = int(index);
+        return {}; // the editor asks for the patch itself
+    }
+    case 0x3000001: {
+        const int scene = in.empty() ? -1 : int(int8_t(in[0]));
+        if (scene < 0 || scene > 4)
+            return {};
+        s.currentScene = scene;
+        return { { p.address, concat({ le(scene, 2), le(0, 2) }) } };
+    }
+    case 0x1000001: {
+        const int64_t index = getLE(in, 0, 4);
+        if (!refused && in.size() >= 4) {
+            const Bytes stream(in.begin() + 4, in.end());
+            if (index == -1)
+                s.editBuffer = stream;
+            else if (validPatch(index))
+                s.patches[size_t(index)] = stream;
+        }
+        return confirm(p.address, int32_t(index));
+    }
+    case 0x1010001: {
+        const int64_t pos = getLE(in, 0, 4);
+        if (validPatch(pos))
+            State::setPatchText(s.patches[size_t(pos)], State::kNameAt, State::kNameBytes, readText(in, 4, 17));
+        return echo;
+    }
+    case 0x1010003: {
+        const int64_t pos = getLE(in, 0, 4);
+        if (!refused && validPatch(pos))
+            State::setPatchText(s.patches[size_t(pos)], State::kStyleAt, State::kStyleBytes, readText(in, 4, 10));
+        return confirm(0x1010000, int32_t(pos));
+    }
+    case 0x5000000: {
+        const int64_t pos = getLE(in, 0, 4);
+        if (validPatch(pos)) {
+            Bytes stream = s.patches[size_t(s.currentPatch)];
+            State::setPatchText(stream, State::kNameAt, State::kNameBytes, readText(in, 4, 17));
+            s.patches[size_t(pos)] = std::move(stream);
+            s.unsavedMark = 0;
+        }
+        return echo;
+    }
+    case 0x5000001: {
+        const int64_t index = getLE(in, 0, 4);
+        if (!refused && validPatch(index))
+            s.patches[size_t(index)] = State::patchStream("");
+        return confirm(p.address, int32_t(index));
+    }
+    case 0x5000003: {
+        const int64_t des = getLE(in, 0, 4), src = getLE(in, 4, 4);
+        if (validPatch(des) && validPatch(src))
+            s.patches[size_t(des)] = s.patches[size_t(src)];
+        return echo;
+    }
+    case 0x5000004: {
+        const int64_t to = getLE(in, 0, 4), from = getLE(in, 4, 4);
+        if (validPatch(to) && validPatch(from)) {
+            Bytes moved = std::move(s.patches[size_t(from)]);
+            std::vector<Bytes> list(s.patches.begin(), s.patches.end());
+            list.erase(list.begin() + from);
+            list.insert(list.begin() + to, std::move(moved));
+            std::move(list.begin(), list.end(), s.patches.begin());
+        }
+        return echo;
+    }
+    case 0x4000000:
+    case 0x4000001: {
+        const int64_t id = getLE(in, 0, 4);
+        if (!refused && id >= 30 && id < 30 + State::kUserIrs)
+            s.userIrNames[size_t(id - 30)] = p.address == 0x4000000 ? readText(in, 4, 32) : std::string();
+        return confirm(p.address, int32_t(id));
+    }
+    case 0x4000002: {
+        const int64_t id = getLE(in, 0, 4);
+        if (!refused && id >= 30 && id < 30 + State::kUserIrs)
+            s.userIrNames[size_t(id - 30)] = readText(in, 4, 32);
+        if (fault == AckFault::Missing)
+            return {};
+        Outgoing answer { p.address, concat({ le(refused ? 0 : 1, 4), le(fault == AckFault::WrongIndex ? id + 1 : id, 4) }) };
+        if (fault == AckFault::Late)
+            answer.delayMs = lateMs;
+        return { answer };
+    }
+    case 0x7000000: {
+        // [sum u16][0 u16][slot int32][name 20][int32][capture file]
+        const int64_t slot = getLE(in, 4, 4);
+        if (!refused && slot >= 0 && slot < s.captureSlots && slot < State::kCaptureSlots && in.size() > 32) {
+            s.captures[size_t(slot)] = Bytes(in.begin() + 32, in.end());
+            s.captureNames[size_t(slot)] = readText(in, 8, 20);
+        }
+        return confirm(p.address, int32_t(slot));
+    }
+    case 0x7000001: {
+        const int64_t slot = getLE(in, 0, 4);
+        if (!refused && slot >= 0 && slot < State::kCaptureSlots) {
+            s.captures[size_t(slot)].clear();
+            s.captureNames[size_t(slot)].clear();
+        }
+        return confirm(p.address, int32_t(slot), false);
+    }
+    case 0x7000002: {
+        const int64_t slot = getLE(in, 0, 4);
+        if (slot >= 0 && slot < State::kCaptureSlots)
+            s.captureNames[size_t(slot)] = readText(in, 4, 16);
+        return echo;
+    }
+    default:
+        break;
+    }
+
+    // A single global setting: stored in its block, reported back.
+    const int32_t group = p.address & 0x7FFF0000, item = p.address & 0xFFFF;
+    auto block = s.globalBlocks.find(group);
+    if (isGlobalGroup(group) && item >= 1 && block != s.globalBlocks.end() && !in.empty()) {
+        Bytes& b = block->second;
+        auto store = [&](size_t at, int bytes, int64_t v) {
+            for (int i = 0; i < bytes && at + size_t(i) < b.size(); ++i)
+                b[at + size_t(i)] = uint8_t(uint64_t(v) >> (8 * i));
+        };
+        switch (group) {
+        case 0x30000:
+            if (item == 1)
+                store(0, 4, in.size() >= 4 && getLE(in, 0, 4) ? 0x3F800000 : 0);
+            else if (item == 2 && in.size() >= 8)
+                store(4 + 4 * size_t(std::clamp<int64_t>(getLE(in, 0, 4), 0, 30)), 4, getLE(in, 4, 4));
+            else if (item == 4)
+                std::fill(b.begin() + 4, b.end() - 4, uint8_t(0));
+            break;
+        case 0x70000:
+            // Patch footswitch function, global tempo on/off and tempo follow the jack tables;
+            // they are reported as int32.
+            if (item >= 5 && item <= 7) {
+                const int64_t v = in.size() >= 4 ? getLE(in, 0, 4) : int64_t(in[0]);
+                store(item == 7 ? 16 : 14 + size_t(item - 5), item == 7 ? 2 : 1, v);
+                return { { p.address, le(v, 4) } };
+            }
+            break;
+        case 0xA0000:
+            if (item == 3)
+                store(2, 2, getLE(in, 0, 2));
+            else
+                store(item < 3 ? size_t(item - 1) : size_t(item), 1, in[0]);
+            break;
+        default:
+            store(size_t(item - 1), 1, in[0]);
+            break;
         }
     }
-    if (haveReply)
-        sendPacket(p.address, reply, kWrite);
-    else if (p.type == kWrite)
-        sendPacket(p.address, p.payload, kWrite); // the processor reports the change it made
+    return echo; // the processor reports the change it made
+}
+
+void EmulatedProcessor::deliver(std::vector<Outgoing> out)
+{
+    bool queued = false;
+    for (auto& o : out) {
+        if (o.delayMs == 0) {
+            sendPacket(o.address, o.payload, kWrite);
+            continue;
+        }
+        std::lock_guard<std::mutex> g(_lock);
+        const bool held = o.delayMs < 0;
+        _late.push_back({ std::chrono::steady_clock::now() + std::chrono::milliseconds(held ? 0 : o.delayMs), held, std::move(o) });
+        queued = true;
+    }
+    if (queued)
+        _lateChanged.notify_all();
+}
+
+void EmulatedProcessor::lateLoop()
+{
+    std::unique_lock<std::mutex> g(_lock);
+    while (!_quit) {
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (const auto& l : _late)
+            if (!l.held)
+                next = std::min(next, l.due);
+        if (next == std::chrono::steady_clock::time_point::max())
+            _lateChanged.wait(g);
+        else
+            _lateChanged.wait_until(g, next);
+        std::vector<Outgoing> due;
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = _late.begin(); it != _late.end();) {
+            if (!it->held && it->due <= now) {
+                due.push_back(std::move(it->packet));
+                it = _late.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        if (due.empty())
+            continue;
+        g.unlock();
+        for (auto& o : due)
+            sendPacket(o.address, o.payload, kWrite);
+        g.lock();
+    }
 }
 
 void EmulatedProcessor::sendPacket(int32_t address, const Bytes& payload, uint8_t type)

@@ -1,7 +1,51 @@
 #pragma once
 // An emulated processor on a loopback port pair: it decodes what the editor sends with its own
 // codec, answers from a state of its own, and can misbehave on purpose.
+//
+// How to use it
+// -------------
+// EmulatedProcessor proc(*ports, "Oriska II Marun");
+//     A QX-720 ("Oriska II MIDI" a QX-640, "Oriska II Kelvo" a QX-510) with a complete default
+//     state (State::defaults): it answers a whole handshake from its state with no further
+//     setup: 0x3800 silence (answered only in update mode), 0x5000017 [lock u8], 0x90000
+//     [current int16], 0x1000000 [index int32][patch stream], 0x3000001 [scene int16][0 int16],
+//     0x1080000 the 29700-byte patch list, 0x3000005 the firmware text (16 bytes), 0xA0000 the
+//     drum block, 0x3000003 [unsaved mark int32], 0x4000003 the user IR names, 0x300000A the
+//     processing-cost tables, 0x7000003 the capture list, 0x5000013 the device information.
+//     Also 0x1000001 [index][stream] (-1: the edit buffer), 0x7000000 a capture record, and
+//     every global group address (0x10000 ... 0xA0000) its block.
+// withState(f) / state()
+//     Reads or changes the state (withState under the emulator's lock; state() only while no
+//     traffic runs). setState(State::defaults(Model::QX510)) replaces it whole.
+// Writes change the state and are answered as the processor answers them:
+//     0x90000 current patch (no report; the editor asks for the patch itself), 0x3000001 scene
+//     (reported [scene int16][0]), global items group|item (stored in the block, echoed),
+//     0x1010001 rename and 0x5000000 save (stored, echoed), 0x5000003 copy and 0x5000004 move
+//     (done, echoed), 0x7000002 capture rename (stored, echoed); every other write is echoed.
+//     List operations are acknowledged with 0x6000000 [operation address int32][result int32,
+//     1 done][index int32]: 0x1000001 patch store, 0x5000001 patch delete, 0x1010003 style
+//     (acknowledged under 0x1010000), 0x4000000 IR write and 0x4000001 IR delete (index n + 30),
+//     0x7000000 capture import, 0x7000001 capture delete (8 bytes, no index); 0x4000002 IR
+//     rename answers under its own address [result int32][n + 30 int32].
+// setAckFault(operation address, {AckFault::Late | WrongIndex | Refuse | Missing, times, delayMs})
+//     Misbehaviour of the next `times` acknowledgements of that operation (-1: all of them):
+//     late (sent delayMs later; delayMs <= 0 holds it until releaseLate()), with the index off
+//     by one, with result 0 (refused, nothing changed), or not at all.
+// setAnswerFault(address, {AnswerFault::Late | Nak | Silent, times, delayMs})
+//     The same for the answer or report of an ordinary request or write: late, refused with
+//     0x6000000 [address][0][index or 0] instead of an answer (a NAK), or never answered.
+// sendLock(Lock::CaptureRunning | InternetRunning) / sendUnlock()
+//     Lock notices on demand: 0x5000011 / 0x5000014 and the matching 0x5000012 / 0x5000015.
+// setCannedAnswer(address, payload) / setHandler(address, handler)
+//     A fixed answer to requests of one address instead of the state's, or a handler that
+//     replaces all behaviour for the address.
+// setFaults({drop, duplicate, corruptSum, holdUntilNext, silent})
+//     Frame faults by outgoing frame number.
+// setUpdateMode(true), withBootloader(f), withWireless(f)
+//     The boot-loader of the update mode and the wireless module (EmulatedBootloader.h).
+// received(), receivedMessages(), waitForPackets(n), unplug(), plug(), sendPacket(address, payload)
 #include "EmuFrameCodec.h"
+#include "EmuState.h"
 #include "EmulatedBootloader.h"
 #include "ports/LoopbackMidiPorts.h"
 
@@ -13,23 +57,12 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 
 namespace emu {
 
 inline constexpr uint8_t kRequest = 17;
 inline constexpr uint8_t kWrite = 18;
-
-// What the processor holds. Later behaviours read and change it from their handlers.
-struct State
-{
-    std::array<Bytes, 300> patches;
-    int currentPatch = 0;
-    int currentScene = 0;
-    std::map<int32_t, Bytes> globalBlocks; // by group address
-    std::array<std::string, 20> userIrNames;
-    std::array<Bytes, 30> captures;
-    std::array<std::string, 30> captureNames;
-};
 
 // Misbehaviour of the outgoing side, by frame number (every frame the processor sends counts,
 // from 0, in the order it would have left).
@@ -42,6 +75,22 @@ struct Faults
     bool silent = false; // answers nothing (frames still arrive and are recorded)
 };
 
+struct AckFault
+{
+    enum Kind { None, Late, WrongIndex, Refuse, Missing };
+    Kind kind = None;
+    int times = -1; // how many acknowledgements it spoils; -1 all
+    int delayMs = 2500; // Late: how much later; 0 or less: held until releaseLate()
+};
+
+struct AnswerFault
+{
+    enum Kind { None, Late, Nak, Silent };
+    Kind kind = None;
+    int times = -1;
+    int delayMs = 2500;
+};
+
 class EmulatedProcessor
 {
 public:
@@ -50,15 +99,20 @@ public:
     explicit EmulatedProcessor(LoopbackMidiPorts& ports, const std::string& portName = "Oriska II Marun");
     ~EmulatedProcessor();
 
-    // Handlers by address replace the default behaviour: a request answered with the canned
-    // answer, a write echoed back as the processor's report of the change.
     void setHandler(int32_t address, Handler handler);
     void setCannedAnswer(int32_t address, Bytes payload);
+    void setAckFault(int32_t operationAddress, AckFault fault);
+    void setAnswerFault(int32_t address, AnswerFault fault);
+    // Sends every late answer that is still held, now.
+    void releaseLate();
 
     // Sends one packet to the editor, framed, through the fault plan.
     void sendPacket(int32_t address, const Bytes& payload, uint8_t type = kWrite);
     // Sends one raw message (already framed), through the fault plan.
     void sendFrame(Bytes frame);
+
+    void sendLock(Lock lock);
+    void sendUnlock();
 
     void setFaults(Faults faults);
 
@@ -66,7 +120,6 @@ public:
     // the boot-loader's messages instead of app frames. In normal mode its wireless module
     // takes the wireless-driver records (0x500000A to 0x500000C) and acknowledges each.
     void setUpdateMode(bool on);
-    // Configure or inspect the boot-loader or the wireless module under the emulator's lock.
     template <typename F>
     auto withBootloader(F&& f)
     {
@@ -79,6 +132,13 @@ public:
         std::lock_guard<std::mutex> g(_lock);
         return f(_wireless);
     }
+    template <typename F>
+    auto withState(F&& f)
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        return f(_state);
+    }
+    void setState(State state);
     void setCompress(bool on);
     void unplug();
     void plug();
@@ -92,9 +152,22 @@ public:
     LoopbackMidiPorts::Peer& peer() { return _peer; }
 
 private:
+    struct Outgoing
+    {
+        int32_t address;
+        Bytes payload;
+        int delayMs = 0; // > 0 later, < 0 held until releaseLate()
+    };
+
     void onMessage(const uint8_t* data, size_t size);
-    void answer(const Packet& p);
-    void emit(Bytes frame);
+    // The answers to one packet, from the canned answers and the state; under the lock.
+    std::vector<Outgoing> respondLocked(const Packet& p);
+    std::vector<Outgoing> answerRequestLocked(const Packet& p);
+    std::vector<Outgoing> applyWriteLocked(const Packet& p);
+    Outgoing acknowledgeLocked(int32_t operation, int32_t index, bool withIndex = true);
+    void spoilAnswersLocked(int32_t address, const Packet& p, std::vector<Outgoing>& out);
+    void deliver(std::vector<Outgoing> out);
+    void lateLoop();
 
     LoopbackMidiPorts::Peer& _peer;
     mutable std::mutex _lock;
@@ -102,6 +175,8 @@ private:
     FrameDecoder _decoder;
     std::map<int32_t, Handler> _handlers;
     std::map<int32_t, Bytes> _canned;
+    std::map<int32_t, AckFault> _ackFaults;
+    std::map<int32_t, AnswerFault> _answerFaults;
     std::vector<Packet> _received;
     std::vector<Bytes> _messages;
     Faults _faults;
@@ -112,6 +187,18 @@ private:
     bool _updateMode = false;
     vxtest::EmulatedBootloader _bootloader;
     vxtest::EmulatedWirelessReceiver _wireless;
+
+    // Late answers wait on a thread of their own.
+    struct Late
+    {
+        std::chrono::steady_clock::time_point due;
+        bool held;
+        Outgoing packet;
+    };
+    std::vector<Late> _late;
+    std::condition_variable _lateChanged;
+    bool _quit = false;
+    std::thread _lateThread;
 };
 
 } // namespace emu

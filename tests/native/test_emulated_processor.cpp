@@ -1,0 +1,261 @@
+// The emulated processor that the screens are tested against: answers from its state, list
+// operations acknowledged (and spoiled on purpose), lock notices, refused and late answers.
+// Driven through the library's C interface, as the app drives it.
+#include "DeviceRig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+using emu::Bytes;
+
+Bytes le32(int64_t v)
+{
+    Bytes b;
+    emu::putLE(b, uint64_t(v), 4);
+    return b;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+struct Answer
+{
+    int32_t address;
+    Bytes bytes;
+    bool operator==(const Answer&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const Answer& a)
+{
+    os << std::hex << "0x" << a.address << " [" << std::dec << a.bytes.size() << " bytes:";
+    for (size_t i = 0; i < std::min<size_t>(a.bytes.size(), 12); ++i)
+        os << ' ' << int(a.bytes[i]);
+    return os << "]";
+}
+
+class Emulator : public ::testing::Test
+{
+protected:
+    DeviceRig rig;
+    emu::EmulatedProcessor proc { *rig.ports };
+    void* d = nullptr;
+
+    void SetUp() override
+    {
+        d = rig.connect();
+        ASSERT_NE(d, nullptr);
+    }
+
+    // Sends one packet, lets it go out and every answer come back, and returns the answers.
+    std::vector<Answer> exchange(int32_t address, const Bytes& payload = {}, int32_t type = emu::kRequest)
+    {
+        const size_t before = proc.received().size();
+        sendMidiMessage(d, address, payload.data(), int32_t(payload.size()), type);
+        for (int i = 0; i < 400 && proc.received().size() == before; ++i)
+            rig.run(33);
+        rig.run(66);
+        return answers();
+    }
+    std::vector<Answer> answers()
+    {
+        rig.settle();
+        std::vector<Answer> out;
+        for (const auto& p : runtime_recorder::take())
+            if (p.kind() == 1)
+                out.push_back({ p.items[3].value.asInt32, p.bytes });
+        return out;
+    }
+    static Answer ack(int32_t operation, int32_t result, int32_t index)
+    {
+        return { 0x6000000, cat({ le32(operation), le32(result), le32(index) }) };
+    }
+};
+
+TEST_F(Emulator, AnswersTheHandshakeFromItsState)
+{
+    proc.withState([](emu::State& s) {
+        s.currentPatch = 7;
+        s.currentScene = 2;
+        s.userIrNames[1] = "Room";
+        s.captures[4] = Bytes(8840, 1);
+        s.captureNames[4] = "Plexi";
+    });
+    EXPECT_EQ(exchange(0x5000017), (std::vector<Answer> { { 0x5000017, { 0 } } }));
+    EXPECT_EQ(exchange(0x90000), (std::vector<Answer> { { 0x90000, { 7, 0 } } }));
+
+    auto patch = exchange(0x1000000, le32(7));
+    ASSERT_EQ(patch.size(), 1u);
+    EXPECT_EQ(emu::getLE(patch[0].bytes, 0, 4), 7);
+    EXPECT_EQ(Bytes(patch[0].bytes.begin() + 4, patch[0].bytes.end()), emu::State::patchStream("Patch 8"));
+
+    EXPECT_EQ(exchange(0x3000001), (std::vector<Answer> { { 0x3000001, { 2, 0, 0, 0 } } }));
+    auto list = exchange(0x1080000);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0].bytes.size(), 29700u);
+    EXPECT_EQ(emu::getLE(list[0].bytes, 2 * 299, 2), 299);
+    EXPECT_EQ(emu::readText(list[0].bytes, 600 + 17 * 299, 17), "Patch 300");
+
+    auto version = exchange(0x3000005);
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_EQ(version[0].bytes, emu::fixedText("V1.4.0", 16));
+    EXPECT_EQ(exchange(0xA0000), (std::vector<Answer> { { 0xA0000, { 0, 50, 120, 0, 0, 0 } } }));
+    EXPECT_EQ(exchange(0x3000003), (std::vector<Answer> { { 0x3000003, le32(0) } }));
+
+    auto irs = exchange(0x4000003);
+    ASSERT_EQ(irs.size(), 1u);
+    ASSERT_EQ(irs[0].bytes.size(), 20u * 32);
+    EXPECT_EQ(irs[0].bytes[0], 0xFF);
+    EXPECT_EQ(emu::readText(irs[0].bytes, 32, 32), "Room");
+
+    auto costs = exchange(0x300000A);
+    ASSERT_EQ(costs.size(), 1u);
+    EXPECT_EQ(emu::getLE(costs[0].bytes, 0, 2), 17); // the first category's table
+
+    auto captures = exchange(0x7000003);
+    ASSERT_EQ(captures.size(), 1u);
+    ASSERT_EQ(captures[0].bytes.size(), 30u * 18);
+    EXPECT_EQ(emu::readText(captures[0].bytes, 4 * 17, 17), "Plexi");
+    EXPECT_EQ(captures[0].bytes[30 * 17 + 4], 1);
+    EXPECT_EQ(captures[0].bytes[30 * 17 + 5], 0);
+    EXPECT_EQ(exchange(0x5000013), (std::vector<Answer> { { 0x5000013, { 3, 1, 0, 0, 3, 1, 0, 0 } } }));
+
+    // The boot-mode probe is answered only in update mode.
+    EXPECT_TRUE(exchange(0x3800).empty());
+}
+
+TEST_F(Emulator, ThePortNameChoosesTheModel)
+{
+    for (auto [name, version] : { std::pair { "Oriska II Kelvo", "V2.3.0" }, { "Oriska II MIDI", "V1.2.0" } }) {
+        const auto s = emu::State::defaults(emu::modelForPortName(name));
+        EXPECT_EQ(s.firmwareVersion, version);
+    }
+    EXPECT_EQ(emu::modelForPortName("USB Oriska II Kelvo 1"), emu::Model::QX510);
+}
+
+TEST_F(Emulator, WritesChangeTheStateAndListOperationsAreAcknowledged)
+{
+    // Rename, style and a patch stored into a slot show up in the list and in the patch.
+    EXPECT_EQ(exchange(0x1010001, cat({ le32(5), emu::fixedText("Lead", 17) }), emu::kWrite),
+        (std::vector<Answer> { { 0x1010001, cat({ le32(5), emu::fixedText("Lead", 17) }) } }));
+    EXPECT_EQ(exchange(0x1010003, cat({ le32(5), emu::fixedText("Blues", 10) }), emu::kWrite),
+        (std::vector<Answer> { ack(0x1010000, 1, 5) }));
+    const Bytes stored = emu::State::patchStream("Imported");
+    EXPECT_EQ(exchange(0x1000001, cat({ le32(9), stored }), emu::kWrite), (std::vector<Answer> { ack(0x1000001, 1, 9) }));
+    EXPECT_EQ(exchange(0x5000001, le32(2), emu::kWrite), (std::vector<Answer> { ack(0x5000001, 1, 2) }));
+    EXPECT_EQ(exchange(0x5000004, cat({ le32(0), le32(5) }), emu::kWrite).size(), 1u); // 5 moves to 0
+    proc.withState([&](emu::State& s) {
+        EXPECT_EQ(emu::State::patchText(s.patches[0], emu::State::kNameAt, 17), "Lead");
+        EXPECT_EQ(emu::State::patchText(s.patches[0], emu::State::kStyleAt, 10), "Blues");
+        EXPECT_EQ(emu::State::patchText(s.patches[1], emu::State::kNameAt, 17), "Patch 1");
+        EXPECT_EQ(emu::State::patchText(s.patches[3], emu::State::kNameAt, 17), ""); // deleted (was 2)
+        EXPECT_EQ(s.patches[9], stored);
+    });
+    auto patch9 = exchange(0x1000001, le32(9));
+    ASSERT_EQ(patch9.size(), 1u);
+    EXPECT_EQ(patch9[0].bytes, cat({ le32(9), stored }));
+
+    // Index, scene and global settings.
+    EXPECT_TRUE(exchange(0x90000, le32(42), emu::kWrite).empty());
+    EXPECT_EQ(exchange(0x90000), (std::vector<Answer> { { 0x90000, { 42, 0 } } }));
+    EXPECT_EQ(exchange(0x3000001, { 3 }, emu::kWrite), (std::vector<Answer> { { 0x3000001, { 3, 0, 0, 0 } } }));
+    EXPECT_EQ(exchange(0xA0003, { 0x8C, 0x00 }, emu::kWrite), (std::vector<Answer> { { 0xA0003, { 0x8C, 0x00 } } }));
+    EXPECT_EQ(exchange(0x20002, { 7 }, emu::kWrite).size(), 1u);
+    EXPECT_EQ(exchange(0xA0000), (std::vector<Answer> { { 0xA0000, { 0, 50, 0x8C, 0, 0, 0 } } }));
+    EXPECT_EQ(exchange(0x20000), (std::vector<Answer> { { 0x20000, { 0, 7, 0, 0, 0, 0, 0, 0, 0 } } }));
+
+    // User IRs and captures.
+    EXPECT_EQ(exchange(0x4000002, cat({ le32(33), emu::fixedText("Hall", 32) }), emu::kWrite),
+        (std::vector<Answer> { { 0x4000002, cat({ le32(1), le32(33) }) } }));
+    EXPECT_EQ(exchange(0x4000001, le32(33), emu::kWrite), (std::vector<Answer> { ack(0x4000001, 1, 33) }));
+    Bytes record = cat({ Bytes(4, 0), le32(6), emu::fixedText("Clean", 20), le32(1), Bytes(8840, 9) });
+    EXPECT_EQ(exchange(0x7000000, record, emu::kWrite), (std::vector<Answer> { ack(0x7000000, 1, 6) }));
+    auto back = exchange(0x7000000, le32(6));
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(emu::readText(back[0].bytes, 8, 20), "Clean");
+    EXPECT_EQ(back[0].bytes.size(), 32u + 8840);
+    EXPECT_EQ(exchange(0x7000001, le32(6), emu::kWrite),
+        (std::vector<Answer> { { 0x6000000, cat({ le32(0x7000001), le32(1) }) } }));
+    EXPECT_TRUE(exchange(0x7000000, le32(6)).empty()); // a free slot has no record
+}
+
+struct AckFaultCase
+{
+    const char* what;
+    emu::AckFault::Kind kind;
+    std::vector<Answer> answers;
+    const char* nameAfter; // of patch 4 after a delete of patch 4 was answered so
+};
+
+class AckFaults : public Emulator, public ::testing::WithParamInterface<AckFaultCase> {};
+
+TEST_P(AckFaults, SpoilTheConfirmationOfAListOperation)
+{
+    const auto& c = GetParam();
+    proc.setAckFault(0x5000001, { c.kind, 1, 0 });
+    EXPECT_EQ(exchange(0x5000001, le32(4), emu::kWrite), c.answers) << c.what;
+    proc.withState([&](emu::State& s) { EXPECT_EQ(emu::State::patchText(s.patches[4], 4, 17), c.nameAfter) << c.what; });
+    // Only the next confirmation was spoilt.
+    EXPECT_EQ(exchange(0x5000001, le32(8), emu::kWrite), (std::vector<Answer> { ack(0x5000001, 1, 8) }));
+}
+
+INSTANTIATE_TEST_SUITE_P(Emulator, AckFaults,
+    ::testing::Values(AckFaultCase { "none", emu::AckFault::None, { { 0x6000000, cat({ le32(0x5000001), le32(1), le32(4) }) } }, "" },
+        AckFaultCase { "wrong index", emu::AckFault::WrongIndex, { { 0x6000000, cat({ le32(0x5000001), le32(1), le32(5) }) } }, "" },
+        AckFaultCase { "refused", emu::AckFault::Refuse, { { 0x6000000, cat({ le32(0x5000001), le32(0), le32(4) }) } }, "Patch 5" },
+        AckFaultCase { "missing", emu::AckFault::Missing, {}, "" }));
+
+TEST_F(Emulator, ALateConfirmationArrivesWhenReleased)
+{
+    proc.setAckFault(0x4000001, { emu::AckFault::Late, 1, 0 });
+    EXPECT_TRUE(exchange(0x4000001, le32(31), emu::kWrite).empty());
+    proc.releaseLate();
+    EXPECT_EQ(answers(), (std::vector<Answer> { ack(0x4000001, 1, 31) }));
+}
+
+TEST_F(Emulator, ALateConfirmationArrivesByItselfAfterItsDelay)
+{
+    proc.setAckFault(0x4000001, { emu::AckFault::Late, 1, 50 });
+    EXPECT_TRUE(exchange(0x4000001, le32(31), emu::kWrite).empty());
+    for (int i = 0; i < 500 && runtime_recorder::count() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(answers(), (std::vector<Answer> { ack(0x4000001, 1, 31) }));
+}
+
+TEST_F(Emulator, OrdinaryAnswersCanBeRefusedDroppedOrLate)
+{
+    proc.setAnswerFault(0x90000, { emu::AnswerFault::Nak, 1 });
+    EXPECT_EQ(exchange(0x90000), (std::vector<Answer> { ack(0x90000, 0, 0) }));
+    proc.setAnswerFault(0x90000, { emu::AnswerFault::Silent, 1 });
+    EXPECT_TRUE(exchange(0x90000).empty());
+    proc.setAnswerFault(0x1040003, { emu::AnswerFault::Late, 1, 0 });
+    const Bytes edit { 3, 0, 7, 0, 0, 0, 0, 0x3F };
+    EXPECT_TRUE(exchange(0x1040003, edit, emu::kWrite).empty());
+    proc.releaseLate();
+    EXPECT_EQ(answers(), (std::vector<Answer> { { 0x1040003, edit } }));
+    // A canned answer still wins over the state.
+    proc.setCannedAnswer(0x90000, { 9, 9 });
+    EXPECT_EQ(exchange(0x90000), (std::vector<Answer> { { 0x90000, { 9, 9 } } }));
+}
+
+TEST_F(Emulator, LockNoticesOnDemandAndTheLockStateAnswer)
+{
+    proc.sendLock(emu::Lock::InternetRunning);
+    EXPECT_EQ(answers(), (std::vector<Answer> { { 0x5000014, {} } }));
+    EXPECT_EQ(exchange(0x5000017), (std::vector<Answer> { { 0x5000017, { 1 } }, { 0x5000014, {} } }));
+    proc.sendUnlock();
+    EXPECT_EQ(answers(), (std::vector<Answer> { { 0x5000015, {} } }));
+    proc.sendLock(emu::Lock::CaptureRunning);
+    proc.sendUnlock();
+    EXPECT_EQ(answers(), (std::vector<Answer> { { 0x5000011, {} }, { 0x5000012, {} } }));
+    EXPECT_EQ(exchange(0x5000017), (std::vector<Answer> { { 0x5000017, { 0 } } }));
+}
+
+} // namespace

@@ -1,0 +1,258 @@
+#include "EmuState.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace emu {
+
+void putLE(Bytes& out, uint64_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+int64_t getLE(const Bytes& in, size_t at, int bytes)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < bytes; ++i)
+        if (at + size_t(i) < in.size())
+            v |= uint64_t(in[at + size_t(i)]) << (8 * i);
+    if (bytes < 8 && (v >> (8 * bytes - 1)) & 1)
+        v |= ~uint64_t(0) << (8 * bytes);
+    return static_cast<int64_t>(v);
+}
+
+Bytes fixedText(const std::string& text, size_t width)
+{
+    Bytes out(width, 0);
+    std::copy_n(text.begin(), std::min(width, text.size()), out.begin());
+    return out;
+}
+
+std::string readText(const Bytes& in, size_t at, size_t width)
+{
+    std::string s;
+    for (size_t i = at; i < at + width && i < in.size() && in[i] != 0; ++i)
+        s.push_back(static_cast<char>(in[i]));
+    return s;
+}
+
+Model modelForPortName(const std::string& portName)
+{
+    if (portName.find("Oriska II Kelvo") != std::string::npos)
+        return Model::QX510;
+    if (portName.find("Oriska II MIDI") != std::string::npos)
+        return Model::QX640;
+    return Model::QX720;
+}
+
+namespace {
+
+// Section layout counts: footswitches, combinations, slots, EXPs, ctrls, scenes, byte 6, pedals.
+constexpr uint8_t kLayout[8] = { 7, 3, 12, 3, 5, 5, 2, 2 };
+constexpr int kSlots = 12;
+constexpr size_t kInfoBytes = 101;
+
+// Where section `type`'s payload starts in a stream, and its size; npos when absent.
+std::pair<size_t, size_t> findSection(const Bytes& stream, int type)
+{
+    for (size_t at = 0; at + 8 <= stream.size();) {
+        const int64_t t = getLE(stream, at, 4);
+        const int64_t size = getLE(stream, at + 4, 4);
+        if (size < 0 || at + 8 + size_t(size) > stream.size())
+            break;
+        if (t == type)
+            return { at + 8, size_t(size) };
+        at += 8 + size_t(size);
+    }
+    return { std::string::npos, 0 };
+}
+
+void appendSection(Bytes& stream, int type, const Bytes& payload)
+{
+    putLE(stream, uint32_t(type), 4);
+    putLE(stream, uint32_t(payload.size()), 4);
+    stream.insert(stream.end(), payload.begin(), payload.end());
+}
+
+// Cost tables in category order (dynamics ... capture), as many entries as each category has models.
+constexpr int kCategorySizes[] = { 17, 46, 13, 38, 93, 94, 68, 80, 10, 29, 32, 13, 1, 1, 1, 1, 30 };
+
+} // namespace
+
+Bytes State::patchStream(const std::string& name)
+{
+    Bytes stream;
+    appendSection(stream, 0, Bytes(std::begin(kLayout), std::end(kLayout)));
+    Bytes info;
+    putLE(info, 0, 4);
+    for (const auto& [text, width] : { std::pair<std::string, size_t>(name, kNameBytes), { "", kAuthorBytes },
+             { "", kInfoBytes }, { "", kStyleBytes } }) {
+        const Bytes t = fixedText(text, width);
+        info.insert(info.end(), t.begin(), t.end());
+    }
+    appendSection(stream, 1, info);
+    Bytes effect;
+    for (int i = 0; i < kSlots; ++i)
+        effect.push_back(static_cast<uint8_t>(i)); // chain order
+    effect.insert(effect.end(), kSlots, 0xFF); // no category
+    for (int i = 0; i < kSlots; ++i)
+        putLE(effect, 0xFFFFFFFFu, 4); // no model
+    appendSection(stream, 4, effect);
+    return stream;
+}
+
+void State::setPatchText(Bytes& stream, size_t offset, size_t width, const std::string& text)
+{
+    auto [at, size] = findSection(stream, 1);
+    if (at == std::string::npos || size < kInfoBytes) {
+        Bytes info(kInfoBytes, 0);
+        if (at != std::string::npos)
+            std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), size, info.begin());
+        // Section 1 goes right after section 0 (or first when there is none).
+        const auto [at0, size0] = findSection(stream, 0);
+        Bytes rebuilt;
+        size_t pos = 0;
+        if (at0 != std::string::npos) {
+            rebuilt.assign(stream.begin(), stream.begin() + static_cast<std::ptrdiff_t>(at0 + size0));
+            pos = at0 + size0;
+        }
+        Bytes section;
+        appendSection(section, 1, info);
+        rebuilt.insert(rebuilt.end(), section.begin(), section.end());
+        for (size_t p = pos; p + 8 <= stream.size();) {
+            const size_t n = size_t(getLE(stream, p + 4, 4));
+            if (getLE(stream, p, 4) != 1)
+                rebuilt.insert(rebuilt.end(), stream.begin() + static_cast<std::ptrdiff_t>(p),
+                    stream.begin() + static_cast<std::ptrdiff_t>(std::min(stream.size(), p + 8 + n)));
+            p += 8 + n;
+        }
+        stream = std::move(rebuilt);
+        at = findSection(stream, 1).first;
+    }
+    const Bytes t = fixedText(text, width);
+    std::copy(t.begin(), t.end(), stream.begin() + static_cast<std::ptrdiff_t>(at + offset));
+}
+
+std::string State::patchText(const Bytes& stream, size_t offset, size_t width)
+{
+    const auto [at, size] = findSection(stream, 1);
+    if (at == std::string::npos || size < offset + width)
+        return {};
+    return readText(stream, at + offset, width);
+}
+
+State State::defaults(Model model)
+{
+    State s;
+    s.model = model;
+    for (int i = 0; i < kPatches; ++i)
+        s.patches[size_t(i)] = patchStream("Patch " + std::to_string(i + 1));
+    s.editBuffer = s.patches[0];
+    switch (model) {
+    case Model::QX720: s.firmwareVersion = "V1.4.0"; break;
+    case Model::QX640: s.firmwareVersion = "V1.2.0"; break;
+    case Model::QX510: s.firmwareVersion = "V2.3.0"; break;
+    }
+    s.globalBlocks[0x10000] = Bytes(18, 0);
+    s.globalBlocks[0x20000] = Bytes(9, 0);
+    Bytes eq;
+    putLE(eq, 0x3F800000u, 4); // switch on
+    for (int i = 0; i < 31; ++i)
+        putLE(eq, 0, 4); // every band flat, level 0
+    putLE(eq, 0, 4); // output 0
+    s.globalBlocks[0x30000] = eq;
+    s.globalBlocks[0x60000] = Bytes(9, 0);
+    Bytes exp(14, 0); // two pedals: jack, single and dual functions, and the two parts not kept
+    exp.push_back(0); // patch footswitch function
+    exp.push_back(0); // global tempo off
+    putLE(exp, 120, 2);
+    s.globalBlocks[0x70000] = exp;
+    s.globalBlocks[0x80000] = Bytes(13, 0);
+    Bytes drum { 0, 50 };
+    putLE(drum, 120, 2);
+    drum.push_back(0);
+    drum.push_back(0);
+    s.globalBlocks[0xA0000] = drum;
+    for (size_t c = 0; c < std::size(kCategorySizes); ++c) {
+        std::vector<int16_t> table;
+        for (int k = 0; k < kCategorySizes[c]; ++k)
+            table.push_back(static_cast<int16_t>(20 + (int(c) * 31 + k * 7) % 200));
+        s.processingCosts.push_back(std::move(table));
+    }
+    s.deviceInformation = { 3, 1, 0, 0, 3, 1, 0, 0 };
+    return s;
+}
+
+Bytes State::patchListAnswer() const
+{
+    Bytes out;
+    for (int i = 0; i < kPatches; ++i)
+        putLE(out, uint16_t(i), 2);
+    const std::pair<size_t, size_t> parts[] = { { kNameAt, kNameBytes }, { kAuthorAt, kAuthorBytes },
+        { kInfoAt, kInfoBytes }, { kStyleAt, kStyleBytes } };
+    for (const auto& [at, width] : parts)
+        for (const auto& p : patches) {
+            const Bytes t = fixedText(patchText(p, at, width), width);
+            out.insert(out.end(), t.begin(), t.end());
+        }
+    return out;
+}
+
+Bytes State::processingCostAnswer() const
+{
+    Bytes out;
+    for (const auto& table : processingCosts) {
+        putLE(out, uint16_t(table.size()), 2);
+        for (int16_t v : table)
+            putLE(out, uint16_t(v), 2);
+    }
+    return out;
+}
+
+Bytes State::userIrNamesAnswer() const
+{
+    Bytes out;
+    for (const auto& name : userIrNames) {
+        Bytes entry = fixedText(name, 32);
+        if (name.empty())
+            entry[0] = 0xFF; // an unused place
+        out.insert(out.end(), entry.begin(), entry.end());
+    }
+    return out;
+}
+
+Bytes State::captureListAnswer() const
+{
+    Bytes out;
+    const int n = std::clamp(captureSlots, 0, kCaptureSlots);
+    for (int i = 0; i < n; ++i) {
+        const Bytes t = fixedText(captureNames[size_t(i)], 17);
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    for (int i = 0; i < n; ++i)
+        out.push_back(captures[size_t(i)].empty() ? 0 : 1);
+    return out;
+}
+
+Bytes State::captureRecord(int slot) const
+{
+    if (slot < 0 || slot >= captureSlots || slot >= kCaptureSlots || captures[size_t(slot)].empty())
+        return {};
+    Bytes body;
+    putLE(body, uint32_t(slot), 4);
+    const Bytes name = fixedText(captureNames[size_t(slot)], 20);
+    body.insert(body.end(), name.begin(), name.end());
+    putLE(body, 0, 4);
+    body.insert(body.end(), captures[size_t(slot)].begin(), captures[size_t(slot)].end());
+    uint16_t sum = 0;
+    for (uint8_t b : body)
+        sum = static_cast<uint16_t>(sum + b);
+    Bytes out;
+    putLE(out, sum, 2);
+    putLE(out, 0, 2);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+} // namespace emu

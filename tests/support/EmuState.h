@@ -1,0 +1,80 @@
+#pragma once
+// What the emulated processor holds, and the answers it builds from it. Written from the
+// message layouts, apart from the app's own readers and writers, so that the app is tested
+// against a second reading of the same layouts.
+#include "EmuFrameCodec.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace emu {
+
+enum class Model { QX720, QX640, QX510 };
+
+// The model a port name belongs to ("Oriska II Marun" QX-720, "Oriska II MIDI" QX-640,
+// "Oriska II Kelvo" QX-510); QX-720 for any other name.
+Model modelForPortName(const std::string& portName);
+
+// The lock the processor holds on the editor while it is busy.
+enum class Lock { None, CaptureRunning, InternetRunning };
+
+struct State
+{
+    static constexpr int kPatches = 300;
+    static constexpr int kUserIrs = 20;
+    static constexpr int kCaptureSlots = 30;
+
+    Model model = Model::QX720;
+    // Each patch is a section stream as the processor sends it in 0x1000000 / 0x1000001: the
+    // layout counts (section 0) and the texts (section 1) at least. The patch list 0x1080000 is
+    // read from the streams' texts.
+    std::array<Bytes, kPatches> patches;
+    Bytes editBuffer; // what 0x1000001 with index -1 stored last
+    int currentPatch = 0;
+    int currentScene = 0;
+    int32_t unsavedMark = 0; // 0x3000003: 1 when the current patch was changed on the processor
+    std::string firmwareVersion; // 0x3000005, e.g. "V1.4.0"
+    std::map<int32_t, Bytes> globalBlocks; // by group address: 0x10000 ... 0xA0000
+    std::array<std::string, kUserIrs> userIrNames; // empty: an unused place
+    int captureSlots = kCaptureSlots; // 10 or 30 names in 0x7000003
+    std::array<Bytes, kCaptureSlots> captures; // the 8840-byte capture files; empty: a free slot
+    std::array<std::string, kCaptureSlots> captureNames;
+    std::vector<std::vector<int16_t>> processingCosts; // 0x300000A: one table per effect category
+    Bytes deviceInformation; // 0x5000013: wireless module boot record, application record
+    Lock lock = Lock::None;
+
+    // A complete state for `model`: 300 named patches ("Patch 1" ...), its firmware text, every
+    // global block, empty user IRs and captures, processing costs for every category.
+    static State defaults(Model model);
+
+    // The texts of a patch (section 1), set in place; a stream without section 1 gets one.
+    static void setPatchText(Bytes& stream, size_t offset, size_t width, const std::string& text);
+    static std::string patchText(const Bytes& stream, size_t offset, size_t width);
+    static constexpr size_t kNameAt = 4, kNameBytes = 17;
+    static constexpr size_t kAuthorAt = 21, kAuthorBytes = 20;
+    static constexpr size_t kInfoAt = 41, kInfoBytes = 50;
+    static constexpr size_t kStyleAt = 91, kStyleBytes = 10;
+
+    // A patch stream: layout counts for the model (section 0), texts (section 1), a chain of 12
+    // empty slots (section 4).
+    static Bytes patchStream(const std::string& name);
+
+    // Answers, in the layouts of the address table.
+    Bytes patchListAnswer() const; // 29700 bytes: numbers, names, authors, descriptions, styles
+    Bytes processingCostAnswer() const;
+    Bytes userIrNamesAnswer() const;
+    Bytes captureListAnswer() const;
+    // [sum u16][0 u16][slot int32][name 20][int32 0][capture file]; empty for a free or bad slot.
+    Bytes captureRecord(int slot) const;
+};
+
+// Little-endian helpers for payloads.
+void putLE(Bytes& out, uint64_t value, int bytes);
+int64_t getLE(const Bytes& in, size_t at, int bytes); // signed; missing bytes read as 0
+Bytes fixedText(const std::string& text, size_t width);
+std::string readText(const Bytes& in, size_t at, size_t width);
+
+} // namespace emu
