@@ -1,5 +1,10 @@
 #include "LoopbackMidiPorts.h"
 
+namespace {
+// The peer whose receiver this thread is running, so that a receiver may replace itself.
+thread_local const void* tInsideReceiverOf = nullptr;
+}
+
 class LoopbackMidiPorts::Input : public MidiInputPort
 {
 public:
@@ -38,15 +43,33 @@ public:
     bool send(const uint8_t* data, size_t size) override
     {
         std::function<void(const uint8_t*, size_t)> receiver;
+        Peer* peer = nullptr;
         {
             std::lock_guard<std::mutex> g(_owner._lock);
-            Peer* peer = _owner.findPeerLocked(_id, false);
+            peer = _owner.findPeerLocked(_id, false);
             if (peer == nullptr || !peer->_plugged)
                 return false;
             receiver = peer->_receiver;
+            if (receiver)
+                ++peer->_receiverCalls;
         }
-        if (receiver)
-            receiver(data, size);
+        if (!receiver)
+            return true;
+        struct Call
+        {
+            LoopbackMidiPorts& owner;
+            Peer& peer;
+            const void* outer = tInsideReceiverOf;
+            Call(LoopbackMidiPorts& o, Peer& p) : owner(o), peer(p) { tInsideReceiverOf = &peer; }
+            ~Call()
+            {
+                tInsideReceiverOf = outer;
+                std::lock_guard<std::mutex> g(owner._lock);
+                if (--peer._receiverCalls == 0)
+                    owner._receiverDone.notify_all();
+            }
+        } call(_owner, *peer);
+        receiver(data, size);
         return true;
     }
 
@@ -165,8 +188,15 @@ void LoopbackMidiPorts::deliveryLoop()
 
 void LoopbackMidiPorts::Peer::setReceiver(std::function<void(const uint8_t*, size_t)> receiver)
 {
-    std::lock_guard<std::mutex> g(_owner._lock);
+    std::function<void(const uint8_t*, size_t)> old;
+    std::unique_lock<std::mutex> g(_owner._lock);
+    old = std::move(_receiver);
     _receiver = std::move(receiver);
+    // A receiver replacing itself from inside its own call waits only for the others.
+    const int own = tInsideReceiverOf == this ? 1 : 0;
+    _owner._receiverDone.wait(g, [&] { return _receiverCalls <= own; });
+    g.unlock();
+    old = nullptr; // destroyed outside the lock
 }
 
 void LoopbackMidiPorts::Peer::sendToHost(std::vector<uint8_t> message)

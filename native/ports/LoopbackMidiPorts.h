@@ -22,6 +22,8 @@ public:
         const std::string& outputIdentifier() const { return _outputId; }
 
         // Receives every message the host sends to this pair's output, on the sender's thread.
+        // Replacing or clearing the receiver waits for calls of the old one that are running,
+        // so whatever it refers to may be destroyed once this returns.
         void setReceiver(std::function<void(const uint8_t* data, size_t size)> receiver);
         // Queues a message to the host's input; delivered in order on the ports' thread.
         void sendToHost(std::vector<uint8_t> message);
@@ -40,6 +42,7 @@ public:
         std::string _name, _inputId, _outputId;
         bool _plugged = true; // guarded by the owner's lock
         std::function<void(const uint8_t*, size_t)> _receiver; // guarded by the owner's lock
+        int _receiverCalls = 0; // calls of the receiver running now; guarded by the owner's lock
     };
 
     LoopbackMidiPorts();
@@ -73,7 +76,7 @@ private:
     void deliveryLoop();
 
     std::mutex _lock;
-    std::condition_variable _wake, _idle;
+    std::condition_variable _wake, _idle, _receiverDone;
     std::vector<std::unique_ptr<Peer>> _peers;
     std::map<std::string, std::shared_ptr<InputState>> _openInputs;
     std::deque<std::pair<std::string, std::vector<uint8_t>>> _queue;
