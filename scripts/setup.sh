@@ -19,6 +19,8 @@ PACKAGES=(
   # app and runner
   qt6-base-dev qt6-base-dev-tools libqt6svg6-dev qtkeychain-qt6-dev libzip-dev librlottie-dev
   libgl-dev
+  # the app's font family: Noto Sans with Noto Sans CJK SC for Chinese
+  fonts-noto-core fonts-noto-cjk
 )
 
 export DEBIAN_FRONTEND=noninteractive

@@ -78,7 +78,7 @@ TEST_F(FunctionTablesTest, TranslatedAtFirstUseAndKeptUntilRestart)
     VXLocalizations::sharedInstance().setLocale(QStringLiteral("zh_CN"));
     EXPECT_EQ(getFsValueWithName(QStringLiteral("Tap Tempo")), -2);
     EXPECT_EQ(getFsValueWithName(QStringLiteral("\u62cd\u901f")), 13);
-    EXPECT_EQ(getFsValueWithName(QStringLiteral("FS OFF")), -1); // no Chinese entry: shows as itself
+    EXPECT_EQ(getFsValueWithName(QStringLiteral("\u65e0")), -1); // "FS OFF" as the Chinese table shows it
     EXPECT_EQ(listName().front(), QStringLiteral("\u6447\u6eda"));
     EXPECT_EQ(listName_en().front(), QStringLiteral("Rock"));
 

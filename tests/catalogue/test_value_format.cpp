@@ -72,7 +72,7 @@ const ToText kToText[] = {
     {"0x99999999", 10, -1, "1/16"},
     {"0x99999999", 4.99, -1, "1/4"},
     {"Channel", 17, -1, "Omni"},
-    {"Channel", 0, -1, "OFF "},
+    {"Channel", 0, -1, "OFF"}, // "OFF " as the English table shows it
     {"Channel", 5, -1, "5"},
     {"Command", 128, -1, "PC"},
     {"Command", 7, -1, "CC 7"},
@@ -174,7 +174,7 @@ const ToValue kToValue[] = {
     {"ValToStr_036", "Upward", 0},
     {"0x99999999", "1/8D", 8},
     {"Channel", "Omni", 17},
-    {"Channel", "OFF ", 0},
+    {"Channel", "OFF", 0},
     {"Channel", "5", 4},
     {"Channel", "five", 0},
     {"Command", "PC", 128},

@@ -1,0 +1,8 @@
+#include "res/VXBuildSettings.h"
+
+#include "vx_build_settings_values.h"
+
+QString VXBuildSettings::supportEmail() { return QString::fromUtf8(VX_BUILD_SUPPORT_EMAIL); }
+QString VXBuildSettings::supportEmailZh() { return QString::fromUtf8(VX_BUILD_SUPPORT_EMAIL_ZH); }
+QString VXBuildSettings::copyrightLine() { return QString::fromUtf8(VX_BUILD_COPYRIGHT_LINE); }
+QString VXBuildSettings::copyrightLineZh() { return QString::fromUtf8(VX_BUILD_COPYRIGHT_LINE_ZH); }

@@ -1,0 +1,104 @@
+#include "gallery.h"
+
+#include "res/font.h"
+
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+std::vector<GalleryPage>& galleryPages()
+{
+    static std::vector<GalleryPage> pages;
+    return pages;
+}
+
+namespace {
+QLabel* makeLabel(QWidget* parent, double px, const QColor& colour)
+{
+    auto* l = new QLabel(parent);
+    l->setFont(VXFonts::font(px));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, colour);
+    l->setPalette(pal);
+    return l;
+}
+} // namespace
+
+GalleryStage::GalleryStage(QWidget* window) : _window(window), _host(std::make_unique<VXOverlayHost>(window))
+{
+    VXOverlayHost::setCurrent(_host.get());
+    _title = makeLabel(window, 20, QColor(0xF4, 0xB7, 0x55));
+    _title->setGeometry(24, 10, 1252, 30);
+    _status = makeLabel(window, 13, QColor(0x99, 0x99, 0x99));
+    _status->setGeometry(24, window->height() - 28, 1252, 22);
+}
+
+void GalleryStage::reset(const QString& title)
+{
+    for (const auto& layer : _host->layers())
+        layer->close();
+    delete _canvas;
+    _afterShow.clear();
+    _row = _column = 0;
+    _columns = 4;
+    _cellWidth = 300;
+    _title->setText(title);
+    _status->setText(QStringLiteral("—"));
+    _canvas = new QWidget(_window);
+    _canvas->setGeometry(24, 48, 1252, _window->height() - 84);
+    _grid = new QGridLayout(_canvas);
+    _grid->setContentsMargins(0, 0, 0, 0);
+    _grid->setHorizontalSpacing(16);
+    _grid->setVerticalSpacing(14);
+    _grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+    _canvas->show();
+}
+
+void GalleryStage::setColumns(int columns, int cellWidth)
+{
+    _columns = std::max(1, columns);
+    _cellWidth = cellWidth;
+}
+
+void GalleryStage::newRow()
+{
+    if (_column > 0) {
+        _column = 0;
+        ++_row;
+    }
+}
+
+QWidget* GalleryStage::add(const QString& caption, QWidget* control)
+{
+    auto* cell = new QWidget(_canvas);
+    cell->setFixedWidth(_cellWidth);
+    auto* box = new QVBoxLayout(cell);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->setSpacing(4);
+    auto* label = makeLabel(cell, 11, QColor(0x77, 0x77, 0x77));
+    label->setText(caption);
+    box->addWidget(label);
+    control->setParent(cell);
+    box->addWidget(control, 0, Qt::AlignLeft | Qt::AlignTop);
+    _grid->addWidget(cell, _row, _column, Qt::AlignTop | Qt::AlignLeft);
+    cell->show();
+    if (++_column >= _columns) {
+        _column = 0;
+        ++_row;
+    }
+    return control;
+}
+
+void GalleryStage::log(const QString& what) { _status->setText(QStringLiteral("last report: ") + what); }
+
+std::function<void()> GalleryStage::logger(const QString& what)
+{
+    return [this, what] { log(what); };
+}
+
+void GalleryStage::runAfterShow()
+{
+    auto actions = std::move(_afterShow);
+    _afterShow.clear();
+    for (auto& a : actions)
+        a();
+}

@@ -1,0 +1,153 @@
+#!/usr/bin/env python3
+"""Writes the app's own artwork as SVG files under assets/image/.
+
+Screens name pictures by asset path, e.g. "assets/image/Edit-Tool/edit_tool_btn_save.png". The
+app's resolver (app/res/VXArtwork) looks such a name up as the SVG of the same path with ".svg"
+instead of ".png"; a name with no drawing shows a marked placeholder (magenta, crossed), and a
+per-model effect icon (assets/image/EffectIcons/<CATEGORY>/<model>.png) a category tile.
+
+Adding a picture:
+  1. Add an entry to ARTWORK below: the asset path exactly as the screens name it (relative to
+     assets/image/, with its ".png"; blanks count) mapped to a function returning the SVG body
+     for the given view box (see the helpers; keep shapes simple and the colours of the screen,
+     or white when the screen tints the picture).
+  2. Run  python3 tools/gen_artwork.py  from the repository root and commit the new .svg with
+     this script. The build picks up every file under assets/image/ by itself.
+  3. The test  artwork_up_to_date  runs  python3 tools/gen_artwork.py --check  and fails when a
+     committed file differs from what the script writes.
+
+The output is deterministic.
+"""
+import os
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+OUT_DIR = os.path.join(ROOT, "assets", "image")
+
+WHITE = "#FFFFFF"
+
+
+def svg(body, size=24):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n%s\n</svg>\n'
+            % (size, size, size, size, body))
+
+
+def stroke(d, colour=WHITE, width=2.0, extra=""):
+    return ('<path d="%s" fill="none" stroke="%s" stroke-width="%s" stroke-linecap="round" '
+            'stroke-linejoin="round"%s/>' % (d, colour, width, extra))
+
+
+def fill(d, colour=WHITE, extra=""):
+    return '<path d="%s" fill="%s"%s/>' % (d, colour, extra)
+
+
+def circle(cx, cy, r, colour=WHITE, width=None):
+    if width is None:
+        return '<circle cx="%s" cy="%s" r="%s" fill="%s"/>' % (cx, cy, r, colour)
+    return '<circle cx="%s" cy="%s" r="%s" fill="none" stroke="%s" stroke-width="%s"/>' % (cx, cy, r, colour, width)
+
+
+# --- toast icons (24 x 24, white: the toast tints them with the accent colour) -----------------
+
+def toast_success():
+    # a floppy-like save mark with a tick
+    return svg(stroke("M5 4h11l3 3v13H5z", width=1.8) + stroke("M8 4v5h7V4", width=1.6)
+               + stroke("M8.5 14.5l2.5 2.5 4.5-5", width=2.0))
+
+
+def toast_hint():
+    return svg(circle(12, 12, 9, width=2) + fill("M11 10.5h2V17h-2z") + circle(12, 7.6, 1.3))
+
+
+def toast_ok():
+    return svg(circle(12, 12, 9, width=2) + stroke("M7.5 12.5l3 3 6-6.5", width=2.2))
+
+
+def toast_warning():
+    return svg(stroke("M12 3.5L21.5 20h-19z", width=1.9) + fill("M11 9h2v6h-2z") + circle(12, 17.3, 1.2))
+
+
+# --- shared alert pictures ---------------------------------------------------------------------
+
+def alert_icon():
+    # warning sign of the delete alert, in its own colours
+    return svg(fill("M24 4L45 42H3z", "#D43333") + fill("M22 16h4v14h-4z", "#FAFAFA")
+               + circle(24, 35.5, 2.4, "#FAFAFA"), 48)
+
+
+# --- editor tool bar (32 x 32, light grey; inactive buttons are tinted grey by the control) -------
+
+GREY = "#DDDDDD"
+
+
+def tool_patch_settings():
+    body = ""
+    for y, knob in ((9, 20), (16, 11), (23, 17)):
+        body += stroke("M7 %d h18" % y, GREY, 1.8)
+        body += circle(knob, y, 2.6, "#2B2C2E") + circle(knob, y, 2.6, GREY, 1.8)
+    return svg(body, 32)
+
+
+def tool_save():
+    return svg(stroke("M8 7h13l4 4v14H8z", GREY, 1.8) + stroke("M11 7v6h9V7", GREY, 1.6)
+               + fill("M11 18h10v7H11z", GREY), 32)
+
+
+def tool_template():
+    body = ""
+    for x, y in ((7, 8), (17, 8), (7, 18), (17, 18)):
+        body += '<rect x="%d" y="%d" width="8" height="6" rx="1.5" fill="none" stroke="%s" stroke-width="1.6"/>' % (x, y, GREY)
+    body += stroke("M15 11h2M15 21h2M11 14v4", GREY, 1.4)
+    return svg(body, 32)
+
+
+# --- drop-down button picture (white; the drop-down tints it) ----------------------------------
+
+def category_chevron():
+    return svg(stroke("M6 9l6 6 6-6", width=2.4))
+
+
+ARTWORK = {
+    "note_icon_save ok.png": toast_success,
+    "note_icon_note.png": toast_hint,
+    "note_icon_ok.png": toast_ok,
+    "note_icon_warning.png": toast_warning,
+    "Community/alert_icon.png": alert_icon,
+    "Edit-Tool/edit_tool_btn_patch_settings.png": tool_patch_settings,
+    "Edit-Tool/edit_tool_btn_save.png": tool_save,
+    "Edit-Tool/edit_tool_btn_template.png": tool_template,
+    "Edit-ParaEdit/edit_para_icon_category.png": category_chevron,
+}
+
+
+def outputs():
+    for name, make in sorted(ARTWORK.items()):
+        assert name.endswith(".png"), name
+        yield os.path.join(OUT_DIR, name[:-4] + ".svg"), make()
+
+
+def main(argv):
+    check = "--check" in argv
+    stale = []
+    for path, text in outputs():
+        if check:
+            try:
+                with open(path, encoding="utf-8") as f:
+                    if f.read() != text:
+                        stale.append(path)
+            except OSError:
+                stale.append(path)
+            continue
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
+    if check and stale:
+        print("artwork out of date (run python3 tools/gen_artwork.py):")
+        for p in stale:
+            print("  " + os.path.relpath(p, ROOT))
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))
