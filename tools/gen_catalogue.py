@@ -15,7 +15,11 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "assets", "data")
 
-KNOB, LIST, SWITCH, BAND, SLIDER = 1, 2, 3, 4, 5
+# Control types. A rotary knob is Type "0": a continuous face. The knob only steps by whole units
+# (one per 200 ms of dragging) when its display type says so, which the app decides from the code,
+# range and step; a nonzero Type here would make every rotary knob step.
+KNOB, LIST, SWITCH, BAND, SLIDER = 0, 2, 3, 4, 5
+TYPES = {str(t) for t in (KNOB, LIST, SWITCH, BAND, SLIDER)}
 
 
 def num(x):
@@ -519,8 +523,9 @@ for i in range(50):
 # --- EQ --------------------------------------------------------------------------------------------
 
 def graphic(name, bands, en, cn):
-    ps = [knob(b, "ValToStr_101", -12, 12, 0, 0.1, typ=BAND) for b in bands]
-    ps.append(knob("Level", "ValToStr_070", -12, 12, 0, 0.1, typ=BAND))
+    # A band slider keeps whole numbers, so its step is 1.
+    ps = [knob(b, "ValToStr_101", -12, 12, 0, 1, typ=BAND) for b in bands]
+    ps.append(knob("Level", "ValToStr_070", -12, 12, 0, 1, typ=BAND))
     return Model(name, en, cn, ps, classify="Graphic")
 
 
@@ -790,6 +795,9 @@ def check(catalog):
                 code = k["Codeing"]
                 used.add(code)
                 types.add(k["Type"])
+                assert k["Type"] in TYPES, (alg["Name"], k["Name"], k["Type"])
+                if k["Type"] == str(BAND):
+                    assert k["Step"] == "1", (alg["Name"], k["Name"])
                 lo, hi, dv = float(k["DisplayMin"]), float(k["DisplayMax"]), float(k["DefaultValue"])
                 assert lo <= dv <= hi, (alg["Name"], k["Name"])
                 if code in LIST_SIZES:
@@ -818,8 +826,8 @@ def main():
     missing = (set(LIST_SIZES) | set(OTHER_CODES)) - all_used
     if missing:
         sys.exit("value-format codes never used: %s" % sorted(missing))
-    if not {"1", "2", "3", "4", "5"} <= all_types:
-        sys.exit("control types never used: %s" % sorted({"1", "2", "3", "4", "5"} - all_types))
+    if not TYPES <= all_types:
+        sys.exit("control types never used: %s" % sorted(TYPES - all_types))
 
 
 if __name__ == "__main__":

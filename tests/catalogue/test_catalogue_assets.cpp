@@ -99,7 +99,15 @@ TEST(CatalogueAssets, FormatAndContentProperties)
                 for (const json& k : knobs) {
                     const std::string code = k.at("Codeing").get<std::string>();
                     codesUsed.insert(code);
-                    typesUsed.insert(k.at("Type").get<std::string>());
+                    const std::string type = k.at("Type").get<std::string>();
+                    typesUsed.insert(type);
+                    // Rotary knobs are continuous ("0"); only the app's display type makes a knob
+                    // step. Band sliders keep whole numbers.
+                    EXPECT_TRUE(type == "0" || type == "2" || type == "3" || type == "4" || type == "5")
+                        << k.at("Name") << " Type " << type;
+                    if (type == "4") {
+                        EXPECT_EQ(k.at("Step").get<std::string>(), "1") << k.at("Name");
+                    }
                     const int id = std::stoi(k.at("ID").get<std::string>());
                     EXPECT_TRUE(id >= 0 && id <= 24);
                     EXPECT_TRUE(ids.insert(id).second);
@@ -126,7 +134,7 @@ TEST(CatalogueAssets, FormatAndContentProperties)
     for (const QString& code : VXKnobValueFormat::valToStrCodes())
         EXPECT_TRUE(codesUsed.count(code.toStdString())) << code.toStdString();
     EXPECT_TRUE(codesUsed.count("0x99999999"));
-    for (const char* type : {"1", "2", "3", "4", "5"})
+    for (const char* type : {"0", "2", "3", "4", "5"})
         EXPECT_TRUE(typesUsed.count(type)) << type;
 }
 
