@@ -83,12 +83,20 @@ VX_EXPORT void timerCallback(void* device, int32_t timerId);
 // fn(0, 1, 0, 1, 1, a6); 0 for a null fn.
 VX_EXPORT intptr_t executeCallback(ExecuteFunction fn, intptr_t a2, intptr_t a3, intptr_t a4, intptr_t a5, intptr_t a6);
 
+// The drum player. The first kit load makes the player and its audio output; later ones are
+// ignored. Before it, the calls answer false, the setters do nothing and getVelocity gives 100.
 VX_EXPORT void initWithWaveDicPath(const char* directory);
 VX_EXPORT void initWithWaveDicPathJson(const char* directory);
-VX_EXPORT void openMidiFilePath(const char* path);
-VX_EXPORT void playDrum(bool play);
+// Stops, then loads a MIDI file (text from the first '?' is dropped). False when it cannot be
+// read; the previous groove stays, stopped.
+VX_EXPORT bool openMidiFilePath(const char* path);
+// Starts the groove from its beginning, looping or once. False without an audio output.
+VX_EXPORT bool playDrum(bool loop);
+// Stops, keeping the groove; stopDrum drops it.
 VX_EXPORT bool pauseDrum();
 VX_EXPORT bool stopDrum();
+// Beats per minute; values <= 0 are ignored.
 VX_EXPORT void setBpm(int32_t bpm);
+// 0..100 percent of the groove's note velocities, for this and every later groove.
 VX_EXPORT void setVelocity(int32_t velocity);
 VX_EXPORT int32_t getVelocity();

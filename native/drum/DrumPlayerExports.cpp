@@ -1,36 +1,49 @@
-// The drum player that the app does not use. Until it is built the exports keep only the values
-// they are asked to remember, so a caller sees consistent answers and nothing can crash.
+// The drum player's C interface. The app binds none of these; they stand for any host that
+// loads the library. Each body is one call into the drum device's functions.
+#include "VXDrumDevice.h"
 #include "VXLibTools.h"
 
-#include <atomic>
-
-namespace {
-std::atomic<int32_t> gVelocity { 100 };
-std::atomic<int32_t> gBpm { 120 };
+VX_EXPORT void initWithWaveDicPath(const char* directory)
+{
+    vxdrum::initKit(directory, vxdrum::KitKind::Default);
 }
 
-VX_EXPORT void initWithWaveDicPath(const char*) {}
-VX_EXPORT void initWithWaveDicPathJson(const char*) {}
-VX_EXPORT void openMidiFilePath(const char*) {}
-VX_EXPORT void playDrum(bool) {}
+VX_EXPORT void initWithWaveDicPathJson(const char* directory)
+{
+    vxdrum::initKit(directory, vxdrum::KitKind::Description);
+}
+
+VX_EXPORT bool openMidiFilePath(const char* path)
+{
+    return vxdrum::openGroove(path);
+}
+
+VX_EXPORT bool playDrum(bool loop)
+{
+    return vxdrum::play(loop);
+}
+
 VX_EXPORT bool pauseDrum()
 {
-    return true;
+    return vxdrum::pause();
 }
+
 VX_EXPORT bool stopDrum()
 {
-    return true;
+    return vxdrum::stop();
 }
+
 VX_EXPORT void setBpm(int32_t bpm)
 {
-    gBpm = bpm;
+    vxdrum::setBpm(bpm);
 }
+
 VX_EXPORT void setVelocity(int32_t velocity)
 {
-    if (velocity <= 99)
-        gVelocity = velocity;
+    vxdrum::setVelocity(velocity);
 }
+
 VX_EXPORT int32_t getVelocity()
 {
-    return gVelocity;
+    return vxdrum::velocity();
 }
