@@ -2,9 +2,12 @@
 
 #include "DrumFiles.h"
 
+#include <atomic>
 #include <cstdio>
 
 namespace {
+
+std::atomic<bool> gEventEcho { true };
 
 constexpr int kVoices = 4;
 constexpr double kAttackSeconds = 0.1;
@@ -48,7 +51,10 @@ VXDrumSource::VXDrumSource()
     // 31 samples earlier, and the groove's timing is exact to the sample.
     synth.setMinimumRenderingSubdivisionSize(1, true);
     JuceMidiFilePlayer::Callbacks cb;
-    cb.onMidiEvent = [](const uint8_t*, int) { std::fputs("processMidi", stdout); };
+    cb.onMidiEvent = [](const uint8_t*, int) {
+        if (gEventEcho.load(std::memory_order_relaxed))
+            std::fputs("processMidi", stdout);
+    };
     cb.onAllNotesOff = [this] { synth.allNotesOff(0, true); };
     cb.onFileLoaded = [] {};
     cb.onStopped = [] {};
@@ -72,6 +78,11 @@ void VXDrumSource::prepareToPlay(int, double sampleRate)
 }
 
 void VXDrumSource::releaseResources() {}
+
+void VXDrumSource::setEventEcho(bool on)
+{
+    gEventEcho = on;
+}
 
 void VXDrumSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 {

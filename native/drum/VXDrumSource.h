@@ -34,6 +34,10 @@ public:
 
     JuceMidiFilePlayer& player() { return *groove; }
 
+    // Every groove event that falls due writes "processMidi" to standard output; tests that render
+    // many events turn that off.
+    static void setEventEcho(bool on);
+
     // An input stream on `fileName` inside `directory`, or null when it cannot be opened.
     static std::unique_ptr<juce::InputStream> createAssetInputStream(const juce::String& directory, const juce::String& fileName);
 

@@ -16,6 +16,12 @@
 
 namespace drumtest {
 
+// Rendering prints "processMidi" for every groove event; the tests' logs stay readable without.
+inline const bool kQuietEvents = [] {
+    VXDrumSource::setEventEcho(false);
+    return true;
+}();
+
 inline std::string sourceDir()
 {
     const char* dir = std::getenv("VX_SOURCE_DIR");

@@ -193,6 +193,32 @@ TEST(DefaultKit, AStopLetsRingingHitsFadeOverTheirRelease)
     EXPECT_EQ(firstSound(out[0], 4410 + 100, 0.0f), -1);
 }
 
+TEST(DefaultKit, EveryDueEventWritesProcessMidiToStandardOutput)
+{
+    // Every event of the file before its latest time (960) falls due once.
+    juce::MidiFile f;
+    juce::FileInputStream in { juce::File(fixturePath("two_tracks_same_tick.mid")) };
+    ASSERT_TRUE(f.readFrom(in, false));
+    int due = 0;
+    for (int t = 0; t < f.getNumTracks(); ++t)
+        for (const auto* e : *f.getTrack(t))
+            due += e->message.getTimeStamp() < 960 ? 1 : 0;
+
+    VXDrumSource source;
+    source.setUsingSampledSound(kitDir());
+    VXDrumSource::setEventEcho(true);
+    testing::internal::CaptureStdout();
+    playOnce(source, fixturePath("two_tracks_same_tick.mid"), 44100.0, 60000);
+    std::fflush(stdout);
+    const auto printed = testing::internal::GetCapturedStdout();
+    VXDrumSource::setEventEcho(false);
+    std::string expected;
+    for (int i = 0; i < due; ++i)
+        expected += "processMidi";
+    EXPECT_EQ(printed, expected);
+    EXPECT_GT(due, 10);
+}
+
 TEST(DefaultKit, BeforeAnyGrooveEveryBlockIsSilence)
 {
     VXDrumSource source;
