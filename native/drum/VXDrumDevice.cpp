@@ -1,5 +1,6 @@
 #include "VXDrumDevice.h"
 
+#include "VXExceptionBarrier.h"
 #include "VXMessageThread.h"
 
 #include <mutex>
@@ -84,7 +85,10 @@ void initKit(const char* directory, KitKind kind)
     VXDrumDevice* made = nullptr;
     // Made on the message thread like every device of the library, so the manager's change
     // messages and its teardown happen there.
-    vxmessagethread::runAndWait([&] { made = new VXDrumDevice(std::move(type)); });
+    vxmessagethread::runAndWait([&] {
+        made = vxExceptionBarrier("drum device", static_cast<VXDrumDevice*>(nullptr),
+            [&] { return new VXDrumDevice(std::move(type)); });
+    });
     if (made == nullptr)
         return;
     gDevice = made;

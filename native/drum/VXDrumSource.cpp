@@ -1,6 +1,7 @@
 #include "VXDrumSource.h"
 
 #include "DrumFiles.h"
+#include "VXExceptionBarrier.h"
 
 #include <atomic>
 #include <cstdio>
@@ -90,13 +91,19 @@ void VXDrumSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
     const int n = info.numSamples;
     if (n <= 0 || info.buffer == nullptr)
         return;
-    blockMidi.clear();
-    collector.removeNextBlockOfMessages(blockMidi, n);
-    groove->renderBlock(n, blockMidi);
-    // The synthesiser reads event positions from the buffer's first sample; render into a view
-    // that starts at the block.
-    juce::AudioBuffer<float> block(info.buffer->getArrayOfWritePointers(), info.buffer->getNumChannels(), info.startSample, n);
-    synth.renderNextBlock(block, blockMidi, 0, n);
+    // Runs on the audio device's thread: nothing thrown may end the process there.
+    const bool rendered = vxExceptionBarrier("drum audio block", false, [&] {
+        blockMidi.clear();
+        collector.removeNextBlockOfMessages(blockMidi, n);
+        groove->renderBlock(n, blockMidi);
+        // The synthesiser reads event positions from the buffer's first sample; render into a
+        // view that starts at the block.
+        juce::AudioBuffer<float> block(info.buffer->getArrayOfWritePointers(), info.buffer->getNumChannels(), info.startSample, n);
+        synth.renderNextBlock(block, blockMidi, 0, n);
+        return true;
+    });
+    if (!rendered)
+        info.clearActiveBufferRegion();
 }
 
 std::unique_ptr<juce::InputStream> VXDrumSource::createAssetInputStream(const juce::String& directory, const juce::String& fileName)

@@ -4,6 +4,7 @@
 #include "DrumTestSupport.h"
 #include "NullAudioOutput.h"
 
+#include "VXExceptionBarrier.h"
 #include "VXLibTools.h"
 #include "drum/VXDrumDevice.h"
 
@@ -230,6 +231,20 @@ TEST_F(DrumExports, VelocityIsAPercentageFromZeroToOneHundred)
     setBpm(0);
     setBpm(-30);
     EXPECT_EQ(playerState().bpm, 120.0);
+}
+
+TEST_F(DrumExports, AThrowingOutputStaysInsideTheLibrary)
+{
+    vxdrum::setOutputFactoryForTesting([]() -> std::unique_ptr<juce::AudioIODeviceType> { throw std::runtime_error("no audio"); });
+    const long caught = vxbarrier::caughtCount();
+    initWithWaveDicPath(kitDir().c_str());
+    EXPECT_EQ(vxbarrier::caughtCount(), caught + 1);
+    // No device was made, and the next kit load is not blocked.
+    EXPECT_FALSE(openMidiFilePath(groovePath("shuffle.mid").c_str()));
+    useOutput({});
+    initWithWaveDicPath(kitDir().c_str());
+    EXPECT_TRUE(openMidiFilePath(groovePath("shuffle.mid").c_str()));
+    EXPECT_TRUE(playDrum(true));
 }
 
 TEST_F(DrumExports, WithoutAnOutputPlayAnswersFalseAndChangesNothing)
