@@ -309,7 +309,7 @@ void JuceMidiFilePlayer::endOfPass(Clock& c)
     }
 }
 
-void JuceMidiFilePlayer::renderBlock(int numSamples, juce::MidiBuffer& midi, int firstSample)
+void JuceMidiFilePlayer::renderBlock(int numSamples, juce::MidiBuffer& midi)
 {
     std::lock_guard<std::mutex> g(audioLock);
     Clock& c = clock;
@@ -318,7 +318,7 @@ void JuceMidiFilePlayer::renderBlock(int numSamples, juce::MidiBuffer& midi, int
         if (static_cast<double>(c.steps) < static_cast<double>(c.ticks + 1) * c.samplesPerTick)
             continue;
         ++c.ticks;
-        playTick(c, firstSample + i, midi);
+        playTick(c, i, midi);
         if (++c.currentTick >= c.groove->lengthInTicks)
             endOfPass(c);
     }

@@ -89,8 +89,8 @@ public:
 
     // --- audio thread ---
     // Steps the clock for numSamples samples; due events go into `midi` at the index of the
-    // sample on which their tick falls, plus `firstSample`.
-    void renderBlock(int numSamples, juce::MidiBuffer& midi, int firstSample = 0);
+    // sample on which their tick falls.
+    void renderBlock(int numSamples, juce::MidiBuffer& midi);
 
 private:
     // Everything the audio thread reads; guarded by audioLock, which the caller's side holds

@@ -19,7 +19,8 @@ constexpr double kMaxSampleSeconds = 999.0;
 constexpr double kMaxSampleRate = 768000.0;
 
 // A reader on a kit sample, limited to the frames the file can hold and to the sampler's
-// 999 s; null for anything that is not a playable WAV file.
+// 999 s; null for anything that is not a playable WAV file. The sampler keeps no data for a file
+// without samples or without a rate, and its voice would then read from nothing.
 std::unique_ptr<juce::AudioFormatReader> openSample(const juce::String& directory, const juce::String& fileName)
 {
     auto stream = VXDrumSource::createAssetInputStream(directory, fileName);

@@ -64,6 +64,16 @@ std::vector<Hit> hitsOfFile(const std::string& path)
     return out;
 }
 
+// Loads a groove and starts it at `rate`; false when the file does not load.
+bool start(JuceMidiFilePlayer& p, const std::string& path, double rate, bool loop = false)
+{
+    if (!p.loadFromPath(juce::String::fromUTF8(path.c_str())))
+        return false;
+    p.setLoop(loop);
+    p.prepare(rate);
+    return true;
+}
+
 class GrooveAtRate : public ::testing::TestWithParam<double>
 {
 };
@@ -80,9 +90,7 @@ TEST_P(GrooveAtRate, EveryNoteOfTwoLoopedPassesFallsDueOnItsSample)
     const double rate = GetParam();
     const double len = tickLength(rate);
     CountingPlayer c;
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-    c.player.setLoop(true);
-    c.player.prepare(rate);
+    ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), rate, true));
     const auto due = noteOns(step(c.player, dueSample(2 * kPassTicks, len), 333));
 
     const auto hits = straightEighths();
@@ -107,9 +115,7 @@ TEST_P(GrooveAtRate, OurGroovesKeepTheirTempoWithinOneSample)
             const double len = tickLength(rate, bpm);
             CountingPlayer c;
             c.player.setBpm(bpm);
-            ASSERT_TRUE(c.player.loadFromPath(groovePath(name)));
-            c.player.setLoop(true);
-            c.player.prepare(rate);
+            ASSERT_TRUE(start(c.player, groovePath(name), rate, true));
             // Three passes: an error that grows with time would show at the end.
             const auto due = noteOns(step(c.player, dueSample(3 * kPassTicks, len), 512));
             const auto hits = hitsOfFile(groovePath(name));
@@ -127,8 +133,7 @@ TEST(GrooveClock, TwoBarsAt120BpmLastExactlyFourSeconds)
     // With whole samples per tick (45 instead of 45.9375) the pass would end at sample 172800,
     // 122.5 bpm.
     CountingPlayer c;
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-    c.player.prepare(44100.0);
+    ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), 44100.0));
     EXPECT_DOUBLE_EQ(c.player.state().samplesPerTick, 45.9375);
     c.allNotesOff = 0;
     step(c.player, 176399);
@@ -165,8 +170,7 @@ TEST(GrooveClock, AtMostOneTickPerSample)
 {
     CountingPlayer c;
     c.player.setBpm(1e9);
-    ASSERT_TRUE(c.player.loadFromPath(fixturePath("two_tracks_same_tick.mid")));
-    c.player.prepare(44100.0);
+    ASSERT_TRUE(start(c.player, fixturePath("two_tracks_same_tick.mid"), 44100.0));
     EXPECT_EQ(c.player.state().samplesPerTick, 1.0);
     const auto due = noteOns(step(c.player, 1000));
     ASSERT_EQ(due.size(), 5u);
@@ -191,9 +195,7 @@ TEST_P(GrooveAtRate, LoopStartsTickZeroOneTickAfterTheEndAndEndsEveryPass)
     for (const Case& k : { Case { false, 1, 1, false }, Case { true, 3, 3, true } }) {
         SCOPED_TRACE(k.loop ? "loop" : "once");
         CountingPlayer c;
-        ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-        c.player.setLoop(k.loop);
-        c.player.prepare(rate);
+        ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), rate, k.loop));
         c.allNotesOff = c.stopped = 0;
         // Up to just before the fourth pass's first tick.
         const auto due = noteOns(step(c.player, dueSample(3 * kPassTicks, len)));
@@ -244,8 +246,7 @@ TEST_P(GrooveAtRate, StopPausesASecondStopRewindsAndPrepareStartsFromTheBeginnin
     const double rate = GetParam();
     const double len = tickLength(rate);
     CountingPlayer c;
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-    c.player.prepare(rate);
+    ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), rate));
     // Into tick 500 (after the hat of 480, before the one of 720).
     step(c.player, dueSample(500, len) + 1);
     ASSERT_EQ(c.player.state().currentTick, 501);
@@ -277,8 +278,7 @@ TEST_P(GrooveAtRate, StopPausesASecondStopRewindsAndPrepareStartsFromTheBeginnin
 TEST(GrooveClock, ALoadStopsTheGrooveAndTheNewOneWaitsForPlay)
 {
     CountingPlayer c;
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-    c.player.prepare(44100.0);
+    ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), 44100.0));
     step(c.player, 30000);
     c.loaded = 0;
     ASSERT_TRUE(c.player.loadFromPath(fixturePath("two_tracks_same_tick.mid")));
@@ -327,9 +327,7 @@ TEST_P(GrooveAtRate, AChangeMidPassReachesEveryNoteAlsoAcrossTheLoop)
     const double rate = GetParam();
     const double len = tickLength(rate);
     CountingPlayer c;
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-    c.player.setLoop(true);
-    c.player.prepare(rate);
+    ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), rate, true));
     const int64_t half = dueSample(1920, len);
     auto before = noteOns(step(c.player, half));
     ASSERT_TRUE(c.player.setVelocity(50));
@@ -354,8 +352,7 @@ TEST(GrooveVelocity, RescalesFromTheUntouchedFileAndReachesANewGroove)
     EXPECT_EQ(c.player.getVelocity(), 100);
     // Set before any groove: the groove loaded later gets it.
     ASSERT_TRUE(c.player.setVelocity(50));
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-    c.player.prepare(44100.0);
+    ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), 44100.0));
     auto due = noteOns(step(c.player, 100));
     ASSERT_EQ(due.size(), 2u);
     EXPECT_EQ(due[0].velocity(), 55);
@@ -398,8 +395,7 @@ TEST_P(GrooveAtRate, ATempoChangeMidTickRestartsThatTick)
 {
     const double rate = GetParam();
     CountingPlayer c;
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-    c.player.prepare(rate);
+    ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), rate));
     EXPECT_TRUE(step(c.player, 20).empty());
     c.player.setBpm(240.0);
     const double len = tickLength(rate, 240.0);
@@ -417,8 +413,7 @@ TEST(GrooveTempo, TemposAtOrBelowZeroAreIgnoredAndTheTempoSurvivesANewGroove)
     for (double bad : { 0.0, -120.0, std::nan(""), std::numeric_limits<double>::infinity() })
         c.player.setBpm(bad);
     EXPECT_EQ(c.player.state().bpm, 90.0);
-    ASSERT_TRUE(c.player.loadFromPath(groovePath("shuffle.mid")));
-    c.player.prepare(48000.0);
+    ASSERT_TRUE(start(c.player, groovePath("shuffle.mid"), 48000.0));
     EXPECT_DOUBLE_EQ(c.player.state().samplesPerTick, tickLength(48000.0, 90.0));
     const auto due = noteOns(step(c.player, 2000));
     ASSERT_FALSE(due.empty());
@@ -439,8 +434,7 @@ TEST(GrooveFiles, UnreadableFilesAreRefusedAndThePreviousGrooveStaysStopped)
     for (const auto& path : cases) {
         SCOPED_TRACE(path);
         CountingPlayer c;
-        ASSERT_TRUE(c.player.loadFromPath(groovePath("straight_eighths.mid")));
-        c.player.prepare(44100.0);
+        ASSERT_TRUE(start(c.player, groovePath("straight_eighths.mid"), 44100.0));
         step(c.player, 30000);
         EXPECT_FALSE(c.player.loadFromPath(juce::String::fromUTF8(path.c_str())));
         // Stopped whatever the outcome, with the previous groove.
