@@ -195,6 +195,8 @@ VXOverlayHandle::VXOverlayHandle(VXOverlayHost* host, const VXLayerOptions& opti
 
 VXOverlayHandle::~VXOverlayHandle() = default;
 
+VXOverlayRef VXOverlayHandle::makeClosed() { return VXOverlayRef(new VXOverlayHandle(nullptr, {})); }
+
 void VXOverlayHandle::close(VXCloseReason reason)
 {
     if (!_open)

@@ -62,6 +62,8 @@ class VXOverlayHandle : public QObject {
     Q_OBJECT
 public:
     ~VXOverlayHandle() override;
+    // A handle that was never open (what a dialog returns when there is no window to show it in).
+    static std::shared_ptr<VXOverlayHandle> makeClosed();
 
     bool isOpen() const { return _open; }
     // Closes this layer; does nothing once closed.

@@ -103,7 +103,7 @@ VX_GALLERY_PAGE(a_look, "Colours and font sizes")
         {"font_16", VXFonts::font_16}, {"font_18", VXFonts::font_18}, {"font_20", VXFonts::font_20},
         {"font_25", VXFonts::font_25}, {"font_30", VXFonts::font_30}};
     for (const auto& [name, px] : sizes)
-        stage.add(QString::fromLatin1(name), new TextSpecimen(vxTr(QStringLiteral("Patch Settings")) + QStringLiteral(" Ag 预设"), px));
+        stage.add(QString::fromLatin1(name), new TextSpecimen(vxTr(QStringLiteral("Patch")) + QStringLiteral(" Ag 预设 Patch"), px));
 }
 
 VX_GALLERY_PAGE(b_translations, "Translations (telling rows)")
