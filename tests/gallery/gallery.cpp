@@ -1,6 +1,7 @@
 #include "gallery.h"
 
 #include "res/font.h"
+#include "vx_components_package/vx_button.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -86,6 +87,12 @@ QWidget* GalleryStage::add(const QString& caption, QWidget* control)
         ++_row;
     }
     return control;
+}
+
+void GalleryStage::opener(const QString& caption, std::function<void()> open)
+{
+    add(caption, new ConfirmButton(180, caption, open));
+    afterShow(std::move(open));
 }
 
 void GalleryStage::log(const QString& what) { _status->setText(QStringLiteral("last report: ") + what); }

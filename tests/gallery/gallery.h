@@ -39,6 +39,10 @@ public:
     void log(const QString& what);
     std::function<void()> logger(const QString& what);
 
+    // A button that runs `open` (a dialog, an alert) when tapped; `open` also runs once after the
+    // page is shown, so the screenshot shows what it opens.
+    void opener(const QString& caption, std::function<void()> open);
+
     // Runs after the page is shown and laid out (open dialogs, show toasts here).
     void afterShow(std::function<void()> action) { _afterShow.push_back(std::move(action)); }
     void runAfterShow();

@@ -4,19 +4,10 @@
 #include "dialog/dialog_helper.h"
 #include "dialog/vx_AlertWidget.h"
 #include "res/VXLocalizations.h"
-#include "vx_components_package/vx_button.h"
-
-namespace {
-void opener(GalleryStage& stage, const QString& caption, std::function<void()> open)
-{
-    stage.add(caption, new ConfirmButton(180, caption, open));
-    stage.afterShow(open);
-}
-} // namespace
 
 VX_GALLERY_PAGE(j_alert_tip, "Tip alert")
 {
-    opener(stage, QStringLiteral("open tip"), [&stage] {
+    stage.opener(QStringLiteral("open tip"), [&stage] {
         VXAlertWidget::_getInstance().getTipAlert(
             nullptr, vxTr(QStringLiteral("Reset Global")),
             vxTr(QStringLiteral("This operation will reset global settings to factory defaults. Do you want to continue?")),
@@ -27,7 +18,7 @@ VX_GALLERY_PAGE(j_alert_tip, "Tip alert")
 
 VX_GALLERY_PAGE(j_alert_tip_ok_only, "Tip alert without Cancel")
 {
-    opener(stage, QStringLiteral("open tip"), [&stage] {
+    stage.opener(QStringLiteral("open tip"), [&stage] {
         VXAlertWidget::_getInstance().getTipAlert(
             nullptr, vxTr(QStringLiteral("Firmware Update")),
             vxTr(QStringLiteral("Note: The device will reboot once. A \"Device Disconnected\" message will occur after reboot, which is normal. Please wait for a few seconds.")),
@@ -37,7 +28,7 @@ VX_GALLERY_PAGE(j_alert_tip_ok_only, "Tip alert without Cancel")
 
 VX_GALLERY_PAGE(j_alert_delete, "Delete alert")
 {
-    opener(stage, QStringLiteral("open delete"), [&stage] {
+    stage.opener(QStringLiteral("open delete"), [&stage] {
         VXAlertWidget::_getInstance().getDeleteAlert(nullptr, vxTr(QStringLiteral("Delete Patch")),
                                                      vxTr(QStringLiteral("Are you sure to delete the selected patch?")),
                                                      [&stage](bool v) { stage.log(QStringLiteral("result(%1)").arg(v)); });
@@ -46,7 +37,7 @@ VX_GALLERY_PAGE(j_alert_delete, "Delete alert")
 
 VX_GALLERY_PAGE(j_alert_rename, "Rename alert")
 {
-    opener(stage, QStringLiteral("open rename"), [&stage] {
+    stage.opener(QStringLiteral("open rename"), [&stage] {
         VXAlertWidget::_getInstance().getReName(nullptr, vxTr(QStringLiteral("New Name")), vxTr(QStringLiteral("Rename")),
                                                 QStringLiteral("Velvet Crunch"),
                                                 [&stage](const QString& t) { stage.log(QStringLiteral("confirm \"%1\"").arg(t)); });

@@ -5,23 +5,13 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
-#include "vx_components_package/vx_button.h"
 #include "vx_components_package/vx_text.h"
 
 #include <memory>
 
-namespace {
-// A page with a button that opens the dialog again after it was closed.
-void opener(GalleryStage& stage, const QString& caption, std::function<void()> open)
-{
-    stage.add(caption, new ConfirmButton(180, caption, open));
-    stage.afterShow(open);
-}
-} // namespace
-
 VX_GALLERY_PAGE(g_prompt, "Prompt: Cancel and OK")
 {
-    opener(stage, QStringLiteral("open prompt"), [&stage] {
+    stage.opener(QStringLiteral("open prompt"), [&stage] {
         VXPromptOptions o;
         o.onCancel = stage.logger(QStringLiteral("onCancel"));
         DialogHelper::textPromptDialog(stage.logger(QStringLiteral("onConfirm")),
@@ -32,7 +22,7 @@ VX_GALLERY_PAGE(g_prompt, "Prompt: Cancel and OK")
 
 VX_GALLERY_PAGE(g_prompt_exp, "Prompt with the extra button (three buttons, 90 wide)")
 {
-    opener(stage, QStringLiteral("open prompt"), [&stage] {
+    stage.opener(QStringLiteral("open prompt"), [&stage] {
         DialogHelper::textPromptDialogExp(QStringLiteral("Export"), stage.logger(QStringLiteral("onCancel")),
                                           stage.logger(QStringLiteral("onConfirm")), stage.logger(QStringLiteral("onExp")),
                                           vxTr(QStringLiteral("The patches you selected contain clone files, do you want to export them at the same time?")),
@@ -42,7 +32,7 @@ VX_GALLERY_PAGE(g_prompt_exp, "Prompt with the extra button (three buttons, 90 w
 
 VX_GALLERY_PAGE(g_prompt_ok_only, "Prompt with OK alone, long title")
 {
-    opener(stage, QStringLiteral("open prompt"), [&stage] {
+    stage.opener(QStringLiteral("open prompt"), [&stage] {
         VXPromptOptions o;
         o.ifCancelBtn = false;
         DialogHelper::textPromptDialog(stage.logger(QStringLiteral("onConfirm")),
@@ -54,7 +44,7 @@ VX_GALLERY_PAGE(g_prompt_ok_only, "Prompt with OK alone, long title")
 
 VX_GALLERY_PAGE(g_prompt_widgets, "Prompt of two ready-made controls")
 {
-    opener(stage, QStringLiteral("open prompt"), [&stage] {
+    stage.opener(QStringLiteral("open prompt"), [&stage] {
         auto* title = new VXText(vxTr(QStringLiteral("CAUTION")));
         title->setFontSize(VXFonts::font_16, 700);
         title->setColor(VXColors::appMain());
@@ -68,7 +58,7 @@ VX_GALLERY_PAGE(g_prompt_widgets, "Prompt of two ready-made controls")
 
 VX_GALLERY_PAGE(h_single_input, "Name input (16 characters)")
 {
-    opener(stage, QStringLiteral("open input"), [&stage] {
+    stage.opener(QStringLiteral("open input"), [&stage] {
         DialogHelper::sinlgeInputDialog(QStringLiteral("Please type in Patch name"),
                                         [&stage](const QString& t) { stage.log(QStringLiteral("confirm \"%1\"").arg(t)); },
                                         QStringLiteral("Velvet Crunch"), vxTr(QStringLiteral("Rename")));
@@ -77,7 +67,7 @@ VX_GALLERY_PAGE(h_single_input, "Name input (16 characters)")
 
 VX_GALLERY_PAGE(h_label_input, "Label input (7 characters)")
 {
-    opener(stage, QStringLiteral("open input"), [&stage] {
+    stage.opener(QStringLiteral("open input"), [&stage] {
         DialogHelper::textFieldDialog2([&stage](const QString& t) { stage.log(QStringLiteral("save \"%1\"").arg(t)); },
                                        vxTr(QStringLiteral("Name")), vxTr(QStringLiteral("Scene Rename")), QStringLiteral("Verse"));
     });
