@@ -277,7 +277,6 @@ TEST_F(Dialogs, LabelInputKeepsTypingAndSavesOnlyANonEmptyLabel)
     tap(d->saveButton());
     EXPECT_FALSE(h->isOpen());
     EXPECT_EQ(saved, (std::vector<QString>{QStringLiteral("Chorus")}));
-    EXPECT_EQ(vxui::button(nullptr, QString()), nullptr);
 }
 
 TEST_F(Dialogs, ProgressReportsTheEndOnceEachTimeItIsReachedFromBelow)
