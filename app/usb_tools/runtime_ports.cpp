@@ -1,5 +1,7 @@
 #include "usb_tools/runtime_ports.h"
 
+#include "thirdTools/EventBus/global_event_bus.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
@@ -156,6 +158,9 @@ public:
             handler = it->second->handler;
         }
         handler(message);
+        // Like the end of one step of the event loop: what the message fired on the bus (its
+        // notice above all) is delivered before the next message is handled.
+        GlobalEventBus::sharedInstance().event().deliverPending();
     }
 
     void dispatcherGone(PortDispatcher* dispatcher)

@@ -4,8 +4,9 @@
 // The library posts from whatever thread an event arises on (MIDI input, its message thread, the
 // UI thread inside a call). A post copies the object at once, because the poster frees it when the
 // post returns, and queues the copy for the port; the UI thread's event loop then hands each copy
-// to the port's handler, one call per post, in posting order. Nothing of the app runs on the
-// library's threads.
+// to the port's handler, one call per post, in posting order, and after each call delivers what
+// the handler fired on the event bus, so the notice of one message is handled before the next
+// message. Nothing of the app runs on the library's threads.
 #pragma once
 
 #include "usb_tools/runtime_api.h"

@@ -171,7 +171,7 @@ TEST_F(DeviceManagerTest, UnplugDisconnectsResetsThePatchBeforeTheEventAndScansA
     ASSERT_TRUE(vxtest::spinUntil([&] { return manager().hasDeviceConnect(); }));
 }
 
-TEST_F(DeviceManagerTest, ReceivedMessagesReachTheSinkThenTheNoticeWithTheSameBytes)
+TEST_F(DeviceManagerTest, EachReceivedMessageReachesTheSinkThenItsNoticeBeforeTheNextMessage)
 {
     auto device = plugAndConnect();
     MessageBuilder b;
@@ -179,7 +179,9 @@ TEST_F(DeviceManagerTest, ReceivedMessagesReachTheSinkThenTheNoticeWithTheSameBy
     ASSERT_TRUE(post(b.receive(device->handle(), 0x90000, answer)));
     ASSERT_TRUE(post(b.receive(device->handle(), 0x5000017, {})));
     ASSERT_TRUE(vxtest::spinUntil([&] { return journal->notices.size() == 2; }));
-    EXPECT_EQ(journal->messageOrder(), (std::vector<std::string>{"sink 589824", "sink 83886103", "notice 589824", "notice 83886103"}));
+    // Both messages were queued before either was handled: still, the notice of the first is
+    // handled before the second message reaches the model.
+    EXPECT_EQ(journal->messageOrder(), (std::vector<std::string>{"sink 589824", "notice 589824", "sink 83886103", "notice 83886103"}));
     EXPECT_EQ(journal->analysed[0].second, answer);
     EXPECT_EQ(journal->notices[0].second, answer);
     EXPECT_TRUE(journal->notices[1].second.empty());

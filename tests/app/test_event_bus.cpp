@@ -211,6 +211,49 @@ TEST_F(EventBusTest, FireFromAnotherThreadIsDeliveredOnTheBusThread)
     EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
 }
 
+TEST_F(EventBusTest, AHandlerThatKeepsFiringItsTypeLetsTheEventLoopRunBetweenDrains)
+{
+    int delivered = 0;
+    int deliveredWhenPostedWorkRan = -1;
+    auto sub = bus().subscribe<VXKnobEvent>([&](const VXKnobEvent&) {
+        if (++delivered < 1000)
+            bus().fire(VXKnobEvent());
+    });
+    bus().fire(VXKnobEvent());
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [&] { deliveredWhenPostedWorkRan = delivered; }, Qt::QueuedConnection);
+    ASSERT_TRUE(vxtest::spinUntil([&] { return delivered == 1000 && deliveredWhenPostedWorkRan >= 0; }, 5000));
+    // One drain delivers what was queued when it began; the re-fired object waits for the next.
+    EXPECT_EQ(deliveredWhenPostedWorkRan, 1);
+}
+
+TEST_F(EventBusTest, DeliverPendingDeliversNowWhatIsQueued)
+{
+    std::vector<std::string> log;
+    auto sub = bus().subscribeAll([&](const VXBusEvent& e) { log.push_back(describe(e)); });
+    bus().fire(VXMessageNoticeEvent(5));
+    bus().deliverPending();
+    log.push_back("after");
+    EXPECT_EQ(log, (std::vector<std::string>{"notice:5", "after"}));
+    vxtest::drainPosted();
+    EXPECT_EQ(log.size(), 2u);
+}
+
+TEST_F(EventBusTest, ABusFirstAskedForOnAnotherThreadStillDeliversOnTheUIThread)
+{
+    GlobalEventBus::resetSharedInstance();
+    QThread* worker = QThread::create([] { GlobalEventBus::sharedInstance(); });
+    worker->start();
+    worker->wait();
+    delete worker;
+    EXPECT_EQ(bus().thread(), QCoreApplication::instance()->thread());
+    QThread* deliveredOn = nullptr;
+    auto sub = bus().subscribe<VXKnobEvent>([&](const VXKnobEvent&) { deliveredOn = QThread::currentThread(); });
+    bus().fire(VXKnobEvent());
+    ASSERT_TRUE(vxtest::spinUntil([&] { return deliveredOn != nullptr; }, 1000));
+    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
+}
+
 TEST_F(EventBusTest, ResetDropsSubscriptionsAndHandlesStaySafe)
 {
     int count = 0;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <mutex>
 #include <typeinfo>
 
 namespace {
@@ -115,12 +116,20 @@ void EventBus::customEvent(QEvent* event)
     QObject::customEvent(event);
 }
 
+void EventBus::deliverPending()
+{
+    if (_draining || _queue.empty())
+        return;
+    drain();
+}
+
 void EventBus::drain()
 {
     _draining = true;
-    // Objects fired by handlers are appended and delivered in this same pass, after everything
-    // that was already queued: the "microtask" behaviour the firers rely on.
-    while (!_queue.empty()) {
+    // Only what was queued when the drain began: objects fired by handlers come after everything
+    // already queued and are delivered by the next drain, so a handler that fires its own type
+    // again gives the event loop its turn in between.
+    for (size_t n = _queue.size(); n > 0 && !_queue.empty(); --n) {
         Pending pending = std::move(_queue.front());
         _queue.pop_front();
         for (const auto& weak : pending.receivers) {
@@ -140,6 +149,8 @@ void EventBus::drain()
     }
     _draining = false;
     pruneCancelled();
+    if (!_queue.empty())
+        scheduleDrain();
 }
 
 namespace {
@@ -148,16 +159,34 @@ std::unique_ptr<GlobalEventBus>& globalBusSlot()
     static std::unique_ptr<GlobalEventBus> slot;
     return slot;
 }
+std::mutex& globalBusMutex()
+{
+    static std::mutex m;
+    return m;
+}
 } // namespace
 
-GlobalEventBus::GlobalEventBus() : _bus(std::make_unique<EventBus>()) {}
+GlobalEventBus::GlobalEventBus() : _bus(std::make_unique<EventBus>())
+{
+    // Handlers run on the UI thread: a bus first asked for on another thread still lives there.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && _bus->thread() != app->thread())
+        _bus->moveToThread(app->thread());
+}
 
 GlobalEventBus& GlobalEventBus::sharedInstance()
 {
+    std::lock_guard lock(globalBusMutex());
     auto& slot = globalBusSlot();
     if (!slot)
         slot.reset(new GlobalEventBus());
     return *slot;
 }
 
-void GlobalEventBus::resetSharedInstance() { globalBusSlot().reset(); }
+void GlobalEventBus::resetSharedInstance()
+{
+    std::unique_ptr<GlobalEventBus> old;
+    {
+        std::lock_guard lock(globalBusMutex());
+        old = std::move(globalBusSlot());
+    }
+}

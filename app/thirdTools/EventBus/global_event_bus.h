@@ -9,6 +9,11 @@
 //    subscribed) before the next object; an object fired by a handler comes after the current one;
 //  - the queue is drained by one high-priority posted event on the bus's thread, so it runs before
 //    timers, input and other posted work that was queued before the fire;
+//  - one drain delivers what was queued when it began; objects fired meanwhile wait for the next
+//    drain, which is posted again, so a handler that keeps firing never holds the event loop;
+//  - the device link delivers what is pending after each message from the library
+//    (deliverPending), so the notice of one message reaches its handlers before the next message
+//    is handled;
 //  - a cancelled subscription receives nothing more, even objects already queued for it;
 //  - an exception thrown by a handler is reported and reaches neither the firer nor other handlers.
 #pragma once
@@ -64,8 +69,8 @@ public:
     explicit EventBus(QObject* parent = nullptr);
     ~EventBus() override;
 
-    // Queues an event for every current subscription. Thread-safe in the sense that a fire from
-    // another thread is handed to the bus's thread first; the app fires on the UI thread.
+    // Queues an event for every current subscription. A fire from another thread is handed to the
+    // bus's thread (the UI thread) first; the app fires on the UI thread.
     void fire(std::shared_ptr<const VXBusEvent> event);
 
     template <typename T>
@@ -91,6 +96,11 @@ public:
     // Number of subscriptions still active (diagnostics and tests).
     int subscriptionCount() const;
 
+    // Delivers, now, what is queued (one drain), unless a drain is already running. For the end
+    // of a step of the event loop that must be followed by its deliveries before the next step
+    // (a message from the device library). Call on the bus's thread only.
+    void deliverPending();
+
 protected:
     void customEvent(QEvent* event) override;
 
@@ -112,7 +122,9 @@ private:
     bool _draining = false;
 };
 
-// The one bus of the app. Created on first use; tests reset it between cases.
+// The one bus of the app. The app model's composition root creates it on the UI thread at
+// start-up; whatever thread asks first, the bus lives on the application's thread. Tests reset it
+// between cases.
 class GlobalEventBus {
 public:
     static GlobalEventBus& sharedInstance();
