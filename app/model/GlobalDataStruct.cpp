@@ -58,11 +58,11 @@ GlobalDataStruct& GlobalDataStruct::sharedInstance()
         // The feature rules learn the firmware from the record, and the editor's tempo control
         // reads and stores the global tempo in it; installed with the record so that they never
         // see values other than the ones the dispatcher stored.
-        VXConnectedDevice::setFirmwareVersionProvider([] { return GlobalDataStruct::sharedInstance().firwareVersion; });
+        VXConnectedDevice::setFirmwareVersionProvider([] { return GlobalDataStruct::sharedInstance().firwareVersion(); });
         VXControlGlobalTempo tempo;
-        tempo.bpmSwitch = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData.bpmSwitch); };
-        tempo.bpmGlobal = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData.bpmGlobal); };
-        tempo.setBpmGlobal = [](int value) { GlobalDataStruct::sharedInstance().expData.bpmGlobal = value; };
+        tempo.bpmSwitch = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData().bpmSwitch); };
+        tempo.bpmGlobal = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData().bpmGlobal); };
+        tempo.setBpmGlobal = [](int value) { GlobalDataStruct::sharedInstance().storeGlobalTempo(value); };
         VXModelPresetControl::setGlobalTempo(std::move(tempo));
     }
     return *instance;
@@ -70,8 +70,8 @@ GlobalDataStruct& GlobalDataStruct::sharedInstance()
 
 void GlobalDataStruct::resetSharedInstance()
 {
+    // The providers it installed make a fresh record (and install themselves again) at next use.
     instanceSlot().reset();
-    sharedInstance();
 }
 
 // ---- writes -----------------------------------------------------------------------------------
@@ -89,6 +89,81 @@ bool GlobalDataStruct::setGlobalControlValueExp(uint32_t address, int64_t slot, 
 bool GlobalDataStruct::setGlobalControlValueInt32(int64_t value)
 {
     return writeItem(0x70005, VXMapDataEle(4, QStringLiteral("int"), value));
+}
+
+void GlobalDataStruct::setFirwareVersion(const QString& version)
+{
+    if (version == _firwareVersion)
+        return;
+    _firwareVersion = version;
+    Q_EMIT firmwareVersionChanged();
+}
+
+void GlobalDataStruct::setUpdateFlags(bool hasNewSoftware, bool hasNewFirmware)
+{
+    if (hasNewSoftware == _hasNewSoftware && hasNewFirmware == _hasNewFirmware)
+        return;
+    _hasNewSoftware = hasNewSoftware;
+    _hasNewFirmware = hasNewFirmware;
+    Q_EMIT updateFlagsChanged();
+}
+
+void GlobalDataStruct::storeGlobalTempo(int64_t bpm)
+{
+    _expData.bpmGlobal = bpm;
+    Q_EMIT itemChanged(0x70007);
+}
+
+std::optional<int64_t> GlobalDataStruct::item(uint32_t address) const
+{
+    if (const int64_t* field = byteItemField(address))
+        return *field;
+    switch (address) {
+    case 0x70005: return _expData.patchFsFunction;
+    case 0x70006: return _expData.bpmSwitch;
+    case 0x70007: return _expData.bpmGlobal;
+    case 0xA0001: return _drumData.sync;
+    case 0xA0002: return _drumData.volume;
+    case 0xA0003: return _drumData.bpm;
+    case 0xA0004: return _drumData.pattern;
+    case 0xA0005: return _drumData.play;
+    default: return std::nullopt;
+    }
+}
+
+bool GlobalDataStruct::setItem(uint32_t address, int64_t value)
+{
+    int64_t* field = byteItemField(address);
+    int width = 1;
+    if (!field) {
+        switch (address) {
+        case 0x70005: field = &_expData.patchFsFunction; width = 4; break;
+        case 0x70006: field = &_expData.bpmSwitch; break;
+        case 0x70007: field = &_expData.bpmGlobal; width = 4; break;
+        case 0xA0001: field = &_drumData.sync; break;
+        case 0xA0002: field = &_drumData.volume; break;
+        case 0xA0003: field = &_drumData.bpm; width = 2; break;
+        case 0xA0004: field = &_drumData.pattern; break;
+        case 0xA0005: field = &_drumData.play; break;
+        default: return false;
+        }
+    }
+    *field = value;
+    Q_EMIT itemChanged(address);
+    return setGlobalControlValue(address, value, width);
+}
+
+bool GlobalDataStruct::setJackItem(uint32_t address, int64_t slot, int64_t value)
+{
+    QList<int64_t>* list = address == 0x70001 ? &_expData.expFunction
+        : address == 0x70002                  ? &_expData.singleFsFunction
+        : address == 0x70003                  ? &_expData.dualFsFunction
+                                              : nullptr;
+    if (!list || slot < 0 || slot >= list->size())
+        return false;
+    (*list)[static_cast<qsizetype>(slot)] = value;
+    Q_EMIT itemChanged(address);
+    return setGlobalControlValueExp(address, slot, value);
 }
 
 // ---- one-byte blocks ----------------------------------------------------------------------------
@@ -110,12 +185,17 @@ bool GlobalDataStruct::isByteItem(uint32_t address)
     }
 }
 
+const int64_t* GlobalDataStruct::byteItemField(uint32_t address) const
+{
+    return const_cast<GlobalDataStruct*>(this)->byteItemField(address);
+}
+
 int64_t* GlobalDataStruct::byteItemField(uint32_t address)
 {
-    GlobalDataIO& io = ioData;
-    GlobalDataUSBAudio& usb = usbAudioData;
-    GlobalDataMIDI& midi = midiData;
-    GlobalDataDisplay& d = displayData;
+    GlobalDataIO& io = _ioData;
+    GlobalDataUSBAudio& usb = _usbAudioData;
+    GlobalDataMIDI& midi = _midiData;
+    GlobalDataDisplay& d = _displayData;
     switch (address) {
     case 0x10001: return &io.inputModeL;
     case 0x10002: return &io.inputModeR;
@@ -167,7 +247,7 @@ int64_t* GlobalDataStruct::byteItemField(uint32_t address)
     }
 }
 
-bool GlobalDataStruct::storeByteItem(uint32_t address, VXByteSpan payload)
+bool GlobalDataStruct::storeByteItemQuietly(uint32_t address, VXByteSpan payload)
 {
     if (!isByteItem(address) || payload.empty())
         return false;
@@ -176,11 +256,22 @@ bool GlobalDataStruct::storeByteItem(uint32_t address, VXByteSpan payload)
     return true;
 }
 
+bool GlobalDataStruct::storeByteItem(uint32_t address, VXByteSpan payload)
+{
+    if (!storeByteItemQuietly(address, payload))
+        return false;
+    if (byteItemField(address))
+        Q_EMIT itemChanged(address);
+    return true;
+}
+
 void GlobalDataStruct::storeByteBlock(uint32_t group, VXByteSpan payload, int itemCount)
 {
     const size_t n = itemCount > 0 ? std::min(static_cast<size_t>(itemCount), payload.size()) : 0;
     for (size_t i = 0; i < n; ++i)
-        storeByteItem(group + static_cast<uint32_t>(i + 1), payload.subspan(i, 1));
+        storeByteItemQuietly(group + static_cast<uint32_t>(i + 1), payload.subspan(i, 1));
+    if (n > 0)
+        Q_EMIT itemChanged(group);
 }
 
 // ---- 0x70000 ------------------------------------------------------------------------------------
@@ -190,7 +281,7 @@ bool GlobalDataStruct::readExpBlock(VXByteSpan payload, int jackCount, bool temp
     if (jackCount < 0)
         return false;
     const int64_t n = jackCount;
-    GlobalDataEXP& exp = expData;
+    GlobalDataEXP& exp = _expData;
     if (tempoSwitchLocked)
         exp.bpmSwitch = 0;
     size_t cursor = 0;
@@ -208,12 +299,13 @@ bool GlobalDataStruct::readExpBlock(VXByteSpan payload, int jackCount, bool temp
     }
     if (payload.size() - cursor >= 2)
         exp.bpmGlobal = CoverCharListToInt(payload.subspan(cursor, 2), 2);
+    Q_EMIT itemChanged(0x70000);
     return true;
 }
 
 bool GlobalDataStruct::storeExpItem(uint32_t address, VXByteSpan payload)
 {
-    GlobalDataEXP& exp = expData;
+    GlobalDataEXP& exp = _expData;
     switch (address) {
     case 0x70001:
     case 0x70002:
@@ -227,6 +319,7 @@ bool GlobalDataStruct::storeExpItem(uint32_t address, VXByteSpan payload)
         if (slot < 0 || slot >= list.size())
             return false;
         list[static_cast<qsizetype>(slot)] = CoverCharListToInt(payload.subspan(2), 2);
+        Q_EMIT itemChanged(address);
         return true;
     }
     case 0x70005:
@@ -241,6 +334,9 @@ bool GlobalDataStruct::storeExpItem(uint32_t address, VXByteSpan payload)
             exp.bpmSwitch = value;
         else if (isRealBpm(value))
             exp.bpmGlobal = value;
+        else
+            return true;
+        Q_EMIT itemChanged(address);
         return true;
     }
     default:
@@ -254,18 +350,19 @@ bool GlobalDataStruct::readDrumBlock(VXByteSpan payload)
 {
     if (payload.size() < 6)
         return false;
-    GlobalDataDrum& drum = drumData;
+    GlobalDataDrum& drum = _drumData;
     drum.sync = payload[0];
     drum.volume = payload[1];
     drum.bpm = CoverCharListToInt(payload.subspan(2), 2);
     drum.pattern = payload[4];
     drum.play = payload[5];
+    Q_EMIT itemChanged(0xA0000);
     return true;
 }
 
 bool GlobalDataStruct::storeDrumItem(uint32_t address, VXByteSpan payload)
 {
-    GlobalDataDrum& drum = drumData;
+    GlobalDataDrum& drum = _drumData;
     switch (address) {
     case 0xA0001:
     case 0xA0002:
@@ -282,12 +379,14 @@ bool GlobalDataStruct::storeDrumItem(uint32_t address, VXByteSpan payload)
             drum.pattern = value;
         else
             drum.play = value;
+        Q_EMIT itemChanged(address);
         return true;
     }
     case 0xA0003:
         if (payload.size() < 2)
             return false;
         drum.bpm = CoverCharListToInt(payload, 2);
+        Q_EMIT itemChanged(address);
         return true;
     default:
         return false;

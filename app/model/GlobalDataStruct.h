@@ -6,12 +6,16 @@
 // dispatcher stores every answer here through the storing routines below, so the rules of each
 // block live next to the fields they fill. Readers never apply half of a malformed message: a
 // payload too short for its layout, or a slot outside its list, changes nothing.
+//
+// Views read the record through its const accessors and follow itemChanged; a settings page
+// changes an item with setItem (or setJackItem), which stores, writes and announces in one call.
 #pragma once
 
 #include "model/VXBaseDefine.h"
 #include "model/VXDeviceModel.h"
 
 #include <QList>
+#include <QObject>
 #include <QString>
 
 #include <cstdint>
@@ -108,23 +112,45 @@ struct GlobalDataDrum {
     bool operator==(const GlobalDataDrum&) const = default;
 };
 
-class GlobalDataStruct {
+class GlobalDataStruct : public QObject {
+    Q_OBJECT
 public:
+    // The one record. The app model's composition root (VXAppModel) makes it; a first use before
+    // that makes it too. Making it gives the feature rules and the tempo control their view of it.
     static GlobalDataStruct& sharedInstance();
     // Back to a fresh record with the defaults (tests).
     static void resetSharedInstance();
 
-    GlobalDataIO ioData;
-    GlobalDataUSBAudio usbAudioData;
-    GlobalDataMIDI midiData;
-    GlobalDataEXP expData;
-    GlobalDataDisplay displayData;
-    GlobalDataDrum drumData;
-    bool hasNewSoftware = false;
-    bool hasNewFirmware = false;
-    QString appVersion = QStringLiteral("1.3.0");
+    // ---- state (read by views) ---------------------------------------------------------------
+    const GlobalDataIO& ioData() const { return _ioData; }
+    const GlobalDataUSBAudio& usbAudioData() const { return _usbAudioData; }
+    const GlobalDataMIDI& midiData() const { return _midiData; }
+    const GlobalDataEXP& expData() const { return _expData; }
+    const GlobalDataDisplay& displayData() const { return _displayData; }
+    const GlobalDataDrum& drumData() const { return _drumData; }
+    bool hasNewSoftware() const { return _hasNewSoftware; }
+    bool hasNewFirmware() const { return _hasNewFirmware; }
+    const QString& appVersion() const { return _appVersion; }
     // The firmware text of the connected processor; the feature rules read it.
-    QString firwareVersion = QStringLiteral("1.0.0");
+    const QString& firwareVersion() const { return _firwareVersion; }
+    // The value of one item by its address: the one-byte items, 0x70005 to 0x70007 and 0xA0001
+    // to 0xA0005; nullopt for any other address (and for the items that are not kept).
+    std::optional<int64_t> item(uint32_t address) const;
+
+    // ---- changes (stored, announced) -----------------------------------------------------------
+    // Stores a single item, writes it to the processor and announces it: the one call of a
+    // settings page. Items as item() names them, with their widths on the wire (0xA0003 two
+    // bytes, 0x70005 and 0x70007 four, every other one). false when the address is no such item
+    // (nothing stored) or the write did not leave (the value is kept, as the page chose it).
+    bool setItem(uint32_t address, int64_t value);
+    // 0x70001 to 0x70003: entry `slot` of the jack function lists, [slot int16][value int16].
+    bool setJackItem(uint32_t address, int64_t slot, int64_t value);
+    // The firmware-version answer (the dispatcher).
+    void setFirwareVersion(const QString& version);
+    // The update check's result (the app bar's red dots).
+    void setUpdateFlags(bool hasNewSoftware, bool hasNewFirmware);
+    // The global tempo as the editor's tempo control stores it (it writes 0x70007 itself).
+    void storeGlobalTempo(int64_t bpm);
 
     // ---- writes -------------------------------------------------------------------------------
     // Writes one global item to the current device as an integer of `lenght` bytes, little-endian
@@ -136,7 +162,7 @@ public:
     // The patch footswitch function at 0x70005 as an int32.
     static bool setGlobalControlValueInt32(int64_t value);
 
-    // ---- storing what the processor reports ----------------------------------------------------
+    // ---- storing what the processor reports (each announces what it stored) -----------------------
     // (How many items each one-byte block holds is VXCmdCodeAddr::globalBlockItemCount.)
     // One item of the blocks 0x10000, 0x20000, 0x60000 or 0x80000 reported alone: its first byte,
     // signed. false when the address is no such item or the payload is empty; items the app does
@@ -170,9 +196,31 @@ public:
     // changes nothing and still returns true.
     static bool analysisGlobalData(uint32_t address, VXByteSpan data, std::optional<int> jackCount);
 
+Q_SIGNALS:
+    // Stored values changed: one item (its address), or a whole block (the group address:
+    // 0x10000, 0x20000, 0x60000, 0x70000, 0x80000, 0xA0000). Once per write or answer.
+    void itemChanged(uint32_t address);
+    // The firmware text changed (a firmware-version answer).
+    void firmwareVersionChanged();
+    // hasNewSoftware or hasNewFirmware changed: the app bar's red dots.
+    void updateFlagsChanged();
+
 private:
     GlobalDataStruct();
     // The field of a one-byte item; null for the items that are not kept.
     int64_t* byteItemField(uint32_t address);
+    const int64_t* byteItemField(uint32_t address) const;
     static bool isByteItem(uint32_t address);
+    bool storeByteItemQuietly(uint32_t address, VXByteSpan payload);
+
+    GlobalDataIO _ioData;
+    GlobalDataUSBAudio _usbAudioData;
+    GlobalDataMIDI _midiData;
+    GlobalDataEXP _expData;
+    GlobalDataDisplay _displayData;
+    GlobalDataDrum _drumData;
+    bool _hasNewSoftware = false;
+    bool _hasNewFirmware = false;
+    QString _appVersion = QStringLiteral("1.3.0");
+    QString _firwareVersion = QStringLiteral("1.0.0");
 };

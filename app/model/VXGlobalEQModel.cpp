@@ -35,7 +35,7 @@ VXMapDataEle int32Field(int64_t value) { return VXMapDataEle(4, QStringLiteral("
 
 PreferenceUtils* VXGlobalEQModel::sPreferences = nullptr;
 
-VXGlobalEQModel::VXGlobalEQModel() : params(kInitialParams) {}
+VXGlobalEQModel::VXGlobalEQModel() : _params(kInitialParams) {}
 
 VXGlobalEQModel& VXGlobalEQModel::sharedInstance()
 {
@@ -60,9 +60,9 @@ void VXGlobalEQModel::initSPreferences()
 double VXGlobalEQModel::eqValue(int index) const
 {
     if (index >= 0 && index < kFilterParamCount)
-        return params[static_cast<size_t>(index)];
+        return _params[static_cast<size_t>(index)];
     if (index == kLevelIndex)
-        return eqLevel;
+        return _eqLevel;
     return 0.0;
 }
 
@@ -80,11 +80,13 @@ bool VXGlobalEQModel::sendWrite(uint32_t address, const VXPayloadMap& payload)
 void VXGlobalEQModel::setEQValue(int index, double value, bool send)
 {
     if (index >= 0 && index < kFilterParamCount)
-        params[static_cast<size_t>(index)] = value;
+        _params[static_cast<size_t>(index)] = value;
     else if (index == kLevelIndex)
-        eqLevel = value;
+        _eqLevel = value;
     else
         return;
+    if (!_quiet)
+        Q_EMIT valueChanged(index);
     if (send)
         sendWrite(kAddrValue, VXPayloadMap { { QStringLiteral("index"), int32Field(index) },
                                   { QStringLiteral("value"), VXMapDataEle(4, QStringLiteral("float"), value) } });
@@ -92,14 +94,18 @@ void VXGlobalEQModel::setEQValue(int index, double value, bool send)
 
 void VXGlobalEQModel::setEQSwitch(int value, bool send)
 {
-    eqSwitch = value;
+    _eqSwitch = value;
+    if (!_quiet)
+        Q_EMIT switchChanged(value);
     if (send)
         sendWrite(kAddrSwitch, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
 }
 
 void VXGlobalEQModel::setEQOutput(int value, bool send)
 {
-    eqOutput = value;
+    _eqOutput = value;
+    if (!_quiet)
+        Q_EMIT outputChanged(value);
     if (send)
         sendWrite(kAddrOutput, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
 }
@@ -128,13 +134,16 @@ void VXGlobalEQModel::dropExpiredResets()
 bool VXGlobalEQModel::onResetReport()
 {
     dropExpiredResets();
+    bool answered = false;
     if (!_ownResets.empty()) {
         // The echo of our own write: answering it would start the loop.
         _ownResets.pop_front();
-        return false;
+    } else {
+        reset();
+        answered = true;
     }
-    reset();
-    return true;
+    Q_EMIT resetReported(answered);
+    return answered;
 }
 
 bool VXGlobalEQModel::readBlock(VXByteSpan payload)
@@ -145,12 +154,15 @@ bool VXGlobalEQModel::readBlock(VXByteSpan payload)
     const std::vector<double> floats = coverCharListToFloatList(payload, static_cast<int>(n));
     std::optional<int> output;
     if (n >= 2) {
-        // A whole-number part outside the int range (or no number at all) cannot be an output.
+        // A whole-number part outside the int range (or no number at all) cannot be an output:
+        // that one value is skipped, the rest of the block is good.
         const double last = std::trunc(floats.back());
-        if (!std::isfinite(last) || last < std::numeric_limits<int>::min() || last > std::numeric_limits<int>::max())
-            return false;
-        output = static_cast<int>(last);
+        if (std::isfinite(last) && last >= std::numeric_limits<int>::min() && last <= std::numeric_limits<int>::max())
+            output = static_cast<int>(last);
+        else
+            qWarning() << "VXGlobalEQModel: the EQ block's output" << floats.back() << "is no output; skipped";
     }
+    _quiet = true;
     setEQSwitch(floats[0] == 1.0 ? 1 : 0, false);
     for (size_t i = 1; i + 1 < n; ++i)
         setEQValue(static_cast<int>(i - 1), floats[i], false);
@@ -158,5 +170,7 @@ bool VXGlobalEQModel::readBlock(VXByteSpan payload)
         qDebug() << "object";
         setEQOutput(*output, false);
     }
+    _quiet = false;
+    Q_EMIT blockChanged();
     return true;
 }

@@ -7,10 +7,15 @@
 // that echoes writes would answer that write with another 0x30004, and the two sides would answer
 // each other for ever; so every 0x30004 the editor writes is remembered for a short while and a
 // report that arrives while one is outstanding is taken as its echo and not answered.
+//
+// Views read the EQ through the const accessors and follow its signals; the Global EQ page
+// changes it with the setters (send true), which store, write and announce in one call.
 #pragma once
 
 #include "model/VXBaseDefine.h"
 #include "usb_tools/VXMIDIMessage.h"
+
+#include <QObject>
 
 #include <array>
 #include <chrono>
@@ -54,7 +59,8 @@ enum VXGlobalEQParam : int {
     eqLevelParam, // 30: the output level
 };
 
-class VXGlobalEQModel {
+class VXGlobalEQModel : public QObject {
+    Q_OBJECT
 public:
     static constexpr uint32_t kAddrBlock = 0x30000;
     static constexpr uint32_t kAddrSwitch = 0x30001;
@@ -75,14 +81,12 @@ public:
     // Opens the preference store when it is not open yet and keeps the handle.
     static void initSPreferences();
 
-    int eqSwitch = 0; // 1 on; any other value counts as off
-    int eqOutput = 0; // 0 unbalanced output, 1 balanced output, 2 all outputs
-    double eqLevel = 0.0;
-    // Parameters 0 to 29 in VXGlobalEQParam order.
-    std::array<double, kFilterParamCount> params;
-
-    // Parameter 0 to 29, or the level for 30; 0.0 for any other index.
+    int eqSwitch() const { return _eqSwitch; } // 1 on; any other value counts as off
+    int eqOutput() const { return _eqOutput; } // 0 unbalanced output, 1 balanced output, 2 all outputs
+    double eqLevel() const { return _eqLevel; }
+    // Parameter 0 to 29 (VXGlobalEQParam order), or the level for 30; 0.0 for any other index.
     double eqValue(int index) const;
+    const std::array<double, kFilterParamCount>& params() const { return _params; }
 
     // Store the value; with send also write it (0x30002 [index int32][value float32], 0x30001 and
     // 0x30003 [int32]). An index outside 0..30 stores and sends nothing.
@@ -96,19 +100,36 @@ public:
     // button), so that its echo is recognised. false when no processor is connected.
     bool writeReset(const VXPayloadMap& payload);
 
-    // The processor's block 0x30000: switch, parameters, output (floats, sending off). false, with
-    // nothing changed, for a block shorter than one float or an output that is no whole number in
-    // the int range.
+    // The processor's block 0x30000: switch, parameters, output (floats, sending off), announced
+    // once by blockChanged. false, with nothing changed, for a block shorter than one float. An
+    // output that is no whole number in the int range is skipped alone.
     bool readBlock(VXByteSpan payload);
-    // The processor reported 0x30004. Answers with reset() unless the report is the echo of a
-    // 0x30004 the editor wrote within the echo window; true when it answered.
+    // The processor reported 0x30004 (announced by resetReported). Answers with reset() unless
+    // the report is the echo of a 0x30004 the editor wrote within the echo window; true when it
+    // answered.
     bool onResetReport();
     void setResetEchoWindowMs(int ms) { _echoWindow = std::chrono::milliseconds(ms); }
+
+Q_SIGNALS:
+    // One value changed (parameter 0 to 29, or 30 the level): a setter, or the processor's item.
+    void valueChanged(int index);
+    void switchChanged(int value);
+    void outputChanged(int value);
+    // A whole block arrived: every value may have changed (no per-value signals for it).
+    void blockChanged();
+    // The processor reported an EQ reset (whether or not the editor answered it).
+    void resetReported(bool answered);
 
 private:
     VXGlobalEQModel();
     bool sendWrite(uint32_t address, const VXPayloadMap& payload);
     void dropExpiredResets();
+
+    int _eqSwitch = 0;
+    int _eqOutput = 0;
+    double _eqLevel = 0.0;
+    std::array<double, kFilterParamCount> _params;
+    bool _quiet = false; // a block is being stored: one blockChanged instead of many
 
     std::deque<std::chrono::steady_clock::time_point> _ownResets;
     std::chrono::milliseconds _echoWindow { kDefaultResetEchoWindowMs };

@@ -64,8 +64,6 @@ std::shared_ptr<const VXMIDIMessageTask> VXDevice::sendMessage(uint32_t address,
 std::shared_ptr<const VXMIDIMessageTask> VXDevice::sendMIDIMessage(uint32_t address, const VXPayloadMap& payload,
                                                                    int kind)
 {
-    if (!_tasks.empty() && _tasks.back()->address == address && _tasks.back()->kind == kind)
-        _tasks.pop_back();
     auto task = std::make_shared<VXMIDIMessageTask>(address, payload, kind);
     std::optional<VXByteList> bytes = VXMessageManager::instance().makeDataList(payload);
     if (!bytes) {
@@ -76,10 +74,15 @@ std::shared_ptr<const VXMIDIMessageTask> VXDevice::sendMIDIMessage(uint32_t addr
     qDebug().noquote() << QDateTime::currentDateTime().toString(Qt::ISODateWithMs)
                               + QStringLiteral("-上位机发送的请求命令地址：") + QString::number(address, 16);
     task->id = DeviceManager::sendMidiMessage(_handle, address, bytes->data(), static_cast<int>(bytes->size()), kind);
-    if (task->id < 0)
+    if (task->id < 0) {
+        // Nothing left: no task, and the caller must not report it as sent.
         qWarning().noquote() << QStringLiteral("VXDevice: the library did not queue the message for 0x%1 (code %2)")
                                     .arg(address, 0, 16)
                                     .arg(task->id);
+        return nullptr;
+    }
+    if (!_tasks.empty() && _tasks.back()->address == address && _tasks.back()->kind == kind)
+        _tasks.pop_back();
     _tasks.push_back(task);
     while (_tasks.size() > kMaxRecordedTasks)
         _tasks.pop_front();
@@ -274,6 +277,7 @@ std::shared_ptr<VXDevice> VXDeviceManager::connectDevice(int inIndex, int outInd
     device->_handle = handle;
     _devices.push_back(device);
     fireState(ConnectionStatus::connecting);
+    Q_EMIT currentDeviceChanged();
     DeviceManager::setDeviceProcess(handle, [](void*, int32_t phase, int32_t done, int32_t total, int32_t source) {
         VXMessageProcessEvent event;
         event.source = source;
@@ -304,6 +308,7 @@ void VXDeviceManager::disConnectDevice(const std::shared_ptr<VXDevice>& device)
     // Before the event above is delivered: its handlers already see no current patch.
     if (g_sink != nullptr)
         g_sink->resetCurrentPatch();
+    Q_EMIT currentDeviceChanged();
 }
 
 std::shared_ptr<VXDevice> VXDeviceManager::getCurrentDevice() const

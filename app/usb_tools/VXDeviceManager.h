@@ -48,8 +48,8 @@ public:
                                                             std::optional<VXPayloadMap> payload = std::nullopt);
     // A write (kind 18).
     std::shared_ptr<const VXMIDIMessageTask> sendMessage(uint32_t address, const VXPayloadMap& payload);
-    // Encodes and sends; the recorded task, or null when the payload could not be encoded (nothing
-    // is sent then).
+    // Encodes and sends; the recorded task, or null when nothing was sent: the payload could not
+    // be encoded, or the library refused the message (no device, a stale handle, too large).
     std::shared_ptr<const VXMIDIMessageTask> sendMIDIMessage(uint32_t address, const VXPayloadMap& payload, int kind);
 
     // One received message: takes over the library's buffer `data`, hands a copy of the bytes to
@@ -81,6 +81,8 @@ private:
 class VXDeviceManager : public QObject {
     Q_OBJECT
 public:
+    // The one manager. The app model's composition root (VXAppModel) makes it; a first use before
+    // that makes it too.
     static VXDeviceManager& instance();
     // Disconnects and drops the manager (tests).
     static void resetSharedInstance();
@@ -120,6 +122,9 @@ public:
     static VXByteList startDecompressData(const VXByteList& data);
 
 Q_SIGNALS:
+    // getCurrentDevice changed: a processor was connected (after "connecting" is fired) or the
+    // connected one went away (after the current patch was dropped).
+    void currentDeviceChanged();
     void progressChanged(double progress);
     void progressTextChanged(const QString& text);
     // The wireless-driver transfer finished or was refused: its progress dialog closes.

@@ -24,10 +24,10 @@ void* asPointer(int64_t value) { return reinterpret_cast<void*>(static_cast<intp
 int64_t callableAddress(auto* function) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(function)); }
 
 // A kind-1 message hands over the library's buffer of the payload (item 4); it is the app's
-// to free whatever becomes of the message.
+// to free whatever becomes of the message, also when the rest of the message is damaged.
 void freeReceiveBuffer(const RuntimeValue& message)
 {
-    if (message.isArray() && message.items.size() >= kItemsOfReceiveOrProcess && message.items[0].isInteger()
+    if (message.isArray() && message.items.size() > 4 && message.items[0].isInteger()
         && message.items[0].integer == static_cast<int64_t>(NativeMessageKind::receive) && message.items[4].isInteger())
         std::free(asPointer(message.items[4].integer));
 }
@@ -215,12 +215,14 @@ void DeviceManager::_handleNativeMessage(const RuntimeValue& message)
         return;
     if (items.size() < needed) {
         qWarning() << "VXDeviceKit posted a kind" << kind << "message with" << items.size() << "items; dropped";
+        freeReceiveBuffer(message);
         return;
     }
     for (size_t i = 0; i < needed; ++i) {
         if (!items[i].isInteger()) {
             qWarning() << "VXDeviceKit posted a kind" << kind << "message whose item" << i
                        << "is not an integer; dropped";
+            freeReceiveBuffer(message);
             return;
         }
     }

@@ -60,6 +60,10 @@ public:
     }
     bool sceneFollow(int s, int, int index) const override { return follow.value({s, index}, true); }
     void algKnobChangeValue(int id, double value) override { writes.push_back({"write", -1, -1, -1, id, value}); }
+    void algKnobChangeValueInSlot(int slot, int id, double value) override
+    {
+        writes.push_back({"writeSlot", -1, slot, -1, id, value});
+    }
     void algKnobChangeSyncValue(int category, int code, int id, double value) override
     {
         writes.push_back({"store", category, -1, code, id, value});

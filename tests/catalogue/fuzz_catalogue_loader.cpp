@@ -22,8 +22,8 @@ QCoreApplication& app()
 
 void exercise(VXModelManagerCenter& center)
 {
-    center.userIRList() = {VXUserIR{QStringLiteral("a")}, VXUserIR{QString(120, QLatin1Char('b'))}};
-    center.toneCatchList() = {VXToneCatch(QStringLiteral("c")), VXToneCatch()};
+    center.setUserIRList({VXUserIR{QStringLiteral("a")}, VXUserIR{QString(120, QLatin1Char('b'))}});
+    center.setToneCatchList({VXToneCatch(QStringLiteral("c")), VXToneCatch()});
     center.getModelCategotyArrayWithNone();
     for (const auto& category : center.categories()) {
         center.getAllClassifyName(category->index);

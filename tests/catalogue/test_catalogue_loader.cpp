@@ -384,8 +384,8 @@ TEST_F(LookupTest, ClassifiesAndTheVocalRuleOfTheQX510)
 
 TEST_F(LookupTest, UserIRsAndCaptureSlotsNameTheirEntries)
 {
-    center().userIRList() = {VXUserIR{QStringLiteral("My Cab")}, VXUserIR{QString(101, QLatin1Char('x'))},
-                             VXUserIR{QString(100, QLatin1Char('y'))}};
+    center().setUserIRList({VXUserIR{QStringLiteral("My Cab")}, VXUserIR{QString(101, QLatin1Char('x'))},
+                            VXUserIR{QString(100, QLatin1Char('y'))}});
     const auto all = center().getModels(7, QStringLiteral("All"));
     ASSERT_EQ(all.size(), 33);
     EXPECT_EQ(all.at(29)->name, QStringLiteral("Factory 29"));
@@ -399,11 +399,11 @@ TEST_F(LookupTest, UserIRsAndCaptureSlotsNameTheirEntries)
     EXPECT_EQ(center().getModel(7, 0x0A000000 + 30)->name, QStringLiteral("My Cab"));
 
     // More user IRs than entries: the extra ones are left out, never read past the list.
-    center().userIRList().append({VXUserIR{QStringLiteral("a")}, VXUserIR{QStringLiteral("b")}});
+    center().setUserIRList(center().userIRList() + QList<VXUserIR>{VXUserIR{QStringLiteral("a")}, VXUserIR{QStringLiteral("b")}});
     EXPECT_EQ(center().getModels(7, QStringLiteral("User IR")).size(), 4);
     EXPECT_EQ(namesOf(center().getModels(7, QStringLiteral("Factory IR"))).size(), 30);
 
-    center().toneCatchList() = {VXToneCatch(QStringLiteral("Plexi Capture")), VXToneCatch(QString())};
+    center().setToneCatchList({VXToneCatch(QStringLiteral("Plexi Capture")), VXToneCatch(QString())});
     const auto captures = center().getModels(8, QStringLiteral("anything"));
     EXPECT_EQ(namesOf(captures), QStringList({"Plexi Capture", "Slot 2", "Slot 3"}));
 
@@ -417,8 +417,9 @@ TEST_F(LookupTest, UserIRsAndCaptureSlotsNameTheirEntries)
 
 TEST_F(LookupTest, CaptureSlotsAndCosts)
 {
-    center().toneCatchList() = {VXToneCatch(QStringLiteral("a")), VXToneCatch(QStringLiteral("b")), VXToneCatch(QStringLiteral("c"))};
-    center().toneCatchList()[1].state = 1;
+    QList<VXToneCatch> slots = {VXToneCatch(QStringLiteral("a")), VXToneCatch(QStringLiteral("b")), VXToneCatch(QStringLiteral("c"))};
+    slots[1].state = 1;
+    center().setToneCatchList(slots);
     EXPECT_EQ(center().getToneCatchWithChange(false).size(), 3);
     const auto used = center().getToneCatchWithChange(true);
     ASSERT_EQ(used.size(), 1);

@@ -298,8 +298,9 @@ TEST_F(SyncTest, PatchRecordLinksAnswerFromTheCatalogue)
     EXPECT_EQ(links.knobIndexWithId(0, kDelay, 6), 6);
     EXPECT_EQ(links.knobIndexWithId(0, kDelay, 24), -1);
     EXPECT_FALSE(links.knobIndexWithId(3, kDelay, 0));
-    center().toneCatchList() = {VXToneCatch(QStringLiteral("a"))};
-    center().toneCatchList()[0].state = 1;
+    QList<VXToneCatch> slots = {VXToneCatch(QStringLiteral("a"))};
+    slots[0].state = 1;
+    center().setToneCatchList(slots);
     EXPECT_EQ(links.toneCatchState(0), 1);
     EXPECT_FALSE(links.toneCatchState(1));
     EXPECT_FALSE(links.toneCatchState(-1));

@@ -92,12 +92,16 @@ public:
             return std::nullopt;
         return categories[index];
     }
-    void setAlgTimes(const QString& name, const QList<int>& table) override { algTimes[name] = table; }
+    void setAlgTimes(const QHash<QString, QList<int>>& tables) override
+    {
+        for (auto it = tables.begin(); it != tables.end(); ++it)
+            algTimes[it.key()] = it.value();
+    }
     void machineChangeSync(int slot, int parameterId, bool on, bool store) override
     {
         syncCalls.emplace_back(slot, parameterId, on, store);
     }
-    QList<VXToneCatch>* toneCatchList() override { return &captures; }
+    void setToneCatchList(const QList<VXToneCatch>& list) override { captures = list; }
 };
 
 class ControlTest : public ::testing::Test {
@@ -168,7 +172,7 @@ protected:
         p->scene.empty[0] = 1;
         p->scene.patchVol[0] = 70;
         p->scene.patchTempo[0] = 120;
-        c().curretPreset = p;
+        c().setCurretPreset(p);
         return p;
     }
 

@@ -56,7 +56,7 @@ TEST_F(ControlDeviceLinkTest, KnobEditReachesTheLibraryWithTheExactPayload)
     EXPECT_EQ(fake.sentMessages[0].bytes, (std::vector<uint8_t> {0x03, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x3F}));
 }
 
-TEST_F(ControlDeviceLinkTest, SlotDeleteSendsBothWritesInOrderAndStepRequestsThePatch)
+TEST_F(ControlDeviceLinkTest, SlotDeleteSendsBothWritesFirstThenWhatCameDuringTheGapAndTheStepRequestsThePatch)
 {
     auto& c = VXModelPresetControl::sharedInstance();
     c.setSlotDeleteGapMs(5);
@@ -67,8 +67,9 @@ TEST_F(ControlDeviceLinkTest, SlotDeleteSendsBothWritesInOrderAndStepRequestsThe
     std::vector<std::pair<uint32_t, int32_t>> order;
     for (const auto& m : fake.sentMessages)
         order.emplace_back(m.address, m.kind);
-    EXPECT_EQ(order, (std::vector<std::pair<uint32_t, int32_t>> {{0x1040002, 18}, {0x90000, 18}, {0x1090005, 18}, {0x1000000, 17}}));
-    EXPECT_EQ(fake.sentMessages[2].bytes.size(), 4u + 100u);
+    // The patch step came during the gap: it waits until the delete's second write is out.
+    EXPECT_EQ(order, (std::vector<std::pair<uint32_t, int32_t>> {{0x1040002, 18}, {0x1090005, 18}, {0x90000, 18}, {0x1000000, 17}}));
+    EXPECT_EQ(fake.sentMessages[1].bytes.size(), 4u + 100u);
     EXPECT_EQ(fake.sentMessages[3].bytes, (std::vector<uint8_t> {0, 0, 0, 0}));
 }
 

@@ -65,7 +65,7 @@ TEST_F(ControlTest, EditsSendExactBytes)
          [](auto& c, auto&) { c.setSelectModelIndex(3); c.algKnobChangeValue(7, 0.5); },
          {W(0x1040003, "03 00 07 00 00 00 00 3F")}},
         {"knob in scene 2 that had no data of its own",
-         [](auto& c, auto&) { c.curretScene = 2; c.setSelectModelIndex(3); c.algKnobChangeValue(7, 0.5); },
+         [](auto& c, auto&) { c.setCurretScene(2); c.setSelectModelIndex(3); c.algKnobChangeValue(7, 0.5); },
          {W(0x1040003, "03 00 07 00 00 00 00 3F")}},
         {"knob at a reordered position writes the slot, not the position",
          [](auto& c, auto& p) { p.slot.seq[1] = 9; c.setSelectModelIndex(1); c.algKnobChangeValue(0, -1.0); },
@@ -98,11 +98,11 @@ TEST_F(ControlTest, EditsSendExactBytes)
         // Scenes.
         {"volume 0.505 in scene 0", [](auto& c, auto&) { c.setVol(0.505); }, {W(0x1090001, "00 00 32 00")}},
         {"volume 0.999 in scene 2 truncates",
-         [](auto& c, auto&) { c.curretScene = 2; c.setVol(0.999); },
+         [](auto& c, auto&) { c.setCurretScene(2); c.setVol(0.999); },
          {W(0x1090001, "02 00 63 00")}},
         {"tempo 120 in scene 0", [](auto& c, auto&) { c.setBpmWithInt(120); }, {W(0x1090002, "00 00 78 00")}},
         {"tempo 300 in scene 3",
-         [](auto& c, auto&) { c.curretScene = 3; c.setBpmWithInt(300); },
+         [](auto& c, auto&) { c.setCurretScene(3); c.setBpmWithInt(300); },
          {W(0x1090002, "03 00 2C 01")}},
         {"tempo 39 ignored", [](auto& c, auto&) { c.setBpmWithInt(39); }, {}},
         {"tempo 301 ignored", [](auto& c, auto&) { c.setBpmWithInt(301); }, {}},
@@ -123,7 +123,7 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"footswitch block request", [](auto& c, auto&) { c.requestFSSettings(); }, {R(0x1030000, "")}},
         // Patch list operations.
         {"rename the current patch",
-         [](auto& c, auto&) { c.curretIndex = 3; c.presetRename(3, QStringLiteral("Lead")); },
+         [](auto& c, auto&) { c.setCurretIndex(3); c.presetRename(3, QStringLiteral("Lead")); },
          {W(0x1010001, concat({hexBytes("03 00 00 00"), text("Lead", 17)}))}},
         {"step before patch 0 wraps to 299, then asks for it",
          [](auto& c, auto&) { c.changeCurretIndex(-1); },
@@ -192,8 +192,8 @@ TEST_F(ControlTest, EditsSendExactBytes)
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         VXModelPresetControl::setGlobalTempo({});
-        c().curretScene = 0;
-        c().presetList = QList<VXPresetListModel>(300);
+        c().setCurretScene(0);
+        c().setPresetList(QList<VXPresetListModel>(300));
         auto patch = loadPatch();
         sent.clear();
         row.edit(c(), *patch);

@@ -15,7 +15,7 @@ TEST_F(ControlTest, OutOfRangeIndicesChangeNothing)
         {"knob at an empty position", [](auto& c) { c.setSelectModelIndex(12); c.algKnobChangeValue(0, 1.0); }},
         {"knob parameter 25", [](auto& c) { c.setSelectModelIndex(0); c.algKnobChangeValue(25, 1.0); }},
         {"knob parameter -1", [](auto& c) { c.setSelectModelIndex(0); c.algKnobChangeValue(-1, 1.0); }},
-        {"knob in scene 5", [](auto& c) { c.curretScene = 5; c.setSelectModelIndex(0); c.algKnobChangeValue(0, 1.0); }},
+        {"knob in scene 5", [](auto& c) { c.setCurretScene(5); c.setSelectModelIndex(0); c.algKnobChangeValue(0, 1.0); }},
         {"parameter store in slot 12", [](auto& c) { c.setAlgParamValueWithScene(0, 12, 0, 9.0); }},
         {"parameter store in scene -1", [](auto& c) { c.setAlgParamValueWithScene(-1, 0, 0, 9.0); }},
         {"raw parameter index past the end", [](auto& c) { c.effectSlotAlgroParam(5 * 12 * 25, 9.0); }},
@@ -70,20 +70,21 @@ TEST_F(ControlTest, OutOfRangeIndicesChangeNothing)
 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        c().curretScene = 0;
-        c().curretIndex = 3;
-        c().presetList = QList<VXPresetListModel>(300);
+        c().setCurretScene(0);
+        c().setCurretIndex(3);
+        QList<VXPresetListModel> rows(300);
         for (int i = 0; i < 300; ++i)
-            c().presetList[i].presetId = i;
+            rows[i].presetId = i;
+        c().setPresetList(rows);
         auto patch = loadPatch();
         patch->slot.seq[11] = -1; // position 11 is empty... and slot 11 sits nowhere
         const VXModelPreset before = *patch;
-        const auto listBefore = c().presetList;
+        const auto listBefore = c().presetList();
         sent.clear();
         row.edit(c());
         EXPECT_EQ(*patch, before);
-        EXPECT_EQ(c().presetList, listBefore);
-        EXPECT_EQ(c().curretIndex, 3);
+        EXPECT_EQ(c().presetList(), listBefore);
+        EXPECT_EQ(c().curretIndex(), 3);
         EXPECT_TRUE(sent.empty());
     }
 }

@@ -50,11 +50,11 @@ TEST_F(ControlTest, ListAnswerPartsByLength)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.length);
-        c().presetList.clear();
+        c().setPresetList({});
         ASSERT_TRUE(c().readPresetList(listAnswer(k.length, k.stylesAt)));
-        ASSERT_EQ(c().presetList.size(), 300);
+        ASSERT_EQ(c().presetList().size(), 300);
         for (int i : {0, 7, 299}) {
-            const auto& row = c().presetList[i];
+            const auto& row = c().presetList()[i];
             EXPECT_EQ(row.presetId, 1000 + i);
             EXPECT_EQ(row.name, QStringLiteral("N%1").arg(i));
             EXPECT_EQ(row.author, k.authors ? QStringLiteral("A%1").arg(i) : QString());
@@ -67,10 +67,10 @@ TEST_F(ControlTest, ListAnswerPartsByLength)
 TEST_F(ControlTest, MalformedListAnswerKeepsTheList)
 {
     ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
-    const auto before = c().presetList;
+    const auto before = c().presetList();
     for (size_t length : {0, 599, 5699, 5701, 8699, 12000, 14699, 26800})
         EXPECT_FALSE(c().readPresetList(VXByteList(length, 0x41))) << length;
-    EXPECT_EQ(c().presetList, before);
+    EXPECT_EQ(c().presetList(), before);
 }
 
 TEST_F(ControlTest, NegativePatchNumbersReadAsSigned)
@@ -79,69 +79,69 @@ TEST_F(ControlTest, NegativePatchNumbersReadAsSigned)
     b[0] = 0xFE;
     b[1] = 0xFF;
     ASSERT_TRUE(c().readPresetList(b));
-    EXPECT_EQ(c().presetList[0].presetId, -2);
+    EXPECT_EQ(c().presetList()[0].presetId, -2);
 }
 
 TEST_F(ControlTest, MoveKeepsTheCurrentPatchByItsNumber)
 {
     ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
-    c().curretIndex = 5;
+    c().setCurretIndex(5);
     c().movePreset(0, 5);
-    EXPECT_EQ(c().presetList[0].name, QStringLiteral("N5"));
-    EXPECT_EQ(c().presetList[1].name, QStringLiteral("N0"));
-    EXPECT_EQ(c().curretIndex, 0);
+    EXPECT_EQ(c().presetList()[0].name, QStringLiteral("N5"));
+    EXPECT_EQ(c().presetList()[1].name, QStringLiteral("N0"));
+    EXPECT_EQ(c().curretIndex(), 0);
 
     ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
-    c().curretIndex = 2;
+    c().setCurretIndex(2);
     c().movePreset(0, 5);
-    EXPECT_EQ(c().curretIndex, 3);
+    EXPECT_EQ(c().curretIndex(), 3);
 
     // The processor's own report does the same without a message.
     ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
     sent.clear();
-    c().curretIndex = 10;
+    c().setCurretIndex(10);
     c().presetMoveReport(20, 3);
-    EXPECT_EQ(c().presetList[20].name, QStringLiteral("N3"));
-    EXPECT_EQ(c().curretIndex, 9);
+    EXPECT_EQ(c().presetList()[20].name, QStringLiteral("N3"));
+    EXPECT_EQ(c().curretIndex(), 9);
     EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(ControlTest, SwapAndCopyReports)
 {
     ASSERT_TRUE(c().readPresetList(listAnswer(29700, 26700)));
-    c().curretIndex = 4;
+    c().setCurretIndex(4);
     c().presetSwapReport(4, 9);
-    EXPECT_EQ(c().presetList[4].name, QStringLiteral("N9"));
-    EXPECT_EQ(c().presetList[9].name, QStringLiteral("N4"));
-    EXPECT_EQ(c().curretIndex, 9);
+    EXPECT_EQ(c().presetList()[4].name, QStringLiteral("N9"));
+    EXPECT_EQ(c().presetList()[9].name, QStringLiteral("N4"));
+    EXPECT_EQ(c().curretIndex(), 9);
 
     ASSERT_TRUE(c().readPresetList(listAnswer(29700, 26700)));
-    c().curretIndex = 4;
+    c().setCurretIndex(4);
     c().presetCopyReport(4, 9);
-    const auto& row = c().presetList[4];
+    const auto& row = c().presetList()[4];
     EXPECT_EQ(row.name, QStringLiteral("N9"));
     EXPECT_EQ(row.author, QStringLiteral("A9"));
     EXPECT_EQ(row.info, QStringLiteral("D9"));
     EXPECT_EQ(row.presetId, 1004);
     EXPECT_EQ(row.style, QString());
-    EXPECT_EQ(c().curretIndex, 4);
+    EXPECT_EQ(c().curretIndex(), 4);
 
     // The user's copy keeps the style too (only the processor's report clears it).
     c().copyPreset(7, 9);
-    EXPECT_EQ(c().presetList[7].style, QStringLiteral("S9"));
-    EXPECT_EQ(c().presetList[7].presetId, 1007);
+    EXPECT_EQ(c().presetList()[7].style, QStringLiteral("S9"));
+    EXPECT_EQ(c().presetList()[7].presetId, 1007);
 }
 
 TEST_F(ControlTest, RenameOfTheCurrentPatchRenamesRowAndPatch)
 {
     auto p = loadPatch();
     ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
-    c().curretIndex = 3;
+    c().setCurretIndex(3);
     EXPECT_TRUE(c().presetRename(3, QStringLiteral("Lead")));
     EXPECT_EQ(p->presetInfo.name, QStringLiteral("Lead"));
-    EXPECT_EQ(c().presetList[3].name, QStringLiteral("Lead"));
+    EXPECT_EQ(c().presetList()[3].name, QStringLiteral("Lead"));
     EXPECT_TRUE(c().presetRename(7, QStringLiteral("Other")));
-    EXPECT_EQ(c().presetList[7].name, QStringLiteral("N7")); // waits for the processor's report
+    EXPECT_EQ(c().presetList()[7].name, QStringLiteral("N7")); // waits for the processor's report
     EXPECT_EQ(sent.size(), 2u);
 }
 
@@ -149,14 +149,14 @@ TEST_F(ControlTest, StepWrapsAndRequestsThePatchAfterTheDelay)
 {
     loadPatch();
     c().setPatchRequestDelayMs(20);
-    c().curretScene = 3;
+    c().setCurretScene(3);
     c().changeCurretIndex(-1);
-    EXPECT_EQ(c().curretScene, 0);
+    EXPECT_EQ(c().curretScene(), 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], write(0x90000, "2B 01 00 00"));
     ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() == 2; }, 1000));
     EXPECT_EQ(sent[1], request(0x1000000, "2B 01 00 00"));
-    EXPECT_EQ(c().curretIndex, 299);
+    EXPECT_EQ(c().curretIndex(), 299);
 
     sent.clear();
     c().changeCurretIndex(300);
@@ -166,7 +166,7 @@ TEST_F(ControlTest, StepWrapsAndRequestsThePatchAfterTheDelay)
     EXPECT_EQ(sent[1], write(0x90000, "07 00 00 00"));
     EXPECT_EQ(sent[2], request(0x1000000, "00 00 00 00"));
     EXPECT_EQ(sent[3], request(0x1000000, "07 00 00 00"));
-    EXPECT_EQ(c().curretIndex, 7);
+    EXPECT_EQ(c().curretIndex(), 7);
 }
 
 TEST_F(ControlTest, PendingStepDiesWithTheController)
@@ -189,8 +189,8 @@ TEST_F(ControlTest, UnplugDropsThePendingRequestAndSecondWrite)
     c().resetCurrentPatch();
     vxtest::spinFor(40);
     EXPECT_EQ(sent.size(), 2u); // 0x90000 and the slot's emptying
-    EXPECT_EQ(c().curretIndex, 0);
-    EXPECT_EQ(c().curretPreset, nullptr);
+    EXPECT_EQ(c().curretIndex(), 0);
+    EXPECT_EQ(c().curretPreset(), nullptr);
 }
 
 TEST_F(ControlTest, CaptureListTenSlots)

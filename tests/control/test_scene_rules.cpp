@@ -9,7 +9,7 @@ TEST_F(ControlTest, FirstEditOfASceneCopiesSceneZeroAndStopsFollowingThatParamet
     auto p = loadPatch();
     p->scene.patchVol[2] = 5;
     p->scene.effectSlotState[2 * K + 6] = 0;
-    c().curretScene = 2;
+    c().setCurretScene(2);
     c().setSelectModelIndex(3);
     const int i = 3 * P + 7;
     c().algKnobChangeValue(7, 0.5);
@@ -39,7 +39,7 @@ TEST_F(ControlTest, OnOldQX510AParameterBackAtSceneZerosValueKeepsItsOwn)
     setDevice(VXDeviceModel::qx510, QStringLiteral("1.0.0"));
     ASSERT_FALSE(isQX510AndAfterTime1OrNotQx510());
     auto p = loadPatch();
-    c().curretScene = 1;
+    c().setCurretScene(1);
     c().setSelectModelIndex(0);
     c().algKnobChangeValue(2, 9.0);
     c().algKnobChangeValue(2, 2.0); // scene 0's value
@@ -79,7 +79,7 @@ TEST_F(ControlTest, VolumeTimesHundredTruncatedAndFollowRule)
     c().setVol(0.505);
     EXPECT_EQ(p->scene.patchVol[0], 50);
 
-    c().curretScene = 3;
+    c().setCurretScene(3);
     c().setVol(0.3);
     EXPECT_EQ(p->scene.patchVol[3], 30);
     EXPECT_EQ(p->scene.empty[3], 1);
@@ -89,9 +89,9 @@ TEST_F(ControlTest, VolumeTimesHundredTruncatedAndFollowRule)
     EXPECT_EQ(p->scene.follow.vol & (1 << 3), 1 << 3);
 
     sent.clear();
-    c().curretScene = 5;
+    c().setCurretScene(5);
     c().setVol(0.4);
-    c().curretScene = -1;
+    c().setCurretScene(-1);
     c().setVol(0.4);
     EXPECT_TRUE(sent.empty());
 }
@@ -106,7 +106,7 @@ TEST_F(ControlTest, TempoRangeAndGlobalTempo)
 
     int global = 100;
     VXModelPresetControl::setGlobalTempo({[] { return 1; }, [&] { return global; }, [&](int t) { global = t; }});
-    c().curretScene = 2;
+    c().setCurretScene(2);
     c().setBpmWithInt(150);
     EXPECT_EQ(global, 150);
     EXPECT_EQ(c().getBpm(), 150);
@@ -157,7 +157,7 @@ TEST_F(ControlTest, LeavingSceneZeroResetsModel34ParameterThree)
     EXPECT_EQ(p->scene.follow.para[i] & 0b11110, 0);
     EXPECT_EQ(p->scene.empty, (QList<int> {1, 1, 1, 1, 1}));
     EXPECT_EQ(p->scene.effectSlotAlgroParam[2 * K * P + i], 1.0);
-    EXPECT_EQ(c().curretScene, 1);
+    EXPECT_EQ(c().curretScene(), 1);
 
     // Leaving scene 1 for scene 2 changes nothing.
     p->scene.effectSlotAlgroParam[i] = 1.0;

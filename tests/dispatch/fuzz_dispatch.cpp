@@ -75,12 +75,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t flags = data[at++];
 
     auto& control = VXModelPresetControl::sharedInstance();
-    control.curretPreset = (flags & 1) ? freshPatch() : nullptr;
-    control.curretScene = (flags >> 1) % 5;
-    control.curretIndex = 0;
+    control.setCurretPreset((flags & 1) ? freshPatch() : nullptr);
+    control.setCurretScene((flags >> 1) % 5);
+    control.setCurretIndex(0);
     if (flags & 8) {
         // A patch list to rename, swap and move in.
-        control.presetList = QList<VXPresetListModel>(VXModelPresetControl::kPresetCount);
+        control.setPresetList(QList<VXPresetListModel>(VXModelPresetControl::kPresetCount));
     }
     VXConnectedDevice::setModelProvider([flags] {
         return (flags & 0x30) == 0x10 ? VXDeviceModel::qx510 : (flags & 0x30) == 0x20 ? VXDeviceModel::qx640 : VXDeviceModel::qx720;

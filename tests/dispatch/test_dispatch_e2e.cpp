@@ -90,14 +90,14 @@ TEST_F(DispatchEndToEnd, AChangeMadeOnTheProcessorUpdatesTheModel)
 {
     auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
         seen.emplace_back(e.address, e.address == 0x1090001 ? patch->scene.patchVol[1]
-                                                            : GlobalDataStruct::sharedInstance().drumData.bpm);
+                                                            : GlobalDataStruct::sharedInstance().drumData().bpm);
     });
     proc->sendPacket(0x1090001, Bytes { 1, 0, 42, 0 });
     proc->sendPacket(0xA0003, Bytes { 0x78, 0 });
     ASSERT_TRUE(waitForNotice(0x1090001));
     ASSERT_TRUE(waitForNotice(0xA0003));
     EXPECT_EQ(patch->scene.patchVol[1], 42);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData.bpm, 120);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
     EXPECT_EQ(seen, (std::vector<std::pair<int64_t, double>> { { 0x1090001, 42.0 }, { 0xA0003, 120.0 } }));
     EXPECT_TRUE(proc->received().empty());
 }

@@ -99,7 +99,7 @@ TEST_F(DispatchLinkTest, AChangeMadeOnTheProcessorUpdatesTheModelTheSameWay)
         if (e.address == 0x1090001)
             seen.push_back(patch->scene.patchVol[1]);
         if (e.address == 0x20001)
-            seen.push_back(int(GlobalDataStruct::sharedInstance().usbAudioData.recLevel12));
+            seen.push_back(int(GlobalDataStruct::sharedInstance().usbAudioData().recLevel12));
     });
     receive(0x1090001, { 1, 0, 42, 0 });
     receive(0x20001, { 0xC3 });
@@ -111,7 +111,7 @@ TEST_F(DispatchLinkTest, AChangeMadeOnTheProcessorUpdatesTheModelTheSameWay)
 TEST_F(DispatchLinkTest, TheCurrentIndexAnswerRequestsThePatchThroughTheLink)
 {
     receive(0x90000, { 9, 0 });
-    EXPECT_EQ(control().curretIndex, 9);
+    EXPECT_EQ(control().curretIndex(), 9);
     ASSERT_EQ(fake.sentMessages.size(), 1u);
     EXPECT_EQ(fake.sentMessages[0].address, 0x1000000u);
     EXPECT_EQ(fake.sentMessages[0].kind, 17);
@@ -120,11 +120,11 @@ TEST_F(DispatchLinkTest, TheCurrentIndexAnswerRequestsThePatchThroughTheLink)
 
 TEST_F(DispatchLinkTest, UnpluggingDropsTheCurrentPatch)
 {
-    control().curretIndex = 12;
+    control().setCurretIndex(12);
     VXDeviceManager::instance().disConnectDevice(VXDeviceManager::instance().getCurrentDevice());
     vxtest::drainPosted();
-    EXPECT_EQ(control().curretPreset, nullptr);
-    EXPECT_EQ(control().curretIndex, 0);
+    EXPECT_EQ(control().curretPreset(), nullptr);
+    EXPECT_EQ(control().curretIndex(), 0);
 }
 
 TEST_F(DispatchLinkTest, DeviceInformationIsKeptAndNeedsAFirmwareFileForThePrompt)

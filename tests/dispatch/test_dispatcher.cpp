@@ -41,7 +41,7 @@ protected:
     {
         ControlTest::SetUp();
         GlobalDataStruct::resetSharedInstance(); // also the firmware-text source of the rules
-        GlobalDataStruct::sharedInstance().firwareVersion = QStringLiteral("V1.3.5");
+        GlobalDataStruct::sharedInstance().setFirwareVersion(QStringLiteral("V1.3.5"));
         VXGlobalEQModel::resetSharedInstance();
         VXModelManagerCenter::resetSharedInstance();
         auto& bus = GlobalEventBus::sharedInstance().event();
@@ -64,13 +64,14 @@ protected:
     // The patch list of 300 rows named "P<i>".
     void loadList()
     {
-        c().presetList.clear();
+        QList<VXPresetListModel> rows;
         for (int i = 0; i < 300; ++i) {
             VXPresetListModel row;
             row.presetId = i;
             row.name = QStringLiteral("P%1").arg(i);
-            c().presetList.append(row);
+            rows.append(row);
         }
+        c().setPresetList(rows);
     }
 
 public:
@@ -99,8 +100,8 @@ public:
     {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.what);
-            c().curretScene = 0;
-            c().curretIndex = 0;
+            c().setCurretScene(0);
+            c().setCurretIndex(0);
             auto p = loadPatch();
             loadList();
             sent.clear();
@@ -122,24 +123,24 @@ TEST_F(DispatchTableTest, PatchEditingRows)
     const std::vector<Row> rows = {
         { "0x1010001 renames a row that is not current", 0x1010001,
             [] { return concat({ i32(7), text("Lead", 17) }); },
-            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().curretIndex = 3; },
+            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().setCurretIndex(3); },
             [](DispatchTest& t, VXModelPreset& p) {
                 auto& c = static_cast<DispatchTableTest&>(t).ctl();
-                EXPECT_EQ(c.presetList[7].name, QStringLiteral("Lead"));
-                EXPECT_EQ(c.presetList[3].name, QStringLiteral("P3"));
+                EXPECT_EQ(c.presetList()[7].name, QStringLiteral("Lead"));
+                EXPECT_EQ(c.presetList()[3].name, QStringLiteral("P3"));
                 EXPECT_NE(p.presetInfo.name, QStringLiteral("Lead"));
             } },
         { "0x1010001 renames the current row and the current patch", 0x1010001,
             [] { return concat({ i32(3), text("Lead", 17) }); },
-            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().curretIndex = 3; },
+            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().setCurretIndex(3); },
             [](DispatchTest& t, VXModelPreset& p) {
-                EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList[3].name, QStringLiteral("Lead"));
+                EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList()[3].name, QStringLiteral("Lead"));
                 EXPECT_EQ(p.presetInfo.name, QStringLiteral("Lead"));
             } },
         { "0x1010001 beyond the list", 0x1010001, [] { return concat({ i32(300), text("X", 17) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
                 for (int i = 0; i < 300; ++i)
-                    ASSERT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList[i].name, QStringLiteral("P%1").arg(i));
+                    ASSERT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList()[i].name, QStringLiteral("P%1").arg(i));
             } },
         { "0x1020001 quick knob target and parameter", 0x1020001, [] { return hexBytes("01 05 02 00 02 00 00 09"); },
             {},
@@ -163,7 +164,7 @@ TEST_F(DispatchTableTest, PatchEditingRows)
             [] { return hexBytes("0B 0A 09 08 07 06 05 04 03 02 01"); }, {},
             [](DispatchTest&, VXModelPreset& p) { EXPECT_EQ(p.slot.seq[0], 0); } },
         { "0x1040002 model and state of a slot", 0x1040002, [] { return hexBytes("03 02 00 02 00 00 00"); },
-            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().curretScene = 0; },
+            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().setCurretScene(0); },
             [](DispatchTest&, VXModelPreset& p) {
                 EXPECT_EQ(p.slot.mod[3], 2);
                 EXPECT_EQ(p.slot.alg[3], 0x200);
@@ -174,7 +175,7 @@ TEST_F(DispatchTableTest, PatchEditingRows)
         { "0x1040003 in an untouched scene copies scene 0 first", 0x1040003,
             [] { return concat({ i16(2), i16(5), f32(1.0) }); },
             [](DispatchTest& t, VXModelPreset& p) {
-                static_cast<DispatchTableTest&>(t).ctl().curretScene = 3;
+                static_cast<DispatchTableTest&>(t).ctl().setCurretScene(3);
                 p.scene.empty[3] = 0;
                 p.scene.effectSlotAlgroParam[2 * 25 + 5] = 0.0;
             },
@@ -192,7 +193,7 @@ TEST_F(DispatchTableTest, PatchEditingRows)
             [] { return concat({ i32(4), i32(3), i32(0), i32(0x300), floats25(10.0) }); },
             [](DispatchTest& t, VXModelPreset& p) {
                 auto& tt = static_cast<DispatchTableTest&>(t);
-                tt.ctl().curretScene = 2;
+                tt.ctl().setCurretScene(2);
                 p.scene.empty[2] = 1;
                 p.scene.follow.sta[4] = 0;
                 tt.cat()->models[{ 3, 0x300 }] = {};
@@ -402,10 +403,10 @@ TEST_F(DispatchTableTest, StatusListAndSystemRows)
                 EXPECT_EQ(p.temp.userTemplateNames, (QStringList { QStringLiteral("Stereo"), QStringLiteral("Wet/Dry") }));
             } },
         { "0x3000001 scene 3", 0x3000001, [] { return concat({ i16(3), i16(0) }); }, {},
-            [](DispatchTest& t, VXModelPreset&) { EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().curretScene, 3); } },
+            [](DispatchTest& t, VXModelPreset&) { EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().curretScene(), 3); } },
         { "0x3000001 scene 7 shows scene 0", 0x3000001, [] { return concat({ i16(7), i16(0) }); },
-            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().curretScene = 2; },
-            [](DispatchTest& t, VXModelPreset&) { EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().curretScene, 0); } },
+            [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().setCurretScene(2); },
+            [](DispatchTest& t, VXModelPreset&) { EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().curretScene(), 0); } },
         { "0x3000003 unsaved mark", 0x3000003, [] { return i32(1); }, {},
             [](DispatchTest&, VXModelPreset& p) { EXPECT_EQ(p.star, 1); } },
         { "0x3000008 overload notice", 0x3000008, [] { return i32(1); }, {},
@@ -448,25 +449,25 @@ TEST_F(DispatchTableTest, StatusListAndSystemRows)
             } },
         { "0x5000002 swap", 0x5000002, [] { return concat({ i32(1), i32(4) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList;
+                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList();
                 EXPECT_EQ(list[1].name, QStringLiteral("P4"));
                 EXPECT_EQ(list[4].name, QStringLiteral("P1"));
             } },
         { "0x5000003 copy", 0x5000003, [] { return concat({ i32(9), i32(2) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList;
+                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList();
                 EXPECT_EQ(list[9].name, QStringLiteral("P2"));
                 EXPECT_EQ(list[9].presetId, 9);
             } },
         { "0x5000004 move", 0x5000004, [] { return concat({ i32(0), i32(2) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList;
+                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList();
                 EXPECT_EQ(list[0].name, QStringLiteral("P2"));
                 EXPECT_EQ(list[1].name, QStringLiteral("P0"));
             } },
         { "0x5000002 beyond the list", 0x5000002, [] { return concat({ i32(1), i32(300) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList[1].name, QStringLiteral("P1"));
+                EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList()[1].name, QStringLiteral("P1"));
             } },
         { "0x6000000 acknowledgement", 0x6000000, [] { return concat({ i32(0x1000001), i32(1), i32(4) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
@@ -503,7 +504,7 @@ TEST_F(DispatchTest, CurrentIndexRequestsThatPatch)
 {
     loadPatch();
     send(0x90000, i16(7));
-    EXPECT_EQ(c().curretIndex, 7);
+    EXPECT_EQ(c().curretIndex(), 7);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0], request(0x1000000, "07 00 00 00"));
 
@@ -511,7 +512,7 @@ TEST_F(DispatchTest, CurrentIndexRequestsThatPatch)
     send(0x90000, i16(300));
     send(0x90000, i16(-1));
     send(0x90000, hexBytes("05"));
-    EXPECT_EQ(c().curretIndex, 7);
+    EXPECT_EQ(c().curretIndex(), 7);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -519,7 +520,7 @@ TEST_F(DispatchTest, PatchAnswerMakesANewCurrentPatchAndAsksForTheScene)
 {
     auto old = loadPatch();
     loadList();
-    c().curretScene = 2;
+    c().setCurretScene(2);
     auto source = std::make_shared<VXModelPreset>();
     source->init();
     source->initSubData();
@@ -528,11 +529,11 @@ TEST_F(DispatchTest, PatchAnswerMakesANewCurrentPatchAndAsksForTheScene)
     ASSERT_FALSE(stream.empty());
 
     send(0x1000000, concat({ i32(5), stream }));
-    ASSERT_NE(c().curretPreset, nullptr);
-    EXPECT_NE(c().curretPreset, old);
-    EXPECT_EQ(c().curretPreset->presetInfo.name, QStringLiteral("Fresh"));
-    EXPECT_EQ(c().curretIndex, 5);
-    EXPECT_EQ(c().curretScene, 0);
+    ASSERT_NE(c().curretPreset(), nullptr);
+    EXPECT_NE(c().curretPreset(), old);
+    EXPECT_EQ(c().curretPreset()->presetInfo.name, QStringLiteral("Fresh"));
+    EXPECT_EQ(c().curretIndex(), 5);
+    EXPECT_EQ(c().curretScene(), 0);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, 0x3000001u);
     EXPECT_EQ(sent[0].kind, 17);
@@ -541,31 +542,31 @@ TEST_F(DispatchTest, PatchAnswerMakesANewCurrentPatchAndAsksForTheScene)
 TEST_F(DispatchTest, MalformedPatchAnswerKeepsTheCurrentPatchAndAsksNothing)
 {
     auto old = loadPatch();
-    c().curretIndex = 1;
+    c().setCurretIndex(1);
     // The stream ends inside a section header.
     send(0x1000000, concat({ i32(5), hexBytes("01 02 03") }));
-    EXPECT_EQ(c().curretPreset, old);
-    EXPECT_EQ(c().curretIndex, 1);
+    EXPECT_EQ(c().curretPreset(), old);
+    EXPECT_EQ(c().curretIndex(), 1);
     EXPECT_TRUE(sent.empty());
 
     // A later section that claims more bytes than follow.
     send(0x1000000, concat({ i32(5), i32(1), i32(0), i32(0), i32(5000), hexBytes("01 02") }));
-    EXPECT_EQ(c().curretPreset, old);
-    EXPECT_EQ(c().curretIndex, 1);
+    EXPECT_EQ(c().curretPreset(), old);
+    EXPECT_EQ(c().curretIndex(), 1);
     EXPECT_TRUE(sent.empty());
 
     send(0x1000000, hexBytes("05 00 00"));
     send(0x1000000, concat({ i32(300), i32(0) }));
-    EXPECT_EQ(c().curretPreset, old);
+    EXPECT_EQ(c().curretPreset(), old);
     EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(DispatchTest, PatchAnswerWithAnInvalidFirstSectionKeepsThePatchButStillAsksForTheScene)
 {
     auto old = loadPatch();
-    c().curretIndex = 1;
+    c().setCurretIndex(1);
     send(0x1000000, concat({ i32(5), i32(0), i32(5000), hexBytes("01 02") }));
-    EXPECT_EQ(c().curretPreset, old);
+    EXPECT_EQ(c().curretPreset(), old);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, 0x3000001u);
 }
@@ -576,7 +577,7 @@ TEST_F(DispatchTest, FirmwareAnswerStoresTheTextForTheFeatureRulesAndReloadsTheC
     QObject::connect(&VXModelManagerCenter::sharedInstance(), &VXModelManagerCenter::catalogueLoaded,
         [&reloaded](bool) { reloaded = true; });
     send(0x3000005, concat({ text("V1.0.4", 16) }));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion, QStringLiteral("V1.0.4"));
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion(), QStringLiteral("V1.0.4"));
     EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("V1.0.4"));
     EXPECT_TRUE(vxtest::spinUntil([&] { return reloaded; }, 5000));
 }
@@ -597,16 +598,16 @@ TEST_F(DispatchTest, ThePatchListAnswerBuildsTheStyleListOnce)
     style(2, "Rock");
     std::fill(list.begin() + 26700 + 30, list.begin() + 26700 + 40, 0xFF); // row 3 unset
     send(0x1080000, list);
-    EXPECT_EQ(c().styleList, (QStringList { QStringLiteral("Rock"), QStringLiteral("Blues") }));
+    EXPECT_EQ(c().styleList(), (QStringList { QStringLiteral("Rock"), QStringLiteral("Blues") }));
 
     style(4, "Jazz");
     send(0x1080000, list);
-    EXPECT_EQ(c().styleList.size(), 2); // later answers keep the first list
+    EXPECT_EQ(c().styleList().size(), 2); // later answers keep the first list
 }
 
 TEST_F(DispatchTest, RowsThatNeedTheCurrentPatchDoNothingWithoutOne)
 {
-    c().curretPreset.reset();
+    c().curretPreset().reset();
     for (uint32_t a : { 0x1020001u, 0x1030000u, 0x1030001u, 0x1040001u, 0x1040002u, 0x1040003u, 0x1040004u, 0x1050001u,
              0x1050003u, 0x1050005u, 0x1050007u, 0x1050009u, 0x105000Bu, 0x1060000u, 0x1060002u, 0x1060003u,
              0x1070001u, 0x1090001u, 0x1090002u, 0x1090004u, 0x1090005u, 0x1090007u, 0x1090008u, 0x10A0000u,
@@ -614,9 +615,9 @@ TEST_F(DispatchTest, RowsThatNeedTheCurrentPatchDoNothingWithoutOne)
              0x70000u }) {
         SCOPED_TRACE(a);
         send(a, repeated("01", 200));
-        EXPECT_EQ(c().curretPreset, nullptr);
+        EXPECT_EQ(c().curretPreset(), nullptr);
     }
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().expData, GlobalDataEXP {});
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().expData(), GlobalDataEXP {});
     EXPECT_TRUE(sent.empty());
 }
 
@@ -625,7 +626,7 @@ TEST_F(DispatchTest, GlobalRowsUseTheJackCountOfTheCurrentPatch)
     auto p = loadPatch();
     p->presetInfo.expPedalCount = 1;
     send(0x70000, hexBytes("05 06 07 08 00 00 00 34 01 78 00"));
-    const auto& e = GlobalDataStruct::sharedInstance().expData;
+    const auto& e = GlobalDataStruct::sharedInstance().expData();
     EXPECT_EQ(e.expFunction, (QList<int64_t> { 5 }));
     EXPECT_EQ(e.singleFsFunction, (QList<int64_t> { 6 }));
     EXPECT_EQ(e.dualFsFunction, (QList<int64_t> { 7, 8 }));
@@ -636,7 +637,7 @@ TEST_F(DispatchTest, GlobalRowsUseTheJackCountOfTheCurrentPatch)
     EXPECT_EQ(notices[0].address, 0x70000);
 
     send(0x20001, hexBytes("C3"));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().usbAudioData.recLevel12, -61);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().usbAudioData().recLevel12, -61);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -645,14 +646,14 @@ TEST_F(DispatchTest, UnknownAddressesChangeNothing)
     auto p = loadPatch();
     loadList();
     const VXModelPreset before = *p;
-    const auto list = c().presetList;
+    const auto list = c().presetList();
     for (uint32_t a : { 0x5000005u, 0x70004u, 0x10013u, 0x12345678u, 0u, 0xFFFFFFFFu, 0x2000002u, 0x5000000u,
              0x5000008u, 0x5000010u, 0x500000Fu, 0x3000006u, 0x1060004u, 0x1010003u, 0x2000001u }) {
         send(a, repeated("07", 40));
     }
     EXPECT_EQ(*p, before);
-    EXPECT_EQ(c().presetList, list);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().ioData, GlobalDataIO {});
+    EXPECT_EQ(c().presetList(), list);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().ioData(), GlobalDataIO {});
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(notices.empty());
 }
@@ -669,7 +670,7 @@ TEST_F(DispatchTest, TheEQResetAnswerLeavesThroughTheEQModelNotTheController)
 TEST_F(DispatchTest, TheTempoControlUsesTheGlobalTempoOfTheRecord)
 {
     auto p = loadPatch();
-    auto& exp = GlobalDataStruct::sharedInstance().expData;
+    auto& exp = GlobalDataStruct::sharedInstance().expData();
     send(0x70006, i32(1)); // the processor turns the global tempo on
     EXPECT_EQ(c().getBpm(), 120);
     c().setBpmWithInt(150);
@@ -699,7 +700,7 @@ TEST_F(DispatchTest, ChangePresetSelectParamsAndCreateAllModelListType)
     EXPECT_EQ(p->scene.effectSlotAlgroParam[12 * 25 + 2 * 25 + 24], -24.0);
     c().changePresetSelectParams(5, 2, values); // no scene 5
     c().changePresetSelectParams(1, 2, values.mid(0, 24)); // too few values
-    c().curretPreset.reset();
+    c().curretPreset().reset();
     c().changePresetSelectParams(1, 2, values);
     EXPECT_EQ(p->scene.effectSlotAlgroParam[12 * 25 + 2 * 25], 0.0);
 }

@@ -78,7 +78,7 @@ protected:
     static void pretend(VXDeviceModel model, const QString& firmware)
     {
         VXConnectedDevice::setModelProvider([model] { return model; });
-        GlobalDataStruct::sharedInstance().firwareVersion = firmware;
+        GlobalDataStruct::sharedInstance().setFirwareVersion(firmware);
     }
     static GlobalDataStruct& record() { return GlobalDataStruct::sharedInstance(); }
     static VXGlobalEQModel& eq() { return VXGlobalEQModel::sharedInstance(); }
@@ -119,27 +119,27 @@ private:
 TEST_F(GlobalTest, RecordStartsWithTheProcessorsDefaults)
 {
     const GlobalDataStruct& r = record();
-    EXPECT_EQ(r.ioData, GlobalDataIO {});
-    EXPECT_EQ(r.ioData.inputModeL, 0);
-    EXPECT_EQ(r.displayData.displayTime, 4);
-    EXPECT_EQ(r.displayData.brightness, 50);
-    EXPECT_EQ(r.drumData.bpm, 40);
-    EXPECT_EQ(r.expData.patchFsFunction, 51);
-    EXPECT_EQ(r.expData.bpmSwitch, 0);
-    EXPECT_EQ(r.expData.bpmGlobal, 120);
-    EXPECT_EQ(r.expData.expFunction, (QList<int64_t> { 0, 0 }));
-    EXPECT_EQ(r.expData.singleFsFunction, (QList<int64_t> { 0, 0 }));
-    EXPECT_EQ(r.expData.dualFsFunction, (QList<int64_t> { 0, 0, 0, 0 }));
-    EXPECT_EQ(r.appVersion, QStringLiteral("1.3.0"));
-    EXPECT_EQ(r.firwareVersion, QStringLiteral("1.0.0"));
-    EXPECT_FALSE(r.hasNewSoftware);
-    EXPECT_FALSE(r.hasNewFirmware);
+    EXPECT_EQ(r.ioData(), GlobalDataIO {});
+    EXPECT_EQ(r.ioData().inputModeL, 0);
+    EXPECT_EQ(r.displayData().displayTime, 4);
+    EXPECT_EQ(r.displayData().brightness, 50);
+    EXPECT_EQ(r.drumData().bpm, 40);
+    EXPECT_EQ(r.expData().patchFsFunction, 51);
+    EXPECT_EQ(r.expData().bpmSwitch, 0);
+    EXPECT_EQ(r.expData().bpmGlobal, 120);
+    EXPECT_EQ(r.expData().expFunction, (QList<int64_t> { 0, 0 }));
+    EXPECT_EQ(r.expData().singleFsFunction, (QList<int64_t> { 0, 0 }));
+    EXPECT_EQ(r.expData().dualFsFunction, (QList<int64_t> { 0, 0, 0, 0 }));
+    EXPECT_EQ(r.appVersion(), QStringLiteral("1.3.0"));
+    EXPECT_EQ(r.firwareVersion(), QStringLiteral("1.0.0"));
+    EXPECT_FALSE(r.hasNewSoftware());
+    EXPECT_FALSE(r.hasNewFirmware());
 }
 
 TEST_F(GlobalTest, FeatureRulesReadTheFirmwareTextOfTheRecord)
 {
     EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("1.0.0"));
-    record().firwareVersion = QStringLiteral("V1.0.4");
+    record().setFirwareVersion(QStringLiteral("V1.0.4"));
     EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("V1.0.4"));
 }
 
@@ -180,8 +180,8 @@ TEST_F(GlobalTest, GlobalWritesCarryTheValueAloneLittleEndian)
         EXPECT_EQ(fake.sentMessages[0].kind, 18);
     }
     // The writes leave the record alone: callers store first.
-    EXPECT_EQ(record().ioData.inputModeL, 0);
-    EXPECT_EQ(record().expData.patchFsFunction, 51);
+    EXPECT_EQ(record().ioData().inputModeL, 0);
+    EXPECT_EQ(record().expData().patchFsFunction, 51);
 }
 
 TEST_F(GlobalTest, AWriteWithoutAProcessorIsDroppedNotCrashed)
@@ -192,7 +192,7 @@ TEST_F(GlobalTest, AWriteWithoutAProcessorIsDroppedNotCrashed)
     eq().setEQSwitch(1, true);
     eq().reset();
     EXPECT_TRUE(fake.sentMessages.empty());
-    EXPECT_EQ(eq().eqSwitch, 1); // stored even though it could not be written
+    EXPECT_EQ(eq().eqSwitch(), 1); // stored even though it could not be written
 }
 
 TEST_F(GlobalTest, EQWritesByteForByte)
@@ -215,28 +215,28 @@ TEST_F(GlobalTest, EQWritesByteForByte)
     EXPECT_TRUE(fake.sentMessages[4].bytes.empty());
     for (const auto& s : fake.sentMessages)
         EXPECT_EQ(s.kind, 18);
-    EXPECT_EQ(eq().eqLevel, 50.0);
-    EXPECT_EQ(eq().params[8], 120.5);
-    EXPECT_EQ(eq().eqSwitch, 1);
-    EXPECT_EQ(eq().eqOutput, 2);
+    EXPECT_EQ(eq().eqLevel(), 50.0);
+    EXPECT_EQ(eq().eqValue(8), 120.5);
+    EXPECT_EQ(eq().eqSwitch(), 1);
+    EXPECT_EQ(eq().eqOutput(), 2);
 }
 
 TEST_F(GlobalTest, EQIndexOutsideTheModelStoresAndSendsNothing)
 {
     connect();
-    const auto before = eq().params;
+    const auto before = eq().params();
     for (int index : { 31, -1, 1000 }) {
         eq().setEQValue(index, 7.0, true);
     }
-    EXPECT_EQ(eq().params, before);
-    EXPECT_EQ(eq().eqLevel, 0.0);
+    EXPECT_EQ(eq().params(), before);
+    EXPECT_EQ(eq().eqLevel(), 0.0);
     EXPECT_TRUE(fake.sentMessages.empty());
 }
 
 TEST_F(GlobalTest, EQModelStartsWithTheInitialFilterValues)
 {
-    EXPECT_EQ(eq().eqSwitch, 0);
-    EXPECT_EQ(eq().eqOutput, 0);
+    EXPECT_EQ(eq().eqSwitch(), 0);
+    EXPECT_EQ(eq().eqOutput(), 0);
     EXPECT_EQ(eq().eqValue(lowCutFreq), 20.0);
     EXPECT_EQ(eq().eqValue(lowCutQ), 0.71);
     EXPECT_EQ(eq().eqValue(band1Freq), 100.0);
@@ -257,37 +257,37 @@ TEST_F(GlobalTest, OneByteItemsAndBlocksAreStoredItemByItem)
 {
     const std::vector<Row> rows = {
         { "an item is its first byte, signed", 0x10001, { 0xFE, 0x07 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.ioData.inputModeL, -2); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.ioData().inputModeL, -2); } },
         { "a USB level of -61", 0x20001, { 0xC3 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.usbAudioData.recLevel12, -61); } },
-        { "last MIDI item", 0x60009, { 16 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.midiData.inChannelBt, 16); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.usbAudioData().recLevel12, -61); } },
+        { "last MIDI item", 0x60009, { 16 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.midiData().inChannelBt, 16); } },
         { "last display item", 0x8000D, { 1 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.displayData.fsModeDisplay, 1); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.displayData().fsModeDisplay, 1); } },
         { "an item the app does not keep", 0x10006, { 9 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.ioData, GlobalDataIO {}); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.ioData(), GlobalDataIO {}); } },
         { "an empty item answer", 0x80007, {}, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.displayData.displayTime, 4); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.displayData().displayTime, 4); } },
         { "a display block of 13 bytes: byte 3 is item 4, byte 4 is dropped", 0x80000,
             { 1, 1, 1, 1, 9, 6, 7, 9, 9, 80, 1, 9, 1 }, {},
             [](const GlobalDataStruct& r) {
-                EXPECT_EQ(r.displayData.autoCabMatch, 1);
-                EXPECT_EQ(r.displayData.bankSelectMode, 1);
-                EXPECT_EQ(r.displayData.colorIndex, 6);
-                EXPECT_EQ(r.displayData.displayTime, 7);
-                EXPECT_EQ(r.displayData.brightness, 80);
-                EXPECT_EQ(r.displayData.ledStrip, 1);
-                EXPECT_EQ(r.displayData.fsModeDisplay, 1);
+                EXPECT_EQ(r.displayData().autoCabMatch, 1);
+                EXPECT_EQ(r.displayData().bankSelectMode, 1);
+                EXPECT_EQ(r.displayData().colorIndex, 6);
+                EXPECT_EQ(r.displayData().displayTime, 7);
+                EXPECT_EQ(r.displayData().brightness, 80);
+                EXPECT_EQ(r.displayData().ledStrip, 1);
+                EXPECT_EQ(r.displayData().fsModeDisplay, 1);
             } },
         { "a short block stores what it holds", 0x20000, { 0xC3, 5 }, {},
             [](const GlobalDataStruct& r) {
-                EXPECT_EQ(r.usbAudioData.recLevel12, -61);
-                EXPECT_EQ(r.usbAudioData.recLevel34, 5);
-                EXPECT_EQ(r.usbAudioData.recLevel56, 0);
+                EXPECT_EQ(r.usbAudioData().recLevel12, -61);
+                EXPECT_EQ(r.usbAudioData().recLevel34, 5);
+                EXPECT_EQ(r.usbAudioData().recLevel56, 0);
             } },
         { "a long block ignores the extra bytes", 0x60000, { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, {},
             [](const GlobalDataStruct& r) {
-                EXPECT_EQ(r.midiData.midiInSource, 1);
-                EXPECT_EQ(r.midiData.inChannelBt, 9);
+                EXPECT_EQ(r.midiData().midiInSource, 1);
+                EXPECT_EQ(r.midiData().inChannelBt, 9);
             } },
     };
     runRows(rows);
@@ -317,7 +317,7 @@ TEST_F(GlobalTest, InputsBlockHolds13ItemsOnOlderQX720FirmwareAnd18Otherwise)
         GlobalDataStruct::resetSharedInstance();
         pretend(c.model, QString::fromLatin1(c.firmware));
         apply(0x10000, block);
-        const GlobalDataIO& io = record().ioData;
+        const GlobalDataIO& io = record().ioData();
         EXPECT_EQ(io.inputModeL, 1);
         EXPECT_EQ(io.groundLift, 5);
         EXPECT_EQ(io.unbalOutPutSource, 7); // byte 5 (item 6) is not kept
@@ -336,7 +336,7 @@ TEST_F(GlobalTest, AddressesWithoutARuleAreLeftToTheCaller)
         SCOPED_TRACE(address);
         EXPECT_FALSE(apply(address, { 1, 2, 3, 4, 5, 6, 7, 8 }));
     }
-    EXPECT_EQ(record().ioData, GlobalDataIO {});
+    EXPECT_EQ(record().ioData(), GlobalDataIO {});
 }
 
 TEST_F(GlobalTest, ExpBlockFollowsTheJackCount)
@@ -344,7 +344,7 @@ TEST_F(GlobalTest, ExpBlockFollowsTheJackCount)
     // n = 2: 2 + 2 + 4 list bytes, 4 + 2 skipped, then the function, switch and tempo.
     const Bytes full = { 1, 2, 3, 4, 5, 6, 7, 8, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 52, 1, 0x2C, 0x01 };
     ASSERT_TRUE(apply(0x70000, full, 2));
-    const GlobalDataEXP& e = record().expData;
+    const GlobalDataEXP& e = record().expData();
     EXPECT_EQ(e.expFunction, (QList<int64_t> { 1, 2 }));
     EXPECT_EQ(e.singleFsFunction, (QList<int64_t> { 3, 4 }));
     EXPECT_EQ(e.dualFsFunction, (QList<int64_t> { 5, 6, 7, 8 }));
@@ -355,20 +355,20 @@ TEST_F(GlobalTest, ExpBlockFollowsTheJackCount)
     // 14 bytes: the optional tail keeps its values.
     GlobalDataStruct::resetSharedInstance();
     apply(0x70000, Bytes(full.begin(), full.begin() + 14), 2);
-    EXPECT_EQ(record().expData.dualFsFunction, (QList<int64_t> { 5, 6, 7, 8 }));
-    EXPECT_EQ(record().expData.patchFsFunction, 51);
-    EXPECT_EQ(record().expData.bpmSwitch, 0);
-    EXPECT_EQ(record().expData.bpmGlobal, 120);
+    EXPECT_EQ(record().expData().dualFsFunction, (QList<int64_t> { 5, 6, 7, 8 }));
+    EXPECT_EQ(record().expData().patchFsFunction, 51);
+    EXPECT_EQ(record().expData().bpmSwitch, 0);
+    EXPECT_EQ(record().expData().bpmGlobal, 120);
 
     // One jack (an old-form patch): 1 + 1 + 2 + 2 + 1 bytes, then the tail; list bytes are unsigned.
     GlobalDataStruct::resetSharedInstance();
     apply(0x70000, { 0xF0, 3, 4, 5, 9, 9, 9, 0xFF, 0, 40, 0 }, 1);
-    EXPECT_EQ(record().expData.expFunction, (QList<int64_t> { 0xF0 }));
-    EXPECT_EQ(record().expData.singleFsFunction, (QList<int64_t> { 3 }));
-    EXPECT_EQ(record().expData.dualFsFunction, (QList<int64_t> { 4, 5 }));
-    EXPECT_EQ(record().expData.patchFsFunction, -1);
-    EXPECT_EQ(record().expData.bpmSwitch, 0);
-    EXPECT_EQ(record().expData.bpmGlobal, 40);
+    EXPECT_EQ(record().expData().expFunction, (QList<int64_t> { 0xF0 }));
+    EXPECT_EQ(record().expData().singleFsFunction, (QList<int64_t> { 3 }));
+    EXPECT_EQ(record().expData().dualFsFunction, (QList<int64_t> { 4, 5 }));
+    EXPECT_EQ(record().expData().patchFsFunction, -1);
+    EXPECT_EQ(record().expData().bpmSwitch, 0);
+    EXPECT_EQ(record().expData().bpmGlobal, 40);
 
     // The tempo of the block is taken as it comes, even outside 40..300.
     GlobalDataStruct::resetSharedInstance();
@@ -376,7 +376,7 @@ TEST_F(GlobalTest, ExpBlockFollowsTheJackCount)
     odd[16] = 5;
     odd[17] = 0;
     apply(0x70000, odd, 2);
-    EXPECT_EQ(record().expData.bpmGlobal, 5);
+    EXPECT_EQ(record().expData().bpmGlobal, 5);
 }
 
 TEST_F(GlobalTest, ExpBlockPartThatDoesNotFitBecomesEmptyAndTheCursorStays)
@@ -384,16 +384,16 @@ TEST_F(GlobalTest, ExpBlockPartThatDoesNotFitBecomesEmptyAndTheCursorStays)
     // n = 2 and 5 bytes: both 2-byte lists fit, the 4-byte list does not, so it is empty and the
     // fifth byte is read as the patch footswitch function.
     apply(0x70000, { 1, 2, 3, 4, 53 }, 2);
-    EXPECT_EQ(record().expData.expFunction, (QList<int64_t> { 1, 2 }));
-    EXPECT_EQ(record().expData.singleFsFunction, (QList<int64_t> { 3, 4 }));
-    EXPECT_TRUE(record().expData.dualFsFunction.isEmpty());
-    EXPECT_EQ(record().expData.patchFsFunction, 53);
+    EXPECT_EQ(record().expData().expFunction, (QList<int64_t> { 1, 2 }));
+    EXPECT_EQ(record().expData().singleFsFunction, (QList<int64_t> { 3, 4 }));
+    EXPECT_TRUE(record().expData().dualFsFunction.isEmpty());
+    EXPECT_EQ(record().expData().patchFsFunction, 53);
 }
 
 TEST_F(GlobalTest, ExpBlockIsIgnoredWithoutACurrentPatch)
 {
     EXPECT_TRUE(apply(0x70000, { 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 52, 1, 0x2C, 0x01 }, std::nullopt));
-    EXPECT_EQ(record().expData, GlobalDataEXP {});
+    EXPECT_EQ(record().expData(), GlobalDataEXP {});
     vxtest::drainPosted();
     EXPECT_TRUE(notices.empty());
 }
@@ -412,55 +412,55 @@ TEST_F(GlobalTest, OnAnEarlyQX510TheTempoSwitchStaysOff)
 {
     const Bytes full = { 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 52, 1, 0x2C, 0x01 };
     pretend(VXDeviceModel::qx510, QStringLiteral("2.0.1"));
-    record().expData.bpmSwitch = 1;
+    record().storeExpItem(0x70006, Bytes { 1, 0, 0, 0 });
     apply(0x70000, full, 2);
-    EXPECT_EQ(record().expData.bpmSwitch, 0);
-    EXPECT_EQ(record().expData.bpmGlobal, 300);
+    EXPECT_EQ(record().expData().bpmSwitch, 0);
+    EXPECT_EQ(record().expData().bpmGlobal, 300);
 
     // Also when the block ends before the switch byte: the switch is cleared first.
-    record().expData.bpmSwitch = 1;
+    record().storeExpItem(0x70006, Bytes { 1, 0, 0, 0 });
     apply(0x70000, { 1, 2 }, 2);
-    EXPECT_EQ(record().expData.bpmSwitch, 0);
+    EXPECT_EQ(record().expData().bpmSwitch, 0);
 
     pretend(VXDeviceModel::qx510, QStringLiteral("2.0.2"));
     apply(0x70000, full, 2);
-    EXPECT_EQ(record().expData.bpmSwitch, 1);
+    EXPECT_EQ(record().expData().bpmSwitch, 1);
 }
 
 TEST_F(GlobalTest, ExpItems)
 {
     const std::vector<Row> rows = {
         { "jack function", 0x70001, { 1, 0, 2, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.expFunction, (QList<int64_t> { 0, 2 })); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().expFunction, (QList<int64_t> { 0, 2 })); } },
         { "single footswitch", 0x70002, { 0, 0, 0x33, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.singleFsFunction, (QList<int64_t> { 51, 0 })); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().singleFsFunction, (QList<int64_t> { 51, 0 })); } },
         { "dual footswitch, last entry", 0x70003, { 3, 0, 13, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.dualFsFunction, (QList<int64_t> { 0, 0, 0, 13 })); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().dualFsFunction, (QList<int64_t> { 0, 0, 0, 13 })); } },
         { "a slot beyond the list", 0x70001, { 2, 0, 9, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData, GlobalDataEXP {}); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData(), GlobalDataEXP {}); } },
         { "a negative slot", 0x70003, { 0xFF, 0xFF, 9, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData, GlobalDataEXP {}); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData(), GlobalDataEXP {}); } },
         { "a short jack item", 0x70002, { 0, 0, 9 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData, GlobalDataEXP {}); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData(), GlobalDataEXP {}); } },
         { "a slot of an emptied list", 0x70003, { 0, 0, 9, 0 },
-            [] { GlobalDataStruct::sharedInstance().expData.dualFsFunction.clear(); },
-            [](const GlobalDataStruct& r) { EXPECT_TRUE(r.expData.dualFsFunction.isEmpty()); } },
+            [] { GlobalDataStruct::sharedInstance().readExpBlock({}, 0, false); },
+            [](const GlobalDataStruct& r) { EXPECT_TRUE(r.expData().dualFsFunction.isEmpty()); } },
         { "patch footswitch function", 0x70005, { 52, 0, 0, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.patchFsFunction, 52); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().patchFsFunction, 52); } },
         { "tempo switch", 0x70006, { 1, 0, 0, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmSwitch, 1); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().bpmSwitch, 1); } },
         { "a short tempo switch", 0x70006, { 1 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmSwitch, 0); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().bpmSwitch, 0); } },
         { "tempo 300", 0x70007, { 0x2C, 1, 0, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmGlobal, 300); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().bpmGlobal, 300); } },
         { "tempo 40", 0x70007, { 40, 0, 0, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmGlobal, 40); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().bpmGlobal, 40); } },
         { "tempo 39 is ignored", 0x70007, { 39, 0, 0, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmGlobal, 120); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().bpmGlobal, 120); } },
         { "tempo 301 is ignored", 0x70007, { 0x2D, 1, 0, 0 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmGlobal, 120); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().bpmGlobal, 120); } },
         { "a negative tempo is ignored", 0x70007, { 0x78, 0, 0, 0x80 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData.bpmGlobal, 120); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().bpmGlobal, 120); } },
     };
     runRows(rows);
 }
@@ -470,22 +470,22 @@ TEST_F(GlobalTest, DrumBlockAndItems)
     const std::vector<Row> rows = {
         { "six bytes, singles unsigned, tempo int16", 0xA0000, { 1, 200, 0x78, 0, 250, 1 }, {},
             [](const GlobalDataStruct& r) {
-                EXPECT_EQ(r.drumData.sync, 1);
-                EXPECT_EQ(r.drumData.volume, 200);
-                EXPECT_EQ(r.drumData.bpm, 120);
-                EXPECT_EQ(r.drumData.pattern, 250);
-                EXPECT_EQ(r.drumData.play, 1);
+                EXPECT_EQ(r.drumData().sync, 1);
+                EXPECT_EQ(r.drumData().volume, 200);
+                EXPECT_EQ(r.drumData().bpm, 120);
+                EXPECT_EQ(r.drumData().pattern, 250);
+                EXPECT_EQ(r.drumData().play, 1);
             } },
         { "a five-byte block changes nothing", 0xA0000, { 1, 2, 0x78, 0, 3 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData, GlobalDataDrum {}); } },
-        { "sync", 0xA0001, { 1 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.sync, 1); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData(), GlobalDataDrum {}); } },
+        { "sync", 0xA0001, { 1 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData().sync, 1); } },
         { "volume alone is signed", 0xA0002, { 0xC8 }, {},
-            [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.volume, -56); } },
-        { "tempo", 0xA0003, { 0x78, 0 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.bpm, 120); } },
-        { "a one-byte tempo", 0xA0003, { 0x78 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.bpm, 40); } },
-        { "pattern", 0xA0004, { 7 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.pattern, 7); } },
-        { "play", 0xA0005, { 1 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.play, 1); } },
-        { "an empty play", 0xA0005, {}, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData.play, 0); } },
+            [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData().volume, -56); } },
+        { "tempo", 0xA0003, { 0x78, 0 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData().bpm, 120); } },
+        { "a one-byte tempo", 0xA0003, { 0x78 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData().bpm, 40); } },
+        { "pattern", 0xA0004, { 7 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData().pattern, 7); } },
+        { "play", 0xA0005, { 1 }, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData().play, 1); } },
+        { "an empty play", 0xA0005, {}, {}, [](const GlobalDataStruct& r) { EXPECT_EQ(r.drumData().play, 0); } },
     };
     runRows(rows);
 }
@@ -503,11 +503,11 @@ TEST_F(GlobalTest, EQBlockSetsSwitchParametersAndOutput)
         block = block + floats({ f });
     ASSERT_EQ(block.size(), 33u * 4);
     apply(0x30000, block);
-    EXPECT_EQ(eq().eqSwitch, 1);
+    EXPECT_EQ(eq().eqSwitch(), 1);
     for (int i = 0; i < 30; ++i)
-        EXPECT_EQ(eq().params[static_cast<size_t>(i)], i + 0.5);
-    EXPECT_EQ(eq().eqLevel, 30.5);
-    EXPECT_EQ(eq().eqOutput, 2); // truncated
+        EXPECT_EQ(eq().eqValue(i), i + 0.5);
+    EXPECT_EQ(eq().eqLevel(), 30.5);
+    EXPECT_EQ(eq().eqOutput(), 2); // truncated
 
     // 32 floats: parameters 0 to 29, the level keeps its value; 0.5 is not "on".
     VXGlobalEQModel::resetSharedInstance();
@@ -516,28 +516,28 @@ TEST_F(GlobalTest, EQBlockSetsSwitchParametersAndOutput)
         shorter = shorter + floats({ 3.0f });
     shorter = shorter + floats({ 1.0f });
     apply(0x30000, shorter);
-    EXPECT_EQ(eq().eqSwitch, 0);
-    EXPECT_EQ(eq().params[29], 3.0);
-    EXPECT_EQ(eq().eqLevel, 0.0);
-    EXPECT_EQ(eq().eqOutput, 1);
+    EXPECT_EQ(eq().eqSwitch(), 0);
+    EXPECT_EQ(eq().eqValue(29), 3.0);
+    EXPECT_EQ(eq().eqLevel(), 0.0);
+    EXPECT_EQ(eq().eqOutput(), 1);
 }
 
 TEST_F(GlobalTest, EQBlockEdges)
 {
     // One float sets only the switch; stray bytes after whole floats are ignored.
     apply(0x30000, floats({ 1.0f }) + Bytes { 9, 9 });
-    EXPECT_EQ(eq().eqSwitch, 1);
-    EXPECT_EQ(eq().eqOutput, 0);
+    EXPECT_EQ(eq().eqSwitch(), 1);
+    EXPECT_EQ(eq().eqOutput(), 0);
 
     // Shorter than a float: nothing.
     VXGlobalEQModel::resetSharedInstance();
     apply(0x30000, { 0, 0, 0x80 });
-    EXPECT_EQ(eq().eqSwitch, 0);
+    EXPECT_EQ(eq().eqSwitch(), 0);
 
     // FF FF FF FF is the unset value -1.0.
     VXGlobalEQModel::resetSharedInstance();
     apply(0x30000, floats({ 1.0f }) + Bytes { 0xFF, 0xFF, 0xFF, 0xFF } + floats({ 0.0f }));
-    EXPECT_EQ(eq().params[0], -1.0);
+    EXPECT_EQ(eq().eqValue(0), -1.0);
 
     // More floats than the model has: indices past 30 are not stored.
     VXGlobalEQModel::resetSharedInstance();
@@ -546,16 +546,16 @@ TEST_F(GlobalTest, EQBlockEdges)
         longer = longer + floats({ 7.0f });
     longer = longer + floats({ 1.0f });
     apply(0x30000, longer);
-    EXPECT_EQ(eq().eqLevel, 7.0);
-    EXPECT_EQ(eq().eqOutput, 1);
+    EXPECT_EQ(eq().eqLevel(), 7.0);
+    EXPECT_EQ(eq().eqOutput(), 1);
 
-    // An output that is no whole number in range ends the handling with nothing changed.
+    // An output that is no whole number in range is skipped alone: the rest of the block is good.
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e9f }) {
         VXGlobalEQModel::resetSharedInstance();
         apply(0x30000, floats({ 1.0f, 4.0f, bad }));
-        EXPECT_EQ(eq().eqSwitch, 0);
-        EXPECT_EQ(eq().params[0], 0.0);
-        EXPECT_EQ(eq().eqOutput, 0);
+        EXPECT_EQ(eq().eqSwitch(), 1);
+        EXPECT_EQ(eq().eqValue(0), 4.0);
+        EXPECT_EQ(eq().eqOutput(), 0);
     }
 }
 
@@ -563,24 +563,24 @@ TEST_F(GlobalTest, EQItemsAreStoredWithoutWritingBack)
 {
     connect();
     apply(0x30001, { 1, 0, 0, 0 });
-    EXPECT_EQ(eq().eqSwitch, 1);
+    EXPECT_EQ(eq().eqSwitch(), 1);
     apply(0x30002, Bytes { 30, 0, 0, 0 } + floats({ 50.0f }));
-    EXPECT_EQ(eq().eqLevel, 50.0);
+    EXPECT_EQ(eq().eqLevel(), 50.0);
     apply(0x30002, Bytes { 12, 0, 0, 0 } + floats({ 900.0f }));
-    EXPECT_EQ(eq().params[12], 900.0);
+    EXPECT_EQ(eq().eqValue(12), 900.0);
     apply(0x30003, { 2, 0, 0, 0 });
-    EXPECT_EQ(eq().eqOutput, 2);
+    EXPECT_EQ(eq().eqOutput(), 2);
 
-    const auto before = eq().params;
+    const auto before = eq().params();
     apply(0x30002, Bytes { 31, 0, 0, 0 } + floats({ 1.0f })); // index 31 changes nothing
     apply(0x30002, Bytes { 0xFF, 0xFF, 0xFF, 0xFF } + floats({ 1.0f }));
     apply(0x30002, Bytes { 1, 0, 0, 0, 0, 0, 0x80 }); // short
     apply(0x30001, { 0, 0, 0 });
     apply(0x30003, { 0 });
-    EXPECT_EQ(eq().params, before);
-    EXPECT_EQ(eq().eqLevel, 50.0);
-    EXPECT_EQ(eq().eqSwitch, 1);
-    EXPECT_EQ(eq().eqOutput, 2);
+    EXPECT_EQ(eq().params(), before);
+    EXPECT_EQ(eq().eqLevel(), 50.0);
+    EXPECT_EQ(eq().eqSwitch(), 1);
+    EXPECT_EQ(eq().eqOutput(), 2);
     EXPECT_TRUE(fake.sentMessages.empty());
 }
 

@@ -45,6 +45,9 @@ struct OldPatchFile {
     // Bytes 15 and 16; computed from the records when not given.
     std::optional<std::pair<int, int>> checksum;
     std::vector<VXByteList> records;
+    // Bytes after the last record. The older editor's record loop reads a record only when two
+    // more bytes follow it, so its files end with two bytes that start no record.
+    VXByteList trailer;
 
     void record(int32_t id, const VXByteList& value)
     {
@@ -57,6 +60,8 @@ struct OldPatchFile {
         for (const auto& r : records)
             for (uint8_t b : r)
                 sum += b;
+        for (uint8_t b : trailer)
+            sum += b;
         return sum;
     }
 
@@ -70,6 +75,7 @@ struct OldPatchFile {
         out[16] = static_cast<uint8_t>(low);
         for (const auto& r : records)
             out.insert(out.end(), r.begin(), r.end());
+        out.insert(out.end(), trailer.begin(), trailer.end());
         return out;
     }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Links for patch tests: a processor that records every write, a patch list of 300 rows, a small
-// catalogue and a prompt recorder. Everything is uninstalled when the fixture ends.
+// catalogue. Everything is uninstalled when the fixture ends.
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "model/VXModelPreset/VXPresetPayload.h"
@@ -81,7 +81,6 @@ public:
             return captureStates[c];
         };
         VXPresetLinks::setCatalogue(catalogue);
-        VXPresetLinks::setPrompt([this](const QString& title, const QString& text) { prompts.push_back({ title, text }); });
     }
     ~PatchLinks() { VXPresetLinks::reset(); }
 
@@ -105,7 +104,6 @@ public:
     std::vector<SyncCall> syncCalls;
     std::map<std::pair<int, int>, Model> models;
     QList<int> captureStates;
-    std::vector<std::pair<QString, QString>> prompts;
 };
 
 inline VXByteList le32(int32_t v)

@@ -159,6 +159,7 @@ TEST(OldPatchConversion, FootswitchesBecomeCtrlSwitches)
     f.record(0x1000600, cat(be16(0), be16(12))); // footswitch 0 was "Ctrl 1" over these slots:
     f.record(0x2000500, cat(be16(3), be16(1), be16(0), be16(1)));
     f.record(0x1000600, cat(be16(2), be32(13))); // tap tempo stays
+    f.trailer = { 0xFF, 0xFF };
     const VXModelPreset p = convert(f);
     EXPECT_EQ(p.fs.click, (QList<int> { 12, 32, 13 }));
     EXPECT_EQ(p.ctrl.ctrlTargetSlot[1 * 12 + 4], 1);
@@ -173,19 +174,40 @@ TEST(OldPatchConversion, FootswitchesBecomeCtrlSwitches)
     EXPECT_EQ(q.ctrl.ctrlTargetSlot, QList<int>(36, 0));
 }
 
-TEST(OldPatchConversion, TheLastRecordEndingAtTheFileEndIsApplied)
+TEST(OldPatchConversion, TheRecordListEndsAsTheOlderEditorsFilesNeed)
 {
-    OldPatchFile f;
-    f.record(0x2700, be16(5));
-    f.record(0x2000400, cat(be16(0), text("Last")));
-    const VXByteList bytes = f.bytes();
-    const VXOldPresetConversion c = VXPresetFile::convertOldPreset(bytes);
-    ASSERT_TRUE(c.preset);
-    EXPECT_EQ(c.preset->presetInfo.name, "Last");
+    // A record is read only when its length, its bytes and two more bytes are there; whatever
+    // cannot start or hold a record ends the list, and the patch is converted with what was read.
+    OldPatchFile base;
+    base.record(0x2700, be16(5));
+    base.record(0x2000400, cat(be16(0), text("Last")));
+    struct Case {
+        const char* what;
+        VXByteList trailer;
+        bool lastApplied;
+    } cases[] = {
+        { "the last record ends exactly at the end of the file", {}, false },
+        { "two bytes FF FF follow", { 0xFF, 0xFF }, true },
+        { "two zero bytes follow", { 0x00, 0x00 }, true },
+        { "one stray byte follows", { 0x00 }, false },
+        { "a cut-off record follows", { 0x00, 0x09, 0x02, 0x00 }, true },
+        { "a record longer than the rest follows", { 0x00, 0x40, 0, 0, 0x27, 0, 0, 9 }, true },
+        { "a negative length follows", { 0xFF, 0xF0, 0, 0, 0x27, 0, 0, 9 }, true },
+    };
+    for (const Case& c : cases) {
+        OldPatchFile f = base;
+        f.trailer = c.trailer;
+        const VXOldPresetConversion conversion = VXPresetFile::convertOldPreset(f.bytes());
+        ASSERT_TRUE(conversion.preset) << c.what << ": " << conversion.error.toStdString();
+        EXPECT_EQ(conversion.preset->temp.splitNodeAddr, 5) << c.what;
+        EXPECT_EQ(conversion.preset->presetInfo.name, c.lastApplied ? "Last" : "QX-720") << c.what;
+    }
+
     // A zero length closes the list: what follows it is not read.
-    OldPatchFile g = f;
+    OldPatchFile g = base;
     g.records.push_back({ 0, 0 });
     g.record(0x2700, be16(9));
+    g.trailer = { 0xFF, 0xFF };
     const VXModelPreset p = convert(g);
     EXPECT_EQ(p.temp.splitNodeAddr, 5);
 }
@@ -197,9 +219,11 @@ TEST(OldPatchConversion, DamagedFilesAreRefused)
         f.record(0x2700, be16(5));
         return f;
     }();
+    // The damaged record is followed by the two closing bytes, so the record loop reads it.
     auto with = [&](VXByteList lastRecord) {
         OldPatchFile f = ok;
         f.records.push_back(std::move(lastRecord));
+        f.trailer = { 0xFF, 0xFF };
         return f.bytes();
     };
     auto recordOf = [](int id, VXByteList value) {
@@ -213,10 +237,7 @@ TEST(OldPatchConversion, DamagedFilesAreRefused)
     } cases[] = {
         { "not an old file", [] { VXByteList b = OldPatchFile().bytes(); b[3] = 'Q'; return b; }() },
         { "a current-form text", VXByteList { 'W', '3', 'x', 'O', 'D', 'c', '1' } },
-        { "a negative length", with({ 0xFF, 0xF0, 0, 0, 0x27, 0 }) },
-        { "a length beyond the file", with({ 0x00, 0x40, 0, 0, 0x27, 0, 0, 5 }) },
         { "a record too short for its id", with({ 0x00, 0x02, 0, 0 }) },
-        { "a lone trailing byte", with({ 0x00 }) },
         { "split address without its value", with(recordOf(0x2700, { 1 })) },
         { "footswitch 3", with(recordOf(0x1000600, cat(be16(3), be16(4)))) },
         { "footswitch -1", with(recordOf(0x1000600, cat(be16(-1), be16(4)))) },
@@ -241,7 +262,7 @@ TEST(OldPatchConversion, DamagedFilesAreRefused)
         EXPECT_FALSE(conversion.error.isEmpty()) << c.what;
 
         TempDir dir;
-        EXPECT_FALSE(VXPresetFile::importOldVersionPreset(writeTemp(dir, c.file), 2)) << c.what;
+        EXPECT_FALSE(VXPresetFile::importOldVersionPreset(writeTemp(dir, c.file), 2).ok()) << c.what;
         EXPECT_TRUE(links.sent.empty()) << c.what;
         EXPECT_EQ(links.rows, rows) << c.what;
     }
@@ -253,38 +274,43 @@ TEST(OldPatchImport, SendsTheConvertedStreamAndNamesTheRow)
     OldPatchFile f;
     f.record(0x2000400, cat(be16(0), text("Vintage")));
     f.record(0x2001000, text("Old Hand"));
+    f.trailer = { 0xFF, 0xFF };
     TempDir dir;
     const QString path = writeTemp(dir, f.bytes());
     const VXByteList expectedStream = convert(f).getStreamBytes();
 
-    ASSERT_TRUE(VXPresetFile::importOldVersionPreset(path, 0));
+    ASSERT_TRUE(VXPresetFile::importOldVersionPreset(path, 0).ok());
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x1000001u);
     VXByteList expected = le32(0);
     append(expected, expectedStream);
     EXPECT_EQ(links.sent[0].bytes, expected);
     EXPECT_EQ(links.rows[0], (ListRow { "Vintage", "", "Old Hand", "" }));
-    EXPECT_TRUE(links.prompts.empty());
 
     // Through the patch-file import, which finds no current form in it; into the edit buffer.
     const auto rows = links.rows;
-    ASSERT_TRUE(VXPresetFile::importPreset(path, -1));
+    ASSERT_TRUE(VXPresetFile::importPreset(path, -1).ok());
     EXPECT_EQ(links.sent.back().bytes[0], 0xFF);
     EXPECT_EQ(links.rows, rows);
 }
 
-TEST(OldPatchImport, UnreadableRecordsWarnTheUser)
+TEST(OldPatchImport, UnreadableRecordsComeBackAsATypedErrorAndNothingIsShown)
 {
     PatchLinks links;
     OldPatchFile f;
+    f.record(0x2700, be16(5));
     f.record(0x3000100, cat(be16(40), be16(3), be32(1), VXByteList { 1 }));
+    f.records.push_back({ 0xFF, 0xFF });
     TempDir dir;
-    EXPECT_FALSE(VXPresetFile::importOldVersionPreset(writeTemp(dir, f.bytes()), 0));
-    ASSERT_EQ(links.prompts.size(), 1u);
-    EXPECT_EQ(links.prompts[0].first, "Warning");
-    EXPECT_EQ(links.prompts[0].second,
+    const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(writeTemp(dir, f.bytes()), 0);
+    EXPECT_EQ(r.code, VXPresetImportResult::Code::badRecord);
+    EXPECT_EQ(r.record, 1);
+    // What the screen shows for it.
+    EXPECT_EQ(VXPresetImportResult::userMessageTitle(), "Warning");
+    EXPECT_EQ(r.userMessage(),
         "Wrong patch file. Please check the patch file type or make sure this file is compatible with your device.");
     EXPECT_EQ(links.rows[0], ListRow {});
+    EXPECT_TRUE(links.sent.empty());
 }
 
 TEST(OldPatchImport, CommittedFixtureConverts)

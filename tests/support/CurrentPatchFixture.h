@@ -19,7 +19,7 @@ inline std::shared_ptr<VXModelPreset> installFilledCurrentPatch()
         p->slot.alg[k] = 0x100;
     }
     p->scene.empty[0] = 1;
-    VXModelPresetControl::sharedInstance().curretPreset = p;
+    VXModelPresetControl::sharedInstance().setCurretPreset(p);
     return p;
 }
 

@@ -203,13 +203,13 @@ std::shared_ptr<VXModel> readModel(const QJsonValue& object, int categoryPositio
             const int position = static_cast<int>(model->knobs.size());
             model->knobs.append(knob);
             if (sink.syncCallback)
-                knob->onChange = sink.syncCallback(model, knob, position);
+                knob->setChangeCallback(sink.syncCallback(model, knob, position));
         }
     } else if (widget.isObject()) {
         auto knob = readSingleKnob(widget, categoryPosition);
         model->knobs.append(knob);
         if (sink.plainCallback)
-            knob->onChange = sink.plainCallback(knob);
+            knob->setChangeCallback(sink.plainCallback(knob));
     } else {
         throw ParseError{QStringLiteral("Expected parameters"), QStringLiteral("Widget")};
     }

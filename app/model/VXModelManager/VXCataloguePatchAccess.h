@@ -21,8 +21,9 @@ public:
     // True when the scene shows scene 0's value (type 3: parameters, index slot * 25 + parameter).
     virtual bool sceneFollow(int scene, int type, int index) const = 0;
 
-    // Stores a parameter value of the selected slot in the current scene and writes it.
+    // Stores a parameter value of the selected slot, or of `slot`, in the current scene and writes it.
     virtual void algKnobChangeValue(int parameterId, double value) = 0;
+    virtual void algKnobChangeValueInSlot(int slot, int parameterId, double value) = 0;
     // Store a value in the current scene without a message: of the selected slot, or of `slot`.
     virtual void algKnobChangeSyncValue(int categoryIndex, int modelCode, int parameterId, double value) = 0;
     virtual void algKnobChangeSyncValueWithSlotID(int categoryIndex, int slot, int modelCode, int parameterId,

@@ -46,6 +46,14 @@ std::function<void(const VXKnobValue&)> plainChange(const std::function<void(con
 
 } // namespace
 
+void VXKnobModel::setChangeCallback(SlotChange change)
+{
+    onChangeInSlot = change;
+    onChange = change ? std::function<void(const VXKnobValue&)>(
+                            [change](const VXKnobValue& value) { change(kSelectedSlot, value); })
+                      : nullptr;
+}
+
 int VXKnobModel::getTpye(int t) const
 {
     if (codeing == QLatin1String(VXKnobValueFormat::kSyncCode))
@@ -99,7 +107,12 @@ VXKnobControl VXKnobModel::getKnobWidget(int slot, qint64 modelCode) const
         c.labelInCategoryColour = patch->sceneFollow(scene, 3, slot * 25 + id);
     }
 
-    const auto onChangeCopy = onChange;
+    // Bound to the slot the control is built for: a quick-knob tab shows controls of a slot that is
+    // not the selected one.
+    const SlotChange inSlot = onChangeInSlot;
+    const std::function<void(const VXKnobValue&)> onChangeCopy
+        = inSlot ? std::function<void(const VXKnobValue&)>([inSlot, slot](const VXKnobValue& v) { inSlot(slot, v); })
+                 : onChange;
     switch (type) {
     case 2: {
         c.kind = VXKnobControl::Kind::dropDown;

@@ -57,6 +57,10 @@ struct VXKnobControl {
 
 class VXKnobModel {
 public:
+    // The slot argument of onChangeInSlot that means "the selected slot".
+    static constexpr int kSelectedSlot = -1;
+    using SlotChange = std::function<void(int slot, const VXKnobValue&)>;
+
     QString name;
     double defaultValue = 0;
     double syncDefault = 4.0;
@@ -68,7 +72,13 @@ public:
     QString codeing;
     int type = -1;
     int categoryIndex = -1;
+    // The loader's change callback: the value goes to the parameter of the selected slot.
     std::function<void(const VXKnobValue&)> onChange;
+    // The same for a given slot: controls built for a slot (getKnobWidget) write to that slot,
+    // whichever slot is selected when they are turned.
+    SlotChange onChangeInSlot;
+    // Installs both from the one callback.
+    void setChangeCallback(SlotChange change);
     double savedStep = 0;
     double savedDefaultValue = 0;
     QString savedCodeing;
@@ -83,6 +93,7 @@ public:
     void restoreSavedDefinition();
     bool hasSyncDefinition() const;
 
-    // The control of this parameter for a slot of the current patch.
+    // The control of this parameter for a slot of the current patch; its change callbacks write
+    // to that slot.
     VXKnobControl getKnobWidget(int slot, qint64 modelCode) const;
 };

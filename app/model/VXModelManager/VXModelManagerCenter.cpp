@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <tuple>
+
 Q_LOGGING_CATEGORY(lcCatalogue, "vx.catalogue", QtInfoMsg)
 
 namespace {
@@ -58,10 +60,17 @@ double asReal(const VXKnobValue& value)
     return std::get<double>(value);
 }
 
-void writeParameter(int id, double value)
+// A parameter change from a control: in the slot it was built for, or (kSelectedSlot) in the
+// selected one.
+void writeParameter(int slot, int id, double value)
 {
-    if (auto* patch = VXModelManagerCenter::patchAccess())
+    auto* patch = VXModelManagerCenter::patchAccess();
+    if (!patch)
+        return;
+    if (slot == VXKnobModel::kSelectedSlot)
         patch->algKnobChangeValue(id, value);
+    else
+        patch->algKnobChangeValueInSlot(slot, id, value);
 }
 
 } // namespace
@@ -71,8 +80,12 @@ VXModelManagerCenter::VXModelManagerCenter() : _algTimes(initialAlgTimes()) {}
 VXModelManagerCenter& VXModelManagerCenter::sharedInstance()
 {
     auto& slot = instanceSlot();
-    if (!slot)
+    if (!slot) {
         slot.reset(new VXModelManagerCenter());
+        // Before any patch arrives: an import or a patch answer must find the catalogue's view
+        // in place whatever ran first.
+        installPatchRecordLinks();
+    }
     return *slot;
 }
 
@@ -96,6 +109,26 @@ void VXModelManagerCenter::setImportProgressText(const QString& text)
 void VXModelManagerCenter::setAlgTimes(const QString& moduleName, const QList<int>& costs)
 {
     _algTimes.insert(moduleName, costs);
+    Q_EMIT algTimesChanged();
+}
+
+void VXModelManagerCenter::setAlgTimes(const QHash<QString, QList<int>>& tables)
+{
+    for (auto it = tables.begin(); it != tables.end(); ++it)
+        _algTimes.insert(it.key(), it.value());
+    Q_EMIT algTimesChanged();
+}
+
+void VXModelManagerCenter::setUserIRList(QList<VXUserIR> list)
+{
+    _userIRList = std::move(list);
+    Q_EMIT userIRsChanged();
+}
+
+void VXModelManagerCenter::setToneCatchList(QList<VXToneCatch> list)
+{
+    _toneCatchList = std::move(list);
+    Q_EMIT capturesChanged();
 }
 
 QHash<QString, QList<int>> VXModelManagerCenter::initialAlgTimes()
@@ -127,7 +160,6 @@ QHash<QString, QList<int>> VXModelManagerCenter::initialAlgTimes()
 
 void VXModelManagerCenter::onInit()
 {
-    installPatchRecordLinks();
     reloadWithDevice();
 }
 
@@ -247,24 +279,25 @@ void VXModelManagerCenter::installCallbacks(VXCatalogueParseSink& sink)
     sink.categoryDone = [this](const std::shared_ptr<VXModelCategory>& category) { _categories.append(category); };
     sink.plainCallback = [](const std::shared_ptr<VXKnobModel>& knob) {
         std::weak_ptr<VXKnobModel> weakKnob = knob;
-        return [weakKnob](const VXKnobValue& value) {
+        return [weakKnob](int slot, const VXKnobValue& value) {
             if (auto k = weakKnob.lock())
-                writeParameter(k->id, asReal(value));
+                writeParameter(slot, k->id, asReal(value));
         };
     };
     sink.syncCallback = [](const std::shared_ptr<VXModel>& model, const std::shared_ptr<VXKnobModel>& knob,
                            int position) {
         std::weak_ptr<VXModel> weakModel = model;
         std::weak_ptr<VXKnobModel> weakKnob = knob;
-        return [weakModel, weakKnob, position](const VXKnobValue& value) {
+        return [weakModel, weakKnob, position](int slot, const VXKnobValue& value) {
             auto k = weakKnob.lock();
             if (!k)
                 return;
             qCDebug(lcCatalogue) << "knob" << k->name << "changed to" << asReal(value);
-            writeParameter(k->id, asReal(value));
+            writeParameter(slot, k->id, asReal(value));
             if (const bool* on = std::get_if<bool>(&value)) {
                 if (auto m = weakModel.lock())
-                    VXModelManagerCenter::sharedInstance().changeSyncModelWithSyncIndex(m, position, *on);
+                    VXModelManagerCenter::sharedInstance().changeSyncModelWithSyncIndex(
+                        m, position, *on, slot == VXKnobModel::kSelectedSlot ? std::nullopt : std::optional<int>(slot));
             }
         };
     };
@@ -516,11 +549,9 @@ int VXModelManagerCenter::getValuePrecision(double step)
 
 // ---- synchronised definitions ------------------------------------------------------------------
 
-namespace {
-
 // Gives the parameter driven by the switch at `position` its tempo-note or its own definition;
 // the driven parameter, or none when the switch drives nothing or points outside the model.
-std::shared_ptr<VXKnobModel> switchDrivenDefinition(const VXModel& model, int position, bool on)
+std::shared_ptr<VXKnobModel> VXModelManagerCenter::switchDrivenDefinition(const VXModel& model, int position, bool on)
 {
     if (position < 0 || position >= model.knobs.size())
         return nullptr;
@@ -528,16 +559,39 @@ std::shared_ptr<VXKnobModel> switchDrivenDefinition(const VXModel& model, int po
     if (switchKnob->sync < 0 || switchKnob->sync >= model.knobs.size())
         return nullptr;
     const auto& driven = model.knobs.at(switchKnob->sync);
+    const auto definition = [&] {
+        return std::make_tuple(driven->codeing, driven->displayMin, driven->displayMax, driven->defaultValue, driven->step);
+    };
+    const auto before = definition();
     if (on)
         driven->applySyncDefinition();
     else
         driven->restoreSavedDefinition();
+    if (definition() != before) {
+        int categoryIndex = -1;
+        for (const auto& category : _categories)
+            for (const auto& m : category->models)
+                if (m.get() == &model && categoryIndex == -1)
+                    categoryIndex = category->index;
+        Q_EMIT knobDefinitionChanged(categoryIndex, model.code, switchKnob->sync);
+    }
     return driven;
 }
 
-} // namespace
+void VXModelManagerCenter::restoreSyncTargets(int categoryIndex, qint64 modelCode)
+{
+    const auto model = getModel(categoryIndex, modelCode);
+    if (!model)
+        return;
+    for (qsizetype i = 0; i < model->knobs.size(); ++i) {
+        const auto& k = model->knobs.at(i);
+        if (k && k->type == 3 && k->sync >= 0)
+            switchDrivenDefinition(*model, static_cast<int>(i), false);
+    }
+}
 
-void VXModelManagerCenter::changeSyncModelWithSyncIndex(const std::shared_ptr<VXModel>& model, int position, bool on)
+void VXModelManagerCenter::changeSyncModelWithSyncIndex(const std::shared_ptr<VXModel>& model, int position, bool on,
+                                                        std::optional<int> slot)
 {
     if (!model)
         return;
@@ -545,8 +599,14 @@ void VXModelManagerCenter::changeSyncModelWithSyncIndex(const std::shared_ptr<VX
     if (!driven)
         return;
     if (const auto category = getCategortWithModel(model)) {
-        if (auto* patch = patchAccess())
-            patch->algKnobChangeSyncValue(category->index, static_cast<int>(model->code), driven->id, driven->defaultValue);
+        if (auto* patch = patchAccess()) {
+            if (slot)
+                patch->algKnobChangeSyncValueWithSlotID(category->index, *slot, static_cast<int>(model->code),
+                                                        driven->id, driven->defaultValue);
+            else
+                patch->algKnobChangeSyncValue(category->index, static_cast<int>(model->code), driven->id,
+                                              driven->defaultValue);
+        }
     }
     GlobalEventBus::sharedInstance().event().fire(VXKnobEvent{});
 }

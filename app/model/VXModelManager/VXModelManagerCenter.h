@@ -21,14 +21,19 @@
 class VXModelManagerCenter : public QObject {
     Q_OBJECT
 public:
+    // The one catalogue. The app model's composition root (VXAppModel) makes it; a first use
+    // before that makes it too. Making it gives the patch record its view of the catalogue.
     static VXModelManagerCenter& sharedInstance();
     // Drops the catalogue with everything it holds (tests only).
     static void resetSharedInstance();
 
     // ---- state -----------------------------------------------------------------------------
     const QList<std::shared_ptr<VXModelCategory>>& categories() const { return _categories; }
-    QList<VXUserIR>& userIRList() { return _userIRList; }
-    QList<VXToneCatch>& toneCatchList() { return _toneCatchList; }
+    // The processor's user IR names and capture slots, as its answers give them.
+    const QList<VXUserIR>& userIRList() const { return _userIRList; }
+    void setUserIRList(QList<VXUserIR> list);
+    const QList<VXToneCatch>& toneCatchList() const { return _toneCatchList; }
+    void setToneCatchList(QList<VXToneCatch> list);
 
     double importProgress() const { return _importProgress; }
     void setImportProgress(double progress);
@@ -38,6 +43,8 @@ public:
     // Processing cost by module name, entry j for the model at position j of the category.
     const QHash<QString, QList<int>>& algTimes() const { return _algTimes; }
     void setAlgTimes(const QString& moduleName, const QList<int>& costs);
+    // Several tables at once (the processor's answer), announced once.
+    void setAlgTimes(const QHash<QString, QList<int>>& tables);
     static QHash<QString, QList<int>> initialAlgTimes();
 
     // ---- loading ---------------------------------------------------------------------------
@@ -57,7 +64,7 @@ public:
     static QString resolveAssetPath(const QString& relativePath);
 
     // Gives the patch record and patch files their view of the catalogue (sync switches, parameter
-    // positions, capture slot states). Done by every load; callable on its own.
+    // positions, capture slot states). Done when the catalogue is made; callable on its own.
     static void installPatchRecordLinks();
 
     // The current patch, reached through the controller once it installs itself.
@@ -91,20 +98,37 @@ public:
     static int getValuePrecision(double step);
 
     // ---- synchronised definitions ------------------------------------------------------------
-    // The user turned the switch at `position` of the model's knobs.
-    void changeSyncModelWithSyncIndex(const std::shared_ptr<VXModel>& model, int position, bool on);
+    // The user turned the switch at `position` of the model's knobs, in the selected slot or, when
+    // given, in `slot` (the slot the switch's control was built for).
+    void changeSyncModelWithSyncIndex(const std::shared_ptr<VXModel>& model, int position, bool on,
+                                      std::optional<int> slot = std::nullopt);
+    // Every definition that a switch of the model drives gets its catalogue values back.
+    void restoreSyncTargets(int categoryIndex, qint64 modelCode);
     // A switch value of the model in `slot` came from the processor, a patch, or a panel rebuild.
     void machineChangeSyncModelWithSyncIndex(int slot, int position, bool on, bool store);
 
 Q_SIGNALS:
+    // A load ended (ok: the whole asset was read; VXloadJsonFinishEvent is fired with it).
     void catalogueLoaded(bool ok);
     void importProgressChanged(double progress);
     void importProgressTextChanged(const QString& text);
+    // The processor's user IR names were replaced (its answer to the IR name request).
+    void userIRsChanged();
+    // The processor's capture slots were replaced (its answer to the capture list request).
+    void capturesChanged();
+    // Processing-cost tables were replaced (the processor's table answer).
+    void algTimesChanged();
+    // A switch gave the parameter at `position` of the model (category, code) its tempo-note
+    // definition or its catalogue definition back: controls built for it must be built again.
+    void knobDefinitionChanged(int category, qint64 modelCode, int position);
 
 private:
     VXModelManagerCenter();
     std::shared_ptr<VXModelCategory> firstCategory(int categoryIndex) const;
     void installCallbacks(VXCatalogueParseSink& sink);
+    // Switches the definition driven by the switch at `position` and announces it; the driven
+    // parameter, or none.
+    std::shared_ptr<VXKnobModel> switchDrivenDefinition(const VXModel& model, int position, bool on);
 
     QList<std::shared_ptr<VXModelCategory>> _categories;
     QList<VXUserIR> _userIRList;

@@ -32,10 +32,17 @@ int fsCode(const char* name)
     return getFsValueWithName(vxTr(QString::fromLatin1(name)));
 }
 
-void warnWrongFile()
+using ImportCode = VXPresetImportResult::Code;
+
+VXPresetImportResult importResult(ImportCode code, QString detail = {}, int record = -1)
 {
-    VXPresetLinks::prompt(vxTr(QStringLiteral("Warning")),
-        vxTr(QStringLiteral("Wrong patch file. Please check the patch file type or make sure this file is compatible with your device.")));
+    VXPresetImportResult r;
+    r.code = code;
+    r.record = record;
+    r.detail = std::move(detail);
+    if (!r.ok())
+        qWarning().noquote() << "patch import:" << r.detail;
+    return r;
 }
 
 std::optional<VXByteList> readWholeFile(const QString& path)
@@ -57,11 +64,6 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
     if (decoder.hasError())
         return std::nullopt;
     return text;
-}
-
-bool sendPatch(int index, const VXByteList& stream)
-{
-    return VXPresetLinks::write(VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, VXCmdPayload::presetTransfer(index, stream));
 }
 
 // The list row of the destination takes the patch's texts. false when the destination is a patch
@@ -89,6 +91,19 @@ bool listHolds(int index)
         return true;
     const auto& control = VXPresetLinks::control();
     return control.presetListSize && control.setPresetListRow && index >= 0 && index < control.presetListSize();
+}
+
+// Names the row and sends the stream, once it is sure there is somewhere to send it.
+VXPresetImportResult sendPatch(int index, const VXModelPreset& preset, const VXByteList& stream)
+{
+    if (!VXPresetLinks::hasDevice())
+        return importResult(ImportCode::noDevice, QStringLiteral("no processor connected"));
+    if (!listHolds(index))
+        return importResult(ImportCode::noDestination, QStringLiteral("the patch list holds no patch %1").arg(index));
+    updateListRow(index, preset);
+    if (!VXPresetLinks::write(VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, VXCmdPayload::presetTransfer(index, stream)))
+        return importResult(ImportCode::notSent, QStringLiteral("the processor link did not take patch %1").arg(index));
+    return importResult(ImportCode::sent);
 }
 
 // A value's bytes [at, at + count); the caller has checked that they exist.
@@ -186,12 +201,20 @@ QString VXPresetFile::getSaveFileWithSavePathWithExtern(const QString& folder, c
     return candidate;
 }
 
-bool VXPresetFile::importPreset(const QString& path, int index)
+QString VXPresetImportResult::userMessage() const
 {
-    if (!validDestination(index)) {
-        qWarning().noquote() << "patch import: no patch" << index;
-        return false;
-    }
+    if (code != Code::notOldFile && code != Code::badRecord)
+        return {};
+    return vxTr(QStringLiteral(
+        "Wrong patch file. Please check the patch file type or make sure this file is compatible with your device."));
+}
+
+QString VXPresetImportResult::userMessageTitle() { return vxTr(QStringLiteral("Warning")); }
+
+VXPresetImportResult VXPresetFile::importPreset(const QString& path, int index)
+{
+    if (!validDestination(index))
+        return importResult(ImportCode::noDestination, QStringLiteral("no patch %1").arg(index));
     const std::optional<VXByteList> fileBytes = readWholeFile(path);
     std::optional<VXByteList> stream;
     if (fileBytes)
@@ -207,10 +230,7 @@ bool VXPresetFile::importPreset(const QString& path, int index)
         qWarning().noquote() << "patch import: unreadable patch stream" << build.read.error;
         return importOldVersionPreset(path, index);
     }
-    if (!VXPresetLinks::hasDevice() || !listHolds(index))
-        return false;
-    updateListRow(index, *build.preset);
-    return sendPatch(index, *stream);
+    return sendPatch(index, *build.preset, *stream);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -465,29 +485,31 @@ VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file)
     kelvoFSClick = QList<int>(3, -1);
     ctrlTargetSlot = QList<int>(K, 0);
 
+    // The record list of the older editor's files: a record is read only when its two length
+    // bytes, its n bytes and two more bytes are there, so the file's last two bytes never start
+    // or end one. A negative length, a record that runs into those last two bytes, or fewer than
+    // two bytes left end the list; the patch is converted with what was read. Files written by
+    // the older editor rely on this.
     const VXByteList records(file.begin() + kOldHeaderSize, file.end());
     const int total = static_cast<int>(records.size());
     int p = 0;
-    while (p < total) {
-        if (total - p < 2) {
-            result.error = QStringLiteral("the file ends inside a record length");
-            return result;
-        }
+    for (int record = 0; total - p >= 2; ++record) {
         const int n = static_cast<int>(getIntWithOldVersionList(part(records, p, 2)));
+        if (n < 0 || total - p < n + 4)
+            break;
         // A zero length closes the record list.
         if (n == 0)
             break;
-        if (n < 4 || n > total - p - 2) {
-            result.error = QStringLiteral("record at byte %1 has the length %2 of %3 bytes left")
-                               .arg(p + kOldHeaderSize)
-                               .arg(n)
-                               .arg(total - p - 2);
-            return result;
+        QString error;
+        if (n < 4) {
+            error = QStringLiteral("record at byte %1 is %2 bytes, shorter than its id").arg(p + kOldHeaderSize).arg(n);
+        } else {
+            const int id = static_cast<int>(getIntWithOldVersionList(part(records, p + 2, 4)));
+            error = setOldPresetValue(*preset, id, part(records, p + 6, n - 4));
         }
-        const int id = static_cast<int>(getIntWithOldVersionList(part(records, p + 2, 4)));
-        const QString error = setOldPresetValue(*preset, id, part(records, p + 6, n - 4));
         if (!error.isEmpty()) {
             result.error = error;
+            result.badRecord = record;
             return result;
         }
         p += 2 + n;
@@ -519,28 +541,21 @@ VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file)
     return result;
 }
 
-bool VXPresetFile::importOldVersionPreset(const QString& path, int index)
+VXPresetImportResult VXPresetFile::importOldVersionPreset(const QString& path, int index)
 {
     if (!validDestination(index))
-        return false;
+        return importResult(ImportCode::noDestination, QStringLiteral("no patch %1").arg(index));
     const std::optional<VXByteList> file = readWholeFile(path);
-    if (!file) {
-        qWarning().noquote() << "patch import: cannot read" << path;
-        return false;
-    }
-    if (file->size() < kOldHeaderSize) {
-        qWarning().noquote() << "patch import: file too short" << path;
-        return false;
-    }
+    if (!file)
+        return importResult(ImportCode::unreadable, QStringLiteral("cannot read ") + path);
     const VXOldPresetConversion conversion = convertOldPreset(*file);
     if (!conversion.preset) {
-        qWarning().noquote() << "patch import:" << path << conversion.error;
-        warnWrongFile();
-        return false;
+        const QString detail = path + QStringLiteral(": ") + conversion.error;
+        return conversion.badRecord >= 0 ? importResult(ImportCode::badRecord, detail, conversion.badRecord)
+                                         : importResult(ImportCode::notOldFile, detail);
     }
     const VXByteList stream = conversion.preset->getStreamBytes();
-    if (stream.empty() || !VXPresetLinks::hasDevice() || !listHolds(index))
-        return false;
-    updateListRow(index, *conversion.preset);
-    return sendPatch(index, stream);
+    if (stream.empty())
+        return importResult(ImportCode::notSent, QStringLiteral("the converted patch could not be written as a stream"));
+    return sendPatch(index, *conversion.preset, stream);
 }

@@ -14,11 +14,36 @@
 
 class VXModelPreset;
 
-// An old binary patch file converted into a record; `preset` is null when a record of the file
-// could not be applied, and `error` says why.
+// An old binary patch file converted into a record; `preset` is null when the file is not an old
+// patch file or one of its records could not be applied (`badRecord`, counted from 0), and
+// `error` says why.
 struct VXOldPresetConversion {
     std::shared_ptr<VXModelPreset> preset;
     QString error;
+    int badRecord = -1;
+};
+
+// What became of a patch-file import. The model layer shows nothing: the screen that started the
+// import tells the user (userMessage gives the warning for a file that is no patch file of ours).
+struct VXPresetImportResult {
+    enum class Code {
+        sent,           // the patch went to the processor
+        notOldFile,     // neither a current-form file nor an old patch file
+        badRecord,      // an old patch file whose record `record` (from 0) cannot be applied
+        noDevice,       // no processor is connected
+        notSent,        // the processor link did not take the message
+        unreadable,     // the file could not be read
+        noDestination,  // the destination is no patch of the list (or the list is not loaded)
+    };
+    Code code = Code::notSent;
+    int record = -1;
+    QString detail; // for the debug console
+
+    bool ok() const { return code == Code::sent; }
+    // "Wrong patch file. ..." (translated) for notOldFile and badRecord; empty otherwise.
+    QString userMessage() const;
+    // "Warning" (translated), the title that goes with userMessage.
+    static QString userMessageTitle();
 };
 
 class VXPresetFile {
@@ -30,11 +55,11 @@ public:
     static QString getSaveFileWithSavePath(const QString& folder, const QString& name);
     static QString getSaveFileWithSavePathWithExtern(const QString& folder, const QString& name, const QString& extension);
 
-    // Sends the patch of a file to patch index (0 to 299) or to the edit buffer (-1). true when the
-    // patch was sent; a file that is not a readable current-form file goes to the old-form import.
-    static bool importPreset(const QString& path, int index);
-    // The old binary form; true when the converted patch was sent.
-    static bool importOldVersionPreset(const QString& path, int index);
+    // Sends the patch of a file to patch index (0 to 299) or to the edit buffer (-1); a file that
+    // is not a readable current-form file goes to the old-form import.
+    static VXPresetImportResult importPreset(const QString& path, int index);
+    // The old binary form.
+    static VXPresetImportResult importOldVersionPreset(const QString& path, int index);
 
     // The file text of data: Base64 of the JSON list of the compressed bytes; empty on failure.
     static QByteArray encodePresetFileText(const VXByteList& data);

@@ -89,33 +89,41 @@ void VXModelPresetControl::resetSharedInstance()
     instance = nullptr;
 }
 
-VXModelPresetControl::VXModelPresetControl()
+VXModelPresetControl::VXModelPresetControl() : _presetList(new VXPresetListItemModel(this))
 {
     // The patch record reaches the controller through these when a patch answer makes a record
     // current or a patch file renames a row.
     VXPresetLinks::Control links;
-    links.presetListSize = [this] { return int(presetList.size()); };
+    links.presetListSize = [this] { return _presetList->size(); };
     links.setPresetListRow = [this](int index, const QString& name, const QString& style, const QString& author,
                                     const QString& info) {
-        if (!has(presetList, index))
+        const VXPresetListModel* old = _presetList->row(index);
+        if (!old)
             return;
-        auto& row = presetList[index];
+        VXPresetListModel row = *old;
         row.name = name;
         row.style = style;
         row.author = author;
         row.info = info;
-        Q_EMIT presetListChanged();
+        _presetList->setRow(index, row);
     };
     links.setPresetListName = [this](int index, const QString& name) {
-        if (!has(presetList, index))
+        const VXPresetListModel* old = _presetList->row(index);
+        if (!old)
             return;
-        presetList[index].name = name;
-        Q_EMIT presetListChanged();
+        VXPresetListModel row = *old;
+        row.name = name;
+        _presetList->setRow(index, row);
     };
-    links.currentPreset = [this] { return curretPreset; };
-    links.setCurrentIndex = [this](int index) { curretIndex = index; };
+    links.currentPreset = [this] { return _curretPreset; };
+    links.setCurrentIndex = [this](int index) { setCurretIndex(index); };
     links.resetScene = [this] { resetScene(); };
-    links.setCurrentPreset = [this](std::shared_ptr<VXModelPreset> preset) { curretPreset = std::move(preset); };
+    links.setCurrentPreset = [this](std::shared_ptr<VXModelPreset> preset) { setCurretPreset(std::move(preset)); };
+    // The patch record's own writes (routing, MIDI entries, patch import) take the controller's
+    // way out, so they wait behind a slot delete like every other edit.
+    links.send = [this](uint32_t address, const VXPayloadMap& payload, int kind) {
+        return send(Outgoing{address, payload, kind, std::nullopt});
+    };
     links.getAlgParamValue = [this](int scene, int slot, int parameter) {
         return getAlgParamValue(scene, slot, parameter);
     };
@@ -125,7 +133,7 @@ VXModelPresetControl::VXModelPresetControl()
         auto* cat = catalogue();
         if (!cat || !validSlot(slot))
             return;
-        const auto knobs = cat->modelKnobs(curretPreset->slot.mod[slot], curretPreset->slot.alg[slot]);
+        const auto knobs = cat->modelKnobs(_curretPreset->slot.mod[slot], _curretPreset->slot.alg[slot]);
         if (knobs && has(*knobs, position))
             searchSync(slot, (*knobs)[position].id, value, store);
     };
@@ -146,6 +154,69 @@ VXModelPresetControl::SendingOff::SendingOff(VXModelPresetControl& control) : _c
 
 VXModelPresetControl::SendingOff::~SendingOff() { --_control._sendingOff; }
 
+VXModelPresetControl::Operation::Operation(VXModelPresetControl& control) : _control(control)
+{
+    ++_control._operationDepth;
+}
+
+VXModelPresetControl::Operation::~Operation()
+{
+    if (--_control._operationDepth == 0)
+        _control.announce();
+}
+
+void VXModelPresetControl::markSlot(int slot)
+{
+    _changes.slots.insert(slot);
+    _changes.effectChain = true;
+}
+
+void VXModelPresetControl::markParameter(int scene, int slot, int id)
+{
+    _changes.parameters.insert({scene, slot, id});
+    _changes.effectChain = true;
+}
+
+void VXModelPresetControl::markScene(int scene) { _changes.scenes.insert(scene); }
+
+void VXModelPresetControl::markAssignments(Assignment kind) { _changes.assignments.insert(kind); }
+
+void VXModelPresetControl::announce()
+{
+    // Handlers may start operations of their own: they announce those themselves.
+    const Changes c = std::exchange(_changes, Changes{});
+    if (c.preset)
+        Q_EMIT currentPresetChanged();
+    if (c.index)
+        Q_EMIT currentIndexChanged(_curretIndex);
+    if (c.currentScene)
+        Q_EMIT currentSceneChanged(_curretScene);
+    if (c.selection)
+        Q_EMIT selectedPositionChanged(_selectModelIndex);
+    if (!c.preset) {
+        // A new patch makes every finer announcement of the same operation moot.
+        if (c.info)
+            Q_EMIT presetInfoChanged();
+        if (c.chainOrder)
+            Q_EMIT chainOrderChanged();
+        for (int scene : c.scenes)
+            Q_EMIT sceneChanged(scene);
+        for (int slot : c.slots)
+            Q_EMIT slotChanged(slot);
+        for (const auto& [scene, slot, id] : c.parameters)
+            if (!c.slots.count(slot))
+                Q_EMIT parameterChanged(scene, slot, id);
+        for (Assignment kind : c.assignments)
+            Q_EMIT assignmentsChanged(kind);
+        if (c.routing)
+            Q_EMIT routingChanged();
+    }
+    if (c.styleList)
+        Q_EMIT styleListChanged();
+    if (c.effectChain || c.preset)
+        Q_EMIT effectChainRefresh();
+}
+
 void VXModelPresetControl::setCatalogue(std::shared_ptr<VXControlCatalogue> catalogue)
 {
     collaborators().catalogue = std::move(catalogue);
@@ -163,41 +234,76 @@ void VXModelPresetControl::setGlobalTempo(VXControlGlobalTempo tempo) { collabor
 
 void VXModelPresetControl::setSender(Sender sender) { collaborators().sender = std::move(sender); }
 
-void VXModelPresetControl::write(uint32_t address, const VXPayloadMap& payload)
+bool VXModelPresetControl::write(uint32_t address, const VXPayloadMap& payload)
 {
-    if (!sendingEnabled())
-        return;
-    if (const auto& sender = collaborators().sender) {
-        sender(address, payload, Addr::kKindWrite);
-        return;
-    }
-    if (const auto device = VXDeviceManager::instance().getCurrentDevice())
-        device->sendMessage(address, payload);
+    return send(Outgoing{address, payload, Addr::kKindWrite, std::nullopt});
 }
 
 void VXModelPresetControl::request(uint32_t address, std::optional<VXPayloadMap> payload)
 {
+    send(Outgoing{address, std::move(payload), Addr::kKindRequest, std::nullopt});
+}
+
+bool VXModelPresetControl::send(Outgoing message)
+{
     if (!sendingEnabled())
-        return;
-    if (const auto& sender = collaborators().sender) {
-        sender(address, payload, Addr::kKindRequest);
-        return;
+        return false;
+    if (_gapActive) {
+        // A slot delete waits for its second write: what follows it must not overtake it.
+        _held.push_back(std::move(message));
+        return true;
     }
-    if (const auto device = VXDeviceManager::instance().getCurrentDevice())
-        device->requestMessage(address, std::move(payload));
+    const bool sent = transmit(message);
+    if (message.secondWriteAfterGap)
+        startSlotDeleteGap(std::move(*message.secondWriteAfterGap));
+    return sent;
+}
+
+bool VXModelPresetControl::transmit(const Outgoing& message)
+{
+    if (const auto& sender = collaborators().sender) {
+        sender(message.address, message.payload, message.kind);
+        return true;
+    }
+    const auto device = VXDeviceManager::instance().getCurrentDevice();
+    if (!device)
+        return false;
+    if (message.kind == Addr::kKindRequest)
+        return device->requestMessage(message.address, message.payload) != nullptr;
+    return device->sendMessage(message.address, message.payload.value_or(VXPayloadMap())) != nullptr;
+}
+
+void VXModelPresetControl::startSlotDeleteGap(VXPayloadMap secondWrite)
+{
+    // The processor must have emptied the slot before the emptied parameters arrive. The wait
+    // runs on a timer so the UI never stops; what the controller sends meanwhile is held.
+    _gapActive = true;
+    QTimer::singleShot(_slotDeleteGapMs, &_timerOwner, [this, secondWrite, generation = _timerGeneration] {
+        if (generation != _timerGeneration)
+            return;
+        _gapActive = false;
+        transmit(Outgoing{Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS, secondWrite, Addr::kKindWrite, std::nullopt});
+        while (!_gapActive && !_held.empty()) {
+            Outgoing next = std::move(_held.front());
+            _held.pop_front();
+            transmit(next);
+            if (next.secondWriteAfterGap)
+                startSlotDeleteGap(std::move(*next.secondWriteAfterGap));
+        }
+    });
 }
 
 bool VXModelPresetControl::validSlot(int slot) const
 {
-    if (!curretPreset)
+    if (!_curretPreset)
         return false;
-    const auto& p = *curretPreset;
+    const auto& p = *_curretPreset;
     return slot >= 0 && slot < p.presetInfo.slotCount && slot < p.slot.mod.size() && slot < p.slot.alg.size();
 }
 
 bool VXModelPresetControl::validScene(int scene) const
 {
-    return curretPreset && scene >= 0 && scene < curretPreset->presetInfo.sceneCount;
+    return _curretPreset && scene >= 0 && scene < _curretPreset->presetInfo.sceneCount;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -205,13 +311,105 @@ bool VXModelPresetControl::validScene(int scene) const
 
 void VXModelPresetControl::setSelectModelIndex(int position)
 {
+    const Operation op(*this);
+    if (position == _selectModelIndex)
+        return;
     _selectModelIndex = position;
-    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(Addr::VX_CMD_CODE_ADDR_CHAIN_ORDER));
+    _changes.selection = true;
+}
+
+void VXModelPresetControl::setCurretIndex(int index)
+{
+    const Operation op(*this);
+    if (index == _curretIndex)
+        return;
+    _curretIndex = index;
+    _changes.index = true;
+}
+
+void VXModelPresetControl::setCurretScene(int scene)
+{
+    const Operation op(*this);
+    if (scene == _curretScene)
+        return;
+    _curretScene = scene;
+    _changes.currentScene = true;
+}
+
+void VXModelPresetControl::setCopyIndex(int index) { _copyIndex = index; }
+
+void VXModelPresetControl::setCurretPreset(std::shared_ptr<VXModelPreset> preset)
+{
+    const Operation op(*this);
+    if (preset == _curretPreset)
+        return;
+    _curretPreset = std::move(preset);
+    _changes.preset = true;
+}
+
+void VXModelPresetControl::setPresetStar(int star)
+{
+    const Operation op(*this);
+    if (!_curretPreset || _curretPreset->star == star)
+        return;
+    _curretPreset->star = star;
+    _changes.info = true;
+}
+
+void VXModelPresetControl::setPresetList(QList<VXPresetListModel> rows)
+{
+    _presetList->setRows(std::move(rows));
+}
+
+QStringList VXModelPresetControl::sceneNames() const
+{
+    return _curretPreset ? _curretPreset->scene.sceneName : QStringList();
+}
+
+VXModelPresetQKnob VXModelPresetControl::quickKnobs() const
+{
+    return _curretPreset ? _curretPreset->qKnob : VXModelPresetQKnob();
+}
+
+VXModelPresetExp VXModelPresetControl::expAssignments() const
+{
+    return _curretPreset ? _curretPreset->exp : VXModelPresetExp();
+}
+
+VXModelPresetFS VXModelPresetControl::footswitches() const
+{
+    return _curretPreset ? _curretPreset->fs : VXModelPresetFS();
+}
+
+VXModelPresetCtrl VXModelPresetControl::ctrlSwitches() const
+{
+    return _curretPreset ? _curretPreset->ctrl : VXModelPresetCtrl();
+}
+
+VXModelPresetTemplate VXModelPresetControl::routing() const
+{
+    return _curretPreset ? _curretPreset->temp : VXModelPresetTemplate();
+}
+
+QList<VXModelPresetMidi> VXModelPresetControl::fsMidiEntries() const
+{
+    return _curretPreset ? _curretPreset->fsMidi : QList<VXModelPresetMidi>();
+}
+
+QList<VXModelPresetMidi> VXModelPresetControl::patchMidiEntries() const
+{
+    return _curretPreset ? _curretPreset->patchMidi : QList<VXModelPresetMidi>();
+}
+
+QStringList VXModelPresetControl::userTemplateNames() const
+{
+    return _curretPreset ? _curretPreset->temp.userTemplateNames : QStringList();
 }
 
 void VXModelPresetControl::requestCurretPreset(int index)
 {
-    curretIndex = index;
+    const Operation op(*this);
+    setCurretIndex(index);
     requestPresetWithIndex(index);
 }
 
@@ -220,7 +418,7 @@ void VXModelPresetControl::requestPresetWithIndex(int index)
     request(Addr::VX_CMD_CODE_ADDR_PRESET_DATA, Payload::presetIndex(index));
 }
 
-void VXModelPresetControl::resetScene() { curretScene = 0; }
+void VXModelPresetControl::resetScene() { setCurretScene(0); }
 void VXModelPresetControl::requestCurretIndex() { request(Addr::VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX); }
 void VXModelPresetControl::requesetCurretScene() { request(Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE, VXPayloadMap()); }
 void VXModelPresetControl::requestFirwareVersion() { request(Addr::VX_CMD_CODE_ADDR_FIRMWARE_VERSION); }
@@ -237,36 +435,39 @@ void VXModelPresetControl::getSlotTimeData(int slot)
 
 void VXModelPresetControl::resetCurrentPatch()
 {
-    curretIndex = 0;
-    curretPreset.reset();
+    const Operation op(*this);
+    setCurretIndex(0);
+    setCurretPreset(nullptr);
     ++_timerGeneration;
+    _gapActive = false;
+    _held.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
 // Queries
 
-int VXModelPresetControl::slotCount() const { return curretPreset ? curretPreset->presetInfo.slotCount : 0; }
-int VXModelPresetControl::sceneCount() const { return curretPreset ? curretPreset->presetInfo.sceneCount : 0; }
+int VXModelPresetControl::slotCount() const { return _curretPreset ? _curretPreset->presetInfo.slotCount : 0; }
+int VXModelPresetControl::sceneCount() const { return _curretPreset ? _curretPreset->presetInfo.sceneCount : 0; }
 
 int VXModelPresetControl::getSlotID(int position) const
 {
-    if (!curretPreset || !has(curretPreset->slot.seq, position))
+    if (!_curretPreset || !has(_curretPreset->slot.seq, position))
         return -1;
-    return curretPreset->slot.seq[position];
+    return _curretPreset->slot.seq[position];
 }
 
 int VXModelPresetControl::getAlgIDWithSlotID(int slot) const
 {
-    if (!curretPreset || !has(curretPreset->slot.alg, slot))
+    if (!_curretPreset || !has(_curretPreset->slot.alg, slot))
         return -1;
-    return curretPreset->slot.alg[slot];
+    return _curretPreset->slot.alg[slot];
 }
 
 int VXModelPresetControl::getCategoryIDWithSlotID(int slot) const
 {
     if (!validSlot(slot))
         return -1;
-    return curretPreset->slot.mod[slot];
+    return _curretPreset->slot.mod[slot];
 }
 
 int VXModelPresetControl::getCurretCategoryID(std::optional<int> specifyId) const
@@ -279,13 +480,13 @@ int VXModelPresetControl::getCurretCategoryID(std::optional<int> specifyId) cons
 
 int VXModelPresetControl::getCurretAlgID(std::optional<int> specifyId) const
 {
-    if (!curretPreset)
+    if (!_curretPreset)
         return 0;
     // An empty position holds no model: the same answer as no patch.
     const int slot = getSlotID(specifyId.value_or(_selectModelIndex));
     if (!validSlot(slot))
         return 0;
-    return curretPreset->slot.alg[slot];
+    return _curretPreset->slot.alg[slot];
 }
 
 int VXModelPresetControl::getAlgParamStartIndex(int scene, int slot, int parameter) const
@@ -302,22 +503,22 @@ double VXModelPresetControl::getAlgParamValue(int scene, int slot, int parameter
     const int i = slot * P + parameter;
     const int shown = getActualShowSceneIndexWithIndex(scene, 3, i);
     const int index = shown * slotCount() * P + i;
-    const auto& params = curretPreset->scene.effectSlotAlgroParam;
+    const auto& params = _curretPreset->scene.effectSlotAlgroParam;
     return has(params, index) ? params[index] : 0.0;
 }
 
 int VXModelPresetControl::getModelSwitch(int scene, int slot) const
 {
-    if (!curretPreset || !validSlot(slot))
+    if (!_curretPreset || !validSlot(slot))
         return 0;
     const int K = slotCount();
     const int a = getActualShowSceneIndexWithIndex(scene, 2, slot);
-    const auto& states = curretPreset->scene.effectSlotState;
+    const auto& states = _curretPreset->scene.effectSlotState;
     const int stIndex = slot + a * K;
     if (!has(states, stIndex))
         return 0;
     const int st = states[stIndex];
-    const int code = curretPreset->slot.alg[slot];
+    const int code = _curretPreset->slot.alg[slot];
     int parameter = -1;
     if (code == kModelTwoStateA)
         parameter = 3;
@@ -327,7 +528,7 @@ int VXModelPresetControl::getModelSwitch(int scene, int slot) const
         return st;
     // These two models show on/off through one of their parameters: the processor keeps the
     // slot's state and the parameter apart, the screen shows them as one switch.
-    const double v = getAlgParamValue(curretScene, slot, parameter);
+    const double v = getAlgParamValue(_curretScene, slot, parameter);
     if (v == 1.0 && st == 1)
         return 2;
     if (v == 0.0 && st == 2)
@@ -337,9 +538,9 @@ int VXModelPresetControl::getModelSwitch(int scene, int slot) const
 
 bool VXModelPresetControl::getSceneFollow(int scene, int type, int index) const
 {
-    if (!curretPreset)
+    if (!_curretPreset)
         return true;
-    const auto& sc = curretPreset->scene;
+    const auto& sc = _curretPreset->scene;
     if (!has(sc.empty, scene) || sc.empty[scene] != 1)
         return true;
     const int m = sceneBit(scene);
@@ -364,15 +565,15 @@ int VXModelPresetControl::getActualShowSceneIndexWithIndex(int scene, int type, 
 
 int VXModelPresetControl::getActualShowSceneIndex(int type, int index) const
 {
-    return getActualShowSceneIndexWithIndex(curretScene, type, index);
+    return getActualShowSceneIndexWithIndex(_curretScene, type, index);
 }
 
 int VXModelPresetControl::getVol() const
 {
-    if (!curretPreset)
+    if (!_curretPreset)
         return 0;
-    const int s = getActualShowSceneIndex(0, curretScene);
-    const auto& vol = curretPreset->scene.patchVol;
+    const int s = getActualShowSceneIndex(0, _curretScene);
+    const auto& vol = _curretPreset->scene.patchVol;
     return has(vol, s) ? vol[s] : 0;
 }
 
@@ -380,10 +581,10 @@ int VXModelPresetControl::getBpm() const
 {
     if (globalTempoSwitch() == 1)
         return globalTempo();
-    if (!curretPreset)
+    if (!_curretPreset)
         return 40;
-    const int s = getActualShowSceneIndex(1, curretScene);
-    const auto& tempo = curretPreset->scene.patchTempo;
+    const int s = getActualShowSceneIndex(1, _curretScene);
+    const auto& tempo = _curretPreset->scene.patchTempo;
     return has(tempo, s) ? tempo[s] : 40;
 }
 
@@ -402,18 +603,19 @@ int countSlots(const std::shared_ptr<VXModelPreset>& preset, std::initializer_li
 }
 } // namespace
 
-int VXModelPresetControl::catchSlotNum() const { return countSlots(curretPreset, {kCategoryCapture}); }
-int VXModelPresetControl::irSlotNum() const { return countSlots(curretPreset, {kCategoryIR}); }
-int VXModelPresetControl::slotConflictNum() const { return countSlots(curretPreset, {kCategoryIR, kCategoryCapture}); }
+int VXModelPresetControl::catchSlotNum() const { return countSlots(_curretPreset, {kCategoryCapture}); }
+int VXModelPresetControl::irSlotNum() const { return countSlots(_curretPreset, {kCategoryIR}); }
+int VXModelPresetControl::slotConflictNum() const { return countSlots(_curretPreset, {kCategoryIR, kCategoryCapture}); }
 
 // ---------------------------------------------------------------------------------------------
 // Scene rules
 
 void VXModelPresetControl::setSceneFollow(int scene, int type, int index, bool follow)
 {
+    const Operation op(*this);
     if (!validScene(scene))
         return;
-    auto& sc = curretPreset->scene;
+    auto& sc = _curretPreset->scene;
     int* mask = nullptr;
     switch (type) {
     case 0:
@@ -440,16 +642,19 @@ void VXModelPresetControl::setSceneFollow(int scene, int type, int index, bool f
         *mask |= m;
         return;
     }
-    if (has(sc.empty, scene))
+    if (has(sc.empty, scene) && sc.empty[scene] != 1) {
         sc.empty[scene] = 1;
+        markScene(scene);
+    }
     *mask &= ~m;
 }
 
 void VXModelPresetControl::changeSceneToNotEmpty(int scene, int type, int index, bool follow)
 {
+    const Operation op(*this);
     if (scene == 0 || !validScene(scene))
         return;
-    auto& sc = curretPreset->scene;
+    auto& sc = _curretPreset->scene;
     if (!has(sc.empty, scene))
         return;
     if (sc.empty[scene] != 1) {
@@ -467,17 +672,19 @@ void VXModelPresetControl::changeSceneToNotEmpty(int scene, int type, int index,
             if (has(sc.effectSlotAlgroParam, scene * K * P + j))
                 sc.effectSlotAlgroParam[scene * K * P + j] = sc.effectSlotAlgroParam[j];
         sc.empty[scene] = 1;
+        markScene(scene);
     }
     setSceneFollow(scene, type, index, follow);
 }
 
 void VXModelPresetControl::setAlgParamValueWithScene(int scene, int slot, int parameter, double value)
 {
+    const Operation op(*this);
     if (!validSlot(slot) || !validScene(scene) || parameter < 0 || parameter >= P)
         return;
     const int i = slot * P + parameter;
     const int target = i + scene * slotCount() * P;
-    const auto& params = curretPreset->scene.effectSlotAlgroParam;
+    const auto& params = _curretPreset->scene.effectSlotAlgroParam;
     if (!has(params, i) || !has(params, target))
         return;
     if (value != params[i])
@@ -489,18 +696,25 @@ void VXModelPresetControl::setAlgParamValueWithScene(int scene, int slot, int pa
 
 void VXModelPresetControl::effectSlotAlgroParam(int index, double value)
 {
-    if (!curretPreset || !has(curretPreset->scene.effectSlotAlgroParam, index))
+    const Operation op(*this);
+    if (!_curretPreset || !has(_curretPreset->scene.effectSlotAlgroParam, index) || slotCount() <= 0)
         return;
-    curretPreset->scene.effectSlotAlgroParam[index] = value;
-    Q_EMIT effectChainRefresh();
+    _curretPreset->scene.effectSlotAlgroParam[index] = value;
+    const int K = slotCount();
+    markParameter(index / (K * P), index % (K * P) / P, index % P);
 }
 
 void VXModelPresetControl::algKnobChangeValue(int parameterId, double value)
 {
-    const int slot = getSlotID(_selectModelIndex);
-    if (!validSlot(slot) || !validScene(curretScene) || parameterId < 0 || parameterId >= P)
+    algKnobChangeValueInSlot(getSlotID(_selectModelIndex), parameterId, value);
+}
+
+void VXModelPresetControl::algKnobChangeValueInSlot(int slot, int parameterId, double value)
+{
+    const Operation op(*this);
+    if (!validSlot(slot) || !validScene(_curretScene) || parameterId < 0 || parameterId >= P)
         return;
-    setAlgParamValueWithScene(curretScene, slot, parameterId, value);
+    setAlgParamValueWithScene(_curretScene, slot, parameterId, value);
     write(Addr::VX_CMD_CODE_ADDR_PARAM_VALUE, Payload::parameterValue(slot, parameterId, value));
 }
 
@@ -512,18 +726,20 @@ void VXModelPresetControl::algKnobChangeSyncValue(int category, int64_t modelCod
 void VXModelPresetControl::algKnobChangeSyncValueWithSlotID(int category, int slot, int64_t modelCode,
                                                             int parameterId, double value)
 {
+    const Operation op(*this);
     auto* cat = catalogue();
     if (!cat)
         return;
-    setAlgParamValueWithScene(curretScene, slot, cat->knobIndex(category, modelCode, parameterId), value);
+    setAlgParamValueWithScene(_curretScene, slot, cat->knobIndex(category, modelCode, parameterId), value);
 }
 
 void VXModelPresetControl::searchSync(int slot, int parameter, double value, bool store)
 {
+    const Operation op(*this);
     auto* cat = catalogue();
     if (!cat || !validSlot(slot))
         return;
-    const auto knobs = cat->modelKnobs(curretPreset->slot.mod[slot], curretPreset->slot.alg[slot]);
+    const auto knobs = cat->modelKnobs(_curretPreset->slot.mod[slot], _curretPreset->slot.alg[slot]);
     if (!knobs)
         return;
     for (int position = 0; position < knobs->size(); ++position) {
@@ -538,18 +754,25 @@ void VXModelPresetControl::searchSync(int slot, int parameter, double value, boo
 
 void VXModelPresetControl::setCategoryID(int slot, int category)
 {
-    if (validSlot(slot))
-        curretPreset->slot.mod[slot] = category;
+    const Operation op(*this);
+    if (!validSlot(slot))
+        return;
+    _curretPreset->slot.mod[slot] = category;
+    markSlot(slot);
 }
 
 void VXModelPresetControl::setAlgIDWithSlotID(int slot, int64_t modelCode)
 {
-    if (validSlot(slot))
-        curretPreset->slot.alg[slot] = int(modelCode);
+    const Operation op(*this);
+    if (!validSlot(slot))
+        return;
+    _curretPreset->slot.alg[slot] = int(modelCode);
+    markSlot(slot);
 }
 
 void VXModelPresetControl::setSelectModel(int slot, int category, int64_t modelCode)
 {
+    const Operation op(*this);
     if (!validSlot(slot))
         return;
     setCategoryID(slot, category);
@@ -557,26 +780,32 @@ void VXModelPresetControl::setSelectModel(int slot, int category, int64_t modelC
         cat->restoreSyncTargets(category, modelCode);
     setCurretAlgID(category, modelCode);
     resetSlotFollow(slot);
-    auto& p = *curretPreset;
+    auto& p = *_curretPreset;
     const int K = slotCount();
     const auto targetsSlot = [&](int t) { return t >= 1 && t < K && has(p.slot.seq, t) && p.slot.seq[t] == slot; };
     for (int q = 0; q < kQuickKnobCount && q < p.qKnob.obj.size() && q < p.qKnob.param.size(); ++q)
-        if (targetsSlot(p.qKnob.obj[q]))
+        if (targetsSlot(p.qKnob.obj[q]) && p.qKnob.param[q] != 0) {
             p.qKnob.param[q] = 0;
+            markAssignments(Assignment::quickKnob);
+        }
     for (int e = 0; e < K && e < p.exp.expTargetAlgorObjectList.size() && e < p.exp.expTargetAlgorEffectNum.size(); ++e)
-        if (targetsSlot(p.exp.expTargetAlgorObjectList[e]))
+        if (targetsSlot(p.exp.expTargetAlgorObjectList[e]) && p.exp.expTargetAlgorEffectNum[e] != 0) {
             p.exp.expTargetAlgorEffectNum[e] = 0;
+            markAssignments(Assignment::exp);
+        }
 }
 
 bool VXModelPresetControl::setCurretAlgID(int category, int64_t modelCode)
 {
+    const Operation op(*this);
     const int slot = getSlotID(_selectModelIndex);
     if (!validSlot(slot))
         return false;
-    curretPreset->slot.alg[slot] = int(modelCode);
-    setDefaultParamWithAlgID(curretScene, slot, modelCode);
+    _curretPreset->slot.alg[slot] = int(modelCode);
+    markSlot(slot);
+    setDefaultParamWithAlgID(_curretScene, slot, modelCode);
     setCurretAlgWithMsg(slot, category, modelCode);
-    setModelSwitch(curretScene, slot, 1, false);
+    setModelSwitch(_curretScene, slot, 1, false);
     return true;
 }
 
@@ -587,10 +816,12 @@ void VXModelPresetControl::setCurretAlgWithMsg(int slot, int category, int64_t m
 
 void VXModelPresetControl::setDefaultParamWithAlgID(int scene, int slot, int64_t modelCode)
 {
+    const Operation op(*this);
     auto* cat = catalogue();
     if (!cat || !validSlot(slot))
         return;
-    const auto knobs = cat->modelKnobs(curretPreset->slot.mod[slot], modelCode);
+    markSlot(slot);
+    const auto knobs = cat->modelKnobs(_curretPreset->slot.mod[slot], modelCode);
     if (!knobs)
         return;
     // No message: the processor sets the defaults of a new model itself.
@@ -600,14 +831,16 @@ void VXModelPresetControl::setDefaultParamWithAlgID(int scene, int slot, int64_t
 
 bool VXModelPresetControl::setModelSwitch(int scene, int slot, int state, bool send)
 {
+    const Operation op(*this);
     if (!validSlot(slot) || !validScene(scene))
         return false;
     const int K = slotCount();
-    auto& states = curretPreset->scene.effectSlotState;
+    auto& states = _curretPreset->scene.effectSlotState;
     if (!has(states, slot + scene * K))
         return false;
     changeSceneToNotEmpty(scene, 2, slot);
     states[slot + scene * K] = state;
+    markSlot(slot);
     if (send && has(states, scene * K + K - 1))
         setCurretAlgStateWithScene(scene, states.mid(scene * K, K));
     return false;
@@ -620,9 +853,10 @@ void VXModelPresetControl::setCurretAlgStateWithScene(int scene, const QList<int
 
 void VXModelPresetControl::effectChainReorder(int from, int to, bool swap)
 {
-    if (from == to || !curretPreset)
+    const Operation op(*this);
+    if (from == to || !_curretPreset)
         return;
-    auto& seq = curretPreset->slot.seq;
+    auto& seq = _curretPreset->slot.seq;
     if (!has(seq, from) || !has(seq, to))
         return;
     if (swap) {
@@ -632,21 +866,25 @@ void VXModelPresetControl::effectChainReorder(int from, int to, bool swap)
         const int moved = seq.takeAt(from);
         seq.insert(from < to ? to : to + 1, moved);
     }
+    _changes.chainOrder = true;
+    _changes.effectChain = true;
     write(Addr::VX_CMD_CODE_ADDR_CHAIN_ORDER, Payload::chainOrder(toInt64(seq)));
 }
 
 bool VXModelPresetControl::parseSlotData(int slot, int category, int state, int64_t modelCode,
                                          const QList<double>& params, bool send)
 {
+    const Operation op(*this);
     if (!validSlot(slot) || params.size() < P)
         return false;
-    auto& p = *curretPreset;
+    auto& p = *_curretPreset;
     const int K = slotCount();
     const int S = sceneCount();
     if (!has(p.scene.effectSlotState, slot + (S - 1) * K) || !has(p.scene.effectSlotAlgroParam, slot * P + (S - 1) * K * P + P - 1))
         return false;
     p.slot.mod[slot] = category;
     p.slot.alg[slot] = int(modelCode);
+    markSlot(slot);
     for (int i = 0; i < S; ++i) {
         p.scene.effectSlotState[getSceneFollow(i, 2, slot) ? slot : slot + i * K] = state;
         for (int j = 0; j < P; ++j)
@@ -661,9 +899,10 @@ bool VXModelPresetControl::parseSlotData(int slot, int category, int state, int6
 
 bool VXModelPresetControl::parseSlot(int from, int to)
 {
+    const Operation op(*this);
     if (!validSlot(from) || !validSlot(to))
         return false;
-    auto& p = *curretPreset;
+    auto& p = *_curretPreset;
     const int K = slotCount();
     const int S = sceneCount();
     if (!has(p.scene.effectSlotState, K * S - 1) || !has(p.scene.effectSlotAlgroParam, K * S * P - 1))
@@ -679,50 +918,47 @@ bool VXModelPresetControl::parseSlot(int from, int to)
             p.scene.effectSlotAlgroParam[to * P + i * K * P + j] = p.scene.effectSlotAlgroParam[from * P + i * K * P + j];
     }
     qDebug().noquote() << "EffectChain Refresh";
-    Q_EMIT effectChainRefresh();
+    markSlot(to);
     copySlotFollow(from, to);
     return true;
 }
 
 bool VXModelPresetControl::deleteSlotData(int scene, int position)
 {
+    const Operation op(*this);
     const int n = getSlotID(position);
     if (!validSlot(n) || !validScene(scene))
         return false;
     const int K = slotCount();
-    auto& p = *curretPreset;
+    auto& p = *_curretPreset;
     if (!has(p.scene.effectSlotAlgroParam, scene * K * P + n * P + P - 1))
         return false;
     deleteSlotDataWithOutSenc(scene, position);
-    write(Addr::VX_CMD_CODE_ADDR_SLOT_MODEL, Payload::slotModel(n, -1, -1, 0));
-
-    // The processor must have emptied the slot before the emptied parameters arrive. The wait
-    // runs on a timer so the UI never stops.
-    if (sendingEnabled()) {
-        const VXPayloadMap params = Payload::sceneSlotParameters(scene, n, std::vector<double>(P, -1.0));
-        QTimer::singleShot(_slotDeleteGapMs, &_timerOwner, [this, params, generation = _timerGeneration] {
-            if (generation == _timerGeneration)
-                write(Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS, params);
-        });
-    }
+    // The emptied parameters follow after the gap (send holds back whatever comes meanwhile).
+    send(Outgoing{Addr::VX_CMD_CODE_ADDR_SLOT_MODEL, Payload::slotModel(n, -1, -1, 0), Addr::kKindWrite,
+                  Payload::sceneSlotParameters(scene, n, std::vector<double>(P, -1.0))});
     for (int q = 0; q < p.qKnob.obj.size(); ++q)
-        if (p.qKnob.obj[q] == position)
+        if (p.qKnob.obj[q] == position) {
             p.qKnob.obj[q] = -1;
+            markAssignments(Assignment::quickKnob);
+        }
     return true;
 }
 
 bool VXModelPresetControl::deleteSlotDataWithOutSenc(int scene, int position)
 {
+    const Operation op(*this);
     const int n = getSlotID(position);
     if (!validSlot(n) || !validScene(scene))
         return false;
     qDebug().noquote() << "toSlotID: translate: " << n << " --- before: " << position;
     const int K = slotCount();
-    auto& p = *curretPreset;
+    auto& p = *_curretPreset;
     if (!has(p.scene.effectSlotAlgroParam, scene * K * P + n * P + P - 1))
         return false;
     p.slot.mod[n] = -1;
     p.slot.alg[n] = -1;
+    markSlot(n);
     const int a = getActualShowSceneIndexWithIndex(scene, 2, n);
     if (has(p.scene.effectSlotState, n + a * K))
         p.scene.effectSlotState[n + a * K] = 0;
@@ -734,9 +970,11 @@ bool VXModelPresetControl::deleteSlotDataWithOutSenc(int scene, int position)
 
 void VXModelPresetControl::resetSlotFollow(int slot)
 {
+    const Operation op(*this);
     if (!validSlot(slot))
         return;
-    auto& f = curretPreset->scene.follow;
+    markSlot(slot);
+    auto& f = _curretPreset->scene.follow;
     if (has(f.sta, slot))
         f.sta[slot] = kFollowAll;
     for (int p = 0; p < P; ++p)
@@ -746,9 +984,11 @@ void VXModelPresetControl::resetSlotFollow(int slot)
 
 void VXModelPresetControl::copySlotFollow(int from, int to)
 {
+    const Operation op(*this);
     if (!validSlot(from) || !validSlot(to))
         return;
-    auto& f = curretPreset->scene.follow;
+    markSlot(to);
+    auto& f = _curretPreset->scene.follow;
     if (has(f.sta, from) && has(f.sta, to))
         f.sta[to] = f.sta[from];
     for (int p = 0; p < P; ++p)
@@ -761,26 +1001,29 @@ void VXModelPresetControl::copySlotFollow(int from, int to)
 
 void VXModelPresetControl::setVol(double volume)
 {
-    const int s = curretScene;
+    const Operation op(*this);
+    const int s = _curretScene;
     if (s < 0 || s > 4) {
         qDebug().noquote() << "scene index error";
         return;
     }
     // The scene volume travels as 16 bits: a value that does not fit is refused, not wrapped.
     const double scaled = std::trunc(volume * 100);
-    if (!validScene(s) || !has(curretPreset->scene.patchVol, s) || !(scaled >= INT16_MIN && scaled <= INT16_MAX))
+    if (!validScene(s) || !has(_curretPreset->scene.patchVol, s) || !(scaled >= INT16_MIN && scaled <= INT16_MAX))
         return;
     const int v = int(scaled);
     if (!isQX510AndAfterTime1OrNotQx510() || s == 0)
         changeSceneToNotEmpty(s, 0, s);
     else
-        changeSceneToNotEmpty(s, 0, s, v == curretPreset->scene.patchVol[0]);
-    curretPreset->scene.patchVol[s] = v;
+        changeSceneToNotEmpty(s, 0, s, v == _curretPreset->scene.patchVol[0]);
+    _curretPreset->scene.patchVol[s] = v;
+    markScene(s);
     write(Addr::VX_CMD_CODE_ADDR_SCENE_VOLUME, Payload::sceneValue(s, v));
 }
 
 void VXModelPresetControl::setBpmWithInt(int tempo)
 {
+    const Operation op(*this);
     if (!isRealBpm(tempo))
         return;
     if (globalTempoSwitch() == 1) {
@@ -789,31 +1032,34 @@ void VXModelPresetControl::setBpmWithInt(int tempo)
         write(Addr::VX_CMD_CODE_ADDR_GLOBAL_TEMPO, Payload::globalInt32(tempo));
         return;
     }
-    const int s = curretScene;
-    if (!validScene(s) || !has(curretPreset->scene.patchTempo, s))
+    const int s = _curretScene;
+    if (!validScene(s) || !has(_curretPreset->scene.patchTempo, s))
         return;
     if (!isQX510AndAfterTime1OrNotQx510())
         changeSceneToNotEmpty(s, 1, s);
     else
-        changeSceneToNotEmpty(s, 1, s, tempo == curretPreset->scene.patchTempo[0]);
-    curretPreset->scene.patchTempo[s] = tempo;
+        changeSceneToNotEmpty(s, 1, s, tempo == _curretPreset->scene.patchTempo[0]);
+    _curretPreset->scene.patchTempo[s] = tempo;
+    markScene(s);
     write(Addr::VX_CMD_CODE_ADDR_SCENE_TEMPO, Payload::sceneValue(s, tempo));
 }
 
 void VXModelPresetControl::changeScene(int scene)
 {
+    const Operation op(*this);
     if (!validScene(scene))
         return;
     checkAndResetFollow(scene);
-    curretScene = scene;
+    setCurretScene(scene);
     write(Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE, Payload::currentScene(scene));
 }
 
 void VXModelPresetControl::checkAndResetFollow(int scene)
 {
-    if (curretScene != 0 || scene == 0 || !curretPreset)
+    const Operation op(*this);
+    if (_curretScene != 0 || scene == 0 || !_curretPreset)
         return;
-    auto& p = *curretPreset;
+    auto& p = *_curretPreset;
     const int K = slotCount();
     const int S = sceneCount();
     for (int i = 0; i < K && i < p.slot.alg.size(); ++i) {
@@ -822,29 +1068,36 @@ void VXModelPresetControl::checkAndResetFollow(int scene)
             || p.scene.effectSlotAlgroParam[index] != 1.0)
             continue;
         p.scene.effectSlotAlgroParam[index] = 0.0;
+        markParameter(0, i, 3);
         for (int j = 1; j < S; ++j) {
             const bool owns = has(p.scene.empty, j) && p.scene.empty[j] == 1;
             const bool follows = has(p.scene.follow.para, index) && (p.scene.follow.para[index] & sceneBit(j));
-            if (!owns || follows)
+            if (!owns || follows) {
                 setSceneFollow(j, 3, index);
+                markParameter(j, i, 3);
+            }
         }
     }
 }
 
 void VXModelPresetControl::setSceneName(int scene, const QString& name, bool send)
 {
-    if (!validScene(scene) || !has(curretPreset->scene.sceneName, scene))
+    const Operation op(*this);
+    if (!validScene(scene) || !has(_curretPreset->scene.sceneName, scene))
         return;
-    curretPreset->scene.sceneName[scene] = name;
+    _curretPreset->scene.sceneName[scene] = name;
+    markScene(scene);
     if (send)
         write(Addr::VX_CMD_CODE_ADDR_SCENE_NAME, Payload::sceneName(scene, name));
 }
 
 bool VXModelPresetControl::loadAlgTime(const VXByteList& bytes, int category)
 {
-    // One table per category, back to back: [count int16][count int16 values].
+    // One table per category, back to back: [count int16][count int16 values]. The catalogue
+    // takes them all at once, so it announces one change.
     VXByteSpan rest(bytes);
     bool ok = true;
+    QHash<QString, QList<int>> tables;
     for (int c = category; rest.size() >= 2; ++c) {
         const int n = int(CoverCharListToInt(rest, 2));
         if (n < 0 || rest.size() < size_t(2 + 2 * n)) {
@@ -857,9 +1110,11 @@ bool VXModelPresetControl::loadAlgTime(const VXByteList& bytes, int category)
             table.append(int(CoverCharListToInt(rest.subspan(2 + 2 * k, 2), 2)));
         if (auto* cat = catalogue())
             if (const auto name = cat->categoryName(c))
-                cat->setAlgTimes(*name, table);
+                tables.insert(*name, table);
         rest = rest.subspan(2 + 2 * n);
     }
+    if (auto* cat = catalogue(); cat && !tables.isEmpty())
+        cat->setAlgTimes(tables);
     return ok;
 }
 
@@ -870,7 +1125,8 @@ void VXModelPresetControl::startLoadPresetList() { request(Addr::VX_CMD_CODE_ADD
 
 void VXModelPresetControl::changeCurretIndex(int index)
 {
-    if (!curretPreset)
+    const Operation op(*this);
+    if (!_curretPreset)
         return;
     if (index < 0)
         index = kPresetCount - 1;
@@ -899,14 +1155,13 @@ void VXModelPresetControl::requestPresetExportWithIndex(int index)
 
 bool VXModelPresetControl::presetRename(int index, const QString& name)
 {
-    if (!curretPreset || index < 0 || index >= kPresetCount)
+    const Operation op(*this);
+    if (!_curretPreset || index < 0 || index >= kPresetCount)
         return false;
-    if (index == curretIndex) {
-        curretPreset->presetInfo.name = name;
-        if (has(presetList, index)) {
-            presetList[index].name = name;
-            Q_EMIT presetListChanged();
-        }
+    if (index == _curretIndex) {
+        _curretPreset->presetInfo.name = name;
+        _changes.info = true;
+        renameListRow(index, name);
     }
     write(Addr::VX_CMD_CODE_ADDR_PRESET_NAME, Payload::presetName(index, name));
     GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(Addr::VX_CMD_CODE_ADDR_PRESET_NAME));
@@ -915,35 +1170,43 @@ bool VXModelPresetControl::presetRename(int index, const QString& name)
 
 void VXModelPresetControl::savePreset(int index, const QString& name)
 {
-    if (!curretPreset || index < 0 || index >= kPresetCount)
+    const Operation op(*this);
+    if (!_curretPreset || index < 0 || index >= kPresetCount)
         return;
     write(Addr::VX_CMD_CODE_ADDR_PRESET_SAVE, Payload::presetName(index, name));
-    if (index == curretIndex)
-        curretPreset->presetInfo.name = name;
+    if (index == _curretIndex) {
+        _curretPreset->presetInfo.name = name;
+        _changes.info = true;
+    }
+}
+
+void VXModelPresetControl::renameListRow(int index, const QString& name)
+{
+    const VXPresetListModel* old = _presetList->row(index);
+    if (!old)
+        return;
+    VXPresetListModel row = *old;
+    row.name = name;
+    _presetList->setRow(index, row);
 }
 
 void VXModelPresetControl::copyPreset(int destination, int source)
 {
-    if (!has(presetList, destination) || !has(presetList, source))
+    const Operation op(*this);
+    const VXPresetListModel* to = _presetList->row(destination);
+    const VXPresetListModel* from = _presetList->row(source);
+    if (!to || !from)
         return;
-    const int id = presetList[destination].presetId;
-    presetList[destination] = presetList[source];
-    presetList[destination].presetId = id;
-    Q_EMIT presetListChanged();
+    VXPresetListModel row = *from;
+    row.presetId = to->presetId;
+    _presetList->setRow(destination, row);
     write(Addr::VX_CMD_CODE_ADDR_PRESET_COPY, Payload::presetCopy(destination, source));
-}
-
-int VXModelPresetControl::positionOfPresetId(int presetId) const
-{
-    for (int i = 0; i < presetList.size(); ++i)
-        if (presetList[i].presetId == presetId)
-            return i;
-    return -1;
 }
 
 void VXModelPresetControl::movePreset(int newIndex, int oldIndex)
 {
-    if (!has(presetList, newIndex) || !has(presetList, oldIndex))
+    const Operation op(*this);
+    if (!_presetList->row(newIndex) || !_presetList->row(oldIndex))
         return;
     presetMoveReport(newIndex, oldIndex);
     write(Addr::VX_CMD_CODE_ADDR_PRESET_MOVE, Payload::presetMove(newIndex, oldIndex));
@@ -958,10 +1221,13 @@ void VXModelPresetControl::deletePreset(int index)
 
 void VXModelPresetControl::patchBindStyle(const QString& style, int index)
 {
-    if (!has(presetList, index))
+    const Operation op(*this);
+    const VXPresetListModel* old = _presetList->row(index);
+    if (!old)
         return;
-    presetList[index].style = style;
-    Q_EMIT presetListChanged();
+    VXPresetListModel row = *old;
+    row.style = style;
+    _presetList->setRow(index, row);
     write(Addr::VX_COMD_CODE_ADDR_PRESET_INFO_TYPE, Payload::presetStyle(index, style));
 }
 
@@ -1000,45 +1266,56 @@ bool VXModelPresetControl::readPresetList(const VXByteList& bytes)
             row.style = getDataString(all.subspan(stylesAt + 10 * i, 10));
         rows.append(std::move(row));
     }
-    presetList = std::move(rows);
-    Q_EMIT presetListChanged();
+    _presetList->setRows(std::move(rows));
     return true;
+}
+
+int VXModelPresetControl::currentPresetId() const
+{
+    const VXPresetListModel* current = _presetList->row(_curretIndex);
+    return current ? current->presetId : -1;
+}
+
+void VXModelPresetControl::followPresetId(int presetId)
+{
+    if (const int at = _presetList->positionOfPresetId(presetId); presetId != -1 && at >= 0)
+        setCurretIndex(at);
 }
 
 void VXModelPresetControl::presetSwapReport(int a, int b)
 {
-    if (!has(presetList, a) || !has(presetList, b))
+    const Operation op(*this);
+    if (!_presetList->row(a) || !_presetList->row(b))
         return;
-    const int r = has(presetList, curretIndex) ? presetList[curretIndex].presetId : -1;
-    presetList.swapItemsAt(a, b);
-    if (const int at = positionOfPresetId(r); r != -1 && at >= 0)
-        curretIndex = at;
-    Q_EMIT presetListChanged();
+    const int r = currentPresetId();
+    _presetList->swapRows(a, b);
+    followPresetId(r);
 }
 
 void VXModelPresetControl::presetCopyReport(int destination, int source)
 {
-    if (!has(presetList, destination) || !has(presetList, source))
+    const Operation op(*this);
+    const VXPresetListModel* to = _presetList->row(destination);
+    const VXPresetListModel* from = _presetList->row(source);
+    if (!to || !from)
         return;
     VXPresetListModel row;
-    row.setpresetModel(presetList[source]);
-    row.presetId = presetList[destination].presetId;
+    row.setpresetModel(*from);
+    row.presetId = to->presetId;
     row.style = QString();
-    presetList[destination] = row;
-    Q_EMIT presetListChanged();
+    _presetList->setRow(destination, row);
 }
 
 void VXModelPresetControl::presetMoveReport(int newIndex, int oldIndex)
 {
-    if (!has(presetList, newIndex) || !has(presetList, oldIndex))
+    const Operation op(*this);
+    if (!_presetList->row(newIndex) || !_presetList->row(oldIndex))
         return;
-    const int r = has(presetList, curretIndex) ? presetList[curretIndex].presetId : -1;
-    presetList.move(oldIndex, newIndex);
-    if (oldIndex == curretIndex)
-        curretIndex = newIndex;
-    if (const int at = positionOfPresetId(r); r != -1 && at >= 0)
-        curretIndex = at;
-    Q_EMIT presetListChanged();
+    const int r = currentPresetId();
+    _presetList->moveRow(oldIndex, newIndex);
+    if (oldIndex == _curretIndex)
+        setCurretIndex(newIndex);
+    followPresetId(r);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1114,30 +1391,31 @@ bool VXModelPresetControl::importToneCatch(int slot, const VXByteList& file, con
 {
     if (!validToneCatchSlot(slot) || !toneCatchFileIntact(file))
         return false;
-    write(Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER, Payload::captureImport(makeToneCatchRecord(slot, file, name)));
-    return true;
+    // A record that never left is no import.
+    return write(Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER,
+                 Payload::captureImport(makeToneCatchRecord(slot, file, name)));
 }
 
 void VXModelPresetControl::readToneCatchList(const VXByteList& bytes)
 {
     auto* cat = catalogue();
-    auto* list = cat ? cat->toneCatchList() : nullptr;
-    if (!list)
+    if (!cat)
         return;
     const bool thirty = currentFWIsRenameToneCatch();
     const int count = thirty ? 30 : 10;
     const VXByteSpan all(bytes);
-    list->clear();
+    QList<VXToneCatch> list;
     for (int i = 0; i < count; ++i) {
         const size_t at = size_t(i) * 17;
         QString name = at < all.size() ? getDataString(all.subspan(at, std::min<size_t>(17, all.size() - at))) : QString();
         if (name.isEmpty())
             name = QStringLiteral("%1 %2").arg(thirty ? QStringLiteral("Dodod Evuda") : QStringLiteral("Vedo Dadez")).arg(i + 1);
-        list->append(VXToneCatch(name));
+        list.append(VXToneCatch(name));
     }
     const size_t statesAt = size_t(17) * count;
     for (int j = 0; j < count && statesAt + j < all.size(); ++j)
-        (*list)[j].state = all[statesAt + j];
+        list[j].state = all[statesAt + j];
+    cat->setToneCatchList(list);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1161,23 +1439,25 @@ int expEntry(const std::shared_ptr<VXModelPreset>& preset, int exp, int control)
 
 void VXModelPresetControl::setExpRange(int exp, int control, double min, double max, double curve, bool send)
 {
-    const int i = expEntry(curretPreset, exp, control);
+    const Operation op(*this);
+    const int i = expEntry(_curretPreset, exp, control);
     if (i < 0)
         return;
-    auto& e = curretPreset->exp;
+    auto& e = _curretPreset->exp;
     e.expTargetAlgorMin[i] = min;
     e.expTargetAlgorMax[i] = max;
     e.expTargetAlgorCurve[i] = curve;
+    markAssignments(Assignment::exp);
     if (send)
         write(Addr::VX_CMD_CODE_ADDR_EXP_RANGE, Payload::expRange(exp, control, min, max, curve));
 }
 
 double VXModelPresetControl::getExpRangeValue(int exp, int control, int kind) const
 {
-    const int i = expEntry(curretPreset, exp, control);
+    const int i = expEntry(_curretPreset, exp, control);
     if (i < 0)
         return 0;
-    const auto& e = curretPreset->exp;
+    const auto& e = _curretPreset->exp;
     switch (kind) {
     case 0:
         return e.expTargetAlgorMin[i];
@@ -1192,10 +1472,12 @@ double VXModelPresetControl::getExpRangeValue(int exp, int control, int kind) co
 
 void VXModelPresetControl::setExpTarget(int exp, int control, int target)
 {
-    const int i = expEntry(curretPreset, exp, control);
+    const Operation op(*this);
+    const int i = expEntry(_curretPreset, exp, control);
     if (i < 0)
         return;
-    auto& e = curretPreset->exp;
+    auto& e = _curretPreset->exp;
+    markAssignments(Assignment::exp);
     if (target < 0) {
         e.expTargetAlgorObjectList[i] = -1;
         write(Addr::VX_CMD_CODE_ADDR_EXP_TARGET, Payload::expTarget(exp, control, -1, -1, -1, -1));
@@ -1225,11 +1507,13 @@ void VXModelPresetControl::setExpTarget(int exp, int control, int target)
 
 void VXModelPresetControl::setExpCtrlParam(int exp, int control, int target, int parameter)
 {
-    const int i = expEntry(curretPreset, exp, control);
+    const Operation op(*this);
+    const int i = expEntry(_curretPreset, exp, control);
     if (i < 0)
         return;
-    auto& e = curretPreset->exp;
+    auto& e = _curretPreset->exp;
     e.expTargetAlgorEffectNum[i] = parameter;
+    markAssignments(Assignment::exp);
     if (target < 0 || target > kFsCodeLastSlot)
         return;
     const int slot = getSlotID(target);
@@ -1248,52 +1532,59 @@ void VXModelPresetControl::setExpCtrlParam(int exp, int control, int target, int
 
 void VXModelPresetControl::setExpControlAllParam(int exp, int control, int target, int parameter)
 {
-    const int i = expEntry(curretPreset, exp, control);
+    const Operation op(*this);
+    const int i = expEntry(_curretPreset, exp, control);
     if (i < 0)
         return;
-    curretPreset->exp.expTargetAlgorObjectList[i] = target;
-    curretPreset->exp.expTargetAlgorEffectNum[i] = parameter;
+    _curretPreset->exp.expTargetAlgorObjectList[i] = target;
+    _curretPreset->exp.expTargetAlgorEffectNum[i] = parameter;
+    markAssignments(Assignment::exp);
 }
 
 void VXModelPresetControl::setCtrlSetting(int ctrl, int slot, int value)
 {
-    if (!curretPreset || ctrl < 0 || ctrl >= curretPreset->presetInfo.ctrlCount || slot < 0 || slot >= slotCount())
+    const Operation op(*this);
+    if (!_curretPreset || ctrl < 0 || ctrl >= _curretPreset->presetInfo.ctrlCount || slot < 0 || slot >= slotCount())
         return;
     const int K = slotCount();
-    auto& row = curretPreset->ctrl.ctrlTargetSlot;
+    auto& row = _curretPreset->ctrl.ctrlTargetSlot;
     if (!has(row, ctrl * K + K - 1))
         return;
     row[slot + ctrl * K] = value;
+    markAssignments(Assignment::ctrl);
     write(Addr::VX_CMD_CODE_ADDR_CTRL_SWITCH_ROW, Payload::ctrlSwitchRow(ctrl, toInt64(row.mid(ctrl * K, K))));
 }
 
 void VXModelPresetControl::setCtrlsSetting(int ctrl, const VXByteList& bytes)
 {
-    if (!curretPreset || ctrl < 0 || ctrl >= curretPreset->presetInfo.ctrlCount)
+    const Operation op(*this);
+    if (!_curretPreset || ctrl < 0 || ctrl >= _curretPreset->presetInfo.ctrlCount)
         return;
     const int K = slotCount();
-    auto& row = curretPreset->ctrl.ctrlTargetSlot;
+    auto& row = _curretPreset->ctrl.ctrlTargetSlot;
     if (int(bytes.size()) < K || !has(row, ctrl * K + K - 1))
         return;
     for (int i = 0; i < K; ++i)
         row[ctrl * K + i] = bytes[i];
+    markAssignments(Assignment::ctrl);
 }
 
 bool VXModelPresetControl::getCtrlSwitch(int ctrl, int slot) const
 {
-    if (!curretPreset || ctrl < 0 || slot < 0 || slot >= slotCount())
+    if (!_curretPreset || ctrl < 0 || slot < 0 || slot >= slotCount())
         return false;
-    const auto& row = curretPreset->ctrl.ctrlTargetSlot;
+    const auto& row = _curretPreset->ctrl.ctrlTargetSlot;
     const int i = slot + ctrl * slotCount();
     return has(row, i) && row[i] == 1;
 }
 
 void VXModelPresetControl::setQKnobTarget(int knob, int target)
 {
-    if (!curretPreset || knob < 0 || knob >= kQuickKnobCount || !has(curretPreset->qKnob.obj, knob)
-        || !has(curretPreset->qKnob.param, knob))
+    const Operation op(*this);
+    if (!_curretPreset || knob < 0 || knob >= kQuickKnobCount || !has(_curretPreset->qKnob.obj, knob)
+        || !has(_curretPreset->qKnob.param, knob))
         return;
-    auto& q = curretPreset->qKnob;
+    auto& q = _curretPreset->qKnob;
     q.obj[knob] = target;
     qDebug().noquote() << "qknobIndex: " << knob << ",target: " << target;
     int mode = -1;
@@ -1307,16 +1598,19 @@ void VXModelPresetControl::setQKnobTarget(int knob, int target)
         param = 0;
     }
     q.param[knob] = param;
+    markAssignments(Assignment::quickKnob);
     write(Addr::VX_CMD_CODE_ADDR_QUICK_KNOB, Payload::quickKnobTarget(knob, target, mode, effect, param));
 }
 
 void VXModelPresetControl::setQKnobParam(int knob, int parameter)
 {
-    if (!curretPreset || knob < 0 || knob >= kQuickKnobCount || !has(curretPreset->qKnob.obj, knob)
-        || !has(curretPreset->qKnob.param, knob))
+    const Operation op(*this);
+    if (!_curretPreset || knob < 0 || knob >= kQuickKnobCount || !has(_curretPreset->qKnob.obj, knob)
+        || !has(_curretPreset->qKnob.param, knob))
         return;
-    auto& q = curretPreset->qKnob;
+    auto& q = _curretPreset->qKnob;
     q.param[knob] = parameter;
+    markAssignments(Assignment::quickKnob);
     const int target = q.obj[knob];
     int mode = -1;
     int64_t effect = -1;
@@ -1329,25 +1623,112 @@ void VXModelPresetControl::setQKnobParam(int knob, int parameter)
 
 void VXModelPresetControl::resetQknobTarget(int target)
 {
-    if (!curretPreset)
+    const Operation op(*this);
+    if (!_curretPreset)
         return;
-    for (int& obj : curretPreset->qKnob.obj)
-        if (obj == target)
+    for (int& obj : _curretPreset->qKnob.obj)
+        if (obj == target) {
             obj = -1;
+            markAssignments(Assignment::quickKnob);
+        }
 }
 
 bool VXModelPresetControl::setFSSettings(int footswitch, const QString& functionName)
 {
-    if (!curretPreset || footswitch < 0 || footswitch >= curretPreset->presetInfo.fsCount
-        || !has(curretPreset->fs.click, footswitch))
+    const Operation op(*this);
+    if (!_curretPreset || footswitch < 0 || footswitch >= _curretPreset->presetInfo.fsCount
+        || !has(_curretPreset->fs.click, footswitch))
         return false;
     // -2 is the lookup's "no such function", not a code the processor knows: refuse the edit.
     const int code = getFsValueWithName(functionName);
     if (code == -2)
         return false;
-    curretPreset->fs.click[footswitch] = code;
-    write(Addr::VX_CMD_CODE_ADDR_FS_CLICK_FUNCTIONS, Payload::footswitchClickFunctions(toInt64(curretPreset->fs.click)));
+    _curretPreset->fs.click[footswitch] = code;
+    markAssignments(Assignment::footswitch);
+    write(Addr::VX_CMD_CODE_ADDR_FS_CLICK_FUNCTIONS, Payload::footswitchClickFunctions(toInt64(_curretPreset->fs.click)));
     return true;
 }
 
 void VXModelPresetControl::requestFSSettings() { request(Addr::VX_CMD_CODE_ADDR_FS_BLOCK); }
+
+void VXModelPresetControl::setFSMidiParam(int k, int field, int value)
+{
+    const Operation op(*this);
+    if (!_curretPreset)
+        return;
+    const QList<VXModelPresetMidi> before = _curretPreset->fsMidi;
+    _curretPreset->setFSMidiParam(k, field, value);
+    if (_curretPreset->fsMidi != before)
+        markAssignments(Assignment::midi);
+}
+
+void VXModelPresetControl::setPatchMidiParam(int k, int field, int value)
+{
+    const Operation op(*this);
+    if (!_curretPreset)
+        return;
+    const QList<VXModelPresetMidi> before = _curretPreset->patchMidi;
+    _curretPreset->setPatchMidiParam(k, field, value);
+    if (_curretPreset->patchMidi != before)
+        markAssignments(Assignment::midi);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Routing: the record's own setters store and write (through the controller's way out); the
+// controller announces what they changed.
+
+void VXModelPresetControl::editRouting(const std::function<void(VXModelPreset&)>& edit)
+{
+    const Operation op(*this);
+    if (!_curretPreset)
+        return;
+    const VXModelPresetTemplate before = _curretPreset->temp;
+    edit(*_curretPreset);
+    if (_curretPreset->temp != before)
+        _changes.routing = true;
+}
+
+void VXModelPresetControl::setInputSource(int chain, int source)
+{
+    editRouting([&](VXModelPreset& p) { p.temp.setInputSource(chain, source, true); });
+}
+
+void VXModelPresetControl::setOutputSource(int chain, int source)
+{
+    editRouting([&](VXModelPreset& p) { p.temp.setOutputSource(chain, source, true); });
+}
+
+void VXModelPresetControl::setInputSourceParam(int chain, int n, double value)
+{
+    editRouting([&](VXModelPreset& p) { p.setInputSourceParam(chain, n, value, true); });
+}
+
+void VXModelPresetControl::setOutputSourceParam(int chain, int n, double value)
+{
+    editRouting([&](VXModelPreset& p) { p.setOutputSourceParam(chain, n, value, true); });
+}
+
+void VXModelPresetControl::setSplitNodeParam(int n, double value)
+{
+    editRouting([&](VXModelPreset& p) { p.temp.setSplitNodeParam(n, value, true); });
+}
+
+void VXModelPresetControl::setMixNodeParam(int n, double value)
+{
+    editRouting([&](VXModelPreset& p) { p.temp.setMixNodeParam(n, value, true); });
+}
+
+void VXModelPresetControl::setSplitNodeAddr(int position)
+{
+    editRouting([&](VXModelPreset& p) { p.temp.setSplitNodeAddr(position, true); });
+}
+
+void VXModelPresetControl::setMixNodeAddr(int position)
+{
+    editRouting([&](VXModelPreset& p) { p.temp.setMixNodeAddr(position, true); });
+}
+
+void VXModelPresetControl::setSplitMode(int mode)
+{
+    editRouting([&](VXModelPreset& p) { p.temp.setSplitMode(mode); });
+}

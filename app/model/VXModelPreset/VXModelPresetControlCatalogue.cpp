@@ -29,34 +29,26 @@ public:
     {
         return center().getKnobIndex(category, code, parameterId);
     }
-    void restoreSyncTargets(int category, int64_t code) override
-    {
-        const auto model = center().getModel(category, code);
-        if (!model)
-            return;
-        for (const auto& k : model->knobs)
-            if (k && k->type == 3 && k->sync >= 0 && k->sync < model->knobs.size() && model->knobs[k->sync])
-                model->knobs[k->sync]->restoreSavedDefinition();
-    }
+    void restoreSyncTargets(int category, int64_t code) override { center().restoreSyncTargets(category, code); }
     std::optional<QString> categoryName(int categoryIndex) const override
     {
         return center().getCategoryName(categoryIndex);
     }
-    void setAlgTimes(const QString& name, const QList<int>& table) override { center().setAlgTimes(name, table); }
+    void setAlgTimes(const QHash<QString, QList<int>>& tables) override { center().setAlgTimes(tables); }
     void machineChangeSync(int slot, int position, bool on, bool store) override
     {
         center().machineChangeSyncModelWithSyncIndex(slot, position, on, store);
     }
-    QList<VXToneCatch>* toneCatchList() override { return &center().toneCatchList(); }
+    void setToneCatchList(const QList<VXToneCatch>& list) override { center().setToneCatchList(list); }
 };
 
 class ControlPatchAccess : public VXCataloguePatchAccess {
 public:
     explicit ControlPatchAccess(VXModelPresetControl& control) : _c(control) {}
 
-    bool hasCurrentPatch() const override { return _c.curretPreset != nullptr; }
+    bool hasCurrentPatch() const override { return _c.curretPreset() != nullptr; }
     int slotCount() const override { return _c.slotCount(); }
-    int currentScene() const override { return _c.curretScene; }
+    int currentScene() const override { return _c.curretScene(); }
     int slotIdAt(int position) const override { return _c.getSlotID(position); }
     int categoryOfSlot(int slot) const override { return _c.getCategoryIDWithSlotID(slot); }
     int modelCodeOfSlot(int slot) const override { return _c.getAlgIDWithSlotID(slot); }
@@ -66,6 +58,10 @@ public:
     }
     bool sceneFollow(int scene, int type, int index) const override { return _c.getSceneFollow(scene, type, index); }
     void algKnobChangeValue(int parameterId, double value) override { _c.algKnobChangeValue(parameterId, value); }
+    void algKnobChangeValueInSlot(int slot, int parameterId, double value) override
+    {
+        _c.algKnobChangeValueInSlot(slot, parameterId, value);
+    }
     void algKnobChangeSyncValue(int categoryIndex, int modelCode, int parameterId, double value) override
     {
         _c.algKnobChangeSyncValue(categoryIndex, modelCode, parameterId, value);

@@ -76,10 +76,6 @@ ControllerSink& controllerSink()
     return sink;
 }
 
-// The app's library installs the dispatcher on the device link when it is loaded, before any
-// device can be found, so no message can reach the screens without passing the model first.
-const bool kSinkInstalled = (VXModelPresetControl::connectDeviceLink(), true);
-
 struct WirelessPrompt {
     std::function<void()> prompt;
 };
@@ -94,7 +90,6 @@ WirelessPrompt& wirelessPrompt()
 
 void VXModelPresetControl::connectDeviceLink()
 {
-    (void)kSinkInstalled;
     VXDeviceManager::setMessageSink(&controllerSink());
     // The record installs what the feature rules and the tempo control read of it.
     GlobalDataStruct::sharedInstance();
@@ -138,28 +133,31 @@ void VXModelPresetControl::checkWirelessDriver()
 
 void VXModelPresetControl::createAllModelListType()
 {
-    if (!styleList.isEmpty())
+    const Operation op(*this);
+    if (!_styleList.isEmpty())
         return;
     const QString unset(10, QChar(0xFF));
-    for (const auto& row : presetList) {
-        if (row.style.isEmpty() || row.style == unset || styleList.contains(row.style))
+    for (const auto& row : presetList()) {
+        if (row.style.isEmpty() || row.style == unset || _styleList.contains(row.style))
             continue;
-        styleList.append(row.style);
+        _styleList.append(row.style);
     }
-    if (!styleList.isEmpty())
-        Q_EMIT presetListChanged();
+    if (!_styleList.isEmpty())
+        _changes.styleList = true;
 }
 
 void VXModelPresetControl::changePresetSelectParams(int scene, int slot, const QList<double>& values)
 {
-    if (!curretPreset || values.size() < P || !validScene(scene) || !validSlot(slot))
+    const Operation op(*this);
+    if (!_curretPreset || values.size() < P || !validScene(scene) || !validSlot(slot))
         return;
-    auto& params = curretPreset->scene.effectSlotAlgroParam;
+    auto& params = _curretPreset->scene.effectSlotAlgroParam;
     const int start = getAlgParamStartIndex(scene, slot, 0);
     if (!has(params, start) || !has(params, int64_t(start) + P - 1))
         return;
     for (int i = 0; i < P; ++i)
         params[start + i] = values[i];
+    markSlot(slot);
 }
 
 // The rule of 0x1090004 and 0x1090008 for one slot: a state that differs from the stored one, or
@@ -167,22 +165,26 @@ void VXModelPresetControl::changePresetSelectParams(int scene, int slot, const Q
 void VXModelPresetControl::applySceneSlotState(int scene, int slot, int state)
 {
     const int K = slotCount();
-    auto& states = curretPreset->scene.effectSlotState;
+    auto& states = _curretPreset->scene.effectSlotState;
     const int at = slot + scene * K;
     const int l = states[at];
     const int z = states[slot];
     if (state != l || l != z)
         changeSceneToNotEmpty(scene, 2, slot);
+    if (states[at] != state)
+        markSlot(slot);
     states[at] = state;
 }
 
 void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data)
 {
     qDebug().noquote() << QStringLiteral("analysisData：") + QString::number(address, 16);
+    // One message, one operation: whatever it changed is announced once, when it is all stored.
+    const Operation op(*this);
     const VXByteSpan d(data);
     const size_t n = d.size();
     const auto need = [n](size_t bytes) { return n >= bytes; };
-    VXModelPreset* const preset = curretPreset.get();
+    VXModelPreset* const preset = _curretPreset.get();
     const int K = slotCount();
     const int S = sceneCount();
 
@@ -237,13 +239,14 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         if (!need(4))
             return;
         const int64_t index = readInt(d, 0, 4);
-        if (!has(presetList, index))
+        if (!has(presetList(), index))
             return;
         const QString name = getDataString(d.subspan(4));
-        presetList[index].name = name;
-        if (index == curretIndex && preset)
+        renameListRow(int(index), name);
+        if (index == _curretIndex && preset) {
             preset->presetInfo.name = name;
-        Q_EMIT presetListChanged();
+            _changes.info = true;
+        }
         return;
     }
     case Addr::VX_COMD_CODE_ADDR_PRESET_INFO_TYPE:
@@ -258,11 +261,12 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             return;
         q.obj[knob] = int8_t(d[1]);
         q.param[knob] = int8_t(d[7]);
+        markAssignments(Assignment::quickKnob);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_FS_BLOCK:
-        if (preset)
-            preset->readFSData(data);
+        if (preset && preset->readFSData(data).isEmpty())
+            markAssignments(Assignment::footswitch);
         return;
     case Addr::VX_CMD_CODE_ADDR_FS_CLICK_FUNCTIONS: {
         if (!preset)
@@ -271,6 +275,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         for (uint8_t b : d)
             click.append(int8_t(b));
         preset->fs.click = click;
+        markAssignments(Assignment::footswitch);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_CHAIN_ORDER: {
@@ -278,18 +283,21 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             return;
         for (int i = 0; i < K; ++i)
             preset->slot.seq[i] = int8_t(d[size_t(i)]);
+        _changes.chainOrder = true;
+        _changes.effectChain = true;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SLOT_MODEL: {
         if (!need(7))
             return;
         const int slot = d[0];
-        if (!validSlot(slot) || !validScene(curretScene))
+        if (!validSlot(slot) || !validScene(_curretScene))
             return;
-        setCategoryID(slot, d[1]);
+        // Signed: the echo of a slot delete reports the category -1 as FF.
+        setCategoryID(slot, int8_t(d[1]));
         qDebug().noquote() << QStringLiteral("data: ") + bytesText(d);
         setAlgIDWithSlotID(slot, readInt(d, 2, 4));
-        setModelSwitch(curretScene, slot, d[6], false);
+        setModelSwitch(_curretScene, slot, d[6], false);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_PARAM_VALUE: {
@@ -298,7 +306,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         const int slot = int(readInt(d, 0, 2));
         const int id = int(readInt(d, 2, 2));
         const double value = readFloat(d, 4);
-        setAlgParamValueWithScene(curretScene, slot, id, value);
+        setAlgParamValueWithScene(_curretScene, slot, id, value);
         searchSync(slot, id, value, true);
         return;
     }
@@ -306,10 +314,10 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         if (!preset || !need(16 + 4 * P))
             return;
         const int64_t slot64 = readInt(d, 0, 4);
-        if (!has(preset->slot.mod, slot64) || !validSlot(int(slot64)) || !validScene(curretScene))
+        if (!has(preset->slot.mod, slot64) || !validSlot(int(slot64)) || !validScene(_curretScene))
             return;
         const int slot = int(slot64);
-        const int start = getAlgParamStartIndex(curretScene, slot, 0);
+        const int start = getAlgParamStartIndex(_curretScene, slot, 0);
         auto& params = preset->scene.effectSlotAlgroParam;
         if (!has(params, start) || !has(params, int64_t(start) + P - 1))
             return;
@@ -320,11 +328,11 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         preset->slot.alg[slot] = int(code);
         if (auto* cat = catalogue(); cat && cat->modelKnobs(category, code))
             cat->restoreSyncTargets(category, code);
-        setModelSwitch(curretScene, slot, state, false);
+        setModelSwitch(_curretScene, slot, state, false);
         const QList<double> values = readFloats(d, 16, P);
         for (int i = 0; i < P; ++i)
             params[start + i] = values[i];
-        Q_EMIT effectChainRefresh();
+        markSlot(slot);
         resetSlotFollow(slot);
         return;
     }
@@ -338,6 +346,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         if (!has(list, chain))
             return;
         list[chain] = int(readInt(d, 2, 2));
+        _changes.routing = true;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_INPUT_SOURCE_PARAM:
@@ -351,6 +360,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             preset->setInputSourceParam(chain, index, value, false);
         else
             preset->setOutputSourceParam(chain, index, value, false);
+        _changes.routing = true;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SPLIT_NODE_POSITION:
@@ -372,6 +382,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         } else {
             t.mixerNodeMode = value;
         }
+        _changes.routing = true;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SPLIT_NODE_PARAM:
@@ -389,6 +400,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         if (!has(list, index))
             return;
         list[index] = value;
+        _changes.routing = true;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_ROUTING_SUMMARY: {
@@ -399,11 +411,12 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         t.outputSource = { int(readInt(d, 4, 2)), int(readInt(d, 6, 2)) };
         t.splitNodeAddr = int8_t(d[8]);
         t.mixerNodeAddr = int8_t(d[9]);
+        _changes.routing = true;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_EXP_BLOCK:
-        if (preset)
-            preset->readExpAllData(data);
+        if (preset && preset->readExpAllData(data).isEmpty())
+            markAssignments(Assignment::exp);
         return;
     case Addr::VX_CMD_CODE_ADDR_EXP_TARGET_REPORT:
     case Addr::VX_CMD_CODE_ADDR_EXP_TARGET:
@@ -436,6 +449,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             return;
         setSceneFollow(scene, 0, scene);
         preset->scene.patchVol[scene] = int(readInt(d, 2, 2));
+        markScene(scene);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SCENE_TEMPO: {
@@ -447,6 +461,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             return;
         setSceneFollow(scene, 1, scene);
         preset->scene.patchTempo[scene] = tempo;
+        markScene(scene);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_STATES: {
@@ -493,7 +508,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         return;
     case Addr::VX_CMD_CODE_ADDR_SLOT_EMPTIED:
         if (need(4))
-            deleteSlotDataWithOutSenc(curretScene, int(readInt(d, 0, 4)));
+            deleteSlotDataWithOutSenc(_curretScene, int(readInt(d, 0, 4)));
         return;
     case Addr::VX_CMD_CODE_ADDR_SLOT_PASTE:
         if (need(8 + 4 * P))
@@ -505,8 +520,8 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             GlobalEventBus::sharedInstance().event().fire(VXSlotTimeEvent(readInt(d, 0, 4), readFloat(d, 4)));
         return;
     case Addr::VX_CMD_CODE_ADDR_MIDI_BLOCK:
-        if (preset)
-            preset->readMidiData(data);
+        if (preset && preset->readMidiData(data).isEmpty())
+            markAssignments(Assignment::midi);
         return;
     case Addr::VX_CMD_CODE_ADDR_FS_MIDI_ENTRY: {
         if (!preset)
@@ -524,6 +539,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         if (fs < 0 || entry < 0 || entry >= perFs || !has(preset->fsMidi, entry + fs * perFs))
             return;
         preset->fsMidi[entry + fs * perFs] = VXModelPresetMidi(midi);
+        markAssignments(Assignment::midi);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_PATCH_MIDI_ENTRY: {
@@ -538,14 +554,19 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         if (!has(preset->patchMidi, entry))
             return;
         preset->patchMidi[entry] = VXModelPresetMidi(midi);
+        markAssignments(Assignment::midi);
         return;
     }
 
     // ---- templates, status, user IRs, list operations, system and captures ------------------------
     case Addr::VX_CMD_CODE_ADDR_TEMPLATE_ROUTING:
         qDebug().noquote() << QStringLiteral("recvData: ") + bytesText(d) << n;
-        if (preset && need(16))
+        if (preset && need(16)) {
+            const VXModelPresetTemplate before = preset->temp;
             preset->readTempDataSingle(VXByteList(data.begin() + 16, data.end()));
+            if (preset->temp != before)
+                _changes.routing = true;
+        }
         return;
     case Addr::VX_CMD_CODE_ADDR_TEMPLATE_REQUEST_DONE:
         qDebug().noquote() << QStringLiteral("请求用户模板成功: ") + bytesText(d);
@@ -557,6 +578,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         for (size_t at = 0; at + 12 <= n; at += 12)
             names.append(getDataString(d.subspan(at, 12)));
         preset->temp.userTemplateNames = names;
+        _changes.routing = true;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE: {
@@ -565,19 +587,19 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         const int scene = int(readInt(d, 0, 2));
         checkAndResetFollow(scene);
         if (scene >= 0 && scene <= 4) {
-            curretScene = scene;
+            setCurretScene(scene);
         } else {
             qDebug().noquote() << "analysisData: scene" << scene << "out of range, scene 0 is shown";
-            curretScene = 0;
+            setCurretScene(0);
         }
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_PRESET_CHANGED:
         if (preset && need(4))
-            preset->star = int(readInt(d, 0, 4));
+            setPresetStar(int(readInt(d, 0, 4)));
         return;
     case Addr::VX_CMD_CODE_ADDR_FIRMWARE_VERSION:
-        GlobalDataStruct::sharedInstance().firwareVersion = getDataString(d);
+        GlobalDataStruct::sharedInstance().setFirwareVersion(getDataString(d));
         VXModelManagerCenter::sharedInstance().onInit();
         return;
     case Addr::VX_CMD_CODE_ADDR_LEVEL_REPORT:
@@ -612,8 +634,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_IR_NAMES: {
-        auto& list = VXModelManagerCenter::sharedInstance().userIRList();
-        list.clear();
+        QList<VXUserIR> list;
         for (size_t at = 0, k = 0; at + 32 <= n; at += 32, ++k) {
             const VXByteSpan entry = d.subspan(at, 32);
             const QString name
@@ -621,6 +642,7 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             qDebug().noquote() << "recevie IR name list data:" << name;
             list.append(VXUserIR { name });
         }
+        VXModelManagerCenter::sharedInstance().setUserIRList(list);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_PRESET_SWAP:

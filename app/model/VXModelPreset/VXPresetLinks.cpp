@@ -12,7 +12,6 @@ struct Links {
     std::function<bool()> connected;
     VXPresetLinks::Control control;
     VXPresetLinks::Catalogue catalogue;
-    VXPresetLinks::Prompt prompt;
 };
 
 Links& links()
@@ -39,6 +38,8 @@ bool VXPresetLinks::write(uint32_t address, const VXPayloadMap& payload)
 {
     if (links().connected)
         return links().connected() && links().writer && links().writer(address, payload);
+    if (links().control.send)
+        return links().control.send(address, payload, 18);
     const auto device = VXDeviceManager::instance().getCurrentDevice();
     return device && device->sendMessage(address, payload) != nullptr;
 }
@@ -47,6 +48,8 @@ bool VXPresetLinks::request(uint32_t address)
 {
     if (links().connected)
         return links().connected() && links().requester && links().requester(address);
+    if (links().control.send)
+        return links().control.send(address, VXPayloadMap(), 17);
     const auto device = VXDeviceManager::instance().getCurrentDevice();
     return device && device->requestMessage(address) != nullptr;
 }
@@ -56,14 +59,6 @@ const VXPresetLinks::Control& VXPresetLinks::control() { return links().control;
 
 void VXPresetLinks::setCatalogue(Catalogue catalogue) { links().catalogue = std::move(catalogue); }
 const VXPresetLinks::Catalogue& VXPresetLinks::catalogue() { return links().catalogue; }
-
-void VXPresetLinks::setPrompt(Prompt prompt) { links().prompt = std::move(prompt); }
-
-void VXPresetLinks::prompt(const QString& title, const QString& text)
-{
-    if (links().prompt)
-        links().prompt(title, text);
-}
 
 void VXPresetLinks::reset()
 {

@@ -1,8 +1,8 @@
 // What the patch record and the patch files need of the device link, the current-patch
-// controller, the catalogue and the dialogs. Writes go to the device manager's current device
-// unless a test installs its own processor; the controller, the catalogue and the dialogs install
-// their parts, and until then the controller holds no list and no current patch, and the
-// catalogue knows no model. Everything runs on the UI thread.
+// controller and the catalogue. Writes go through the controller to the device manager's current
+// device unless a test installs its own processor. The controller and the catalogue install their
+// parts when they are made, which the app model's composition root (VXAppModel) does before
+// anything else runs. Everything runs on the UI thread.
 #pragma once
 
 #include "usb_tools/VXMIDIMessage.h"
@@ -53,6 +53,9 @@ public:
         std::function<void(std::shared_ptr<VXModelPreset>)> setCurrentPreset;
         std::function<double(int scene, int slot, int parameter)> getAlgParamValue;
         std::function<void(int slot, int position, double value, bool store)> searchSync;
+        // The controller's way out to the device (kind 17 request, 18 write): writes of the patch
+        // record go out in order with the controller's own; false when nothing was sent.
+        std::function<bool(uint32_t address, const VXPayloadMap& payload, int kind)> send;
     };
     static void setControl(Control control);
     static const Control& control();
@@ -70,11 +73,6 @@ public:
     };
     static void setCatalogue(Catalogue catalogue);
     static const Catalogue& catalogue();
-
-    // Dialogs: a modal message with only an OK button.
-    using Prompt = std::function<void(const QString& title, const QString& text)>;
-    static void setPrompt(Prompt prompt);
-    static void prompt(const QString& title, const QString& text);
 
     // Back to nothing installed (tests).
     static void reset();
