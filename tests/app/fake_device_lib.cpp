@@ -18,6 +18,7 @@ void FakeLib::resetDevice()
     disconnected.clear();
     sentMessages.clear();
     nextSequence = 0;
+    refuseSendsWith = 0;
 }
 
 namespace {
@@ -85,6 +86,8 @@ FAKE_EXPORT int32_t sendMidiMessage(void* device, int32_t address, void* data, i
 {
     if (device == nullptr)
         return -1;
+    if (fake.refuseSendsWith < 0)
+        return fake.refuseSendsWith;
     const auto* p = static_cast<const uint8_t*>(data);
     fake.sentMessages.push_back({device, static_cast<uint32_t>(address),
                                  length > 0 ? std::vector<uint8_t>(p, p + length) : std::vector<uint8_t>(), kind});

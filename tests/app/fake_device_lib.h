@@ -42,6 +42,7 @@ struct FakeLib {
     std::vector<void*> checked, disconnected;
     std::vector<FakeSent> sentMessages;
     int32_t nextSequence = 0;
+    int32_t refuseSendsWith = 0; // a negative code: sendMidiMessage refuses every message with it
 
     std::vector<int32_t> bootArgs;
     std::string lastPath;

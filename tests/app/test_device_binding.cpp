@@ -184,6 +184,14 @@ TEST_F(DeviceBinding, MalformedMessagesNeverReachAHandler)
     auto* forged = static_cast<uint8_t*>(std::malloc(4));
     EXPECT_TRUE(post(port, b.array({b.int32(1), b.int64(0x4242), b.int64(1), b.int32(5),
                                     b.int64(reinterpret_cast<intptr_t>(forged)), b.int32(4), b.int32(0)})));
+    // Received messages whose other items are damaged still hand over their buffer, which is freed
+    // (the sanitizer run's leak check fails otherwise): a frame type that is no integer, too few items.
+    auto* typeless = static_cast<uint8_t*>(std::malloc(4));
+    EXPECT_TRUE(post(port, b.array({b.int32(1), b.int64(receiveFn), b.int64(1), b.int32(5),
+                                    b.int64(reinterpret_cast<intptr_t>(typeless)), b.int32(4), b.array({})})));
+    auto* cut = static_cast<uint8_t*>(std::malloc(4));
+    EXPECT_TRUE(post(port, b.array({b.int32(1), b.int64(receiveFn), b.int64(1), b.int32(5),
+                                    b.int64(reinterpret_cast<intptr_t>(cut))})));
     // A well-formed message after them still arrives.
     EXPECT_TRUE(post(port, b.receive(link.handle, 0x5000017, {1})));
     ASSERT_TRUE(vxtest::spinUntil([&] { return !link.received.empty(); }));

@@ -137,6 +137,30 @@ TEST_F(DeviceManagerTest, ANullHandleIsNoConnectionAndTheNextTickTriesAgain)
     EXPECT_EQ(journal->states, (std::vector<ConnectionStatus>{ConnectionStatus::connecting}));
 }
 
+TEST_F(DeviceManagerTest, CurrentDeviceChangedComesWithTheConnectionAndWithTheUnplug)
+{
+    // What the handler sees: the device, and whether the model already dropped its patch.
+    std::vector<std::string> seen;
+    QObject context;
+    QObject::connect(&manager(), &VXDeviceManager::currentDeviceChanged, &context, [&] {
+        seen.push_back(manager().getCurrentDevice() ? "device" : "none");
+        seen.back() += journal->lines.empty() || journal->lines.back() != "reset" ? "" : " after reset";
+    });
+    ASSERT_TRUE(plugAndConnect());
+    EXPECT_EQ(seen, (std::vector<std::string>{"device"}));
+    manager().startScanDevices(); // a scan while connected changes nothing
+    EXPECT_EQ(seen.size(), 1u);
+
+    fake.present = false;
+    fake.inputs.clear();
+    fake.outputs.clear();
+    manager().setScanInterval(10);
+    manager().startScanTimer();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return seen.size() >= 2; }));
+    EXPECT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1], "none after reset");
+}
+
 TEST_F(DeviceManagerTest, UnplugDisconnectsResetsThePatchBeforeTheEventAndScansAgain)
 {
     auto device = plugAndConnect();

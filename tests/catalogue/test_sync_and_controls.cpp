@@ -4,6 +4,8 @@
 
 #include "model/VXModelPreset/VXPresetLinks.h"
 
+#include <QSignalSpy>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -280,6 +282,47 @@ TEST_F(SyncTest, SlidersCallTheParameterDirectly)
     feedback.changeValue(61);
     drainEvents();
     EXPECT_EQ(knobEvents.count, 1);
+}
+
+TEST_F(SyncTest, ControlsWriteToTheSlotTheyWereBuiltForWhateverSlotIsSelected)
+{
+    // The quick-knob tab shows the delay of slot 5 while another slot is selected.
+    patch->sequence = {0, 1, 2, 3, 4, 5};
+    patch->slots[5] = {0, kDelay};
+    const auto controls = delay()->getKnobWidgets(5);
+    controls.at(1).changeValue(61);                 // rotary knob
+    controls.at(8).changeValue(20);                 // slider
+    controls.at(2).chooseText(QStringLiteral("Both")); // drop-down
+    controls.at(3).changeSwitch(true);              // the Sync switch: Time takes its tempo-note default
+    ASSERT_EQ(patch->writes.size(), 5u);
+    const std::vector<std::tuple<QString, int, int, double>> expected = {
+        {"writeSlot", 5, 1, 61}, {"writeSlot", 5, 8, 20}, {"writeSlot", 5, 2, 3}, {"writeSlot", 5, 3, 1.0},
+        {"storeSlot", 5, 0, 7}};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const auto& w = patch->writes[i];
+        EXPECT_EQ(std::make_tuple(w.kind, w.slot, w.id, w.value), expected[i]) << i;
+    }
+    // The loader's own callback still means the selected slot.
+    patch->writes.clear();
+    knob(1)->onChange(5.0);
+    ASSERT_EQ(patch->writes.size(), 1u);
+    EXPECT_EQ(patch->writes[0].kind, QStringLiteral("write"));
+}
+
+TEST_F(SyncTest, ADefinitionChangeIsAnnouncedWithItsModelAndPosition)
+{
+    QSignalSpy changed(&center(), &VXModelManagerCenter::knobDefinitionChanged);
+    center().changeSyncModelWithSyncIndex(delay(), 3, true);
+    center().changeSyncModelWithSyncIndex(delay(), 3, true); // already the tempo-note definition
+    ASSERT_EQ(changed.size(), 1);
+    EXPECT_EQ(changed[0][0].toInt(), 0);
+    EXPECT_EQ(changed[0][1].toLongLong(), kDelay);
+    EXPECT_EQ(changed[0][2].toInt(), 0); // Time, the parameter the switch drives
+    center().machineChangeSyncModelWithSyncIndex(0, 3, false, false);
+    center().restoreSyncTargets(0, kDelay); // already its own definition
+    EXPECT_EQ(changed.size(), 2);
+    center().changeSyncModelWithSyncIndex(delay(), 4, true); // a switch that drives nothing
+    EXPECT_EQ(changed.size(), 2);
 }
 
 // The patch record reaches the catalogue through its links.

@@ -92,3 +92,23 @@ TEST_F(ControlCatalogueTest, CatalogueReadsAndWritesThePatchThroughTheController
     EXPECT_EQ(p->scene.effectSlotAlgroParam[2 * P + 3], 0.25);
     EXPECT_EQ(sent, (std::vector<SentMessage> {write(0x1040003, "02 00 03 00 00 00 80 3E")}));
 }
+
+TEST_F(ControlCatalogueTest, TheProcessorsListsAreAnnouncedOncePerAnswer)
+{
+    auto& center = VXModelManagerCenter::sharedInstance();
+    int irs = 0, captures = 0, costs = 0;
+    QObject context;
+    QObject::connect(&center, &VXModelManagerCenter::userIRsChanged, &context, [&] { ++irs; });
+    QObject::connect(&center, &VXModelManagerCenter::capturesChanged, &context, [&] { ++captures; });
+    QObject::connect(&center, &VXModelManagerCenter::algTimesChanged, &context, [&] { ++costs; });
+    c().analysisData(0x4000003, concat({repeated("41", 32), repeated("FF", 32)}));
+    c().analysisData(0x7000003, VXByteList(180, 0));
+    // Three tables (DYN, WAH, DRV) in one answer.
+    c().analysisData(0x300000A, hexBytes("01 00 05 00 01 00 06 00 02 00 07 00 08 00"));
+    EXPECT_EQ(irs, 1);
+    EXPECT_EQ(captures, 1);
+    EXPECT_EQ(costs, 1);
+    EXPECT_EQ(center.userIRList().size(), 2);
+    EXPECT_EQ(center.userIRList()[1].name, QStringLiteral("User IR 2"));
+    EXPECT_EQ(center.algTimes().value(QStringLiteral("DRV")), (QList<int> {7, 8}));
+}

@@ -3,6 +3,7 @@
 // a change made on the processor arrives the same way; an EQ reset is answered once, not for ever.
 #include "support/LinkRig.h"
 #include "support/CurrentPatchFixture.h"
+#include "support/DeviceLinkJournal.h"
 
 #include "model/GlobalDataStruct.h"
 #include "model/VXGlobalEQModel.h"
@@ -44,6 +45,16 @@ protected:
         rig.reset();
         VXModelPresetControl::resetSharedInstance();
     }
+    // Whatever the app wrote before this request reaches the processor before the request does:
+    // once its answer is back, the processor has seen everything the app wrote until now.
+    void roundTrip()
+    {
+        proc->setCannedAnswer(0x5000017, Bytes { 0, 0, 0, 0 });
+        auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
+            [&](const VXMessageNoticeEvent& e) { seen.emplace_back(e.address, 0.0); });
+        ASSERT_TRUE(rig->device()->requestMessage(0x5000017));
+        ASSERT_TRUE(waitForNotice(0x5000017));
+    }
     bool waitForNotice(int64_t address)
     {
         return vxtest::spinUntil([&] {
@@ -82,7 +93,7 @@ TEST_F(DispatchEndToEnd, KnobEditGoesOutAndItsEchoIsInTheModelBeforeTheNotice)
             EXPECT_EQ(value, 0.5);
         }
     }
-    vxtest::spinFor(150);
+    roundTrip();
     EXPECT_EQ(packetsAt(*proc, 0x1040003), 1u); // the echo is not written back
 }
 
@@ -104,11 +115,29 @@ TEST_F(DispatchEndToEnd, AChangeMadeOnTheProcessorUpdatesTheModel)
 
 TEST_F(DispatchEndToEnd, AnEQResetOfAnEchoingProcessorIsAnsweredOnce)
 {
+    std::vector<bool> answered;
+    QObject context;
+    QObject::connect(&VXGlobalEQModel::sharedInstance(), &VXGlobalEQModel::resetReported, &context,
+                     [&](bool a) { answered.push_back(a); });
     proc->sendPacket(0x30004, Bytes {});
-    ASSERT_TRUE(vxtest::spinUntil([&] { return packetsAt(*proc, 0x30004) >= 1; }, 3000));
-    // The processor echoes our answer; give the two sides time to answer each other.
-    vxtest::spinFor(600);
+    // The processor's reset is answered; the processor echoes the answer; the echo is handled.
+    ASSERT_TRUE(vxtest::spinUntil([&] { return answered.size() >= 2; }, 5000));
+    EXPECT_EQ(answered, (std::vector<bool> { true, false }));
+    roundTrip();
     EXPECT_EQ(packetsAt(*proc, 0x30004), 1u);
+    EXPECT_EQ(answered.size(), 2u);
+}
+
+TEST(LinkRigTest, PutsBackTheSinkItReplaced)
+{
+    DeviceLinkJournal before;
+    VXDeviceManager::setMessageSink(&before);
+    {
+        LinkRig rig;
+        EXPECT_EQ(VXDeviceManager::messageSink(), rig.journal.get());
+    }
+    EXPECT_EQ(VXDeviceManager::messageSink(), &before);
+    VXDeviceManager::setMessageSink(nullptr);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 // on the processor.
 #include "app/fake_device_lib.h"
 #include "model/GlobalDataStruct.h"
+#include "model/VXGlobalEQModel.h"
+#include "model/VXModelManager/VXPresetFile.h"
+#include "utils/crc_calculator.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "support/QtTestHelpers.h"
@@ -163,6 +166,45 @@ TEST_F(DispatchLinkTest, DeviceInformationIsKeptAndNeedsAFirmwareFileForThePromp
     receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
     vxtest::spinFor(5);
     EXPECT_EQ(prompts, 1);
+}
+
+TEST_F(DispatchLinkTest, AMessageTheLibraryRefusesIsNoTaskAndNoSuccess)
+{
+    auto device = VXDeviceManager::instance().getCurrentDevice();
+    ASSERT_TRUE(device->requestMessage(0x90000));
+    const size_t tasks = device->tasks().size();
+    fake.refuseSendsWith = -3; // e.g. a packet too large to frame
+
+    EXPECT_EQ(device->sendMessage(0x1040003, VXPayloadMap{{"x", VXMapDataEle(1, "int", 1)}}), nullptr);
+    EXPECT_EQ(device->requestMessage(0x90000), nullptr);
+    EXPECT_EQ(device->tasks().size(), tasks);
+
+    // The write helpers say so too.
+    EXPECT_FALSE(GlobalDataStruct::setGlobalControlValue(0x10001, 2));
+    EXPECT_FALSE(GlobalDataStruct::sharedInstance().setItem(0x10001, 2));
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().ioData().inputModeL, 2); // the page's choice is kept
+    EXPECT_FALSE(VXGlobalEQModel::sharedInstance().writeReset(VXPayloadMap()));
+    VXByteList capture(8840, 0);
+    capture[4] = 8840 & 0xFF; // the record's size field
+    capture[5] = 8840 >> 8;
+    const int crc = CRCCalculator::tcCrc(capture);
+    ASSERT_GE(crc, 0);
+    capture[8] = uint8_t(crc);
+    capture[9] = uint8_t(crc >> 8);
+    ASSERT_TRUE(VXModelPresetControl::toneCatchFileIntact(capture));
+    EXPECT_FALSE(control().importToneCatch(0, capture, QStringLiteral("x")));
+
+    // A patch import does not claim a patch that never left.
+    control().setPresetList(QList<VXPresetListModel>(300));
+    vxtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("old.prst"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("TSRP\0\0\0\0\0\0\0\0\0\0\0\0\0", 17));
+    f.close();
+    const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(path, 4);
+    EXPECT_EQ(r.code, VXPresetImportResult::Code::notSent);
+    EXPECT_EQ(fake.sentMessages.size(), 1u); // only the request made before the library refused
 }
 
 } // namespace

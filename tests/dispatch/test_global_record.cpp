@@ -635,4 +635,132 @@ TEST_F(GlobalTest, EQResetReportWithoutAProcessorSendsNothingAndRemembersNothing
     EXPECT_EQ(sentTo(0x30004).size(), 1u); // the earlier unsent answer left no echo to wait for
 }
 
+// ---- what views bind to ----------------------------------------------------------------------
+
+TEST_F(GlobalTest, SetItemStoresWritesAndAnnouncesInOneCall)
+{
+    connect();
+    std::vector<uint32_t> changed;
+    QObject context;
+    QObject::connect(&record(), &GlobalDataStruct::itemChanged, &context, [&](uint32_t a) { changed.push_back(a); });
+    const struct {
+        uint32_t address;
+        int64_t value;
+        Bytes wire;
+    } items[] = {
+        { 0x10001, 2, { 0x02 } },                 // input mode left: one byte
+        { 0x20001, -61, { 0xC3 } },               // a USB recording level of -61: two's complement
+        { 0x80006, 3, { 0x03 } },                 // the device colour
+        { 0xA0003, 120, { 0x78, 0x00 } },         // the drum tempo: two bytes
+        { 0x70005, 52, { 0x34, 0, 0, 0 } },       // the patch footswitch function: int32
+        { 0x70007, 120, { 0x78, 0, 0, 0 } },      // the global tempo: int32
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.address);
+        fake.sentMessages.clear();
+        changed.clear();
+        EXPECT_TRUE(record().setItem(item.address, item.value));
+        EXPECT_EQ(record().item(item.address), item.value);
+        ASSERT_EQ(fake.sentMessages.size(), 1u);
+        EXPECT_EQ(fake.sentMessages[0].address, item.address);
+        EXPECT_EQ(fake.sentMessages[0].bytes, item.wire);
+        EXPECT_EQ(changed, (std::vector<uint32_t> { item.address }));
+    }
+    EXPECT_EQ(record().ioData().inputModeL, 2);
+    EXPECT_EQ(record().usbAudioData().recLevel12, -61);
+
+    // The external footswitch of jack 2 to code 51.
+    fake.sentMessages.clear();
+    changed.clear();
+    EXPECT_TRUE(record().setJackItem(0x70002, 1, 51));
+    EXPECT_EQ(record().expData().singleFsFunction, (QList<int64_t> { 0, 51 }));
+    ASSERT_EQ(fake.sentMessages.size(), 1u);
+    EXPECT_EQ(fake.sentMessages[0].bytes, (Bytes { 0x01, 0x00, 0x33, 0x00 }));
+    EXPECT_EQ(changed, (std::vector<uint32_t> { 0x70002 }));
+
+    // No such item: nothing stored, sent or announced.
+    fake.sentMessages.clear();
+    changed.clear();
+    for (uint32_t address : { 0x10006u, 0x30001u, 0x70004u, 0x90000u })
+        EXPECT_FALSE(record().setItem(address, 1)) << address;
+    EXPECT_FALSE(record().setJackItem(0x70001, 2, 1));
+    EXPECT_TRUE(fake.sentMessages.empty());
+    EXPECT_TRUE(changed.empty());
+
+    // Unplugged: the page's choice is stored and announced; the write is dropped.
+    VXDeviceManager::resetSharedInstance();
+    EXPECT_FALSE(record().setItem(0x60002, 16));
+    EXPECT_EQ(record().midiData().inChannelDin, 16);
+    EXPECT_EQ(changed, (std::vector<uint32_t> { 0x60002 }));
+}
+
+TEST_F(GlobalTest, EachAnswerAnnouncesOnceWhatItStored)
+{
+    std::vector<uint32_t> changed;
+    QObject context;
+    QObject::connect(&record(), &GlobalDataStruct::itemChanged, &context, [&](uint32_t a) { changed.push_back(a); });
+    const struct {
+        uint32_t address;
+        Bytes payload;
+        std::vector<uint32_t> announced;
+    } answers[] = {
+        { 0x80000, Bytes(13, 1), { 0x80000 } },     // a block: once, by its group address
+        { 0x20003, { 0xF0 }, { 0x20003 } },          // an item alone
+        { 0x80005, { 1 }, {} },                      // an item that is not kept
+        { 0x20003, {}, {} },                         // an empty item
+        { 0x70000, Bytes(18, 1), { 0x70000 } },
+        { 0x70002, { 1, 0, 9, 0 }, { 0x70002 } },
+        { 0x70007, { 20, 0, 0, 0 }, {} },            // a tempo outside 40..300 is not kept
+        { 0xA0000, { 1, 2, 120, 0, 3, 1 }, { 0xA0000 } },
+        { 0xA0004, { 7 }, { 0xA0004 } },
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.address);
+        changed.clear();
+        apply(a.address, a.payload);
+        EXPECT_EQ(changed, a.announced);
+    }
+
+    int firmware = 0;
+    int flags = 0;
+    QObject::connect(&record(), &GlobalDataStruct::firmwareVersionChanged, &context, [&] { ++firmware; });
+    QObject::connect(&record(), &GlobalDataStruct::updateFlagsChanged, &context, [&] { ++flags; });
+    record().setFirwareVersion(QStringLiteral("V1.1.0"));
+    record().setFirwareVersion(QStringLiteral("V1.1.0"));
+    record().setUpdateFlags(true, false);
+    record().setUpdateFlags(true, false);
+    record().setUpdateFlags(true, true);
+    EXPECT_EQ(firmware, 1);
+    EXPECT_EQ(flags, 2);
+    EXPECT_TRUE(record().hasNewSoftware());
+    EXPECT_TRUE(record().hasNewFirmware());
+}
+
+TEST_F(GlobalTest, TheEQAnnouncesValuesBlocksAndResetReports)
+{
+    connect();
+    std::vector<std::string> log;
+    QObject context;
+    QObject::connect(&eq(), &VXGlobalEQModel::valueChanged, &context, [&](int i) { log.push_back("value " + std::to_string(i)); });
+    QObject::connect(&eq(), &VXGlobalEQModel::switchChanged, &context, [&](int v) { log.push_back("switch " + std::to_string(v)); });
+    QObject::connect(&eq(), &VXGlobalEQModel::outputChanged, &context, [&](int v) { log.push_back("output " + std::to_string(v)); });
+    QObject::connect(&eq(), &VXGlobalEQModel::blockChanged, &context, [&] { log.push_back("block"); });
+    QObject::connect(&eq(), &VXGlobalEQModel::resetReported, &context,
+                     [&](bool answered) { log.push_back(answered ? "reset answered" : "reset not answered"); });
+
+    eq().setEQValue(band1Freq, 120.5, true);
+    eq().setEQSwitch(1, true);
+    eq().setEQOutput(2, true);
+    apply(0x30002, Bytes { 30, 0, 0, 0 } + floats({ 40.0f })); // the processor's item: stored, announced
+    Bytes block = floats({ 1.0f });
+    for (int i = 0; i < 31; ++i)
+        block = block + floats({ float(i) });
+    apply(0x30000, block + floats({ 1.0f }));
+    apply(0x30004, {});
+    apply(0x30004, {}); // the echo of the answer
+    EXPECT_EQ(log, (std::vector<std::string> { "value 8", "switch 1", "output 2", "value 30", "block", "reset answered",
+                                               "reset not answered" }));
+    EXPECT_EQ(eq().eqLevel(), 30.0);
+}
+
 } // namespace

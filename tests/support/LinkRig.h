@@ -17,6 +17,9 @@
 struct LinkRig {
     std::shared_ptr<LoopbackMidiPorts> ports = std::make_shared<LoopbackMidiPorts>();
     std::unique_ptr<DeviceLinkJournal> journal = std::make_unique<DeviceLinkJournal>();
+    // The sink the journal replaces (the app model's dispatcher, when a test built it); put back
+    // when the rig goes, so the next test finds the link as it was.
+    VXDeviceMessageSink* replacedSink = VXDeviceManager::messageSink();
 
     // Scan ticks shortened so the tests run quickly; one test keeps the real second.
     explicit LinkRig(int scanIntervalMs = 40)
@@ -32,7 +35,7 @@ struct LinkRig {
     ~LinkRig()
     {
         VXDeviceManager::resetSharedInstance();
-        VXDeviceManager::setMessageSink(nullptr);
+        VXDeviceManager::setMessageSink(replacedSink);
         vxtest::drainPosted();
         VXMIDIManager::installForTesting(nullptr, nullptr);
     }
