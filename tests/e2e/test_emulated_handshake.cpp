@@ -81,18 +81,18 @@ TEST_F(Handshake, EveryStepIsAnsweredFromTheProcessorsState)
     EXPECT_EQ(order, (std::vector<int32_t>{0x3800, 0x5000017, 0x90000, 0x1000000, 0x3000001, 0x1080000, 0x3000005,
                                            0xA0000, 0x3000003, 0x4000003, 0x300000A, 0x7000003, 0x5000013}));
 
-    ASSERT_TRUE(control.curretPreset);
-    EXPECT_EQ(control.curretIndex, 41);
-    EXPECT_EQ(control.curretPreset->presetInfo.name, QStringLiteral("Patch 42"));
-    EXPECT_EQ(control.curretPreset->presetInfo.slotCount, 12);
-    ASSERT_EQ(control.presetList.size(), 300);
-    EXPECT_EQ(control.presetList[0].name, QStringLiteral("Patch 1"));
-    EXPECT_EQ(control.presetList[299].name, QStringLiteral("Patch 300"));
-    EXPECT_EQ(control.presetList[41].author, QStringLiteral("Ana"));
-    EXPECT_EQ(control.presetList[299].presetId, 299);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion, QStringLiteral("V1.4.0"));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData.bpm, 120);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData.volume, 50);
+    ASSERT_TRUE(control.curretPreset());
+    EXPECT_EQ(control.curretIndex(), 41);
+    EXPECT_EQ(control.curretPreset()->presetInfo.name, QStringLiteral("Patch 42"));
+    EXPECT_EQ(control.curretPreset()->presetInfo.slotCount, 12);
+    ASSERT_EQ(control.presetList().size(), 300);
+    EXPECT_EQ(control.presetList()[0].name, QStringLiteral("Patch 1"));
+    EXPECT_EQ(control.presetList()[299].name, QStringLiteral("Patch 300"));
+    EXPECT_EQ(control.presetList()[41].author, QStringLiteral("Ana"));
+    EXPECT_EQ(control.presetList()[299].presetId, 299);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion(), QStringLiteral("V1.4.0"));
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().volume, 50);
     auto& catalogue = VXModelManagerCenter::sharedInstance();
     ASSERT_EQ(catalogue.userIRList().size(), 20);
     EXPECT_EQ(catalogue.userIRList()[0].name, QStringLiteral("Studio"));
