@@ -715,11 +715,23 @@ FX_LOOP = [Model("FX Loop", "Effects loop: send and return in one block.", "效�
 VOL = [Model("Volume", "Volume pedal block.", "音量踏板模块。", [knob("Volume", "", 0, 100, 100, 1, typ=SLIDER)], single=True)]
 
 
+# A patch names the capture of a slot by the model code 0x0F000000 + the capture slot (the patch
+# record counts 0x0F000000 to 0x0F00001D as capture codes, 30 slots); no other model may use a
+# code of that range.
+CAPTURE_CODE_FIRST = 0x0F000000
+CAPTURE_CODE_LAST = 0x0F00001D
+
+
 def capture_models(prefix, count):
     return [Model("%s %d" % (prefix, i + 1), "Capture slot %d: a captured amp or pedal sound." % (i + 1),
                   "采样槽位 %d：捕捉到的音箱或单块音色。" % (i + 1),
                   [gain(default=5), tone("Bass"), tone("Middle"), tone("Treble"), knob("Output", "ValToStr_126", -20, 20, 0, 0.5)],
-                  info_en="Create captures with the capture manager.", info_cn="请在采样管理中创建采样。") for i in range(count)]
+                  info_en="Create captures with the capture manager.", info_cn="请在采样管理中创建采样。",
+                  code=CAPTURE_CODE_FIRST + i) for i in range(count)]
+
+
+def is_capture_code(code):
+    return CAPTURE_CODE_FIRST <= code <= CAPTURE_CODE_LAST
 
 
 # ---------------------------------------------------------------------------------------------
@@ -768,7 +780,8 @@ def categories(version):
         for m in models:
             code = m.code
             if code is None:
-                while (base | next_code) in taken:
+                # The capture codes are reserved for the capture slots, whatever the base.
+                while (base | next_code) in taken or is_capture_code(base | next_code):
                     next_code += 1
                 code = base | next_code
                 next_code += 1
@@ -785,7 +798,13 @@ def check(catalog):
     types = set()
     for cat in catalog:
         seen = set()
-        for alg in cat["Alg"]:
+        capture = cat["Name"] in ("CATCH", "CLONE")
+        for position, alg in enumerate(cat["Alg"]):
+            code = int(alg["Code"])
+            if capture:
+                assert code == CAPTURE_CODE_FIRST + position, (cat["Name"], alg["Name"], hex(code))
+            else:
+                assert not is_capture_code(code), (cat["Name"], alg["Name"], hex(code))
             assert alg["Name"] not in seen, alg["Name"]
             seen.add(alg["Name"])
             knobs = alg["Widget"] if isinstance(alg["Widget"], list) else [alg["Widget"]]

@@ -149,8 +149,9 @@ bool GlobalDataStruct::setItem(uint32_t address, int64_t value)
         }
     }
     *field = value;
+    const bool written = setGlobalControlValue(address, value, width);
     Q_EMIT itemChanged(address);
-    return setGlobalControlValue(address, value, width);
+    return written;
 }
 
 bool GlobalDataStruct::setJackItem(uint32_t address, int64_t slot, int64_t value)
@@ -162,8 +163,9 @@ bool GlobalDataStruct::setJackItem(uint32_t address, int64_t slot, int64_t value
     if (!list || slot < 0 || slot >= list->size())
         return false;
     (*list)[static_cast<qsizetype>(slot)] = value;
+    const bool written = setGlobalControlValueExp(address, slot, value);
     Q_EMIT itemChanged(address);
-    return setGlobalControlValueExp(address, slot, value);
+    return written;
 }
 
 // ---- one-byte blocks ----------------------------------------------------------------------------

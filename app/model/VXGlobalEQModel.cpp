@@ -85,29 +85,29 @@ void VXGlobalEQModel::setEQValue(int index, double value, bool send)
         _eqLevel = value;
     else
         return;
-    if (!_quiet)
-        Q_EMIT valueChanged(index);
     if (send)
         sendWrite(kAddrValue, VXPayloadMap { { QStringLiteral("index"), int32Field(index) },
                                   { QStringLiteral("value"), VXMapDataEle(4, QStringLiteral("float"), value) } });
+    if (!_quiet)
+        Q_EMIT valueChanged(index);
 }
 
 void VXGlobalEQModel::setEQSwitch(int value, bool send)
 {
     _eqSwitch = value;
-    if (!_quiet)
-        Q_EMIT switchChanged(value);
     if (send)
         sendWrite(kAddrSwitch, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
+    if (!_quiet)
+        Q_EMIT switchChanged(value);
 }
 
 void VXGlobalEQModel::setEQOutput(int value, bool send)
 {
     _eqOutput = value;
-    if (!_quiet)
-        Q_EMIT outputChanged(value);
     if (send)
         sendWrite(kAddrOutput, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
+    if (!_quiet)
+        Q_EMIT outputChanged(value);
 }
 
 void VXGlobalEQModel::reset()

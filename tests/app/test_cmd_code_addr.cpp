@@ -16,14 +16,34 @@ VXByteList encode(const VXPayloadMap& map)
     return bytes.value_or(VXByteList{});
 }
 
-TEST(AddressTable, NamedConstantsKeepTheirValues)
+TEST(AddressTable, WorkedExamplesGoOutUnderTheirTableEntries)
 {
-    EXPECT_EQ(A::VX_CMD_CODE_ADDR_EQ_SWITCH, 0x30004u);
-    EXPECT_EQ(A::VX_COMD_CODE_ADDR_PRESET_INFO_TYPE, 0x1010003u);
-    EXPECT_EQ(A::VX_CMD_CODE_RENAME_IR, 0x4000002u);
-    EXPECT_EQ(A::VX_DYNAMIC_DATA_SINGLE_OVERLOAD, 0x3000008u);
-    EXPECT_EQ(A::VX_CMD_CODE_ADDR_OPERATION_RESULT, 0x6000000u);
-    EXPECT_EQ(A::VX_CMD_CODE_ADDR_PARAM_VALUE, 0x1040003u);
+    // Each example of the protocol: its address is an entry of the table (whose label is what the
+    // dispatcher prints) and its builder gives the example's bytes.
+    const struct {
+        uint32_t address;
+        const char* label;
+        VXPayloadMap payload;
+        VXByteList bytes;
+    } examples[] = {
+        {0x1040003, "VX_CMD_CODE_ADDR_PARAM_VALUE", VXCmdPayload::parameterValue(3, 7, 0.5), {0x03, 0x00, 0x07, 0x00, 0x00, 0x00, 0x00, 0x3F}},
+        {0x1040002, "VX_CMD_CODE_ADDR_SLOT_MODEL", VXCmdPayload::slotModel(2, -1, -1, 0), {0x02, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}},
+        {0x20001, "0x20001", VXCmdPayload::globalItem(0x20001, -61), {0xC3}},
+        {0xA0003, "VX_CMD_CODE_ADDR_DRUM_TEMPO", VXCmdPayload::globalItem(0xA0003, 120, 2), {0x78, 0x00}},
+        {0x70002, "VX_CMD_CODE_ADDR_EXT_FS_SINGLE_FUNCTION", VXCmdPayload::globalItemPair(0x70002, 1, 51), {0x01, 0x00, 0x33, 0x00}},
+        {0x70005, "VX_CMD_CODE_ADDR_PATCH_FS_FUNCTION", VXCmdPayload::globalInt32(52), {0x34, 0x00, 0x00, 0x00}},
+        {0x90000, "VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX", VXCmdPayload::presetIndex(299), {0x2B, 0x01, 0x00, 0x00}},
+    };
+    for (const auto& e : examples) {
+        SCOPED_TRACE(e.label);
+        if (std::string(e.label).rfind("0x", 0) != 0) {
+            ASSERT_NE(A::find(e.address), nullptr);
+            EXPECT_EQ(A::labelOf(e.address), QLatin1String(e.label));
+        }
+        EXPECT_EQ(encode(e.payload), e.bytes);
+    }
+    // The EQ reset report prints under its label.
+    EXPECT_EQ(A::labelOf(0x30004), QStringLiteral("VX_CMD_CODE_ADDR_EQ_SWITCH"));
 }
 
 TEST(AddressTable, EntriesAreUniqueSortedAndFound)
@@ -36,7 +56,10 @@ TEST(AddressTable, EntriesAreUniqueSortedAndFound)
         previous = e.address;
         EXPECT_EQ(A::find(e.address), &e);
     }
-    EXPECT_GE(A::table().size(), 110u);
+    // Every address the reply dispatcher names is in the table.
+    for (uint32_t a : {0x10000u, 0x30004u, 0x70007u, 0xA0005u, 0x1000000u, 0x1040004u, 0x105000Bu, 0x10B0002u,
+                       0x2000004u, 0x3000008u, 0x300000Au, 0x4000003u, 0x5000013u, 0x6000000u, 0x7000003u})
+        EXPECT_NE(A::find(a), nullptr) << std::hex << a;
     EXPECT_EQ(A::labelOf(0x3000008), QStringLiteral("VX_DYNAMIC_DATA_SINGLE_OVERLOAD"));
     EXPECT_EQ(A::labelOf(0x5000005), QStringLiteral("0x5000005")); // inside a group, not ours
     EXPECT_EQ(A::find(0x70004), nullptr);

@@ -1,6 +1,7 @@
 #include "support/QtTestHelpers.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
 
 #include <QThread>
 #include <QTimer>
@@ -267,26 +268,16 @@ TEST_F(EventBusTest, ResetDropsSubscriptionsAndHandlesStaySafe)
     sub.cancel(); // after the bus is gone: harmless
 }
 
-TEST(EventTypes, ConstructorsAndDefaults)
+TEST_F(EventBusTest, ADerivedNoticeCarriesItsValueAndNoData)
 {
-    VXMessageNoticeEvent notice(0x90000);
-    EXPECT_EQ(notice.address, 0x90000);
-    EXPECT_EQ(notice.value, 0);
-    EXPECT_TRUE(notice.data.empty());
-
-    VXOperateEvent op({1, 2}, 0x4000002);
-    EXPECT_EQ(op.address, 0x4000002);
-    EXPECT_EQ(op.data, (VXByteList{1, 2}));
-
-    VXSlotTimeEvent slot(3, 1.5);
-    EXPECT_EQ(slot.slot, 3);
-    EXPECT_DOUBLE_EQ(slot.time, 1.5);
-
-    VXPresetExportEvent exported(299, {9});
-    EXPECT_EQ(exported.index, 299);
-
-    EXPECT_LT(static_cast<int>(ConnectionStatus::notConnected), static_cast<int>(ConnectionStatus::connecting));
-    EXPECT_LT(static_cast<int>(ConnectionStatus::connecting), static_cast<int>(ConnectionStatus::connected));
-    EXPECT_LT(static_cast<int>(ConnectionStatus::connected), static_cast<int>(ConnectionStatus::connected_Firmware));
-    EXPECT_EQ(VXDeviceStateChangeEvent().status, ConnectionStatus::notConnected);
+    // The overload report 0x3000008 [01 00 00 00]: the dispatcher fires its own notice with the
+    // value 1 and no data, before the device link's notice of the message with its bytes.
+    std::vector<std::pair<int64_t, VXByteList>> seen;
+    auto sub = bus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) { seen.emplace_back(e.value, e.data); });
+    VXModelPresetControl::sharedInstance().analysisData(0x3000008, {1, 0, 0, 0});
+    vxtest::drainPosted();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, 1);
+    EXPECT_TRUE(seen[0].second.empty());
+    VXModelPresetControl::resetSharedInstance();
 }

@@ -211,16 +211,20 @@ TEST(SecureStoreTest, KeychainStoreNeverFallsBackToPlainText)
 
 TEST(ThrottleTest, FirstCallRunsAtOnceAndCallsInsideTheWindowAreDropped)
 {
+    // A window given by the test; the 500 ms default is the debounce test's real case below.
+    constexpr int kWindowMs = 200;
     int runs = 0;
-    auto tap = FunctionExt::throttleWithTimeout([&] { ++runs; });
+    auto tap = FunctionExt::throttleWithTimeout([&] { ++runs; }, kWindowMs);
     tap();
     EXPECT_EQ(runs, 1); // before returning
-    std::vector<int> seen;
-    QTimer::singleShot(100, [&] { tap(); seen.push_back(runs); });
-    QTimer::singleShot(200, [&] { tap(); seen.push_back(runs); });
-    QTimer::singleShot(600, [&] { tap(); seen.push_back(runs); });
-    vxtest::spinUntil([&] { return seen.size() == 3; }, 3000);
-    EXPECT_EQ(seen, (std::vector<int>{1, 1, 2}));
+    tap();
+    tap();
+    EXPECT_EQ(runs, 1); // inside the window
+    QElapsedTimer clock;
+    clock.start();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return clock.elapsed() > kWindowMs + 20; }, 3000));
+    tap();
+    EXPECT_EQ(runs, 2); // the window has passed
 }
 
 TEST(ThrottleTest, EachWrappingGetsItsOwnWindow)

@@ -4,6 +4,7 @@
 
 #include "model/VXCompatible.h"
 #include "model/VXModelManager/VXKnobValueFormat.h"
+#include "model/VXModelPreset/VXModelPreset.h"
 
 #include <gtest/gtest.h>
 
@@ -151,7 +152,61 @@ TEST(CatalogueAssets, TheTwoVersionsDifferInTheirCaptureCategory)
     EXPECT_EQ(catalogOf(b)[16].at("Alg").size(), 30u);
 }
 
+// A patch names the capture of slot j by the model code 0x0F000000 + j, which the patch record
+// counts as capture codes up to 0x0F00001D: the capture models carry exactly those codes and no
+// other model has one of them.
+TEST(CatalogueAssets, CaptureSlotsHaveTheCaptureCodesAndNoOtherModelDoes)
+{
+    for (const char* asset : kAssets) {
+        SCOPED_TRACE(asset);
+        const json doc = json::parse(readAsset(asset).toStdString());
+        for (const json& cat : catalogOf(doc)) {
+            const std::string name = cat.at("Name").get<std::string>();
+            const bool capture = name == "CATCH" || name == "CLONE";
+            const json& algs = cat.at("Alg");
+            for (size_t j = 0; j < algs.size(); ++j) {
+                const qint64 code = std::stoll(algs[j].at("Code").get<std::string>());
+                if (capture)
+                    EXPECT_EQ(code, 0x0F000000 + static_cast<qint64>(j)) << name << " " << j;
+                else
+                    EXPECT_FALSE(code >= 0x0F000000 && code <= 0x0F00001D) << name << " " << algs[j].at("Name");
+            }
+        }
+    }
+}
+
 using AssetLoadTest = CatalogueTest;
+
+TEST_F(AssetLoadTest, APatchWithFxSendAndACaptureOffersOnlyTheCaptureItUses)
+{
+    connectDevice(VXDeviceModel::qx720, QStringLiteral("V1.4.0"));
+    QSignalSpy loaded(&center(), &VXModelManagerCenter::catalogueLoaded);
+    center().onInit();
+    ASSERT_TRUE(loaded.wait(5000));
+    QList<VXToneCatch> slots;
+    for (int j = 0; j < 30; ++j)
+        slots.append(VXToneCatch(QStringLiteral("C%1").arg(j)));
+    slots[4].state = 1;
+    slots[1].state = 1;
+    center().setToneCatchList(slots);
+
+    std::shared_ptr<VXModel> fxSend;
+    for (const auto& m : center().getModels(12, QStringLiteral("All")))
+        if (m->name == QLatin1String("FX Send"))
+            fxSend = m;
+    ASSERT_TRUE(fxSend);
+    VXModelPreset p;
+    p.initSubData();
+    p.slot.mod[2] = 12;
+    p.slot.alg[2] = static_cast<int>(fxSend->code);
+    p.slot.mod[3] = 16;
+    p.slot.alg[3] = 0x0F000004;
+    // The FX Send slot is no capture; the capture code of slot 4 finds capture 4's model.
+    EXPECT_EQ(p.getToneIndexListByPreset(), (QList<int> {4}));
+    const auto capture = center().getModel(16, 0x0F000004);
+    ASSERT_TRUE(capture);
+    EXPECT_EQ(capture->name, QStringLiteral("Dodod Evuda 5"));
+}
 
 // Loads through the real asset path for every model and firmware case of the compatibility rules.
 TEST_F(AssetLoadTest, LoadsOnEveryModelAndFirmware)

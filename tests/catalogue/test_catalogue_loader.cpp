@@ -30,7 +30,7 @@ QByteArray ruleCatalogue()
     ojson rvb = ojson::array({modelJson("Velvet Verb HQ", "RVB", 0x0E000001, ojson::array({knobJson("Mix", 0, 1, "ValToStr_030", 0, 100, 30)})),
                               modelJson("Room", "RVB", 0x0E000002, ojson::array({knobJson("Mix", 0, 1, "ValToStr_030", 0, 100, 30)}))});
     ojson drv = ojson::array({modelJson("Bass Grinder HQ", "DRV", 0x06000001, ojson::array({knobJson("Drive", 0, 1, "", 0, 10, 5)}))});
-    ojson capture = ojson::array({modelJson("Slot 1", "CATCH", 0x13000001, ojson::array({knobJson("Level", 0, 1, "ValToStr_039", -20, 20, 0)}))});
+    ojson capture = ojson::array({modelJson("Slot 1", "CATCH", 0x0F000000, ojson::array({knobJson("Level", 0, 1, "ValToStr_039", -20, 20, 0)}))});
     ojson clone = ojson::array({modelJson("Clone 1", "CLONE", 0x14000001, ojson::array({knobJson("Level", 0, 1, "ValToStr_039", -20, 20, 0)}))});
     return catalogueText(ojson::array({categoryJson("FREQ", 0, freq), categoryJson("RVB", 1, rvb), categoryJson("DRV", 2, drv),
                                        categoryJson("CATCH", 3, capture), categoryJson("CLONE", 4, clone)}));
@@ -217,7 +217,7 @@ TEST_F(LoaderTest, SkipRulesFollowModelAndFirmware)
             categoryNames << cat->name;
         EXPECT_EQ(categoryNames.contains(QStringLiteral("CATCH")), c.hasCapture) << c.firmware;
         EXPECT_EQ(categoryNames.contains(QStringLiteral("CLONE")), c.hasCapture) << c.firmware;
-        EXPECT_EQ(center().getModel(3, 0x13000001) != nullptr, c.hasCapture) << c.firmware;
+        EXPECT_EQ(center().getModel(3, 0x0F000000) != nullptr, c.hasCapture) << c.firmware;
         const auto freeze = center().getModel(0, 0x4000034);
         EXPECT_EQ(freeze != nullptr, c.hasFreeze) << c.firmware;
         EXPECT_EQ(center().getModel(0, 0x4000035) != nullptr, c.hasCommunity) << c.firmware;
@@ -303,7 +303,7 @@ protected:
         ojson capture = ojson::array();
         for (int i = 0; i < 3; ++i) {
             const std::string name = "Slot " + std::to_string(i + 1);
-            capture.push_back(modelJson(name.c_str(), "CATCH", 0x13000000 + i, ojson::array({knobJson("Level", 0, 1, "", 0, 10, 5)})));
+            capture.push_back(modelJson(name.c_str(), "CATCH", 0x0F000000 + i, ojson::array({knobJson("Level", 0, 1, "", 0, 10, 5)})));
         }
         ojson cats = ojson::array({categoryJson("DYN", 0, dyn), categoryJson("FREQ", 1, freq)});
         for (int i = 2; i < 7; ++i)
@@ -436,7 +436,7 @@ TEST_F(LookupTest, CaptureSlotsAndCosts)
     stray->module = QStringLiteral("DYN");
     stray->code = 999;
     EXPECT_EQ(center().getAlgTime(stray), 0);
-    EXPECT_EQ(center().getAlgTime(center().getModel(8, 0x13000000)), 315); // module CATCH
+    EXPECT_EQ(center().getAlgTime(center().getModel(8, 0x0F000000)), 315); // module CATCH
 }
 
 TEST_F(LookupTest, ModelsOfTheCurrentPatchInChainOrder)

@@ -187,8 +187,8 @@ TEST_F(ControlTest, EditsSendExactBytes)
          {W(0x70007, "78 00 00 00")}},
     };
 
-    c().setSlotDeleteGapMs(1);
-    c().setPatchRequestDelayMs(1);
+    c().setSlotDeleteGapMs(0);
+    c().setPatchRequestDelayMs(0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         VXModelPresetControl::setGlobalTempo({});
@@ -197,9 +197,9 @@ TEST_F(ControlTest, EditsSendExactBytes)
         auto patch = loadPatch();
         sent.clear();
         row.edit(c(), *patch);
-        // Second writes and delayed requests come from timers: give them their turn.
-        vxtest::spinUntil([&] { return sent.size() >= row.expected.size(); }, 1000);
-        vxtest::spinFor(3);
+        // Second writes and delayed requests come from timers, here of no delay: one turn of the
+        // event loop gives them theirs.
+        vxtest::drainPosted();
         EXPECT_EQ(sent, row.expected);
     }
 }
@@ -227,6 +227,40 @@ TEST_F(ControlTest, SlotDeleteWritesEmptySlotThenEmptiedParametersAfterTheGap)
     ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() == 2; }, 1000));
     EXPECT_GE(clock.elapsed(), 29);
     EXPECT_EQ(sent[1], write(0x1090005, concat({hexBytes("00 00 07 00"), repeated("00 00 80 BF", 25)})));
+}
+
+TEST_F(ControlTest, EditsMadeWhileASlotDeleteWaitsGoOutAfterItsSecondWriteInOrder)
+{
+    // Pasted values written before the delete's second write would be wiped by it on the
+    // processor while the app shows them.
+    loadPatch();
+    c().setSlotDeleteGapMs(0);
+    ASSERT_TRUE(c().deleteSlotData(0, 4));
+    c().setSelectModelIndex(1);
+    c().algKnobChangeValue(7, 0.5);                                        // a knob edit
+    ASSERT_TRUE(c().parseSlotData(4, 2, 1, 0x200, QList<double>(25, 0.5))); // a paste into the emptied slot
+    c().setInputSource(1, 2);                                              // a routing write of the record
+    ASSERT_TRUE(c().deleteSlotData(0, 6));                                 // a second delete: its own gap
+    c().changeScene(1);
+    EXPECT_EQ(sent.size(), 1u);
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() == 8; }, 1000));
+    vxtest::drainPosted();
+    std::vector<uint32_t> order;
+    for (const auto& m : sent)
+        order.push_back(m.address);
+    EXPECT_EQ(order, (std::vector<uint32_t> {0x1040002, 0x1090005, 0x1040003, 0x10A0002, 0x1050001, 0x1040002, 0x1090005,
+                                             0x3000001}));
+    EXPECT_EQ(sent[1], write(0x1090005, concat({hexBytes("00 00 04 00"), repeated("00 00 80 BF", 25)})));
+    EXPECT_EQ(sent[6], write(0x1090005, concat({hexBytes("00 00 06 00"), repeated("00 00 80 BF", 25)})));
+
+    // Unplugged during a gap: what waits is dropped with it.
+    sent.clear();
+    loadPatch();
+    ASSERT_TRUE(c().deleteSlotData(0, 2));
+    c().algKnobChangeValue(7, 0.25);
+    c().resetCurrentPatch();
+    vxtest::drainPosted();
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(ControlTest, SlotDeleteOfSlotTwoEmptiesItWithMinusOnes)

@@ -172,22 +172,22 @@ TEST_F(ControlTest, StepWrapsAndRequestsThePatchAfterTheDelay)
 TEST_F(ControlTest, PendingStepDiesWithTheController)
 {
     loadPatch();
-    c().setPatchRequestDelayMs(10);
+    c().setPatchRequestDelayMs(0);
     c().changeCurretIndex(4);
     VXModelPresetControl::resetSharedInstance();
-    vxtest::spinFor(30);
+    vxtest::drainPosted();
     EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(ControlTest, UnplugDropsThePendingRequestAndSecondWrite)
 {
     loadPatch();
-    c().setPatchRequestDelayMs(10);
-    c().setSlotDeleteGapMs(10);
+    c().setPatchRequestDelayMs(0);
+    c().setSlotDeleteGapMs(0);
     c().changeCurretIndex(4);
     c().deleteSlotData(0, 1);
     c().resetCurrentPatch();
-    vxtest::spinFor(40);
+    vxtest::drainPosted();
     EXPECT_EQ(sent.size(), 2u); // 0x90000 and the slot's emptying
     EXPECT_EQ(c().curretIndex(), 0);
     EXPECT_EQ(c().curretPreset(), nullptr);

@@ -284,6 +284,28 @@ TEST_F(SignalTest, ANewPatchIsAnnouncedAsAWholeAndItsDropToo)
                                                         "effectChainRefresh"}));
 }
 
+TEST_F(SignalTest, TheChainRefreshComesOncePerOperationAfterItIsComplete)
+{
+    auto p = loadPatch();
+    int refreshes = 0;
+    bool masksCopiedAtRefresh = false;
+    QObject context;
+    QObject::connect(&c(), &VXModelPresetControl::effectChainRefresh, &context, [&] {
+        ++refreshes;
+        masksCopiedAtRefresh = p->scene.follow.para[5 * 25 + 6] == 0x05;
+    });
+    // A model whose 25 defaults are stored: one refresh, not one per parameter.
+    c().setSelectModelIndex(3);
+    c().setSelectModel(3, 3, 0x500);
+    EXPECT_EQ(refreshes, 1);
+    // The processor copies slot 2 to slot 5: the refresh comes once the follow masks are copied too.
+    p->scene.follow.para[2 * 25 + 6] = 0x05;
+    refreshes = 0;
+    c().analysisData(0x10A0000, concat({i16(2), i16(5)}));
+    EXPECT_EQ(refreshes, 1);
+    EXPECT_TRUE(masksCopiedAtRefresh);
+}
+
 TEST_F(SignalTest, SelectingAPositionIsItsOwnSignalNotTheChainOrderNotice)
 {
     loadPatch();

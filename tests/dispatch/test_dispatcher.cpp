@@ -170,6 +170,13 @@ TEST_F(DispatchTableTest, PatchEditingRows)
                 EXPECT_EQ(p.slot.alg[3], 0x200);
                 EXPECT_EQ(p.scene.effectSlotState[3], 0);
             } },
+        { "0x1040002 echo of a slot delete: the category is -1, not 255", 0x1040002,
+            [] { return hexBytes("02 FF FF FF FF FF 00"); }, {},
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.slot.mod[2], -1);
+                EXPECT_EQ(p.slot.alg[2], -1);
+                EXPECT_EQ(p.scene.effectSlotState[2], 0);
+            } },
         { "0x1040002 slot beyond the chain", 0x1040002, [] { return hexBytes("0C 02 00 02 00 00 00"); }, {},
             [](DispatchTest&, VXModelPreset& p) { EXPECT_EQ(p.slot.mod.value(12, -99), -99); } },
         { "0x1040003 in an untouched scene copies scene 0 first", 0x1040003,
@@ -549,16 +556,31 @@ TEST_F(DispatchTest, MalformedPatchAnswerKeepsTheCurrentPatchAndAsksNothing)
     EXPECT_EQ(c().curretIndex(), 1);
     EXPECT_TRUE(sent.empty());
 
-    // A later section that claims more bytes than follow.
-    send(0x1000000, concat({ i32(5), i32(1), i32(0), i32(0), i32(5000), hexBytes("01 02") }));
-    EXPECT_EQ(c().curretPreset(), old);
-    EXPECT_EQ(c().curretIndex(), 1);
-    EXPECT_TRUE(sent.empty());
-
     send(0x1000000, hexBytes("05 00 00"));
     send(0x1000000, concat({ i32(300), i32(0) }));
     EXPECT_EQ(c().curretPreset(), old);
     EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(DispatchTest, PatchAnswerWhoseLaterSectionIsDamagedIsTakenWithTheSectionsBeforeIt)
+{
+    // The processor moved on to patch 5: the sections read before the damaged header make the new
+    // current patch (a newer firmware may also append sections this editor does not know).
+    auto old = loadPatch();
+    auto source = std::make_shared<VXModelPreset>();
+    source->init();
+    source->initSubData();
+    source->presetInfo.name = QStringLiteral("Moved On");
+    VXByteList stream = source->getStreamBytes();
+    stream.resize(8 + 8 + 8 + 101); // sections 0 and 1
+    stream = concat({ stream, i32(2), i32(5000), hexBytes("01 02") });
+    send(0x1000000, concat({ i32(5), stream }));
+    ASSERT_NE(c().curretPreset(), old);
+    ASSERT_NE(c().curretPreset(), nullptr);
+    EXPECT_EQ(c().curretPreset()->presetInfo.name, QStringLiteral("Moved On"));
+    EXPECT_EQ(c().curretIndex(), 5);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x3000001u);
 }
 
 TEST_F(DispatchTest, PatchAnswerWithAnInvalidFirstSectionKeepsThePatchButStillAsksForTheScene)

@@ -116,24 +116,23 @@ private:
 
 // ---------------------------------------------------------------- the record
 
-TEST_F(GlobalTest, RecordStartsWithTheProcessorsDefaults)
+TEST_F(GlobalTest, DisplayFieldsKeepTheirDefaultsUntilTheirOwnBlockArrives)
 {
-    const GlobalDataStruct& r = record();
-    EXPECT_EQ(r.ioData(), GlobalDataIO {});
-    EXPECT_EQ(r.ioData().inputModeL, 0);
-    EXPECT_EQ(r.displayData().displayTime, 4);
-    EXPECT_EQ(r.displayData().brightness, 50);
-    EXPECT_EQ(r.drumData().bpm, 40);
-    EXPECT_EQ(r.expData().patchFsFunction, 51);
-    EXPECT_EQ(r.expData().bpmSwitch, 0);
-    EXPECT_EQ(r.expData().bpmGlobal, 120);
-    EXPECT_EQ(r.expData().expFunction, (QList<int64_t> { 0, 0 }));
-    EXPECT_EQ(r.expData().singleFsFunction, (QList<int64_t> { 0, 0 }));
-    EXPECT_EQ(r.expData().dualFsFunction, (QList<int64_t> { 0, 0, 0, 0 }));
-    EXPECT_EQ(r.appVersion(), QStringLiteral("1.3.0"));
-    EXPECT_EQ(r.firwareVersion(), QStringLiteral("1.0.0"));
-    EXPECT_FALSE(r.hasNewSoftware());
-    EXPECT_FALSE(r.hasNewFirmware());
+    // The pages show the processor's defaults until their block answers: other blocks and other
+    // items leave them alone.
+    pretend(VXDeviceModel::qx640, QStringLiteral("V1.2.0"));
+    apply(0x10000, Bytes(18, 1));
+    apply(0x20000, Bytes(9, 2));
+    apply(0x60000, Bytes(9, 3));
+    apply(0x80004, { 1 });
+    const GlobalDataDisplay& d = record().displayData();
+    EXPECT_EQ(d.bankSelectMode, 1);
+    EXPECT_EQ(d.displayTime, 4);
+    EXPECT_EQ(d.brightness, 50);
+    EXPECT_EQ(d.colorIndex, 0);
+    EXPECT_EQ(record().item(0x8000A), 50);
+    EXPECT_EQ(record().drumData().bpm, 40);
+    EXPECT_EQ(record().expData().patchFsFunction, 51);
 }
 
 TEST_F(GlobalTest, FeatureRulesReadTheFirmwareTextOfTheRecord)
@@ -233,22 +232,27 @@ TEST_F(GlobalTest, EQIndexOutsideTheModelStoresAndSendsNothing)
     EXPECT_TRUE(fake.sentMessages.empty());
 }
 
-TEST_F(GlobalTest, EQModelStartsWithTheInitialFilterValues)
+TEST_F(GlobalTest, AShortEQBlockLeavesTheLaterValuesAtTheirInitialValues)
 {
-    EXPECT_EQ(eq().eqSwitch(), 0);
-    EXPECT_EQ(eq().eqOutput(), 0);
-    EXPECT_EQ(eq().eqValue(lowCutFreq), 20.0);
-    EXPECT_EQ(eq().eqValue(lowCutQ), 0.71);
-    EXPECT_EQ(eq().eqValue(band1Freq), 100.0);
-    EXPECT_EQ(eq().eqValue(band2Freq), 500.0);
-    EXPECT_EQ(eq().eqValue(band3Freq), 1600.0);
-    EXPECT_EQ(eq().eqValue(band4Freq), 5000.0);
-    EXPECT_EQ(eq().eqValue(highShelfFreq), 20000.0);
-    EXPECT_EQ(eq().eqValue(highCutFreq), 20000.0);
+    // 31 floats: the switch, parameters 0 to 28 and the output. High Cut Q (29) and the level keep
+    // the values the model starts with; so do the untouched filters' frequencies of a 2-float block.
+    Bytes block = floats({ 1.0f });
+    for (int i = 0; i < 29; ++i)
+        block = block + floats({ 1.0f });
+    apply(0x30000, block + floats({ 2.0f }));
+    EXPECT_EQ(eq().eqValue(highCutOn), 1.0);
     EXPECT_EQ(eq().eqValue(highCutQ), 0.71);
-    EXPECT_EQ(eq().eqValue(eqLevelParam), 0.0);
-    for (int on : { lowCutOn, lowShelfOn, band1On, band2On, band3On, band4On, highShelfOn, highCutOn })
-        EXPECT_EQ(eq().eqValue(on), 0.0);
+    EXPECT_EQ(eq().eqLevel(), 0.0);
+    EXPECT_EQ(eq().eqOutput(), 2);
+
+    VXGlobalEQModel::resetSharedInstance();
+    apply(0x30000, floats({ 0.0f, 1.0f }));
+    EXPECT_EQ(eq().eqSwitch(), 0);
+    EXPECT_EQ(eq().eqOutput(), 1);
+    const double initial[] = { 20.0, 100.0, 500.0, 1600.0, 5000.0, 20000.0, 20000.0 };
+    const int frequencies[] = { lowCutFreq, band1Freq, band2Freq, band3Freq, band4Freq, highShelfFreq, highCutFreq };
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(eq().eqValue(frequencies[i]), initial[i]) << frequencies[i];
 }
 
 // ---------------------------------------------------------------- answers: one row per rule

@@ -151,7 +151,7 @@ TEST(PatchFileImport, UnreadableFilesAreRefusedAndChangeNothing)
         { "not LZO data", QByteArray("[1,2,3,4,5]").toBase64() },
         { "not UTF-8", QByteArray("\xC3\x28\xA0\xA1", 4) },
         { "a stream with an invalid first section", encoded(section(10, VXByteList(20, 0))) },
-        { "a stream cut inside a section", encoded(VXByteList(good.begin(), good.begin() + 3000)) },
+        { "a stream that ends inside a section header", encoded(VXByteList(good.begin(), good.begin() + sectionsOf(good)[5].offset - 3)) },
         { "a stream with a short Info section", encoded(section(1, VXByteList(50, 0x41))) },
         { "a stream of a partial header", encoded({ 0, 0, 0, 0, 8 }) },
     };

@@ -300,8 +300,6 @@ TEST(PatchStreamResult, MalformedStreamsLeaveTheRecordUnchanged)
         { "3 bytes after the last section", [&] { auto s = good; append(s, { 1, 0, 0 }); return s; }() },
         { "7 bytes after the last section", [&] { auto s = good; append(s, { 9, 0, 0, 0, 0, 0, 0 }); return s; }() },
         { "a lone partial header", { 0, 0, 0 } },
-        { "a later section longer than the stream", [&] { auto s = good; append(s, section(2, VXByteList(6, 1))); s[s.size() - 10] = 50; return s; }() },
-        { "a later section with a negative size", [&] { auto s = good; append(s, section(2, VXByteList(6, 1))); s[s.size() - 7] = 0x80; return s; }() },
     };
     for (const Case& c : cases) {
         VXModelPreset p = filledPreset();
@@ -313,26 +311,77 @@ TEST(PatchStreamResult, MalformedStreamsLeaveTheRecordUnchanged)
     }
 }
 
-TEST(PatchStreamResult, EveryTruncationIsReadWholeOrRefused)
+TEST(PatchStreamResult, AnInvalidLaterSectionEndsTheReadingWithWhatWasRead)
 {
-    // Cutting a stream anywhere gives either a stream that ends at a section boundary, read up to
-    // there, or a refusal that leaves the record as it was. Nothing reads outside the bytes.
+    // A newer firmware may append sections this editor does not know, or a later header may be
+    // damaged: the sections before it stand and the result is true.
     const VXModelPreset source = filledPreset();
     const VXByteList good = source.getStreamBytes();
-    std::vector<size_t> boundaries;
-    for (const auto& sec : sectionsOf(good))
-        boundaries.push_back(sec.offset + static_cast<size_t>(sec.size));
+    const auto sections = sectionsOf(good);
+    ASSERT_EQ(sections.size(), 10u);
+    const size_t sceneHeader = static_cast<size_t>(sections[5].offset) - 8;
+    auto damaged = [&](auto change) {
+        VXByteList s = good;
+        change(s);
+        return s;
+    };
+    struct Case {
+        const char* what;
+        VXByteList stream;
+        bool sceneRead; // the parameters of section 5
+    } cases[] = {
+        { "a section 10 after the ten", [&] { auto s = good; append(s, section(10, VXByteList(40, 7))); return s; }(), true },
+        { "an 11th section longer than the stream", [&] { auto s = good; append(s, section(2, VXByteList(6, 1))); s[s.size() - 10] = 50; return s; }(), true },
+        { "an 11th section with a negative size", [&] { auto s = good; append(s, section(2, VXByteList(6, 1))); s[s.size() - 7] = 0x80; return s; }(), true },
+        { "the Scene header claims more than follows", damaged([&](VXByteList& s) { s[sceneHeader + 6] = 0x7F; }), false },
+        { "the Scene header has a negative size", damaged([&](VXByteList& s) { s[sceneHeader + 7] = 0x80; }), false },
+        { "the Scene header has type 12", damaged([&](VXByteList& s) { s[sceneHeader] = 12; }), false },
+    };
+    for (const Case& c : cases) {
+        VXModelPreset p;
+        const VXPresetReadResult r = p.readData(c.stream);
+        EXPECT_TRUE(r.ok()) << c.what << ": " << r.error.toStdString();
+        EXPECT_EQ(p.presetInfo.name, source.presetInfo.name) << c.what;
+        EXPECT_EQ(p.presetInfo.patchAuthorInfo, source.presetInfo.patchAuthorInfo) << c.what;
+        EXPECT_EQ(p.slot, source.slot) << c.what;
+        EXPECT_EQ(p.scene.effectSlotAlgroParam == source.scene.effectSlotAlgroParam, c.sceneRead) << c.what;
+    }
+}
+
+TEST(PatchStreamResult, EveryTruncationReadsTheWholeSectionsBeforeTheCutOrIsRefused)
+{
+    // Cut anywhere, a stream gives the sections that are whole before the cut (the header of the
+    // cut one is whole and claims more than follows), or a refusal that leaves the record as it
+    // was: a first section that does not fit, or a cut inside a header. Nothing reads outside
+    // the bytes.
+    const VXModelPreset source = filledPreset();
+    const VXByteList good = source.getStreamBytes();
+    const auto sections = sectionsOf(good);
     for (size_t cut = 1; cut < good.size(); ++cut) {
         VXModelPreset p;
         p.presetInfo.name = "Untouched";
         const VXModelPreset before = p;
         const VXPresetReadResult r = p.readData(VXByteList(good.begin(), good.begin() + cut));
-        const bool atBoundary = std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end();
-        if (atBoundary) {
-            EXPECT_TRUE(r.ok()) << "cut at " << cut;
-        } else {
-            EXPECT_TRUE(r.malformed() || !r.result) << "cut at " << cut;
+        size_t wholeSections = 0;
+        bool insideHeader = false;
+        for (const auto& sec : sections) {
+            const size_t start = static_cast<size_t>(sec.offset) - 8;
+            if (cut >= static_cast<size_t>(sec.offset) + static_cast<size_t>(sec.size))
+                ++wholeSections;
+            else if (cut > start && cut < static_cast<size_t>(sec.offset))
+                insideHeader = true;
+        }
+        if (insideHeader) {
+            EXPECT_TRUE(r.malformed()) << "cut at " << cut;
             EXPECT_EQ(p, before) << "cut at " << cut;
+        } else if (wholeSections == 0) {
+            EXPECT_FALSE(r.result) << "cut at " << cut;
+            EXPECT_EQ(p, before) << "cut at " << cut;
+        } else {
+            EXPECT_TRUE(r.ok()) << "cut at " << cut;
+            if (wholeSections >= 2) { // the Info section is the second
+                EXPECT_EQ(p.presetInfo.name, source.presetInfo.name) << "cut at " << cut;
+            }
         }
     }
 }

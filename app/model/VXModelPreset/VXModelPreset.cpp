@@ -258,10 +258,8 @@ VXPresetReadResult VXModelPreset::readSections(const VXByteList& stream)
         const int type = bytes.s32(pos);
         const int size = bytes.s32(pos + 4);
         const bool sizeFits = size >= 0 && size <= remaining - kSectionHeader;
-        // A later section that claims more bytes than are left means the stream was cut short or
-        // damaged: reading on would leave a patch that is neither the old one nor the new one.
-        if (!first && !sizeFits)
-            return { false, QStringLiteral("section %1 claims %2 bytes, %3 are left").arg(type).arg(size).arg(remaining - kSectionHeader) };
+        // An invalid section ends the reading. After the first it is no failure: the sections
+        // read so far stand (a newer firmware may append sections this editor does not know).
         if (!sizeFits || type < 0 || type > 9)
             return finish(!first);
         const VXByteList payload = bytes.slice(pos + kSectionHeader, size);

@@ -3,7 +3,9 @@
 // Every list is held as plain integers or doubles; the stream widths (int8, int16, int32,
 // float32, fixed-length texts) only matter to the readers and writers. The readers never apply
 // half a section: a section whose payload is too short for its fixed fields, or a stream that
-// ends inside a header, is reported as malformed and leaves the record exactly as it was.
+// ends inside a header, is reported as malformed and leaves the record exactly as it was. A
+// later section with an unknown type or a size the stream cannot hold ends the reading with the
+// sections before it applied.
 #pragma once
 
 #include "model/VXByteList.h"

@@ -153,8 +153,9 @@ public:
     bool sendingEnabled() const { return _sendingOff == 0; }
 
     // ---- one operation ----------------------------------------------------------------------
-    // Every routine opens one; changes are announced when the outermost one ends. Callers that
-    // make several routine calls one operation (a paste of a whole chain) may open their own.
+    // Every routine that changes state opens one; changes are announced when the outermost one
+    // ends. Callers that make several routine calls one operation (a paste of a whole chain) may
+    // open their own.
     class Operation {
     public:
         explicit Operation(VXModelPresetControl& control);
