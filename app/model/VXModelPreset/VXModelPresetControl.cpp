@@ -107,14 +107,7 @@ VXModelPresetControl::VXModelPresetControl() : _presetList(new VXPresetListItemM
         row.info = info;
         _presetList->setRow(index, row);
     };
-    links.setPresetListName = [this](int index, const QString& name) {
-        const VXPresetListModel* old = _presetList->row(index);
-        if (!old)
-            return;
-        VXPresetListModel row = *old;
-        row.name = name;
-        _presetList->setRow(index, row);
-    };
+    links.setPresetListName = [this](int index, const QString& name) { renameListRow(index, name); };
     links.currentPreset = [this] { return _curretPreset; };
     links.setCurrentIndex = [this](int index) { setCurretIndex(index); };
     links.resetScene = [this] { resetScene(); };
