@@ -1,0 +1,126 @@
+#pragma once
+// The engine's model classes and their maths (Eigen). Only the engine's own sources include this.
+#include "capture/nam/NamDsp.h"
+
+#include <Eigen/Core>
+
+#include <vector>
+
+namespace nam {
+
+enum class Activation { tanh, relu, sigmoid, hardtanh };
+
+struct LayerKernelArgs;
+
+// A writable view of a matrix or of a block of one (columns may be strided).
+using MatrixView = Eigen::Ref<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
+
+// Applies the activation to every value, in place.
+void activate(Activation activation, MatrixView values);
+void tanhInPlace(MatrixView values);
+void sigmoidInPlace(MatrixView values);
+
+// One layer array of a WaveNet as its file describes it.
+struct WaveNetArrayConfig {
+    int inputSize = 0;
+    int conditionSize = 0;
+    int headSize = 0;
+    int channels = 0;
+    int kernelSize = 0;
+    std::vector<int> dilations;
+    Activation activation = Activation::tanh;
+    bool gated = false;
+    bool headBias = false;
+};
+
+// Weight counts and state sizes, computed before anything is allocated.
+std::uint64_t waveNetWeightCount(const std::vector<WaveNetArrayConfig>& arrays);
+std::uint64_t waveNetReceptiveField(const std::vector<WaveNetArrayConfig>& arrays);
+std::uint64_t waveNetStateFloats(const std::vector<WaveNetArrayConfig>& arrays, int maxBlock);
+std::uint64_t lstmWeightCount(int layers, int inputSize, int hidden);
+std::uint64_t lstmStateFloats(int layers, int hidden, int maxBlock);
+std::uint64_t linearStateFloats(int receptiveField, int maxBlock);
+
+// The largest block the models work on internally; longer calls are cut.
+inline constexpr int kMaxInternalBlock = 4096;
+
+class WaveNet final : public DSP {
+public:
+    // `weights` holds exactly waveNetWeightCount(arrays) values; the last is the head scale.
+    WaveNet(std::vector<WaveNetArrayConfig> arrays, const std::vector<float>& weights, double expectedSampleRate);
+    ~WaveNet() override;
+
+protected:
+    void prepare(int maxBlock) override;
+    void processBlock(const float* input, float* output, int n) override;
+
+private:
+    struct Layer {
+        int dilation = 1;
+        int history = 0; // (kernel - 1) * dilation columns kept before the block
+        Eigen::MatrixXf taps; // out x (kernel * channels): tap k is columns [k C, (k+1) C)
+        Eigen::VectorXf convBias;
+        Eigen::VectorXf mixin; // out x 1 (the model input is the only condition)
+        Eigen::MatrixXf conv1x1;
+        Eigen::VectorXf conv1x1Bias;
+        Eigen::MatrixXf input; // channels x (history + room): this layer's input over time
+    };
+    struct Array {
+        WaveNetArrayConfig config;
+        Eigen::MatrixXf rechannel;
+        std::vector<Layer> layers;
+        Eigen::MatrixXf headRechannel;
+        Eigen::VectorXf headBias;
+        int room = 0;   // columns after the longest history
+        int offset = 0; // columns of room used so far
+        Eigen::MatrixXf z, headSum, output, headOutput;
+        void (*kernel)(const LayerKernelArgs&) = nullptr; // the fused path, when the channels fit it
+    };
+
+    std::vector<Array> _arrays;
+    float _headScale = 1.0f;
+    Eigen::RowVectorXf _condition;
+};
+
+class Lstm final : public DSP {
+public:
+    Lstm(int layers, int inputSize, int hidden, const std::vector<float>& weights, double expectedSampleRate);
+    ~Lstm() override;
+
+protected:
+    void prepare(int maxBlock) override;
+    void processBlock(const float* input, float* output, int n) override;
+    void settle() override;
+
+private:
+    struct Layer {
+        Eigen::MatrixXf inputWeights;     // 4H x in
+        Eigen::MatrixXf recurrentWeights; // 4H x H
+        Eigen::VectorXf bias, initialHidden, initialCell, hidden, cell;
+    };
+    int _hidden = 0;
+    std::vector<Layer> _layers;
+    Eigen::RowVectorXf _headWeights;
+    float _headBias = 0.0f;
+    Eigen::MatrixXf _gates, _sequenceA, _sequenceB;
+    Eigen::VectorXf _step;
+};
+
+class Linear final : public DSP {
+public:
+    Linear(int receptiveField, bool bias, const std::vector<float>& weights, double expectedSampleRate);
+    ~Linear() override;
+
+protected:
+    void prepare(int maxBlock) override;
+    void processBlock(const float* input, float* output, int n) override;
+
+private:
+    Eigen::VectorXf _weights;
+    float _bias = 0.0f;
+    Eigen::VectorXf _history; // (receptive field - 1) + room samples
+    int _room = 0;
+    int _offset = 0;
+};
+
+} // namespace nam
