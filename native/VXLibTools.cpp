@@ -283,35 +283,15 @@ VX_EXPORT const char* getNormalWav(const char* path)
 VX_EXPORT int32_t namConvertCloData(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
     uint8_t* buffer, uint64_t* length)
 {
-    return vxExceptionBarrier("namConvertCloData", -1, [&]() -> int32_t {
-        NamConvertJob job;
-        job.device = device;
-        job.inputWav = text(inputWav);
-        job.outputWav = text(outputWav);
-        job.modelPath = text(modelPath);
-        job.buffer = buffer;
-        job.length = length;
-        job.mode = 0;
-        NamConvertThread::instance().setJob(std::move(job));
-        return 8840;
-    });
+    return vxExceptionBarrier("namConvertCloData", -1,
+        [&] { return startNamConvertToMemory(device, inputWav, outputWav, modelPath, buffer, length); });
 }
 
 VX_EXPORT int32_t namConvertClo(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
     const char* capturePath)
 {
-    return vxExceptionBarrier("namConvertClo", -1, [&]() -> int32_t {
-        VFileLog::log("namConvertClo");
-        NamConvertJob job;
-        job.device = device;
-        job.inputWav = text(inputWav);
-        job.outputWav = text(outputWav);
-        job.modelPath = text(modelPath);
-        job.capturePath = text(capturePath);
-        job.mode = 1;
-        NamConvertThread::instance().setJob(std::move(job));
-        return 8840;
-    });
+    return vxExceptionBarrier("namConvertClo", -1,
+        [&] { return startNamConvertToFile(device, inputWav, outputWav, modelPath, capturePath); });
 }
 
 VX_EXPORT bool setDeviceCompress(void* handle, int32_t value)

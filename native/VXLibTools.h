@@ -70,9 +70,15 @@ VX_EXPORT int32_t toolStartDecompress(const uint8_t* source, int32_t length, uin
 // on any failure.
 VX_EXPORT const char* getNormalWav(const char* path);
 
-// Start the capture conversion and return 8840 at once; -1 when the job could not even be set up.
+// Converts a model file into a capture on the library's conversion worker; returns at once.
+// 8840 when the job started; -1, starting nothing and changing nothing, while a job runs, for a
+// null buffer, a null or empty path, or a length word that is not 8-byte aligned. The worker
+// reports (2, block, blocks, 111) per rendered block, then (2, -1, -1, 111) and (3, 0, 0, 111)
+// once the capture is in the buffer, or (-1, 0, 0, 111) when the job ends without one; before
+// its last record it stores 8840 or 0 in *length. A null device delivers and reports nothing.
 VX_EXPORT int32_t namConvertCloData(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
     uint8_t* buffer, uint64_t* length);
+// The same into a capture file (an existing file there is removed when the job starts).
 VX_EXPORT int32_t namConvertClo(void* device, const char* inputWav, const char* outputWav, const char* modelPath,
     const char* capturePath);
 

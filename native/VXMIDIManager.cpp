@@ -102,6 +102,27 @@ bool VXMIDIManager::holds(const void* device) const
     return std::any_of(_devices.begin(), _devices.end(), [&](const auto& d) { return d.get() == device; });
 }
 
+void VXMIDIManager::postProcess(const void* device, int32_t phase, int32_t done, int32_t total, int32_t source)
+{
+    std::shared_ptr<Scheduler> scheduler;
+    {
+        std::lock_guard<std::mutex> g(gManagerLock);
+        if (gInstance == nullptr)
+            return;
+        scheduler = gInstance->_scheduler;
+    }
+    scheduler->callAsync([device, phase, done, total, source] {
+        // Held across the report: a device being removed stays alive until it is done.
+        std::lock_guard<std::mutex> g(gManagerLock);
+        if (gInstance == nullptr)
+            return;
+        std::lock_guard<std::mutex> d(gInstance->_lock);
+        for (const auto& held : gInstance->_devices)
+            if (held.get() == device)
+                held->reportProcess(phase, done, total, source);
+    });
+}
+
 void VXMIDIManager::removeDevice(VXMIDIDevice* device)
 {
     std::unique_ptr<VXMIDIDevice> gone;

@@ -26,6 +26,11 @@ public:
     // Stops and destroys a registered device; ignores anything else.
     void removeDevice(VXMIDIDevice* device);
 
+    // From any thread: reports progress through the device's progress function on the
+    // scheduler's thread, if the device is still held when the report runs there. Nothing when
+    // no manager exists (none was made, or the library is closing).
+    static void postProcess(const void* device, int32_t phase, int32_t done, int32_t total, int32_t source);
+
     MidiPorts& ports() { return *_ports; }
     Scheduler& scheduler() { return *_scheduler; }
 

@@ -1,7 +1,6 @@
 // The C interface as the app sees it: scans, connect, handles the library no longer holds, the
 // NativeMessage layouts and their ownership, the runtime block, and bad arguments everywhere.
 #include "DeviceRig.h"
-#include "capture/NamConvertThread.h"
 
 #include <gtest/gtest.h>
 
@@ -102,8 +101,8 @@ TEST(BadArguments, EveryExportAnswersWithItsErrorCode)
     EXPECT_EQ(getNormalWav(""), nullptr);
     EXPECT_EQ(InitRuntimeApiDL(nullptr), -1);
     EXPECT_EQ(executeCallback(nullptr, 1, 2, 3, 4, 5), 0);
-    EXPECT_EQ(namConvertCloData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), 8840);
-    EXPECT_EQ(namConvertClo(nullptr, nullptr, nullptr, nullptr, nullptr), 8840);
+    EXPECT_EQ(namConvertCloData(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), -1);
+    EXPECT_EQ(namConvertClo(nullptr, nullptr, nullptr, nullptr, nullptr), -1);
     initWithWaveDicPath(nullptr);
     initWithWaveDicPathJson(nullptr);
     openMidiFilePath(nullptr);
@@ -272,28 +271,6 @@ TEST(ExecuteCallback, PassesTheSixthArgumentAndReturnsTheResult)
     };
     EXPECT_EQ(executeCallback(fn, 11, 12, 13, 14, 0x7FFF1234), 4242);
     EXPECT_EQ(std::vector<intptr_t>(seen, seen + 6), (std::vector<intptr_t> { 0, 1, 0, 1, 1, 0x7FFF1234 }));
-}
-
-TEST(CaptureConversion, TheJobIsRecordedAndNothingStarts)
-{
-    uint8_t buffer[16] = {};
-    uint64_t length = 77;
-    int dev = 0;
-    EXPECT_EQ(namConvertCloData(&dev, "in.wav", "out.wav", "model.nam", buffer, &length), 8840);
-    auto job = NamConvertThread::instance().job();
-    EXPECT_EQ(job.device, &dev);
-    EXPECT_EQ(job.inputWav, "in.wav");
-    EXPECT_EQ(job.outputWav, "out.wav");
-    EXPECT_EQ(job.modelPath, "model.nam");
-    EXPECT_EQ(job.buffer, buffer);
-    EXPECT_EQ(job.length, &length);
-    EXPECT_EQ(job.mode, 0);
-    EXPECT_EQ(length, 77u);
-    EXPECT_FALSE(NamConvertThread::instance().isThreadRunning());
-    EXPECT_EQ(NamConvertThread::instance().getThreadName(), juce::String("NamConvertThread"));
-    EXPECT_EQ(namConvertClo(nullptr, "a", "b", "c", "d.clo"), 8840);
-    EXPECT_EQ(NamConvertThread::instance().job().capturePath, "d.clo");
-    EXPECT_EQ(NamConvertThread::instance().job().mode, 1);
 }
 
 } // namespace
