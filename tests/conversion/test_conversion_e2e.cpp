@@ -1,0 +1,134 @@
+// End to end: the app's helper converts a model file through the real library, connected to the
+// emulated processor; the library renders with our engine, and its progress records travel the
+// device's progress path to the app. The estimator is a stand-in where a capture must come out.
+#include "ConversionFixture.h"
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "res/assets.h"
+#include "support/LinkRig.h"
+#include "utils/tc_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+using namespace convtest;
+
+namespace {
+
+class RecordingDialog final : public TcProgressDialog {
+public:
+    explicit RecordingDialog(int& closed) : _closed(closed) {}
+    void close() override { ++_closed; }
+
+private:
+    int& _closed;
+};
+
+struct ConversionRig {
+    LinkRig link;
+    emu::EmulatedProcessor proc { *link.ports, "Oriska II Marun" };
+    vxtest::TempDir support, assets, models;
+    int dialogsOpened = 0, dialogsClosed = 0;
+    std::vector<QString> titles;
+
+    ConversionRig()
+    {
+        TcHelper::resetSharedInstance();
+        Assets::setSupportFolder(QString::fromStdString(support.path().string()));
+        const auto wavs = assets.path() / "assets" / "wavs";
+        std::filesystem::create_directories(wavs);
+        EXPECT_TRUE(vxtest::writeWav((wavs / "capture_signal.wav").string(), 44100, 24, { ramp(5000) }));
+        VXModelManagerCenter::setAssetRoot(QString::fromStdString(assets.path().string()));
+        helper().setDialogFactory([this](TcHelper&, const QString&) {
+            ++dialogsOpened;
+            return std::make_unique<RecordingDialog>(dialogsClosed);
+        });
+        QObject::connect(&helper(), &TcHelper::progressTitleChanged, [this](const QString& t) { titles.push_back(t); });
+        helper().init();
+    }
+    ~ConversionRig()
+    {
+        WorkerStandIns::waitIdle();
+        TcHelper::resetSharedInstance();
+        Assets::setSupportFolder({});
+        VXModelManagerCenter::setAssetRoot({});
+    }
+    static TcHelper& helper() { return TcHelper::sharedInstance(); }
+
+    QString model(std::optional<double> rate = 48000.0)
+    {
+        const auto path = models.path() / "amp.nam";
+        namtest::writeText(path, gainModel(1.5f, rate));
+        return QString::fromStdString(path.string());
+    }
+    std::optional<NamConvertResult> convert(const QString& model, int timeoutMs = 20000)
+    {
+        std::optional<NamConvertResult> result;
+        helper().convertNamToClo(model, [&](const NamConvertResult& r) { result = r; });
+        vxtest::spinUntil([&] { return result.has_value(); }, timeoutMs);
+        return result;
+    }
+};
+
+TEST(ConversionEndToEnd, AModelFileBecomesTheCaptureTheAppWrites)
+{
+    ConversionRig rig;
+    WorkerStandIns worker(false); // the library's own records, a stand-in capture
+    ASSERT_TRUE(rig.link.connect());
+    ConversionRig::helper().setFileNum(1);
+    const auto result = rig.convert(rig.model());
+    ASSERT_TRUE(result.has_value());
+    const auto capture = knownCapture();
+    EXPECT_EQ(result->bytes, capture);
+    QFile clo(ConversionRig::helper().cloPath());
+    ASSERT_TRUE(clo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(clo.readAll(), QByteArray(reinterpret_cast<const char*>(capture.data()), 8840));
+    // 5000 samples at 44.1 kHz are 5442 at the model's 48 kHz: five whole blocks.
+    EXPECT_EQ(rig.titles, (std::vector<QString> { "0 / 1", "1 / 1" }));
+    EXPECT_EQ(rig.dialogsOpened, 1);
+    EXPECT_EQ(rig.dialogsClosed, 1);
+    const auto seen = worker.estimator->seen();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].rate, 48000.0f);
+    EXPECT_EQ(seen[0].inputLength, 5442u);
+    EXPECT_EQ(vxtest::readWav(ConversionRig::helper().outputWavPath().toStdString()).length(), 5442u);
+}
+
+TEST(ConversionEndToEnd, AJobWithoutACaptureEndsAtOnce)
+{
+    ConversionRig rig;
+    WorkerStandIns worker(false);
+    NamConvertThread::instance().setEstimator({}); // the library's own gives no capture yet
+    ASSERT_TRUE(rig.link.connect());
+    ConversionRig::helper().setFileNum(2);
+    const auto first = rig.convert(rig.model());
+    ASSERT_TRUE(first.has_value()) << "ended by its failure record, long before any time-out";
+    EXPECT_TRUE(first->bytes.empty());
+    // An unsupported model rate is refused the same way.
+    const auto second = rig.convert(rig.model(88200.0));
+    ASSERT_TRUE(second.has_value());
+    EXPECT_TRUE(second->bytes.empty());
+    EXPECT_EQ(rig.dialogsClosed, 1);
+}
+
+TEST(ConversionEndToEnd, UnpluggingDuringAJobEndsItInTheApp)
+{
+    ConversionRig rig;
+    WorkerStandIns worker(false);
+    worker.estimator->hold();
+    ASSERT_TRUE(rig.link.connect());
+    ConversionRig::helper().setFileNum(1);
+    std::optional<NamConvertResult> result;
+    ConversionRig::helper().convertNamToClo(rig.model(), [&](const NamConvertResult& r) { result = r; });
+    ASSERT_TRUE(vxtest::spinUntil([&] { return !worker.estimator->seen().empty(); }, 20000));
+    rig.proc.unplug();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return result.has_value(); }, 5000));
+    EXPECT_TRUE(result->bytes.empty());
+    EXPECT_EQ(rig.dialogsClosed, 1);
+    EXPECT_EQ(ConversionRig::helper().keptAllocationCount(), 1u);
+    worker.estimator->release();
+    ASSERT_TRUE(WorkerStandIns::waitIdle());
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+// The app's model-to-capture helper, without the library: a stand-in for the native calls,
+// timers driven by hand and a recording dialog.
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "res/assets.h"
+#include "support/QtTestHelpers.h"
+#include "support/TempDir.h"
+#include "thirdTools/EventBus/vx_events.h"
+#include "utils/tc_helper.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include <atomic>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+constexpr uint64_t kUnset = ~uint64_t(0);
+
+class ManualTimer final : public TcTimer {
+public:
+    void start(int intervalMs, bool singleShot, std::function<void()> tick) override
+    {
+        interval = intervalMs;
+        single = singleShot;
+        _tick = std::move(tick);
+        active = true;
+    }
+    void stop() override { active = false; }
+    void fire()
+    {
+        if (!active)
+            return;
+        if (single)
+            active = false;
+        auto tick = _tick;
+        tick();
+    }
+    int interval = 0;
+    bool single = false;
+    bool active = false;
+
+private:
+    std::function<void()> _tick;
+};
+
+struct Call {
+    void* device;
+    QString input, output, model;
+    uint8_t* buffer;
+    uint64_t* length;
+};
+
+class FakeNative final : public TcNative {
+public:
+    void* device = reinterpret_cast<void*>(0x1234);
+    int answer = 8840;
+    std::vector<Call>* calls = nullptr;
+
+    void* currentDevice() override { return device; }
+    int namConvertCloData(void* d, const QString& in, const QString& out, const QString& model, uint8_t* buffer,
+                          uint64_t* length) override
+    {
+        calls->push_back({ d, in, out, model, buffer, length });
+        return answer;
+    }
+};
+
+struct Dialogs {
+    std::vector<QString> opened;
+    int closed = 0;
+};
+
+class RecordingDialog final : public TcProgressDialog {
+public:
+    explicit RecordingDialog(Dialogs& d) : _d(d) {}
+    void close() override { ++_d.closed; }
+
+private:
+    Dialogs& _d;
+};
+
+std::vector<uint8_t> knownCapture()
+{
+    std::vector<uint8_t> c(8840);
+    for (size_t i = 0; i < c.size(); ++i)
+        c[i] = static_cast<uint8_t>(i * 7 + 3);
+    return c;
+}
+
+class TcHelperTest : public ::testing::Test {
+public:
+    vxtest::TempDir support, assets;
+    std::vector<Call> calls;
+    std::vector<ManualTimer*> timers;
+    Dialogs dialogs;
+    FakeNative* native = nullptr;
+    std::vector<std::optional<NamConvertResult>> results;
+
+    void SetUp() override
+    {
+        GlobalEventBus::resetSharedInstance();
+        TcHelper::resetSharedInstance();
+        Assets::setSupportFolder(QString::fromStdString(support.path().string()));
+        QDir().mkpath(QString::fromStdString((assets.path() / "assets" / "wavs").string()));
+        VXModelManagerCenter::setAssetRoot(QString::fromStdString(assets.path().string()));
+        writeFile(assets.path() / "assets" / "wavs" / "capture_signal.v1.wav", "RIFF a test signal");
+        auto n = std::make_unique<FakeNative>();
+        native = n.get();
+        native->calls = &calls;
+        helper().setNative(std::move(n));
+        helper().setTimerFactory([this] {
+            auto t = std::make_unique<ManualTimer>();
+            timers.push_back(t.get());
+            return t;
+        });
+        helper().setDialogFactory([this](TcHelper&, const QString& title) {
+            dialogs.opened.push_back(title);
+            return std::make_unique<RecordingDialog>(dialogs);
+        });
+        helper().init();
+    }
+    void TearDown() override
+    {
+        TcHelper::resetSharedInstance();
+        Assets::setSupportFolder({});
+        VXModelManagerCenter::setAssetRoot({});
+        GlobalEventBus::resetSharedInstance();
+    }
+
+    static TcHelper& helper() { return TcHelper::sharedInstance(); }
+    static void writeFile(const std::filesystem::path& p, const QByteArray& bytes)
+    {
+        QFile f(QString::fromStdString(p.string()));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    static QByteArray readFile(const QString& path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
+
+    ManualTimer* timer(int interval)
+    {
+        for (auto* t : timers)
+            if (t->interval == interval)
+                return t;
+        return nullptr;
+    }
+    ManualTimer& poll() { return *timer(1000); }
+
+    void start(const QString& model = QStringLiteral("/models/amp.nam"))
+    {
+        const size_t index = results.size();
+        results.emplace_back();
+        helper().convertNamToClo(model, [this, index](const NamConvertResult& r) { results[index] = r; });
+    }
+    static void record(int64_t phase, int64_t done, int64_t total, int64_t source = 111)
+    {
+        VXMessageProcessEvent e;
+        e.source = source;
+        e.phase = phase;
+        e.done = done;
+        e.total = total;
+        GlobalEventBus::sharedInstance().event().fire(std::move(e));
+        vxtest::drainPosted();
+    }
+    // What the library's worker does at the end of the latest job.
+    void libraryEnds(bool withCapture)
+    {
+        const Call& c = calls.back();
+        if (withCapture) {
+            const auto capture = knownCapture();
+            std::memcpy(c.buffer, capture.data(), capture.size());
+            std::atomic_ref<uint64_t>(*c.length).store(8840);
+            record(2, -1, -1);
+            record(3, 0, 0);
+        } else {
+            std::atomic_ref<uint64_t>(*c.length).store(0);
+            record(-1, 0, 0);
+        }
+    }
+};
+
+TEST_F(TcHelperTest, InitCopiesTheTestSignalAndEmptiesTheOutput)
+{
+    const QString wavs = QString::fromStdString((support.path() / "wavs").string());
+    EXPECT_EQ(helper().inputWavPath(), wavs + "/capture_signal.wav");
+    EXPECT_EQ(readFile(helper().inputWavPath()), "RIFF a test signal");
+    EXPECT_EQ(helper().outputWavPath(), wavs + "/outputFile.wav");
+    EXPECT_EQ(readFile(helper().outputWavPath()), "");
+}
+
+TEST_F(TcHelperTest, OneConversionDeliversTheCaptureThroughTheCaptureFile)
+{
+    helper().setFileNum(1);
+    QDir().mkpath(QString::fromStdString((support.path() / "clo").string()));
+    writeFile(support.path() / "clo" / "cloFile.clo", "an older capture");
+    start();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].device, native->device);
+    EXPECT_EQ(calls[0].input, helper().inputWavPath());
+    EXPECT_EQ(calls[0].output, helper().outputWavPath());
+    EXPECT_EQ(calls[0].model, "/models/amp.nam");
+    EXPECT_EQ(*calls[0].length, kUnset);
+    // Each conversion empties the capture file before it starts.
+    EXPECT_EQ(readFile(helper().cloPath()), "");
+    EXPECT_EQ(dialogs.opened, std::vector<QString> { "Converting" });
+
+    record(2, 0, 4);
+    EXPECT_EQ(helper().progressTitle(), "0 / 1");
+    record(2, 2, 4);
+    EXPECT_DOUBLE_EQ(helper().totalProgress(), 0.5);
+    // A completion after 20 polls: the next tick finds nothing to do.
+    for (int i = 0; i < 20; ++i)
+        poll().fire();
+    libraryEnds(true);
+    ASSERT_TRUE(results[0].has_value());
+    const auto capture = knownCapture();
+    EXPECT_EQ(results[0]->bytes, capture);
+    EXPECT_EQ(readFile(helper().cloPath()), QByteArray(reinterpret_cast<const char*>(capture.data()), 8840));
+    EXPECT_FALSE(poll().active);
+    EXPECT_EQ(dialogs.closed, 1);
+    EXPECT_EQ(helper().progressTitle(), "1 / 1");
+    timer(500)->fire();
+    EXPECT_EQ(helper().doneCount(), 0);
+    EXPECT_EQ(helper().totalProgress(), 0.0);
+    EXPECT_EQ(helper().progressTitle(), "");
+}
+
+TEST_F(TcHelperTest, ABatchOfThreeWhoseSecondNeverEnds)
+{
+    helper().setFileNum(3);
+    std::vector<QString> titles;
+    QObject::connect(&helper(), &TcHelper::progressTitleChanged, [&](const QString& t) { titles.push_back(t); });
+
+    start(QStringLiteral("/m/1.nam"));
+    record(2, 0, 2);
+    record(2, 1, 2);
+    libraryEnds(true);
+    start(QStringLiteral("/m/2.nam"));
+    record(2, 0, 2);
+    for (int i = 0; i < 60; ++i)
+        poll().fire();
+    EXPECT_FALSE(results[1].has_value()) << "60 polls are not yet a time-out";
+    EXPECT_EQ(helper().progressTitle(), "1 / 3");
+    uint8_t* keptBuffer = calls[1].buffer;
+    poll().fire(); // the 61st
+    ASSERT_TRUE(results[1].has_value());
+    EXPECT_TRUE(results[1]->bytes.empty());
+    EXPECT_EQ(helper().keptAllocationCount(), 1u);
+    EXPECT_EQ(dialogs.closed, 0);
+
+    start(QStringLiteral("/m/3.nam"));
+    record(2, 0, 2);
+    record(2, 1, 2);
+    libraryEnds(true);
+    EXPECT_EQ(results[0]->bytes.size(), 8840u);
+    EXPECT_EQ(results[2]->bytes.size(), 8840u);
+    EXPECT_EQ(titles, (std::vector<QString> { "0 / 3", "1 / 3", "2 / 3", "3 / 3" }));
+    EXPECT_EQ(dialogs.opened.size(), 1u);
+    EXPECT_EQ(dialogs.closed, 1);
+
+    // The second job ends late in the library: its memory is released then, not before.
+    (void)keptBuffer;
+    std::atomic_ref<uint64_t>(*calls[1].length).store(0);
+    record(-1, 0, 0);
+    EXPECT_EQ(helper().keptAllocationCount(), 0u);
+    EXPECT_EQ(results.size(), 3u);
+}
+
+TEST_F(TcHelperTest, TheLastProgressRecordCountsTheFileWhole)
+{
+    helper().setFileNum(3);
+    start();
+    record(2, 0, 68);
+    record(2, 33, 68);
+    EXPECT_EQ(helper().progressTitle(), "0 / 3");
+    std::atomic_ref<uint64_t>(*calls[0].length).store(8840);
+    record(2, -1, -1);
+    EXPECT_DOUBLE_EQ(helper().totalProgress(), 1.0 / 3.0);
+    EXPECT_EQ(helper().progressTitle(), "1 / 3");
+    EXPECT_FALSE(results[0].has_value()) << "the file is not done before phase 3";
+}
+
+TEST_F(TcHelperTest, RecordsThatAreNotThisConversionsAreIgnored)
+{
+    helper().setFileNum(2);
+    // Before any conversion.
+    record(3, 0, 0);
+    record(2, 1, 2);
+    EXPECT_EQ(helper().doneCount(), 0);
+    EXPECT_EQ(helper().progressTitle(), "");
+
+    start();
+    // An end record while our length word is untouched: a late one of an earlier job.
+    record(3, 0, 0);
+    record(-1, 0, 0);
+    EXPECT_FALSE(results[0].has_value());
+    // Phase -1 of another source is a failed update, not this conversion.
+    std::atomic_ref<uint64_t>(*calls[0].length).store(0);
+    record(-1, 0, 0, 2);
+    EXPECT_FALSE(results[0].has_value());
+    // Progress with no blocks counted, other than the last record, is ignored.
+    record(2, 0, 0);
+    record(2, 3, -1);
+    EXPECT_EQ(helper().progressTitle(), "");
+    record(-1, 0, 0);
+    ASSERT_TRUE(results[0].has_value());
+    EXPECT_TRUE(results[0]->bytes.empty());
+    // After the end: a phase 3 changes nothing.
+    record(3, 0, 0);
+    EXPECT_EQ(helper().doneCount(), 1);
+}
+
+TEST_F(TcHelperTest, ProgressWithoutABatchChangesNothing)
+{
+    start();
+    record(2, 1, 2);
+    EXPECT_EQ(helper().totalProgress(), 0.0);
+    EXPECT_EQ(helper().progressTitle(), "");
+}
+
+TEST_F(TcHelperTest, EveryConversionThatCannotRunIsCountedAsDoneAtOnce)
+{
+    struct Row {
+        const char* name;
+        std::function<void(TcHelperTest&)> before;
+        std::function<void(TcHelperTest&)> after;
+        bool libraryCalled;
+        size_t kept;
+    };
+    const Row rows[] = {
+        { "no processor", [](TcHelperTest& t) { t.native->device = nullptr; }, {}, false, 0 },
+        { "the library refuses", [](TcHelperTest& t) { t.native->answer = -1; }, {}, true, 0 },
+        { "the library reports no capture", {}, [](TcHelperTest& t) { t.libraryEnds(false); }, true, 0 },
+        { "unplugged during the job", {},
+            [](TcHelperTest&) {
+                VXDeviceStateChangeEvent e;
+                e.status = ConnectionStatus::notConnected;
+                GlobalEventBus::sharedInstance().event().fire(std::move(e));
+                vxtest::drainPosted();
+            },
+            true, 1 },
+    };
+    for (const auto& row : rows) {
+        TearDown();
+        calls.clear();
+        results.clear();
+        dialogs = {};
+        timers.clear();
+        SetUp();
+        if (row.before)
+            row.before(*this);
+        helper().setFileNum(1);
+        start();
+        if (row.after)
+            row.after(*this);
+        ASSERT_TRUE(results[0].has_value()) << row.name;
+        EXPECT_TRUE(results[0]->bytes.empty()) << row.name;
+        EXPECT_EQ(calls.size(), row.libraryCalled ? 1u : 0u) << row.name;
+        EXPECT_EQ(dialogs.opened.size(), 1u) << row.name;
+        EXPECT_EQ(dialogs.closed, 1) << row.name << ": the batch is over, its dialog closes";
+        EXPECT_EQ(helper().keptAllocationCount(), row.kept) << row.name;
+        EXPECT_FALSE(helper().isConverting()) << row.name;
+    }
+}
+
+TEST_F(TcHelperTest, ANewBatchRightAfterTheLastOneStartsFromZero)
+{
+    helper().setFileNum(1);
+    start();
+    libraryEnds(true);
+    EXPECT_EQ(dialogs.closed, 1);
+    // Within the reset delay.
+    start();
+    EXPECT_EQ(dialogs.opened.size(), 2u) << "the new batch has its own dialog";
+    EXPECT_EQ(helper().doneCount(), 0);
+    libraryEnds(true);
+    EXPECT_EQ(dialogs.closed, 2);
+    EXPECT_EQ(results[1]->bytes.size(), 8840u);
+}
+
+TEST_F(TcHelperTest, ACaptureFileThatCannotBeWrittenGivesNoResult)
+{
+    helper().setFileNum(1);
+    start();
+    // Replace the capture file by a folder: it can no longer be written.
+    QFile::remove(helper().cloPath());
+    QDir().mkpath(helper().cloPath());
+    libraryEnds(true);
+    ASSERT_TRUE(results[0].has_value());
+    EXPECT_TRUE(results[0]->bytes.empty());
+    EXPECT_EQ(helper().doneCount(), 1);
+}
+
+TEST(Assets, NoTestSignalGivesNoPath)
+{
+    vxtest::TempDir support, assets;
+    Assets::setSupportFolder(QString::fromStdString(support.path().string()));
+    VXModelManagerCenter::setAssetRoot(QString::fromStdString(assets.path().string()));
+    EXPECT_EQ(Assets::getNamInputWavPath(), "");
+    Assets::setSupportFolder({});
+    VXModelManagerCenter::setAssetRoot({});
+}
+
+} // namespace
