@@ -1,6 +1,7 @@
 #include "capture/NamConvertThread.h"
 
 #include "VFileLog.h"
+#include "VXExceptionBarrier.h"
 #include "VXMIDIManager.h"
 #include "VXMessageThread.h"
 #include "capture/NamRendering.h"
@@ -140,16 +141,21 @@ void NamConvertThread::run()
             std::lock_guard<std::mutex> g(_lock);
             std::swap(pending, _pending);
         }
-        if (pending)
-            runJob();
-        else
+        if (pending) {
+            bool released = false;
+            vxExceptionBarrier("NamConvertThread", [&] { runJob(released); });
+            // A job that threw before it let the worker go must not hold it for ever.
+            if (!released)
+                _busy.store(false, std::memory_order_release);
+        } else {
             wait(-1);
+        }
     }
     // A job started while the library was closing never ran: the worker is free.
     _busy.store(false, std::memory_order_release);
 }
 
-void NamConvertThread::runJob()
+void NamConvertThread::runJob(bool& released)
 {
     VFileLog::log("NamConvertThread");
     NamConvertJob job;
@@ -194,10 +200,8 @@ void NamConvertThread::runJob()
     } catch (...) {
         capture.clear();
     }
-    if (stopping()) {
-        _busy.store(false, std::memory_order_release);
+    if (stopping())
         return;
-    }
 
     bool delivered = false;
     if (capture.size() == static_cast<size_t>(kCaptureBytes)) {
@@ -216,6 +220,7 @@ void NamConvertThread::runJob()
         post(2, -1, -1);
     // Free for the next job before the last record leaves: a caller that starts its next
     // conversion on that record must not find the worker busy.
+    released = true;
     _busy.store(false, std::memory_order_release);
     post(delivered ? 3 : -1, 0, 0);
     if (delivered)

@@ -67,7 +67,8 @@ public:
 private:
     NamConvertThread();
     bool stopping() const;
-    void runJob();
+    // Sets `released` once it has freed the worker for the next job.
+    void runJob(bool& released);
 
     mutable std::mutex _lock;
     NamConvertJob _job;
