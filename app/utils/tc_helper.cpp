@@ -5,6 +5,7 @@
 #include "usb_tools/VXDeviceManager.h"
 #include "usb_tools/device_manager.h"
 #include "utils/debug_log.h"
+#include "utils/tc_progress_dialog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -106,6 +107,7 @@ void TcHelper::resetSharedInstance()
 TcHelper::TcHelper()
     : _native(std::make_unique<LibraryNative>())
     , _makeTimer([] { return std::make_unique<QtTcTimer>(); })
+    , _makeDialog(&openTcProgressDialog)
 {
 }
 

@@ -66,8 +66,8 @@ public:
     // Drops the helper (tests). Buffers the library may still write stay allocated.
     static void resetSharedInstance();
 
-    // Stand-ins for tests; the app's own are the library through DeviceManager, QTimer and no
-    // dialog until one is installed.
+    // Stand-ins for tests; the app's own are the library through DeviceManager, QTimer and the
+    // kit's progress dialog in the current window.
     void setNative(std::unique_ptr<TcNative> native);
     void setTimerFactory(TimerFactory factory);
     void setDialogFactory(DialogFactory factory);
