@@ -134,25 +134,44 @@ TEST(HandComputed, OneUnitLstm)
         EXPECT_NEAR(y[t], step(u[t]), 1e-6) << t;
 }
 
+// y = act(u): the first of C channels carries the input through a kernel of 1 and alone reaches
+// the head. One channel takes the plain matrix path, four the fused per-column kernel.
+nlohmann::json activationModel(const std::string& name, int channels)
+{
+    ArraySpec a { 1, 1, 1, channels, 1, { 1 }, name, false, false };
+    std::vector<float> w;
+    for (int c = 0; c < channels; ++c)
+        w.push_back(c == 0 ? 1.0f : 0.0f); // rechannel
+    for (int o = 0; o < channels; ++o)
+        for (int i = 0; i < channels; ++i)
+            w.push_back(o == i ? 1.0f : 0.0f); // conv, kernel 1
+    w.insert(w.end(), size_t(channels) * 2, 0.0f); // conv bias, mixin
+    w.insert(w.end(), size_t(channels * channels + channels), 0.0f); // 1x1
+    for (int c = 0; c < channels; ++c)
+        w.push_back(c == 0 ? 1.0f : 0.0f); // head
+    w.push_back(1.0f); // head scale
+    return waveNetJson({ a }, w);
+}
+
 TEST(Activations, EachMatchesItsDefinitionAndTanhStaysWithinOneMillionth)
 {
-    // Kernel 1, dilation 1, unit weights: the output is the activation of the input.
     std::vector<float> u;
-    for (int i = -20000; i <= 20000; ++i)
+    for (int i = -40000; i <= 40000; ++i)
         u.push_back(float(i) * 0.0005f);
-    for (float v : { 1e-8f, -1e-8f, 30.0f, -30.0f, 1e6f, -1e6f })
+    for (float v : { 1e-8f, -1e-8f, 7.99f, 8.0f, 8.01f, -8.0f, 30.0f, -30.0f, 1e6f, -1e6f })
         u.push_back(v);
     for (const char* name : { "Tanh", "ReLU", "Sigmoid", "Hardtanh" }) {
-        ArraySpec a { 1, 1, 1, 1, 1, { 1 }, name, false, false };
-        for (bool fast : { false, true }) {
-            if (fast)
-                nam::enable_fast_tanh();
-            auto dsp = load(waveNetJson({ a }, { 1, 1, 0, 0, 0, 0, 1, 1 }));
-            const auto y = run(*dsp, u, 1024);
-            double worst = 0;
-            for (size_t i = 0; i < u.size(); ++i)
-                worst = std::max(worst, std::fabs(double(y[i]) - refActivation(name, double(u[i]))));
-            EXPECT_LE(worst, 1e-6) << name << (fast ? " fast" : "");
+        for (int channels : { 1, 4 }) {
+            for (bool fast : { false, true }) {
+                if (fast)
+                    nam::enable_fast_tanh();
+                auto dsp = load(activationModel(name, channels));
+                const auto y = run(*dsp, u, 1024);
+                double worst = 0;
+                for (size_t i = 0; i < u.size(); ++i)
+                    worst = std::max(worst, std::fabs(double(y[i]) - refActivation(name, double(u[i]))));
+                EXPECT_LE(worst, 1e-6) << name << ", " << channels << " channels" << (fast ? ", fast" : "");
+            }
         }
     }
     EXPECT_TRUE(nam::fastTanhEnabled());

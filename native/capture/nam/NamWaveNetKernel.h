@@ -44,11 +44,31 @@ namespace kernel_detail {
 
 using namespace Eigen::internal;
 
+// tanh(x) ~ x P(x^2) / Q(x^2) on [-8, 8], held at the ends: a rational fitted for the largest
+// absolute error (below 1.3e-7 before float rounding, 3.6e-7 beyond 8), cheaper than a
+// full-precision tanh.
+template <typename Packet>
+inline Packet tanhPacket(const Packet& input)
+{
+    const Packet x = pmin(pmax(input, pset1<Packet>(-8.0f)), pset1<Packet>(8.0f));
+    const Packet s = pmul(x, x);
+    Packet p = pset1<Packet>(1.1312404516114271e-5f);
+    p = pmadd(p, s, pset1<Packet>(0.002939037267798979f));
+    p = pmadd(p, s, pset1<Packet>(0.12913840816312871f));
+    p = pmadd(p, s, pset1<Packet>(0.99999936495810884f));
+    Packet q = pset1<Packet>(2.4245250845098736e-7f);
+    q = pmadd(q, s, pset1<Packet>(0.00023705756019135564f));
+    q = pmadd(q, s, pset1<Packet>(0.023764696578517387f));
+    q = pmadd(q, s, pset1<Packet>(0.46246940477554774f));
+    q = pmadd(q, s, pset1<Packet>(1.0f));
+    return pdiv(pmul(x, p), q);
+}
+
 template <typename Packet>
 inline Packet sigmoidPacket(const Packet& x)
 {
     const Packet half = pset1<Packet>(0.5f);
-    return pmadd(ptanh(pmul(x, half)), half, half);
+    return pmadd(tanhPacket(pmul(x, half)), half, half);
 }
 
 template <typename Packet>
@@ -56,7 +76,7 @@ inline Packet activatePacket(Activation activation, const Packet& x)
 {
     switch (activation) {
     case Activation::tanh:
-        return ptanh(x);
+        return tanhPacket(x);
     case Activation::relu:
         return pmax(x, pzero(x));
     case Activation::sigmoid:
