@@ -91,9 +91,10 @@ bool NamConvertThread::start(NamConvertJob job)
     const bool fileMode = job.mode == static_cast<int32_t>(NamConvertMode::file);
     if (job.inputWav.empty() || job.outputWav.empty() || job.modelPath.empty())
         return false;
-    if (fileMode ? job.capturePath.empty()
-                 : job.buffer == nullptr
-                || reinterpret_cast<uintptr_t>(job.length) % std::atomic_ref<uint64_t>::required_alignment != 0)
+    const bool misaligned = reinterpret_cast<uintptr_t>(job.length) % std::atomic_ref<uint64_t>::required_alignment != 0;
+    if (fileMode && job.capturePath.empty())
+        return false;
+    if (!fileMode && (job.buffer == nullptr || misaligned))
         return false;
     stopAtClose();
     std::lock_guard<std::mutex> g(_lock);
