@@ -38,6 +38,14 @@ double maxDifference(const std::vector<float>& a, const std::vector<float>& b)
     return m;
 }
 
+double maxDifference(const std::vector<float>& a, const std::vector<double>& reference)
+{
+    double m = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        m = std::max(m, std::fabs(double(a[i]) - reference[i]));
+    return m;
+}
+
 double rms(const std::vector<float>& v)
 {
     double s = 0;
@@ -193,9 +201,7 @@ TEST(Reference, RandomStandardWaveNetsMatchWithinOneHundredThousandth)
         const auto in = noise(10000, seed + 10, 0.5f);
         const auto y = run(*dsp, in, 1024);
         const auto ref = referenceWaveNet(spec, w, in, 4092);
-        double worst = 0;
-        for (size_t i = 0; i < y.size(); ++i)
-            worst = std::max(worst, std::fabs(double(y[i]) - ref[i]));
+        const double worst = maxDifference(y, ref);
         EXPECT_LE(worst, 1e-5) << seed;
         EXPECT_GT(rms(y), 0.05) << "the model must do something for the comparison to mean anything";
     }
@@ -219,9 +225,7 @@ TEST(Reference, GatedAndOtherActivationsMatch)
         const auto in = noise(3000, seed, 0.8f);
         const auto y = run(*dsp, in, 100);
         const auto ref = referenceWaveNet(spec, w, in, size_t(dsp->receptiveField() - 1));
-        double worst = 0;
-        for (size_t i = 0; i < y.size(); ++i)
-            worst = std::max(worst, std::fabs(double(y[i]) - ref[i]));
+        const double worst = maxDifference(y, ref);
         EXPECT_LE(worst, 1e-5) << seed;
         EXPECT_GT(rms(y), 1e-3) << seed;
     }
@@ -237,9 +241,7 @@ TEST(Reference, RandomLstmsMatchWithinOneHundredThousandth)
         const auto in = noise(10000, 7, 0.8f);
         const auto y = run(*dsp, in, 1024);
         const auto ref = referenceLstm(layers, hidden, w, in);
-        double worst = 0;
-        for (size_t i = 0; i < y.size(); ++i)
-            worst = std::max(worst, std::fabs(double(y[i]) - ref[i]));
+        const double worst = maxDifference(y, ref);
         EXPECT_LE(worst, 1e-5) << layers << "x" << hidden;
         EXPECT_GT(rms(y), 1e-3);
     }
