@@ -1,0 +1,13 @@
+#include "Widgets/common/vx_app_flags.h"
+
+VXAppFlag& knobHover()
+{
+    static VXAppFlag flag;
+    return flag;
+}
+
+VXAppFlag& sliderMouseOnScroll()
+{
+    static VXAppFlag flag;
+    return flag;
+}
