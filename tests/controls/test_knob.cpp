@@ -223,7 +223,7 @@ TEST_F(Knob, EntryTakesTheLongerOfTheTwoEnds)
     } cases[] = {{0, 100, 5}, {-20, 20, 5}, {-100, 1, 6}, {0, 0.25, 4}};
     for (const auto& c : cases) {
         make(c.min, c.max, 0, 1);
-        EXPECT_EQ(knob->entry()->maxLength(), c.limit) << c.min << ".." << c.max;
+        EXPECT_EQ(knob->entry()->limit(), c.limit) << c.min << ".." << c.max;
         delete knob;
     }
 }

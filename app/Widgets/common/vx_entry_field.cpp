@@ -8,41 +8,9 @@
 #include <QValidator>
 #include <QWheelEvent>
 
+#include <algorithm>
+
 namespace {
-
-// Drops the characters outside a class and keeps the rest of the edit.
-class CharacterFilter : public QValidator {
-public:
-    CharacterFilter(const QString& charClass, QObject* parent)
-        : QValidator(parent), _outside(QStringLiteral("[^%1]").arg(charClass))
-    {
-    }
-    State validate(QString& input, int& pos) const override
-    {
-        const QString before = input.left(pos);
-        input.remove(_outside);
-        pos = int(QString(before).remove(_outside).size());
-        return Acceptable;
-    }
-
-private:
-    QRegularExpression _outside;
-};
-
-class PatternFilter : public QValidator {
-public:
-    PatternFilter(const QRegularExpression& pattern, QObject* parent)
-        : QValidator(parent), _pattern(QRegularExpression::anchoredPattern(pattern.pattern()))
-    {
-    }
-    State validate(QString& input, int&) const override
-    {
-        return _pattern.match(input).hasMatch() ? Acceptable : Invalid;
-    }
-
-private:
-    QRegularExpression _pattern;
-};
 
 // Qt keeps the keyboard focus in a field when the user clicks a place that takes no focus; the
 // entries of the controls give it up (and so commit), as a user expects.
@@ -63,6 +31,40 @@ protected:
 };
 
 } // namespace
+
+// What the user may type: characters of a class (others dropped), a pattern (an edit that breaks
+// it is refused), and a length (longer text cut).
+class VXEntryRules : public QValidator {
+public:
+    VXEntryRules(const QString& charClass, const QRegularExpression& pattern, int limit, QObject* parent)
+        : QValidator(parent), _limit(limit)
+    {
+        if (!charClass.isEmpty())
+            _outside = QRegularExpression(QStringLiteral("[^%1]").arg(charClass));
+        if (!pattern.pattern().isEmpty())
+            _pattern = QRegularExpression(QRegularExpression::anchoredPattern(pattern.pattern()));
+    }
+    State validate(QString& input, int& pos) const override
+    {
+        if (_outside.isValid() && !_outside.pattern().isEmpty()) {
+            const QString before = input.left(pos);
+            input.remove(_outside);
+            pos = int(QString(before).remove(_outside).size());
+        }
+        if (_limit >= 0 && input.size() > _limit) {
+            input.truncate(_limit);
+            pos = std::min(pos, _limit);
+        }
+        if (!_pattern.pattern().isEmpty() && !_pattern.match(input).hasMatch())
+            return Invalid;
+        return Acceptable;
+    }
+
+private:
+    QRegularExpression _outside;
+    QRegularExpression _pattern;
+    int _limit;
+};
 
 VXEntryField::VXEntryField(QWidget* parent) : QLineEdit(parent)
 {
@@ -87,14 +89,29 @@ void VXEntryField::installOutsideClickRule()
 
 void VXEntryField::setAllowedCharacters(const QString& charClass)
 {
-    delete validator();
-    setValidator(new CharacterFilter(charClass, this));
+    _charClass = charClass;
+    installRules();
 }
 
 void VXEntryField::setPattern(const QRegularExpression& pattern)
 {
-    delete validator();
-    setValidator(new PatternFilter(pattern, this));
+    _pattern = pattern;
+    installRules();
+}
+
+void VXEntryField::setLimit(int characters)
+{
+    if (characters == _limit)
+        return;
+    _limit = characters;
+    installRules();
+}
+
+void VXEntryField::installRules()
+{
+    const QValidator* old = validator();
+    setValidator(new VXEntryRules(_charClass, _pattern, _limit, this));
+    delete old;
 }
 
 void VXEntryField::setTextColor(const QColor& colour)
@@ -110,11 +127,21 @@ bool VXEntryField::showText(const QString& text)
 {
     if (hasFocus())
         return false;
-    if (this->text() != text)
-        setText(text); // leaves the caret at the end
-    else
-        setCursorPosition(int(text.size()));
+    setShownText(text);
     return true;
+}
+
+void VXEntryField::setShownText(const QString& text)
+{
+    if (this->text() == text) {
+        setCursorPosition(int(text.size()));
+        return;
+    }
+    // QLineEdit runs its validator on setText too; the rules are for what the user types.
+    const QValidator* rule = validator();
+    setValidator(nullptr);
+    setText(text); // leaves the caret at the end
+    setValidator(rule);
 }
 
 void VXEntryField::focusInEvent(QFocusEvent* event)

@@ -28,13 +28,20 @@ public:
     void setAllowedCharacters(const QString& charClass);
     // Every edit whose result does not match `pattern` (anchored) is refused as a whole.
     void setPattern(const QRegularExpression& pattern);
+    // Typed text longer than this is cut (-1: no limit). Unlike maxLength it leaves the owner's
+    // own texts alone.
+    void setLimit(int characters);
+    int limit() const { return _limit; }
 
     void setTextColor(const QColor& colour);
     void setPixelSize(double pixelSize, int weight = 400);
 
     // The owner's text with the caret at the end, unless the user is typing (the field has the
-    // keyboard focus): then the typed text is left alone. Returns whether it was set.
+    // keyboard focus): then the typed text is left alone. Returns whether it was set. The
+    // character rules apply to typing only, so a value text like "Mute" or "42%" shows whole.
     bool showText(const QString& text);
+    // The same, also while the user is typing.
+    void setShownText(const QString& text);
 
     std::function<void()> onFocusLost;
     std::function<void()> onFocusGained;
@@ -46,8 +53,16 @@ public:
 
 protected:
     void focusInEvent(QFocusEvent* event) override;
+    friend class VXEntryRules;
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void installRules();
+
+    QString _charClass;
+    QRegularExpression _pattern;
+    int _limit = -1;
 };
 
 // A long press: the pointer held down 500 ms without moving more than a couple of pixels.

@@ -287,7 +287,7 @@ void VXknobCircle::apply(const VXKnobConfig& config)
 
     _entry->setTextColor(_config.color);
     _entry->setPixelSize(VXFonts::font_14);
-    _entry->setMaxLength(entryLimit());
+    _entry->setLimit(entryLimit());
     _entry->showText(valueText(_value));
 
     _face->setup(_config.min, _config.max, _config.step, _config.kind, _config.categoryIndex, _config.backgroundColor);
