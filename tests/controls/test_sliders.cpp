@@ -11,7 +11,7 @@
 #include "Widgets/slider/vx_slider_app.h"
 #include "Widgets/slider/vx_slider_track.h"
 
-#include <QLabel>
+#include "vx_components_package/vx_text.h"
 
 #include <vector>
 
@@ -99,7 +99,7 @@ TEST_F(SliderApp, ValueTexts)
         } else {
             EXPECT_EQ(slider->valueText(), VXModelManagerCenter::getControlsConversionValue(cfg.code, 50));
         }
-        auto* label = qobject_cast<QLabel*>(slider->valueBox());
+        auto* label = dynamic_cast<VXText*>(slider->valueBox());
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text(), slider->valueText());
         delete slider;

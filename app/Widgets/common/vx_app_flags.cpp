@@ -1,13 +1,13 @@
 #include "Widgets/common/vx_app_flags.h"
 
-VXAppFlag& knobHover()
+VXObservable<bool>& knobHover()
 {
-    static VXAppFlag flag;
+    static VXObservable<bool> flag(false);
     return flag;
 }
 
-VXAppFlag& sliderMouseOnScroll()
+VXObservable<bool>& sliderMouseOnScroll()
 {
-    static VXAppFlag flag;
+    static VXObservable<bool> flag(false);
     return flag;
 }

@@ -5,8 +5,8 @@
 #include "model/VXModelManager/VXKnobValueFormat.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "res/font.h"
+#include "vx_components_package/vx_text.h"
 
-#include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -15,7 +15,7 @@
 
 EQSliderWidget::EQSliderWidget(EQSliderWidgetConfig config, QWidget* parent) : QWidget(parent)
 {
-    _title = new QLabel(this);
+    _title = new VXText(QString(), this);
     _track = new VXSliderTrack(VXSliderTrack::Shape::Rounded, Qt::Horizontal, this);
     _track->onChanged = [this](double v) { trackChanged(v); };
     _track->onTouch = [this](bool down) {
@@ -71,10 +71,8 @@ void EQSliderWidget::apply(const EQSliderWidgetConfig& config)
     setFixedSize(sizeHint());
     _title->setVisible(_config.title.has_value());
     _title->setText(_config.title.value_or(QString()));
-    _title->setFont(VXFonts::font(_config.fontSize));
-    QPalette pal = _title->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xCC, 0xCC, 0xCC));
-    _title->setPalette(pal);
+    _title->setFontSize(_config.fontSize);
+    _title->setColor(QColor(0xCC, 0xCC, 0xCC));
     _track->setRange(_config.min, _config.max);
     _track->setTrackHeight(_config.trackHeight);
     _track->setColours(_config.activeColor, _config.backgroundColor);

@@ -17,9 +17,9 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class VXEntryField;
 class VXSliderTrack;
+class VXText;
 
 enum class EQSliderAlignment { LeftAndRight, UpAndDown };
 
@@ -81,7 +81,7 @@ private:
     std::optional<EQSliderWidgetConfig> _pending;
     double _value = 0;
     int _decimals = -1;
-    QLabel* _title;
+    VXText* _title;
     VXSliderTrack* _track;
     VXEntryField* _entry;
 };

@@ -7,8 +7,8 @@
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_text.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -205,7 +205,7 @@ void RotateContainer::setHover(bool hover)
 VXknobCircle::VXknobCircle(VXKnobConfig config, QWidget* parent) : QWidget(parent)
 {
     setFixedSize(kWidth, kHeight);
-    _name = new QLabel(this);
+    _name = new VXText(QString(), this);
     _name->setGeometry(0, 0, kWidth, 24);
     _name->setAlignment(Qt::AlignCenter);
     _face = new RotateContainer(this);
@@ -277,13 +277,9 @@ void VXknobCircle::apply(const VXKnobConfig& config)
     _config.value = _value;
     _lastReported = _value;
 
-    const QFont nameFont = VXFonts::font(VXFonts::font_14);
-    _name->setFont(nameFont);
-    QPalette pal = _name->palette();
-    pal.setColor(QPalette::WindowText, _config.color);
-    _name->setPalette(pal);
-    _name->setText(QFontMetrics(nameFont).elidedText(_config.name, Qt::ElideRight, kWidth));
-    _name->setToolTip(_config.name);
+    _name->setFontSize(VXFonts::font_14);
+    _name->setColor(_config.color);
+    _name->setText(_config.name); // shrinks to fit down to 12, then an ellipsis
 
     _entry->setTextColor(_config.color);
     _entry->setPixelSize(VXFonts::font_14);

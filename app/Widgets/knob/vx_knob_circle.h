@@ -25,8 +25,8 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class VXEntryField;
+class VXText;
 
 struct VXKnobConfig {
     int kind = 0;           // 0: continuous face; anything else: steps by whole units
@@ -143,7 +143,7 @@ private:
     double _value = 0;
     double _lastReported = 0;
     int _decimals = -1;
-    QLabel* _name;
+    VXText* _name;
     RotateContainer* _face;
     VXEntryField* _entry;
 };

@@ -6,8 +6,8 @@
 #include "res/colors.h"
 #include "res/font.h"
 #include "vx_components_package/vx_size.h"
+#include "vx_components_package/vx_text.h"
 
-#include <QLabel>
 #include <QPainter>
 
 #include <cmath>
@@ -25,7 +25,7 @@ int clampInt(qint64 v, int lo, int hi)
 
 SliderWidget::SliderWidget(SliderWidgetConfig config, QWidget* parent) : QWidget(parent)
 {
-    _label = new QLabel(this);
+    _label = new VXText(QString(), this);
     _track = new VXSliderTrack(VXSliderTrack::Shape::Material, Qt::Horizontal, this);
     _track->setDivisions(100);
     _track->onChanged = [this](double v) { trackChanged(v); };
@@ -67,10 +67,8 @@ void SliderWidget::apply(const SliderWidgetConfig& config)
     _config = config;
     _value = _config.value;
     _label->setText(_config.label);
-    _label->setFont(VXFonts::font(VXFonts::font_14));
-    QPalette pal = _label->palette();
-    pal.setColor(QPalette::WindowText, QColor(0xCC, 0xCC, 0xCC));
-    _label->setPalette(pal);
+    _label->setFontSize(VXFonts::font_14);
+    _label->setColor(QColor(0xCC, 0xCC, 0xCC));
     _track->setRange(_config.min, _config.max);
     _track->setColours(VXColors::appMain(), QColor(0x9E, 0x9E, 0x9E));
     _track->setTrackHeight(VXSize::sp(4));

@@ -12,9 +12,9 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class VXEntryField;
 class VXSliderTrack;
+class VXText;
 
 struct SliderWidgetConfig {
     int id = -1;
@@ -40,7 +40,7 @@ public:
     int value() const { return _value; }
     VXEntryField* entry() const { return _entry; }
     VXSliderTrack* track() const { return _track; }
-    QLabel* label() const { return _label; }
+    VXText* label() const { return _label; }
     int entryLimit() const;
 
     QSize sizeHint() const override;
@@ -59,7 +59,7 @@ private:
     SliderWidgetConfig _config;
     std::optional<SliderWidgetConfig> _pending;
     int _value = 0;
-    QLabel* _label;
+    VXText* _label;
     VXSliderTrack* _track;
     VXEntryField* _entry;
 };

@@ -7,8 +7,8 @@
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_text.h"
 
-#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -25,20 +25,18 @@ QString wholeText(double v)
     return QString::number(static_cast<qint64>(v));
 }
 
-void styleLabel(QLabel* label, const QColor& colour)
+void styleLabel(VXText* label, const QColor& colour)
 {
-    label->setFont(VXFonts::font(VXFonts::font_14));
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, colour);
-    label->setPalette(pal);
+    label->setFontSize(VXFonts::font_14);
+    label->setColor(colour);
 }
 
 } // namespace
 
 VxSliderApp::VxSliderApp(VxSliderAppConfig config, QWidget* parent) : QWidget(parent), _config(std::move(config))
 {
-    _title = new QLabel(this);
-    _valueLabel = new QLabel(this);
+    _title = new VXText(QString(), this);
+    _valueLabel = new VXText(QString(), this);
     _valueLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     _valueLabel->installEventFilter(this);
     _valueLabel->setCursor(Qt::IBeamCursor);

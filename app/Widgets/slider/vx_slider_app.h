@@ -17,9 +17,9 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class VXEntryField;
 class VXSliderTrack;
+class VXText;
 
 struct VxSliderAppConfig {
     double max = 100;
@@ -65,7 +65,7 @@ public:
     VXSliderTrack* track() const { return _track; }
     // The box that shows the value text (a tap starts typing); null without one.
     QWidget* valueBox() const;
-    QLabel* titleLabel() const { return _title; }
+    VXText* titleText() const { return _title; }
 
     QSize sizeHint() const override;
 
@@ -90,8 +90,8 @@ private:
     VxSliderAppConfig _config;
     bool _editing = false;
     bool _hovered = false;
-    QLabel* _title;
-    QLabel* _valueLabel;
+    VXText* _title;
+    VXText* _valueLabel;
     VXEntryField* _entry;
     VXSliderTrack* _track;
 };
