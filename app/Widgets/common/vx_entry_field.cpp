@@ -172,14 +172,14 @@ void VXEntryField::keyPressEvent(QKeyEvent* event)
 
 // ---------------------------------------------------------------------------------------------
 
-VXLongPress::VXLongPress(QWidget* target, std::function<void()> onLongPress)
+VXLongPress::VXLongPress(QWidget* target, std::function<void(QPointF)> onLongPress)
     : QObject(target), _onLongPress(std::move(onLongPress))
 {
     _timer.setSingleShot(true);
     _timer.setInterval(kHoldMs);
     connect(&_timer, &QTimer::timeout, this, [this] {
         if (_onLongPress)
-            _onLongPress();
+            _onLongPress(_pressAt);
     });
     target->installEventFilter(this);
 }

@@ -72,14 +72,15 @@ public:
     static constexpr int kHoldMs = 500;
     static constexpr double kSlop = 3.0;
 
-    // Watches `target`'s left-button presses; `onLongPress` runs when one is held long enough.
-    VXLongPress(QWidget* target, std::function<void()> onLongPress);
+    // Watches `target`'s left-button presses; `onLongPress` runs with the press's global position
+    // when one is held long enough.
+    VXLongPress(QWidget* target, std::function<void(QPointF globalPosition)> onLongPress);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    std::function<void()> _onLongPress;
+    std::function<void(QPointF)> _onLongPress;
     QTimer _timer;
     QPointF _pressAt;
 };

@@ -225,7 +225,7 @@ VXknobCircle::VXknobCircle(VXKnobConfig config, QWidget* parent) : QWidget(paren
             apply(pending);
         }
     };
-    new VXLongPress(_face, [this] { _entry->setFocus(Qt::OtherFocusReason); });
+    new VXLongPress(_face, [this](QPointF) { _entry->setFocus(Qt::OtherFocusReason); });
     _entry->onFocusLost = [this] { commitEntry(); };
     apply(std::move(config));
 }
