@@ -1,0 +1,97 @@
+#include "Views/Global/widgets/listViewCell.h"
+
+#include "Views/Editor/border/vx_border.h"
+#include "res/VXArtwork.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "thirdTools/EventBus/vx_events.h"
+#include "vx_components_package/vx_size.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+
+#include <cmath>
+
+namespace {
+constexpr double kHeight = 40;
+constexpr double kIcon = 18;
+double leadingGap() { return 10 * VXSize::widthFactor(); }
+} // namespace
+
+ListViewCell::ListViewCell(ListViewCellConfig config, QWidget* parent) : QWidget(parent), _config(std::move(config))
+{
+    setCursor(Qt::PointingHandCursor);
+    setFixedSize(sizeHint());
+    // The accent colour can change while the cell is shown; a cell that is gone hears nothing.
+    QPointer<ListViewCell> self(this);
+    _accent = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>([self](const VXAppMainColorEvent&) {
+        if (!self)
+            return;
+        ++self->_accentRepaints;
+        self->update();
+    });
+}
+
+QSize ListViewCell::sizeHint() const
+{
+    return {int(std::ceil(leadingGap() + _config.width)), int(kHeight)};
+}
+
+void ListViewCell::refresh(const ListViewCellConfig& config)
+{
+    _config = config;
+    setFixedSize(sizeHint());
+    update();
+}
+
+QRectF ListViewCell::cellRect() const { return QRectF(leadingGap(), 0, _config.width, kHeight); }
+
+QColor ListViewCell::foreground() const { return _config.selected ? VXColors::appMain() : QColor(0xCC, 0xCC, 0xCC); }
+
+void ListViewCell::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF cell = cellRect();
+    if (_config.selected) {
+        VxBorder border;
+        border.cornerLength = 10;
+        border.cornerWidth = 2;
+        border.paint(p, cell.adjusted(1, 1, -1, -1));
+    }
+    double x = cell.left() + 10;
+    if (_config.icon) {
+        const QColor tint = _config.selected ? VXColors::appMain() : QColor(0x99, 0x99, 0x99);
+        VXArtwork::paint(p, QRectF(x, (kHeight - kIcon) / 2, kIcon, kIcon), *_config.icon, tint);
+        x += kIcon + 20;
+    }
+    const QFont font = VXFonts::font(VXFonts::font_14);
+    const double badgeRoom = _config.badge ? 14 : 0;
+    const QRectF textArea(x, 0, std::max(0.0, cell.right() - x - 6 - badgeRoom), kHeight);
+    const VXTextFit fit = vxFitText(_config.text, font, textArea.width());
+    vxDrawFittedText(p, textArea, fit, Qt::AlignLeft | Qt::AlignVCenter, foreground());
+    if (_config.badge) {
+        // A red dot after the text, raised by 8.
+        const double dotX = textArea.left() + fit.width + 4;
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFF, 0x48, 0x48));
+        p.drawEllipse(QPointF(dotX + 4, kHeight / 2 - 8), 4, 4);
+    }
+}
+
+void ListViewCell::mousePressEvent(QMouseEvent* event)
+{
+    _pressed = event->button() == Qt::LeftButton && cellRect().contains(event->position());
+    event->accept();
+}
+
+void ListViewCell::mouseReleaseEvent(QMouseEvent* event)
+{
+    event->accept();
+    const bool tap = _pressed && cellRect().contains(event->position());
+    _pressed = false;
+    if (tap && _config.onTap)
+        _config.onTap();
+}
