@@ -313,6 +313,58 @@ TEST(OldPatchImport, UnreadableRecordsComeBackAsATypedErrorAndNothingIsShown)
     EXPECT_TRUE(links.sent.empty());
 }
 
+TEST(OldPatchImport, EachWayAnImportEndsHasItsOwnResult)
+{
+    // The screen that started the import tells the user from the result alone: the warning only
+    // for a file that is no patch file of ours, nothing sent and no list row named otherwise.
+    OldPatchFile good;
+    good.record(0x2000400, cat(be16(0), text("Vintage")));
+    good.trailer = { 0xFF, 0xFF };
+    OldPatchFile badThird = good;
+    badThird.record(0x2700, be16(5));
+    badThird.record(0x3000100, cat(be16(40), be16(3), be32(1), VXByteList { 1 }));
+    badThird.trailer = { 0xFF, 0xFF };
+    VXByteList notOld = good.bytes();
+    notOld[3] = 'Q';
+    using Code = VXPresetImportResult::Code;
+    struct Case {
+        const char* what;
+        VXByteList file;
+        int index;
+        bool connected;
+        bool listLoaded;
+        Code code;
+        int record;
+        bool warns;
+    } cases[] = {
+        { "sent", good.bytes(), 2, true, true, Code::sent, -1, false },
+        { "not an old file", notOld, 2, true, true, Code::notOldFile, -1, true },
+        { "record 2 cannot be applied", badThird.bytes(), 2, true, true, Code::badRecord, 2, true },
+        { "no processor", good.bytes(), 2, false, true, Code::noDevice, -1, false },
+        { "no patch 300", good.bytes(), 300, true, true, Code::noDestination, -1, false },
+        { "no patch list yet", good.bytes(), 2, true, false, Code::noDestination, -1, false },
+    };
+    for (const Case& c : cases) {
+        PatchLinks links;
+        links.connected = c.connected;
+        if (!c.listLoaded)
+            links.rows.clear();
+        const auto rows = links.rows;
+        TempDir dir;
+        const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(writeTemp(dir, c.file), c.index);
+        EXPECT_EQ(r.code, c.code) << c.what << ": " << r.detail.toStdString();
+        EXPECT_EQ(r.record, c.record) << c.what;
+        EXPECT_EQ(!r.userMessage().isEmpty(), c.warns) << c.what;
+        EXPECT_EQ(links.sent.size(), c.code == Code::sent ? 1u : 0u) << c.what;
+        if (c.code != Code::sent) {
+            EXPECT_EQ(links.rows, rows) << c.what;
+        }
+    }
+    TempDir dir;
+    EXPECT_EQ(VXPresetFile::importOldVersionPreset(QString::fromStdString(dir.file("missing.prst")), 2).code,
+        Code::unreadable);
+}
+
 TEST(OldPatchImport, CommittedFixtureConverts)
 {
     // An old file written by our own builder (OldPatchFile::sample), kept as bytes.
