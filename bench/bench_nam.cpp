@@ -44,11 +44,15 @@ void render(benchmark::State& state, nam::DSP& dsp, int seconds)
         benchmark::Counter::kIsRate);
 }
 
+// The standard WaveNet over 2 s; the argument 0 keeps it on the build's own kernel where the
+// processor could run a wider one.
 void BM_WaveNetStandard2s(benchmark::State& state)
 {
     nam::enable_fast_tanh();
+    nam::allowWideKernels(state.range(0) != 0);
     auto dsp = standardModel();
     render(state, *dsp, 2);
+    nam::allowWideKernels(true);
 }
 
 void BM_WaveNetStandard70s(benchmark::State& state)
@@ -136,7 +140,7 @@ void BM_WholeConversion(benchmark::State& state)
 
 BENCHMARK(BM_Rendering70s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WholeConversion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_WaveNetStandard2s)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WaveNetStandard2s)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WaveNetStandard70s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Lstm2s)->Args({ 1, 24 })->Args({ 2, 16 })->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResetStandard)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -143,7 +143,8 @@ TEST(HandComputed, OneUnitLstm)
 }
 
 // y = act(u): the first of C channels carries the input through a kernel of 1 and alone reaches
-// the head. One channel takes the plain matrix path, four the fused per-column kernel.
+// the head. One channel takes the plain matrix path, four and eight the fused per-column kernel
+// (eight its wide copy where the processor runs it).
 nlohmann::json activationModel(const std::string& name, int channels)
 {
     ArraySpec a { 1, 1, 1, channels, 1, { 1 }, name, false, false };
@@ -169,7 +170,7 @@ TEST(Activations, EachMatchesItsDefinitionAndTanhStaysWithinOneMillionth)
     for (float v : { 1e-8f, -1e-8f, 7.99f, 8.0f, 8.01f, -8.0f, 30.0f, -30.0f, 1e6f, -1e6f })
         u.push_back(v);
     for (const char* name : { "Tanh", "ReLU", "Sigmoid", "Hardtanh" }) {
-        for (int channels : { 1, 4 }) {
+        for (int channels : { 1, 4, 8 }) {
             for (bool fast : { false, true }) {
                 if (fast)
                     nam::enable_fast_tanh();
@@ -187,24 +188,38 @@ TEST(Activations, EachMatchesItsDefinitionAndTanhStaysWithinOneMillionth)
 
 // ---- against the double-precision reference ----
 
+// Runs `body` with the wide kernels allowed (the default) and again with the build's own only.
+template <typename Body>
+void withEachKernelWidth(Body body)
+{
+    for (bool wide : { true, false }) {
+        SCOPED_TRACE(wide ? "widest kernels" : "the build's own kernels");
+        nam::allowWideKernels(wide);
+        body();
+    }
+    nam::allowWideKernels(true);
+}
+
 TEST(Reference, RandomStandardWaveNetsMatchWithinOneHundredThousandth)
 {
     nam::enable_fast_tanh();
     const auto spec = standardWaveNet();
     ASSERT_EQ(waveNetWeights(spec), 13802u);
-    for (uint32_t seed : { 1u, 2u }) {
-        auto w = randomWeights(13802, seed, 0.2f);
-        w.back() = 0.5f; // head scale
-        auto dsp = load(waveNetJson(spec, w));
-        EXPECT_EQ(dsp->receptiveField(), 4093);
-        dsp->Reset(48000, 1024);
-        const auto in = noise(10000, seed + 10, 0.5f);
-        const auto y = run(*dsp, in, 1024);
-        const auto ref = referenceWaveNet(spec, w, in, 4092);
-        const double worst = maxDifference(y, ref);
-        EXPECT_LE(worst, 1e-5) << seed;
-        EXPECT_GT(rms(y), 0.05) << "the model must do something for the comparison to mean anything";
-    }
+    withEachKernelWidth([&] {
+        for (uint32_t seed : { 1u, 2u }) {
+            auto w = randomWeights(13802, seed, 0.2f);
+            w.back() = 0.5f; // head scale
+            auto dsp = load(waveNetJson(spec, w));
+            EXPECT_EQ(dsp->receptiveField(), 4093);
+            dsp->Reset(48000, 1024);
+            const auto in = noise(10000, seed + 10, 0.5f);
+            const auto y = run(*dsp, in, 1024);
+            const auto ref = referenceWaveNet(spec, w, in, 4092);
+            const double worst = maxDifference(y, ref);
+            EXPECT_LE(worst, 1e-5) << seed;
+            EXPECT_GT(rms(y), 0.05) << "the model must do something for the comparison to mean anything";
+        }
+    });
 }
 
 TEST(Reference, GatedAndOtherActivationsMatch)
@@ -213,22 +228,25 @@ TEST(Reference, GatedAndOtherActivationsMatch)
     const std::vector<int> d { 1, 3, 9, 27 };
     const std::vector<std::vector<ArraySpec>> specs {
         { { 1, 1, 4, 6, 3, d, "Tanh", true, true }, { 6, 1, 1, 4, 2, d, "Sigmoid", true, false } },
+        { { 1, 1, 1, 8, 3, d, "Tanh", true, true } },
         { { 1, 1, 1, 5, 4, d, "ReLU", false, true } },
         { { 1, 1, 3, 4, 3, d, "Hardtanh", false, false }, { 4, 1, 2, 3, 3, { 2, 4 }, "Tanh", false, false },
             { 3, 1, 1, 2, 2, { 1 }, "Tanh", true, true } },
     };
-    uint32_t seed = 40;
-    for (const auto& spec : specs) {
-        auto w = randomWeights(waveNetWeights(spec), ++seed, 0.4f);
-        auto dsp = load(waveNetJson(spec, w));
-        dsp->Reset(44100, 256);
-        const auto in = noise(3000, seed, 0.8f);
-        const auto y = run(*dsp, in, 100);
-        const auto ref = referenceWaveNet(spec, w, in, size_t(dsp->receptiveField() - 1));
-        const double worst = maxDifference(y, ref);
-        EXPECT_LE(worst, 1e-5) << seed;
-        EXPECT_GT(rms(y), 1e-3) << seed;
-    }
+    withEachKernelWidth([&] {
+        uint32_t seed = 40;
+        for (const auto& spec : specs) {
+            auto w = randomWeights(waveNetWeights(spec), ++seed, 0.4f);
+            auto dsp = load(waveNetJson(spec, w));
+            dsp->Reset(44100, 256);
+            const auto in = noise(3000, seed, 0.8f);
+            const auto y = run(*dsp, in, 100);
+            const auto ref = referenceWaveNet(spec, w, in, size_t(dsp->receptiveField() - 1));
+            const double worst = maxDifference(y, ref);
+            EXPECT_LE(worst, 1e-5) << seed;
+            EXPECT_GT(rms(y), 1e-3) << seed;
+        }
+    });
 }
 
 TEST(Reference, RandomLstmsMatchWithinOneHundredThousandth)
@@ -265,42 +283,46 @@ std::vector<std::unique_ptr<nam::DSP>> variedModels()
 TEST(Processing, LaterInputNeverChangesEarlierOutput)
 {
     nam::enable_fast_tanh();
-    for (auto& dsp : variedModels()) {
-        const auto in = noise(6000, 11, 0.5f);
-        dsp->Reset(48000, 1024);
-        const auto a = run(*dsp, in, 1024);
-        for (size_t changeAt : { size_t(0), size_t(1500), size_t(4095), size_t(5999) }) {
-            auto changed = in;
-            changed[changeAt] += 0.3f;
+    withEachKernelWidth([&] {
+        for (auto& dsp : variedModels()) {
+            const auto in = noise(6000, 11, 0.5f);
             dsp->Reset(48000, 1024);
-            const auto b = run(*dsp, changed, 1024);
-            for (size_t t = 0; t < changeAt; ++t)
-                ASSERT_EQ(a[t], b[t]) << "sample " << t << " changed by input at " << changeAt;
-            EXPECT_NE(a[changeAt], b[changeAt]);
+            const auto a = run(*dsp, in, 1024);
+            for (size_t changeAt : { size_t(0), size_t(1500), size_t(4095), size_t(5999) }) {
+                auto changed = in;
+                changed[changeAt] += 0.3f;
+                dsp->Reset(48000, 1024);
+                const auto b = run(*dsp, changed, 1024);
+                for (size_t t = 0; t < changeAt; ++t)
+                    ASSERT_EQ(a[t], b[t]) << "sample " << t << " changed by input at " << changeAt;
+                EXPECT_NE(a[changeAt], b[changeAt]);
+            }
         }
-    }
+    });
 }
 
 TEST(Processing, BlockSizesAgreeWithinOneMillionth)
 {
     nam::enable_fast_tanh();
-    for (auto& dsp : variedModels()) {
-        const auto in = noise(10000, 12, 0.5f);
-        dsp->Reset(48000, 4096);
-        const auto whole = run(*dsp, in, 4096);
-        for (int block : { 1, 7, 1024 }) {
+    withEachKernelWidth([&] {
+        for (auto& dsp : variedModels()) {
+            const auto in = noise(10000, 12, 0.5f);
             dsp->Reset(48000, 4096);
-            EXPECT_LE(maxDifference(whole, run(*dsp, in, block)), 1e-6) << block;
+            const auto whole = run(*dsp, in, 4096);
+            for (int block : { 1, 7, 1024 }) {
+                dsp->Reset(48000, 4096);
+                EXPECT_LE(maxDifference(whole, run(*dsp, in, block)), 1e-6) << block;
+            }
+            // Calls longer than the block the model was prepared for are cut inside.
+            dsp->Reset(48000, 1024);
+            EXPECT_LE(maxDifference(whole, run(*dsp, in, 10000)), 1e-6);
+            // In place.
+            dsp->Reset(48000, 1024);
+            auto inPlace = in;
+            dsp->process(inPlace.data(), inPlace.data(), int(inPlace.size()));
+            EXPECT_LE(maxDifference(whole, inPlace), 1e-6);
         }
-        // Calls longer than the block the model was prepared for are cut inside.
-        dsp->Reset(48000, 1024);
-        EXPECT_LE(maxDifference(whole, run(*dsp, in, 10000)), 1e-6);
-        // In place.
-        dsp->Reset(48000, 1024);
-        auto inPlace = in;
-        dsp->process(inPlace.data(), inPlace.data(), int(inPlace.size()));
-        EXPECT_LE(maxDifference(whole, inPlace), 1e-6);
-    }
+    });
 }
 
 TEST(Processing, ResetSettlesOnSilence)

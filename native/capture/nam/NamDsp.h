@@ -98,4 +98,8 @@ std::unique_ptr<DSP> loadDsp(std::string_view jsonText);
 void enable_fast_tanh();
 bool fastTanhEnabled();
 
+// Whether models prepared from now on may use the wider kernel this processor runs when the
+// build's own is narrower (on by default; tests turn it off to check the build's own kernel).
+void allowWideKernels(bool allowed);
+
 } // namespace nam

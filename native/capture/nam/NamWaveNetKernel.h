@@ -37,8 +37,14 @@ struct LayerKernelArgs {
 
 using LayerKernel = void (*)(const LayerKernelArgs&);
 
-// The fused kernel for `channels` (gated or not), or null when the count does not fit packets.
+// The fused kernel for `channels` (gated or not), or null when the count does not fit packets:
+// the widest this processor runs, when it is wider than the build's own.
 LayerKernel layerKernelFor(int channels, bool gated);
+
+// Builds for any x86-64 processor carry a second copy of the kernel for 8-float packets with
+// fused multiply-add (AVX2 and FMA), chosen at run time on processors that have them; null when
+// the count does not fit or the build has no such copy.
+LayerKernel wideLayerKernelFor(int channels, bool gated);
 
 namespace kernel_detail {
 
@@ -183,7 +189,8 @@ LayerKernel kernelForPacket(int channels, bool gated)
 
 } // namespace kernel_detail
 
-inline LayerKernel layerKernelFor(int channels, bool gated)
+// The kernels of the processor this file is compiled for.
+inline LayerKernel builtLayerKernelFor(int channels, bool gated)
 {
     using namespace kernel_detail;
     using Full = packet_traits<float>::type;
