@@ -1,0 +1,190 @@
+// The knob factory's widgets: each kind of control gets its widget at its size, changes reach the
+// current patch through the definitions' callbacks, and a refresh of the same parameter keeps the
+// widget, a drag under way and the keyboard focus.
+#include "ControlTestSupport.h"
+
+#include "Widgets/common/vx_entry_field.h"
+#include "Widgets/dropdown/dropdown_search.h"
+#include "Widgets/eq/vx_eq_slider.h"
+#include "Widgets/knob/vx_knob_circle.h"
+#include "Widgets/knobFactory/vx_knob_control_widget.h"
+#include "Widgets/slider/slider_widget.h"
+#include "Widgets/slider/switch_button.h"
+#include "res/colors.h"
+#include "vx_components_package/vx_size.h"
+
+namespace {
+
+using namespace vxtest;
+
+constexpr qint64 kDelay = 0x0C000001;
+constexpr qint64 kCab = 0x09000001;
+
+class Factory : public ControlWindowTest {
+protected:
+    void SetUp() override
+    {
+        ControlWindowTest::SetUp();
+        host = std::make_unique<VXOverlayHost>(window.get());
+        VXOverlayHost::setCurrent(host.get());
+        VXOverlayHost::setAnimationsEnabled(false);
+        VXSize::setScreenSize(QSizeF(1300, 740));
+        ojson time = knobJson("Time", 0, 0, "ValToStr_025", 1, 2000, 400);
+        time["Step"] = "1";
+        ojson feedback = knobJson("Feedback", 1, 0, "ValToStr_163", 0, 100, 35);
+        feedback["Step"] = "1";
+        ojson side = knobJson("Side", 2, 2, "ValToStr_036", 0, 3, 0);
+        ojson trails = knobJson("Trails", 3, 3, "ValToStr_000", 0, 1, 1);
+        ojson band = knobJson("Band", 4, 4, "ValToStr_101", -12, 12, 0);
+        ojson depth = knobJson("Depth", 5, 5, "", 0, 100, 10);
+        ojson delay = modelJson("Delay", "DLY", kDelay, ojson::array({time, feedback, side, trails, band, depth}));
+        ojson mic = knobJson("Mic", 0, 2, "ValToStr_153", 0, 3, 0);
+        ojson cab = modelJson("4x12", "CAB", kCab, ojson::array({mic}));
+        ojson cats = ojson::array({categoryJson("DLY", 0, ojson::array({delay}))});
+        for (int i = 1; i < 6; ++i)
+            cats.push_back(categoryJson(("C" + std::to_string(i)).c_str(), i, ojson::array()));
+        cats.push_back(categoryJson("CAB", 6, ojson::array({cab})));
+        ASSERT_TRUE(center().loadCatalogueText(catalogueText(cats), everythingRules()).ok);
+        drainEvents();
+        patch = std::make_shared<FakePatch>();
+        patch->sequence = {0, 1};
+        patch->slots = {{0, {0, kDelay}}, {1, {6, kCab}}};
+        patch->values[{0, 0, 0}] = 600;
+        patch->values[{0, 0, 1}] = 50;
+        patch->values[{0, 0, 2}] = 2;
+        patch->values[{0, 0, 3}] = 1;
+        patch->values[{0, 0, 4}] = 3;
+        patch->values[{0, 0, 5}] = 42;
+        patch->values[{0, 1, 0}] = 1;
+        VXModelManagerCenter::setPatchAccess(patch);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        VXOverlayHost::setAnimationsEnabled(true);
+        ControlWindowTest::TearDown();
+    }
+    QList<VXKnobControl> delayControls() { return center().getModel(0, kDelay)->getKnobWidgets(0); }
+
+    std::unique_ptr<VXOverlayHost> host;
+    std::shared_ptr<FakePatch> patch;
+};
+
+TEST_F(Factory, EachKindGetsItsWidgetAtItsSize)
+{
+    const auto controls = delayControls();
+    ASSERT_EQ(controls.size(), 6);
+    const struct {
+        VXKnobControl::Kind kind;
+        QSize size;
+    } expected[] = {
+        {VXKnobControl::Kind::rotaryKnob, {110, 145}}, {VXKnobControl::Kind::rotaryKnob, {110, 145}},
+        {VXKnobControl::Kind::dropDown, {110, 120}},   {VXKnobControl::Kind::switchButton, {110, 120}},
+        {VXKnobControl::Kind::eqBandSlider, {44, 300}}, {VXKnobControl::Kind::slider, {1300, 266}},
+    };
+    for (int i = 0; i < controls.size(); ++i) {
+        auto* w = place(new VXKnobControlWidget(controls[i]));
+        if (w->kind() == VXKnobControl::Kind::eqBandSlider)
+            w->resize(44, 300);
+        EXPECT_EQ(w->kind(), expected[i].kind) << i;
+        EXPECT_EQ(w->size(), expected[i].size) << i;
+        delete w;
+    }
+    auto* knob = place(new VXKnobControlWidget(controls[0]));
+    auto* circle = dynamic_cast<VXknobCircle*>(knob->inner());
+    ASSERT_NE(circle, nullptr);
+    EXPECT_EQ(circle->value(), 600);
+    EXPECT_EQ(circle->config().color, getProgressColor(QStringLiteral("DLY")).first());
+    auto* list = place(new VXKnobControlWidget(controls[2]));
+    auto* field = dynamic_cast<DropdownSearch<QString>*>(list->inner());
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->fieldText(), VXModelManagerCenter::getControlsConversionValue(QStringLiteral("ValToStr_036"), 2));
+    EXPECT_TRUE(list->cabinetPicture().isEmpty());
+    auto* sw = place(new VXKnobControlWidget(controls[3]));
+    EXPECT_TRUE(dynamic_cast<SwitchButton*>(sw->inner())->value());
+    auto* band = place(new VXKnobControlWidget(controls[4]));
+    EXPECT_EQ(dynamic_cast<VxEQSlider*>(band->inner())->value(), 3);
+    auto* slider = place(new VXKnobControlWidget(controls[5]));
+    EXPECT_EQ(dynamic_cast<SliderWidget*>(slider->inner())->value(), 42);
+}
+
+TEST_F(Factory, TheCabinetListShowsItsPicture)
+{
+    const auto controls = center().getModel(6, kCab)->getKnobWidgets(1);
+    auto* w = place(new VXKnobControlWidget(controls[0]));
+    const QString shown = dynamic_cast<DropdownSearch<QString>*>(w->inner())->fieldText();
+    EXPECT_EQ(w->cabinetPicture(), QStringLiteral("assets/image/Edit-ParaEdit/cab/") + shown.toLower() + QStringLiteral(".png"));
+    EXPECT_EQ(w->findChildren<QWidget*>().size() >= 2, true);
+}
+
+TEST_F(Factory, ChangesReachThePatchInTheSlotTheControlsWereBuiltFor)
+{
+    const auto controls = delayControls();
+    auto* knob = place(new VXKnobControlWidget(controls[1]));
+    auto* face = dynamic_cast<VXknobCircle*>(knob->inner())->face();
+    press(face, QPointF(44, 44));
+    moveHeld(face, QPointF(44, 34));
+    release(face, QPointF(44, 34));
+    auto* sw = place(new VXKnobControlWidget(controls[3]), QPoint(200, 20));
+    auto* button = dynamic_cast<SwitchButton*>(sw->inner());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->imageRect().center().toPoint());
+    auto* list = place(new VXKnobControlWidget(controls[2]), QPoint(400, 20));
+    auto* field = dynamic_cast<DropdownSearch<QString>*>(list->inner());
+    QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, 10));
+    QTest::mouseClick(field->selectionWidget()->rows().at(1), Qt::LeftButton, {}, QPoint(10, 10));
+    ASSERT_EQ(patch->writes.size(), 3u);
+    EXPECT_EQ(patch->writes[0].kind, QStringLiteral("writeSlot"));
+    EXPECT_EQ(patch->writes[0].slot, 0);
+    EXPECT_EQ(patch->writes[0].id, 1);
+    EXPECT_EQ(patch->writes[0].value, 60);
+    EXPECT_EQ(patch->writes[1].id, 3);
+    EXPECT_EQ(patch->writes[1].value, 0);
+    EXPECT_EQ(patch->writes[2].id, 2);
+    EXPECT_EQ(patch->writes[2].value, 1);
+}
+
+TEST_F(Factory, ARefreshOfTheSameParameterKeepsTheWidgetTheDragAndTheFocus)
+{
+    auto* w = place(new VXKnobControlWidget(delayControls()[1]));
+    auto* circle = dynamic_cast<VXknobCircle*>(w->inner());
+    press(circle->face(), QPointF(44, 44));
+    moveHeld(circle->face(), QPointF(44, 34)); // 50 -> 60, written
+    patch->values[{0, 0, 1}] = 60;
+    w->refresh(delayControls()[1]);
+    EXPECT_EQ(w->inner(), circle);
+    moveHeld(circle->face(), QPointF(44, 29)); // the drag goes on: 65
+    EXPECT_EQ(patch->writes.back().value, 65);
+    patch->values[{0, 0, 1}] = 20; // the processor says otherwise meanwhile
+    w->refresh(delayControls()[1]);
+    EXPECT_EQ(circle->face()->liveValue(), 65);
+    release(circle->face(), QPointF(44, 29));
+    EXPECT_EQ(circle->value(), 20);
+
+    circle->entry()->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(circle->entry(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(circle->entry(), QStringLiteral("7"));
+    patch->values[{0, 0, 1}] = 33;
+    w->refresh(delayControls()[1]);
+    EXPECT_EQ(w->inner(), circle);
+    EXPECT_TRUE(circle->entry()->hasFocus());
+    EXPECT_EQ(circle->entry()->text(), QStringLiteral("7"));
+}
+
+TEST_F(Factory, RefreshingAListKeepsTheWidgetsOfTheSameParameters)
+{
+    auto* panel = place(new QWidget);
+    QList<VXKnobControlWidget*> widgets = vxRefreshKnobControls({}, delayControls(), panel);
+    ASSERT_EQ(widgets.size(), 6);
+    const auto before = widgets;
+    widgets = vxRefreshKnobControls(widgets, delayControls(), panel);
+    EXPECT_EQ(widgets, before);
+    // Another model in the slot: other parameters, other widgets; extra ones go.
+    const auto cab = center().getModel(6, kCab)->getKnobWidgets(1);
+    widgets = vxRefreshKnobControls(widgets, cab, panel);
+    ASSERT_EQ(widgets.size(), 1);
+    EXPECT_NE(widgets[0], before[0]);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(panel->findChildren<VXKnobControlWidget*>().size(), 1);
+}
+
+} // namespace
