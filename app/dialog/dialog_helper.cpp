@@ -61,55 +61,6 @@ void addRule(QVBoxLayout* column, int gapBefore)
     column->addWidget(new VxDivider(kRuleColour));
 }
 
-// A field inside a filled, rounded box.
-class FieldBox : public QWidget {
-public:
-    FieldBox(QWidget* field, int height, QColor fill, qreal radius, qreal borderWidth = 0, QColor border = {})
-        : _fill(fill), _radius(radius), _borderWidth(borderWidth), _border(border)
-    {
-        setFixedHeight(height);
-        auto* box = new QHBoxLayout(this);
-        box->setContentsMargins(8, 0, 8, 0);
-        box->addWidget(field);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const qreal half = _borderWidth / 2;
-        const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
-        QPainterPath path;
-        path.addRoundedRect(r, _radius, _radius);
-        p.fillPath(path, _fill);
-        if (_borderWidth > 0) {
-            p.setPen(QPen(_border, _borderWidth));
-            p.drawPath(path);
-        }
-    }
-
-private:
-    QColor _fill;
-    qreal _radius;
-    qreal _borderWidth;
-    QColor _border;
-};
-
-// The line edit's own look inside a field box: no frame, transparent, light text.
-void styleField(QLineEdit* field, double px, const QColor& text)
-{
-    field->setFrame(false);
-    field->setFont(VXFonts::font(px));
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, text);
-    pal.setColor(QPalette::Highlight, VXColors::appMain());
-    pal.setColor(QPalette::HighlightedText, QColor(0xFF080808u));
-    field->setPalette(pal);
-    field->setAttribute(Qt::WA_MacShowFocusRect, false);
-}
-
 VXDialogPanel::Style panelStyle(int width, bool shadow = true)
 {
     VXDialogPanel::Style s;
@@ -243,9 +194,9 @@ SingleInputDialog::SingleInputDialog(const QString& hint, std::function<void(con
     addRule(column(), 12);
     column()->addSpacing(20);
     _field = new VXNameField(VXNameFilter::kPatchNameLimit);
-    styleField(_field, VXFonts::font_14, QColor(0xFFFFFFFFu));
+    VXDialogParts::styleField(_field, VXFonts::font_14, QColor(0xFFFFFFFFu));
     _field->setText(initial);
-    column()->addWidget(new FieldBox(_field, 36, QColor(0xFF1A1A1Au), 4));
+    column()->addWidget(new VXFieldBox(_field, 36, QColor(0xFF1A1A1Au), 4));
     column()->addSpacing(10);
     column()->addWidget(makeText(vxTr(hint), VXFonts::font_14, QColor(0xFF666666u), 0));
     column()->addSpacing(30);
@@ -290,10 +241,10 @@ TextFieldDialog2::TextFieldDialog2(const QString& title, const QString& label,
         row->addSpacing(24);
     }
     _field = new VXNameField(kMaxLength, /*emptyOnRefuse=*/true);
-    styleField(_field, VXFonts::font_14, QColor(0xFFFFFFFFu));
+    VXDialogParts::styleField(_field, VXFonts::font_14, QColor(0xFFFFFFFFu));
     // The initial text is set once: typing is never reset by a later redraw.
     _field->setText(initial);
-    row->addWidget(new FieldBox(_field, 36, QColor(0xFF080808u), 0, 0.8, kRuleColour), 1);
+    row->addWidget(new VXFieldBox(_field, 36, QColor(0xFF080808u), 0, 0.8, kRuleColour), 1);
     column()->addLayout(row);
     column()->addSpacing(30);
 

@@ -60,39 +60,6 @@ private:
     QString _path;
 };
 
-// The rename field: white text on 0xFF080808, a grey border, the accent border while focused.
-class RenameFieldBox : public QWidget {
-public:
-    explicit RenameFieldBox(VXNameField* field) : _field(field)
-    {
-        setFixedSize(250, 50);
-        auto* box = new QHBoxLayout(this);
-        box->setContentsMargins(10, 0, 10, 0);
-        box->addWidget(field);
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
-            update();
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        p.setBrush(QColor(0xFF080808u));
-        p.setPen(QPen(_field->hasFocus() ? VXColors::appMain() : QColor(0xFF333333u), 1));
-        p.drawRoundedRect(r, 4, 4);
-    }
-
-private:
-    VXNameField* _field;
-};
-
 // The lock overlay's panel: half as wide as the window it lies in.
 class LockPanel : public QWidget {
 public:
@@ -284,20 +251,16 @@ VXOverlayRef VXAlertWidget::getReName(QWidget* context, const QString& label, co
     column->addSpacing(10);
 
     auto* field = new VXNameField(VXNameFilter::kPatchNameLimit);
-    field->setFrame(false);
-    field->setFont(VXFonts::font(VXFonts::font_14));
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, Qt::white);
-    pal.setColor(QPalette::Highlight, VXColors::appMain());
-    pal.setColor(QPalette::HighlightedText, QColor(0xFF080808u));
-    field->setPalette(pal);
+    VXDialogParts::styleField(field, VXFonts::font_14, Qt::white);
     field->setText(initial);
+    // White text on 0xFF080808, a grey border, the accent border while focused.
+    auto* fieldBox = new VXFieldBox(field, 50, QColor(0xFF080808u), 4, 1, QColor(0xFF333333u), VXColors::appMain());
+    fieldBox->setFixedWidth(250);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     row->addWidget(fixedWidth(text(label, VXFonts::font_14, QColor(0xFF666666u), 1), 100));
-    row->addWidget(new RenameFieldBox(field));
+    row->addWidget(fieldBox);
     row->addStretch(1);
     column->addLayout(row);
     column->addSpacing(10);

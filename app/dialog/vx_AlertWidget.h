@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 
+class VXPresetSaveWindow;
+
 // How an alert box looks and behaves: it slides in from the bottom over a black barrier 87 %
 // opaque.
 struct VXAlertStyle {
@@ -66,6 +68,19 @@ public:
     // reports it and closes, "OK" on an empty field does nothing.
     VXOverlayRef getReName(QWidget* context, const QString& label, const QString& title, const QString& initial,
                            std::function<void(const QString&)> onConfirm);
+
+    // The "Save As" window (not shown yet: the caller shows it with showAlertBox and the default
+    // style). Its patch numbers cover every patch while there is a current patch, else none.
+    VXPresetSaveWindow* getPresetSaveWindow(QWidget* context, const QString& title, const QString& initialName,
+                                            int selectedIndex, std::function<void(int, const QString&)> onConfirm);
+
+    // The patch import destination picker: one destination patch per file. "Import" reports the
+    // chosen patch indices in ascending order once as many are chosen as there are files (the
+    // picker stays open: the caller closes it through the handle when its import ends).
+    // "Cancel" runs optionalCallback and closes.
+    VXOverlayRef getImprtAlert(const QList<int>& preselected, QWidget* context, const QStringList& paths,
+                               std::function<void(const QList<int>&)> onConfirm,
+                               std::function<void()> optionalCallback = {});
 
     // Shows or hides the lock overlay. A request that matches the current state does nothing.
     // Showing opens a panel half as wide as the window, a little above the middle, with the title

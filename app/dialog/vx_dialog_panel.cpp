@@ -1,6 +1,10 @@
 #include "dialog/vx_dialog_panel.h"
 
+#include "res/colors.h"
+#include "res/font.h"
+
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -100,4 +104,52 @@ QHBoxLayout* VXDialogParts::buttonRow(const QList<QWidget*>& buttons, Qt::Alignm
     if (alignment & (Qt::AlignLeft | Qt::AlignHCenter))
         row->addStretch(1);
     return row;
+}
+
+void VXDialogParts::styleField(QLineEdit* field, double px, const QColor& text)
+{
+    field->setFrame(false);
+    field->setFont(VXFonts::font(px));
+    QPalette pal = field->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, text);
+    pal.setColor(QPalette::Highlight, VXColors::appMain());
+    pal.setColor(QPalette::HighlightedText, QColor(0xFF080808u));
+    field->setPalette(pal);
+    field->setAttribute(Qt::WA_MacShowFocusRect, false);
+}
+
+VXFieldBox::VXFieldBox(QWidget* field, int height, QColor fill, qreal radius, qreal borderWidth, QColor border,
+                       QColor focusBorder)
+    : _field(field), _fill(fill), _radius(radius), _borderWidth(borderWidth), _border(border), _focusBorder(focusBorder)
+{
+    setFixedHeight(height);
+    auto* box = new QHBoxLayout(this);
+    box->setContentsMargins(8, 0, 8, 0);
+    box->addWidget(field);
+    if (_focusBorder.isValid())
+        field->installEventFilter(this);
+}
+
+bool VXFieldBox::eventFilter(QObject*, QEvent* event)
+{
+    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+        update();
+    return false;
+}
+
+void VXFieldBox::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal half = _borderWidth / 2;
+    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
+    QPainterPath path;
+    path.addRoundedRect(r, _radius, _radius);
+    p.fillPath(path, _fill);
+    if (_borderWidth > 0) {
+        const bool focused = _focusBorder.isValid() && _field->hasFocus();
+        p.setPen(QPen(focused ? _focusBorder : _border, _borderWidth));
+        p.drawPath(path);
+    }
 }

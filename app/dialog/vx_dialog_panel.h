@@ -9,6 +9,7 @@
 #include <functional>
 
 class QHBoxLayout;
+class QLineEdit;
 class QVBoxLayout;
 
 // The close cross of dialogs and alerts.
@@ -63,8 +64,31 @@ private:
     bool _pressed = false;
 };
 
+// A field inside a filled, rounded box (8 points of inner padding at the sides); with a focus
+// colour the border takes it while the field has the focus.
+class VXFieldBox : public QWidget {
+public:
+    VXFieldBox(QWidget* field, int height, QColor fill, qreal radius, qreal borderWidth = 0, QColor border = {},
+               QColor focusBorder = {});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    QWidget* _field;
+    QColor _fill;
+    qreal _radius;
+    qreal _borderWidth;
+    QColor _border;
+    QColor _focusBorder;
+};
+
 // Helpers that build the parts of a dialog's column.
 namespace VXDialogParts {
 // A right-aligned row of buttons with gaps of 20.
 QHBoxLayout* buttonRow(const QList<QWidget*>& buttons, Qt::Alignment alignment = Qt::AlignRight);
+// The line edit's own look inside a field box: no frame, transparent, the text colour, the
+// accent as selection.
+void styleField(QLineEdit* field, double px, const QColor& text);
 }

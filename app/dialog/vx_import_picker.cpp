@@ -1,0 +1,394 @@
+#include "dialog/vx_import_picker.h"
+
+#include "Widgets/list_checkBox.h"
+#include "Widgets/toasat.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXDeviceModel.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "res/VXArtwork.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QAbstractButton>
+#include <QEasingCurve>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPropertyAnimation>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+const char* const kTooManyText = "The selected locations are already more than the patch files your selected.";
+
+// The select-all check box (30 wide) and, 10 further, its text. A tap on the box reports the box's
+// new value; a tap on the text reports a tap on the text.
+class SelectAllBox : public QWidget {
+public:
+    SelectAllBox(std::function<void(bool)> onBox, std::function<void()> onText)
+        : _onBox(std::move(onBox)), _onText(std::move(onText))
+    {
+        _text = vxTr(QStringLiteral("All Select"));
+        const int textWidth = QFontMetrics(VXFonts::font(VXFonts::font_14)).horizontalAdvance(_text) + 2;
+        setFixedSize(kBox + kGap + textWidth, 40);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setValue(bool value)
+    {
+        if (value != _value) {
+            _value = value;
+            update();
+        }
+    }
+    bool value() const { return _value; }
+    QRect boxRect() const { return {0, 0, kBox, height()}; }
+    QRect textRect() const { return {kBox + kGap, 0, width() - kBox - kGap, height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const QRectF box(6.5, height() / 2.0 - 8.5, 17, 17);
+        p.setPen(QPen(QColor(0xFF666666u), 1.5));
+        p.drawRoundedRect(box, 2, 2);
+        if (_value) {
+            QPainterPath tick;
+            tick.moveTo(box.left() + 3.5, box.center().y() + 0.5);
+            tick.lineTo(box.left() + 7, box.bottom() - 4);
+            tick.lineTo(box.right() - 3, box.top() + 4.5);
+            p.setPen(QPen(VXColors::appMain(), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            p.drawPath(tick);
+        }
+        p.setFont(VXFonts::font(VXFonts::font_14));
+        p.setPen(QColor(0xFFCCCCCCu));
+        p.drawText(textRect(), Qt::AlignLeft | Qt::AlignVCenter, _text);
+    }
+    void mousePressEvent(QMouseEvent* e) override { e->accept(); }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton || !rect().contains(e->position().toPoint()))
+            return;
+        if (boxRect().contains(e->position().toPoint())) {
+            if (_onBox)
+                _onBox(!_value);
+        } else if (_onText) {
+            _onText();
+        }
+    }
+
+private:
+    static constexpr int kBox = 30;
+    static constexpr int kGap = 10;
+    QString _text;
+    bool _value = false;
+    std::function<void(bool)> _onBox;
+    std::function<void()> _onText;
+};
+
+// A button drawn as a background picture with a centred label; dimmed (black at 50 %) on request.
+class PictureButton : public QAbstractButton {
+public:
+    PictureButton(QString image, QSize size, std::function<void()> onTap) : _image(std::move(image))
+    {
+        setFixedSize(size);
+        setCursor(Qt::PointingHandCursor);
+        connect(this, &QAbstractButton::clicked, this, [cb = std::move(onTap)] {
+            if (cb)
+                cb();
+        });
+    }
+    void setLook(const QString& label, QColor labelColour, std::optional<QColor> filter)
+    {
+        setText(label);
+        _labelColour = labelColour;
+        _filter = filter;
+        update();
+    }
+    QColor labelColour() const { return _labelColour; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        VXArtwork::paint(p, QRectF(rect()), _image);
+        if (_filter) {
+            QPainterPath path;
+            path.addRoundedRect(QRectF(rect()), 4, 4);
+            p.fillPath(path, *_filter);
+        }
+        p.setFont(VXFonts::font(VXFonts::font_14));
+        p.setPen(_labelColour);
+        p.drawText(rect(), Qt::AlignCenter, text());
+    }
+
+private:
+    QString _image;
+    QColor _labelColour;
+    std::optional<QColor> _filter;
+};
+
+// The 350 x 300 frame of the list: a 1-point border in 0xFF666666, radius 4.
+class ListFrame : public QWidget {
+public:
+    ListFrame() { setFixedSize(350, 300); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(0xFF666666u), 1));
+        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    }
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+
+VXImportPicker::VXImportPicker(const QList<int>& preselected, int fileCount, int rowCount,
+                               std::function<void(const QList<int>&)> onConfirm,
+                               std::function<void()> optionalCallback, QObject* parent)
+    : QObject(parent), _preselected(preselected), _files(std::max(fileCount, 0)),
+      _onConfirm(std::move(onConfirm)), _optionalCallback(std::move(optionalCallback))
+{
+    for (int i = 0; i < rowCount; ++i)
+        _chosen << preselected.contains(i);
+    recount();
+}
+
+QList<int> VXImportPicker::getSelectLocation() const
+{
+    QList<int> out;
+    for (int i = 0; i < _chosen.size(); ++i) {
+        if (_chosen[i])
+            out << i;
+    }
+    return out;
+}
+
+void VXImportPicker::recount()
+{
+    _count = int(std::count(_chosen.cbegin(), _chosen.cend(), true));
+}
+
+bool VXImportPicker::choose(int row, bool value)
+{
+    if (row < 0 || row >= _chosen.size() || _chosen[row] == value)
+        return false;
+    if (value && _count >= _files) {
+        Q_EMIT refused();
+        return false;
+    }
+    _chosen[row] = value;
+    recount();
+    Q_EMIT changed();
+    return true;
+}
+
+void VXImportPicker::setAllSelect(bool value)
+{
+    if (value) {
+        for (int i = 0; i < _chosen.size() && _count < _files; ++i) {
+            if (!_chosen[i]) {
+                _chosen[i] = true;
+                ++_count;
+            }
+        }
+    } else {
+        for (bool& c : _chosen)
+            c = false;
+    }
+    recount();
+    Q_EMIT changed();
+}
+
+void VXImportPicker::setAllSelectBox(bool value)
+{
+    _allSelect = value;
+    setAllSelect(value);
+}
+
+void VXImportPicker::tapAllSelectText() { setAllSelectBox(!_allSelect); }
+
+VXImportPicker::ImportResult VXImportPicker::import()
+{
+    if (!canImport())
+        return ImportResult::Disabled;
+    if (_count > _files) {
+        Q_EMIT tooMany();
+        return ImportResult::TooMany;
+    }
+    if (_onConfirm)
+        _onConfirm(getSelectLocation());
+    return ImportResult::Reported;
+}
+
+void VXImportPicker::cancel()
+{
+    if (_optionalCallback)
+        _optionalCallback();
+}
+
+int VXImportPicker::initialScrollOffset() const
+{
+    return _preselected.isEmpty() ? 0 : VXImportPickerView::kRowHeight * _preselected.first();
+}
+
+QString VXImportPicker::getPresetNumberWithIndex(int index)
+{
+    return vxPresetBankName(VXConnectedDevice::model(), index);
+}
+
+std::optional<QColor> VXImportPicker::getColorFilter() const
+{
+    if (_count < _files)
+        return QColor(0, 0, 0, 128);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCount,
+                                       std::function<void(const QList<int>&)> onConfirm,
+                                       std::function<void()> optionalCallback, const VXAlertStyle& style)
+    : VXAlertBox(style)
+{
+    const QList<VXPresetListModel>& patches = VXModelPresetControl::sharedInstance().presetList();
+    _picker = new VXImportPicker(preselected, fileCount, int(patches.size()), std::move(onConfirm),
+                                 std::move(optionalCallback), this);
+
+    auto* title = new VXText(vxTr(QStringLiteral("Import Patch")));
+    title->setFontSize(VXFonts::font_16);
+    title->setColor(Qt::white);
+    title->setMaxLines(2);
+    column()->addWidget(title);
+    _count = new VXText(QString());
+    _count->setFontSize(VXFonts::font_14);
+    _count->setColor(QColor(0xFF666666u));
+    _count->setMaxLines(2);
+    _count->setFixedHeight(50);
+    column()->addWidget(_count);
+
+    auto* frame = new ListFrame;
+    _scroll = new QScrollArea(frame);
+    _scroll->setGeometry(frame->rect().adjusted(1, 1, -1, -1));
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
+        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    auto* list = new QWidget;
+    auto* rows = new QVBoxLayout(list);
+    rows->setContentsMargins(0, 0, 0, 0);
+    rows->setSpacing(0);
+    for (int i = 0; i < patches.size(); ++i) {
+        const QString text = VXImportPicker::getPresetNumberWithIndex(i) + QStringLiteral("     ") + patches[i].name;
+        auto* row = new List_checkBox(_picker->isChosen(i), [this, i](bool v) { _picker->choose(i, v); }, text);
+        _rows << row;
+        rows->addWidget(row);
+    }
+    list->setFixedHeight(kRowHeight * int(patches.size()));
+    _scroll->setWidget(list);
+    column()->addWidget(frame, 0, Qt::AlignLeft);
+    column()->addSpacing(20);
+
+    auto* bottom = new QHBoxLayout;
+    bottom->setContentsMargins(0, 0, 0, 0);
+    bottom->setSpacing(0);
+    bottom->addSpacing(20);
+    _selectAll = new SelectAllBox([this](bool v) { _picker->setAllSelectBox(v); },
+                                  [this] { _picker->tapAllSelectText(); });
+    bottom->addWidget(_selectAll);
+    bottom->addSpacing(80);
+    bottom->addStretch(1);
+    auto* cancel = new PictureButton(QStringLiteral("assets/image/Button/window_bg_cancel.png"), QSize(86, 40), [this] {
+        _picker->cancel();
+        closeSelf();
+    });
+    cancel->setLook(vxTr(QStringLiteral("Cancel")), QColor(0xFFCCCCCCu), std::nullopt);
+    _cancel = cancel;
+    bottom->addWidget(_cancel);
+    bottom->addSpacing(10);
+    _import = new PictureButton(QStringLiteral("assets/image/Button/window_bg_ok.png"), QSize(90, 40),
+                                [this] { _picker->import(); });
+    bottom->addWidget(_import);
+    column()->addLayout(bottom);
+
+    connect(_picker, &VXImportPicker::changed, this, &VXImportPickerView::refresh);
+    connect(_picker, &VXImportPicker::refused, this, [] { ExToast::showHintToast(vxTr(QString::fromLatin1(kTooManyText))); });
+    connect(_picker, &VXImportPicker::tooMany, this, [this] {
+        VXPromptOptions o;
+        o.ifCancelBtn = false;
+        DialogHelper::textPromptDialog([] {}, vxTr(QString::fromLatin1(kTooManyText)), vxTr(QStringLiteral("Warning")), o,
+                                       this);
+    });
+    refresh();
+}
+
+QScrollBar* VXImportPickerView::scrollBar() const { return _scroll->verticalScrollBar(); }
+
+QString VXImportPickerView::countText() const { return _count->text(); }
+
+void VXImportPickerView::refresh()
+{
+    for (int i = 0; i < _rows.size(); ++i)
+        _rows[i]->setValue(_picker->isChosen(i));
+    _count->setText(vxTr(QStringLiteral("Select Patch import Location")) + QStringLiteral(" (") +
+                    QString::number(_picker->getSelectLenght()) + QStringLiteral(" / ") +
+                    QString::number(_picker->fileCount()) + QStringLiteral(")"));
+    static_cast<SelectAllBox*>(_selectAll)->setValue(_picker->allSelect());
+    static_cast<PictureButton*>(_import)->setLook(vxTr(QStringLiteral("Import")),
+                                                  _picker->canImport() ? VXColors::appMain() : QColor(0xFF666666u),
+                                                  _picker->getColorFilter());
+    _import->setEnabled(_picker->canImport());
+}
+
+void VXImportPickerView::attach(const VXOverlayRef& handle)
+{
+    VXAlertBox::attach(handle);
+    // The timer belongs to the view: a picker closed meanwhile never scrolls.
+    QTimer::singleShot(kScrollDelayMs, this, &VXImportPickerView::scrollToStart);
+}
+
+void VXImportPickerView::scrollToStart()
+{
+    if (!isOpen())
+        return;
+    const int target = _picker->initialScrollOffset();
+    if (!VXOverlayHost::animationsEnabled()) {
+        scrollBar()->setValue(target);
+        return;
+    }
+    auto* a = new QPropertyAnimation(scrollBar(), "value", this);
+    a->setDuration(kScrollMs);
+    a->setEasingCurve(QEasingCurve::InQuad);
+    a->setStartValue(scrollBar()->value());
+    a->setEndValue(target);
+    a->start(QAbstractAnimation::DeleteWhenStopped);
+}
+
+VXOverlayRef VXAlertWidget::getImprtAlert(const QList<int>& preselected, QWidget* context, const QStringList& paths,
+                                          std::function<void(const QList<int>&)> onConfirm,
+                                          std::function<void()> optionalCallback)
+{
+    VXAlertStyle style;
+    style.background = QColor(0xFF212225u);
+    style.isCloseButton = true;
+    style.isOverlayTapDismiss = true;
+    auto* view = new VXImportPickerView(preselected, int(paths.size()), std::move(onConfirm),
+                                        std::move(optionalCallback), style);
+    return showAlertBox(context, view, style);
+}

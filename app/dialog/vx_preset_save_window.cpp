@@ -1,0 +1,108 @@
+#include "dialog/vx_preset_save_window.h"
+
+#include "dialog/vx_name_filter.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXDeviceModel.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "vx_components_package/vx_button.h"
+#include "vx_components_package/vx_size.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLabelWidth = 100;
+constexpr int kControlWidth = 200;
+constexpr int kControlHeight = 40;
+
+QHBoxLayout* labelledRow(const QString& label, QWidget* control)
+{
+    auto* text = new VXText(label);
+    text->setFontSize(VXFonts::font_14);
+    text->setColor(QColor(0xFFCCCCCCu));
+    text->setMaxLines(2);
+    text->setFixedWidth(kLabelWidth);
+    control->setFixedSize(kControlWidth, kControlHeight);
+    auto* row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(text);
+    row->addWidget(control);
+    row->addStretch(1);
+    return row;
+}
+
+} // namespace
+
+VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& initialName, int selectedIndex,
+                                       std::function<void(int, const QString&)> onConfirm)
+    : VXAlertBox(VXAlertWidget::getAppDefaultStyle()), _onConfirm(std::move(onConfirm)), _selected(selectedIndex)
+{
+    column()->addSpacing(20);
+    auto* heading = new VXText(title);
+    heading->setFontSize(16, 700);
+    heading->setColor(Qt::white);
+    heading->setMaxLines(2);
+    column()->addWidget(heading);
+    column()->addSpacing(10);
+
+    // Patch numbers exist only while the processor's patches are known.
+    QList<int> indices;
+    if (VXModelPresetControl::sharedInstance().curretPreset()) {
+        for (int i = 0; i < kPatchCount; ++i)
+            indices << i;
+    }
+    DropdownSearch<int>::Config c;
+    c.items = indices;
+    if (indices.contains(selectedIndex))
+        c.selectedItem = selectedIndex;
+    c.itemAsString = [](const int& i) { return vxPresetBankName(VXConnectedDevice::model(), i); };
+    c.onChanged = [this](const std::optional<int>& picked) {
+        if (picked)
+            _selected = *picked;
+    };
+    c.popupColor = QColor(0xFF181819u);
+    c.maxHeight = 200;
+    c.dropDownButton = VXDropdownButton{QStringLiteral("assets/image/Edit-ParaEdit/edit_para_icon_category.png"),
+                                        QSizeF(16, 16), QColor(0xFF666666u)};
+    c.dfTextStyle = VXTextStyle{VXFonts::font_14, QColor(0xFFCCCCCCu)};
+    c.menuTextStyle = VXTextStyle{VXFonts::font_14, QColor(0xFFCECECEu)};
+    c.decoration.border = QColor(0xFF666666u);
+    c.decoration.focusedBorder = VXColors::appMain();
+    _numbers = new DropdownSearch<int>(std::move(c));
+    column()->addLayout(labelledRow(vxTr(QStringLiteral("Patch Num")), _numbers));
+    column()->addSpacing(10);
+
+    _field = new VXNameField(VXNameFilter::kPatchNameLimit);
+    VXDialogParts::styleField(_field, VXFonts::font_16, QColor(0xFFCCCCCCu));
+    _field->setText(initialName);
+    column()->addLayout(labelledRow(vxTr(QStringLiteral("Patch Name")),
+                                    new VXFieldBox(_field, kControlHeight, QColor(0xFF333438u), 5)));
+    column()->addSpacing(int(std::lround(VXSize::screenHeight(0.03))));
+
+    _cancel = new CancelButton(140, [this] { closeSelf(); });
+    _ok = new ConfirmButton(140, QString(), [this] {
+        const QString name = _field->text();
+        if (name.isEmpty())
+            return;
+        if (_onConfirm)
+            _onConfirm(_selected, name);
+        closeSelf();
+    });
+    column()->addLayout(VXDialogParts::buttonRow({_cancel, _ok}));
+    connect(_field, &QLineEdit::returnPressed, _ok, &QAbstractButton::click);
+}
+
+VXPresetSaveWindow* VXAlertWidget::getPresetSaveWindow(QWidget*, const QString& title, const QString& initialName,
+                                                       int selectedIndex,
+                                                       std::function<void(int, const QString&)> onConfirm)
+{
+    return new VXPresetSaveWindow(title, initialName, selectedIndex, std::move(onConfirm));
+}
