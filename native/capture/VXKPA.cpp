@@ -98,6 +98,13 @@ bool VXKPA::init(float rate)
 
 void VXKPA::resetFilters()
 {
+    resetResamplers();
+    std::fill(preBiquadState, preBiquadState + 3, 0.0);
+    std::fill(postBiquadState, postBiquadState + 3, 0.0);
+}
+
+void VXKPA::resetResamplers()
+{
     std::fill(std::begin(oversamplingBlock), std::end(oversamplingBlock), 0.0f);
     std::copy(VX_NUM_STAGES_UP_IIR, VX_NUM_STAGES_UP_IIR + kUpRows, upCounts);
     std::copy(VX_COEFFS_UP_IIR, VX_COEFFS_UP_IIR + kUpRows * kUpRowWidth, upCoeffs);
@@ -105,8 +112,6 @@ void VXKPA::resetFilters()
     std::copy(VX_NUM_STAGES_DOWN_IIR, VX_NUM_STAGES_DOWN_IIR + kDownRows, downCounts);
     std::copy(VX_COEFFS_DOWN_IIR, VX_COEFFS_DOWN_IIR + kDownRows * kDownRowWidth, downCoeffs);
     std::fill(std::begin(downState), std::end(downState), 0.0f);
-    std::fill(preBiquadState, preBiquadState + 3, 0.0);
-    std::fill(postBiquadState, postBiquadState + 3, 0.0);
 }
 
 void VXKPA::setInputSignalPath(juce::String path)
@@ -198,7 +203,19 @@ void VXKPA::simulateModel(float* signal, int n, bool withImpulseResponses, float
         convolveInBlocks(&preIrConvolver, signal, signal, n);
     }
 
-    resetFilters();
+    waveshapeOversampled(signal, n);
+    biquad(signal, n, postBiquad, postBiquadState);
+    if (withImpulseResponses && afterPostIr != nullptr) {
+        convolverInit(&postIrConvolver, postIr.get(), postIrLength);
+        convolveInBlocks(&postIrConvolver, signal, afterPostIr, n);
+    }
+}
+
+void VXKPA::waveshapeOversampled(float* signal, int n)
+{
+    // Only the oversampling block and the two resamplers start afresh: the pre-filter's state
+    // just written stays for whoever reads it after the run.
+    resetResamplers();
     float* upRow1 = upCoeffs + kUpRowWidth;
     float* downRow1 = downCoeffs + kDownRowWidth;
     for (int i = 0; i < n; ++i) {
@@ -212,10 +229,23 @@ void VXKPA::simulateModel(float* signal, int n, bool withImpulseResponses, float
             &downState[kDownRows * kDownRowWidth + 1]);
         _VX_IIRDownX2(back, &signal[i], 1, downCounts[0], downCoeffs, downState, &downState[kDownRows * kDownRowWidth]);
     }
+}
 
+bool VXKPA::convolveWith(const float* ir, int irLength, float* signal, int n)
+{
+    // A convolver is large (about 66 kB): it lives on the heap, not on the worker's stack.
+    auto c = std::make_unique<kqr_ir_instance_f32>();
+    if (!convolverInit(c.get(), ir, irLength))
+        return false;
+    convolveInBlocks(c.get(), signal, signal, n);
+    convolverFree(c.get());
+    return true;
+}
+
+void VXKPA::runModelFront(float* signal, int n, const float* preIrSamples)
+{
+    biquad(signal, n, preBiquad, preBiquadState);
+    convolveWith(preIrSamples, preIrLength, signal, n);
+    waveshapeOversampled(signal, n);
     biquad(signal, n, postBiquad, postBiquadState);
-    if (withImpulseResponses && afterPostIr != nullptr) {
-        convolverInit(&postIrConvolver, postIr.get(), postIrLength);
-        convolveInBlocks(&postIrConvolver, signal, afterPostIr, n);
-    }
 }

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 class VXKPA {
@@ -59,6 +60,69 @@ public:
     // Packs the model into an 8840-byte capture with magic "RKSI". Refuses (empty result) when
     // any coefficient, waveshaper parameter or impulse-response sample is not finite.
     std::vector<uint8_t> assembleCapture(const IrResampler& resample) const;
+
+    // The fit: from the two loaded signals to the 8840-byte capture (empty when there is none).
+    // Refuses signals that are not both loaded, rates other than 44100, 48000 and 96000 Hz, a
+    // test signal or a rendered output that is silent on the ramp or on any of the segments A to
+    // D, and every fit in which a value stops being finite. `report` says how it ended. Without a
+    // resampler the library's converter brings the responses to 44100 Hz.
+    std::vector<uint8_t> startClone(const IrResampler& resample = {});
+
+    // The steps of the fit, in the order startClone runs them.
+    // The output (never the input) loses its mean and then its least-squares line.
+    void conditionOutput();
+    // Samples from 6 s to the output's first sample above 0.01 in magnitude, within 600; else 600.
+    int findLatency() const;
+    // `input` (n samples) through the emphasis filter of the rate into `out`, in blocks of 64 with
+    // the remainder in one zero-padded block. False at a rate without a filter.
+    bool emphasise(const float* input, int n, float* out);
+    // Values below twice the floor (0.001 of T1's largest value) are lifted onto a parabola from
+    // the floor (at 0) to twice the floor (where it meets the values left as they were).
+    static void floorSpectrum(float* spectrum, int count, float largestOfT1);
+    // The refinement passes' curves: the initial correction curve (all 1) and the exponent curve
+    // (1 up to about 80 Hz, then falling evenly to exactly 0.5 at the last bin). False for a rate
+    // whose 80 Hz bin is 0 (above 164 kHz).
+    bool makeRefinementCurves();
+    // One refinement pass: moves spectral shaping between the pre-filter curve and the correction
+    // curve, rebuilds the pre-IR from the one and fits the post-IR to what is still missing, and
+    // keeps the best of `iterations` tries (the mean log deviation from the target, 80 Hz to
+    // 10 kHz). K and F are passed as floats, as the pipeline holds them.
+    void iterAmpCoeff(const float* input, const float* target, int length, int iterations, float K, float F,
+        float* preCurve, float* correction, float* frequency, float* preIrOut, float* postIrOut);
+    // The output-response correction on segment D, given the latency: folds the smoothed ratio of
+    // the measured to the predicted periodic response into the post-IR and scales the post-IR so
+    // the prediction carries the output's energy. False when a result is not finite.
+    bool correctOutputResponse(int latency);
+    // Its sizes at a rate: samples per 0.1 s frame, spectrum bins up to fs/2, samples of segment D
+    // and whole frames in it (4800, 2401, 960000 and 200 at 48 kHz).
+    struct FrameLayout {
+        int frameLength = 0;
+        int bins = 0;
+        int segmentLength = 0;
+        int frames = 0;
+    };
+    static FrameLayout outputCorrectionLayout(float rate);
+
+    // How the last startClone ended, for the conversion's log and for tests.
+    enum class CloneOutcome { notRun, captured, notLoaded, unsupportedRate, silentInput, silentOutput, notFinite, stopped };
+    struct IterationTrace {
+        float error = 0.0f;      // mean absolute log deviation, 80 Hz to 10 kHz
+        float stepFactor = 0.0f; // the step factor the iteration started with
+        float gainMin = 0.0f;    // the stepped gain's range, before smoothing
+        float gainMax = 0.0f;
+        bool restored = false;   // worse than 1.2 times the best: the best state came back
+    };
+    struct CloneReport {
+        CloneOutcome outcome = CloneOutcome::notRun;
+        std::string step;                     // the step that refused
+        int latency = -1;
+        std::vector<IterationTrace> iterations; // the three passes' iterations in order
+        float outputGain = 0.0f;              // the output-response correction's gain
+    };
+    CloneReport report;
+    static const char* outcomeName(CloneOutcome outcome);
+    // Asked between the steps of the fit; when it answers true, startClone gives up.
+    std::function<bool()> stopRequested;
 
     // Magnitude of the transfer function from x to y (Welch, H1), K = F/2 + 1 bins and their
     // frequencies. Writes nothing when K is not F/2 + 1 or the lengths do not fit.
@@ -124,9 +188,21 @@ public:
 
 private:
     bool loadSignal(const juce::String& path, float* target, bool& loadedFlag);
+    // The reset of init: resamplers, oversampling block and both biquad states.
     void resetFilters();
+    // The oversampling block and the up- and down-samplers only (each run of the model).
+    void resetResamplers();
     void biquad(float* signal, int n, const double* coeffs, double* state) const;
     void convolveInBlocks(kqr_ir_instance_f32* c, const float* in, float* out, int n);
+    // `signal` through a convolver of its own prepared with `ir` (in place). False when the
+    // convolver cannot be prepared.
+    bool convolveWith(const float* ir, int irLength, float* signal, int n);
+    // The waveshaper at four times the rate, one sample at a time, from freshly reset resamplers.
+    void waveshapeOversampled(float* signal, int n);
+    // Pre-filter biquad, `preIrSamples`, waveshaper, post-filter biquad, in place.
+    void runModelFront(float* signal, int n, const float* preIrSamples);
+    bool stopping() const { return stopRequested && stopRequested(); }
+    std::vector<uint8_t> refuse(CloneOutcome outcome, const char* step);
 };
 
 // The 40 Hz Butterworth high-pass that the post-filter starts from, designed for fs in single
