@@ -18,5 +18,9 @@ struct CaptureEstimateJob {
 // The capture, or nothing when the signals give none.
 using CaptureEstimator = std::function<std::vector<uint8_t>(const CaptureEstimateJob&)>;
 
+class VXKPA;
+
 // The library's estimator (VXKPA, fresh for each job).
 std::vector<uint8_t> estimateCapture(const CaptureEstimateJob& job);
+// The same with an estimator the caller made (in its initial state) and keeps afterwards.
+std::vector<uint8_t> estimateCaptureWith(VXKPA& kpa, const CaptureEstimateJob& job);

@@ -407,7 +407,7 @@ TEST(Lines, MemoryModeWritesOnlyTheRenderingsLines)
         EXPECT_EQ(std::count(lines.begin(), lines.end(), fileModeOnly), 0) << fileModeOnly;
 }
 
-TEST(Lines, FileModeNamesEachStepAndTheLibrarysEstimatorGivesNoCaptureYet)
+TEST(Lines, FileModeNamesEachStepAndTheLibrarysEstimatorRefusesShortSignals)
 {
     WorkerStandIns w(true);
     NamConvertThread::instance().setEstimator({}); // the library's own
@@ -419,7 +419,7 @@ TEST(Lines, FileModeNamesEachStepAndTheLibrarysEstimatorGivesNoCaptureYet)
     EXPECT_TRUE(inOrder(lines,
         { "namConvertClo", "inputFile;" + f.signal, "getNamOutput", "enable_fast_tanh", "sampleRate48000",
             "ArrayCreate48000fs48000", "nam wav done!", "VXKPA", "setInputSignalPath", "setOutputSignalPath",
-            "start clone", "clone done" }))
+            "start clone", "clone refused: signals not loaded (signals)", "clone done" }))
         << ::testing::PrintToString(lines);
     // The export's own line may come before or after the worker's first ones.
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "startThread"), 1);

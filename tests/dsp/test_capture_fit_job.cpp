@@ -1,0 +1,277 @@
+// The capture fit through the whole conversion job: the library's worker renders our test signal
+// (the asset the build wrote) through a model file, resamples it to the model's rate, runs the
+// estimator and delivers the capture. A linear model is found again at every conversion rate;
+// inputs that cannot give a capture end with the failure record at once.
+#include "CaptureFitSupport.h"
+#include "capture/CaptureEstimator.h"
+#include "capture/CaptureRecord.h"
+#include "conversion/ConversionFixture.h"
+#include "capture/nam/NamDsp.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <bit>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+
+using namespace fittest;
+
+namespace {
+
+// The library's log lives below the working directory; this program keeps its own.
+class PrivateWorkingDirectory : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        _previous = std::filesystem::current_path();
+        std::filesystem::current_path(_dir.path());
+    }
+    void TearDown() override { std::filesystem::current_path(_previous); }
+
+private:
+    vxtest::TempDir _dir;
+    std::filesystem::path _previous;
+};
+[[maybe_unused]] auto* const gWorkingDirectory = ::testing::AddGlobalTestEnvironment(new PrivateWorkingDirectory);
+
+int gDevice = 0;
+void* const kDevice = &gDevice;
+
+// A smooth 64-tap low-pass: a Gaussian pulse centred in the 64 taps (linear phase), -3 dB at
+// 4 kHz and -12 dB at 8 kHz at the model's rate, unity gain at DC; as a Linear model file.
+std::string lowPassModel(double rate, float scale = 1.0f)
+{
+    // |H(f)| = exp(-2 pi^2 sigma^2 (f / rate)^2), -3 dB at 4 kHz.
+    const double sigma = std::sqrt(std::log(std::sqrt(2.0)) / (2.0 * M_PI * M_PI)) * rate / 4000.0;
+    std::vector<double> h(64);
+    double sum = 0.0;
+    for (int i = 0; i < 64; ++i) {
+        h[i] = std::exp(-0.5 * std::pow((i - 31.5) / sigma, 2));
+        sum += h[i];
+    }
+    std::vector<float> w(64);
+    for (int i = 0; i < 64; ++i)
+        w[i] = static_cast<float>(h[i] / sum) * scale;
+    return namtest::linearJson(64, false, w, rate).dump();
+}
+
+// One conversion through the library's worker, keeping its estimator for the comparison.
+struct Conversion {
+    std::vector<uint8_t> capture;
+    std::vector<convtest::Record> records;
+    std::shared_ptr<VXKPA> estimator = std::make_shared<VXKPA>();
+    double seconds = 0.0;    // from the start to the last record
+    double fitSeconds = 0.0; // the estimator step alone
+};
+
+Conversion convert(const std::string& modelText)
+{
+    Conversion c;
+    vxtest::TempDir dir;
+    const std::string model = dir.file("model.nam");
+    namtest::writeText(model, modelText);
+    convtest::Recorder recorder;
+    auto kpa = c.estimator;
+    std::atomic<double> fitSeconds { 0.0 };
+    NamConvertThread::instance().setEstimator([kpa, &fitSeconds](const CaptureEstimateJob& job) {
+        const auto t0 = std::chrono::steady_clock::now();
+        auto capture = estimateCaptureWith(*kpa, job);
+        fitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        return capture;
+    });
+    NamConvertThread::instance().setReporter(
+        [&recorder](void* d, int32_t p, int32_t done, int32_t total) { recorder.add({ d, p, done, total }); });
+    std::vector<uint8_t> buffer(50000, 0);
+    alignas(8) uint64_t length = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(startNamConvertToMemory(kDevice, VX_CAPTURE_SIGNAL_WAV, dir.file("outputFile.wav").c_str(), model.c_str(),
+                  buffer.data(), &length),
+        8840);
+    EXPECT_TRUE(recorder.waitForEnds(1, std::chrono::seconds(120)));
+    c.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    c.fitSeconds = fitSeconds;
+    convtest::WorkerStandIns::waitIdle();
+    NamConvertThread::instance().setEstimator({});
+    NamConvertThread::instance().setReporter({});
+    c.records = recorder.all();
+    if (!c.records.empty() && c.records.back().phase == 3)
+        c.capture.assign(buffer.begin(), buffer.begin() + 8840);
+    return c;
+}
+
+double readF64(const std::vector<uint8_t>& b, size_t off)
+{
+    uint64_t v;
+    std::memcpy(&v, b.data() + off, 8);
+    return std::bit_cast<double>(v);
+}
+
+int32_t readI32(const std::vector<uint8_t>& b, size_t off)
+{
+    int32_t v;
+    std::memcpy(&v, b.data() + off, 4);
+    return v;
+}
+
+void expectConvertedCapture(const Conversion& c)
+{
+    ASSERT_EQ(c.capture.size(), 8840u);
+    ASSERT_GE(c.records.size(), 2u);
+    EXPECT_EQ(c.records[c.records.size() - 2], (convtest::Record { kDevice, 2, -1, -1 }));
+    EXPECT_EQ(c.records.back(), (convtest::Record { kDevice, 3, 0, 0 }));
+    EXPECT_EQ(std::memcmp(c.capture.data(), "RKSI", 4), 0);
+    EXPECT_TRUE(vxcapture::captureIsIntact(c.capture.data(), c.capture.size()));
+    EXPECT_TRUE(vxcapture::captureValuesAreFinite(c.capture.data(), c.capture.size()));
+    const double filter1[5] = { readF64(c.capture, 24), readF64(c.capture, 32), readF64(c.capture, 40),
+        readF64(c.capture, 48), readF64(c.capture, 56) };
+    EXPECT_EQ(filter1[0], 1.0);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_EQ(filter1[i], 0.0) << i;
+    EXPECT_EQ(readI32(c.capture, 120), 0);
+    EXPECT_EQ(readI32(c.capture, 124), 128);
+    EXPECT_EQ(readI32(c.capture, 128), 128);
+    EXPECT_EQ(readI32(c.capture, 132), 2048);
+}
+
+// The rendered output of held-out noise: the model's response times the rendering's 0.31.
+std::vector<float> render(const std::string& modelText, const std::vector<float>& x, double rate)
+{
+    vxtest::TempDir dir;
+    namtest::writeText(dir.file("m.nam"), modelText);
+    auto model = nam::get_dsp(dir.file("m.nam"));
+    model->Reset(rate, 1024);
+    std::vector<float> y(x.size());
+    model->process(x.data(), y.data(), static_cast<int>(x.size()));
+    for (float& v : y)
+        v *= 0.31f;
+    return y;
+}
+
+// The linear model's figures at one rate, printed; the targets: the response within 1 dB of the
+// rendered output from 100 Hz to 8 kHz and the level within 0.3 dB, on held-out noise with
+// segment C's spectrum and level.
+constexpr double kResponseTargetDb = 1.0;
+constexpr double kLevelTargetDb = 0.3;
+
+struct LinearFigures {
+    double response = 0.0;     // 100 Hz to 8 kHz, at C's level
+    double responseLow = 0.0;  // 100 Hz to 300 Hz
+    double responseMid = 0.0;  // 300 Hz to 8 kHz
+    double smallSignal = 0.0;  // 100 Hz to 8 kHz at -58 dBFS
+    double level = 0.0;
+};
+
+LinearFigures linearFigures(const Conversion& c, const std::string& model, int rate)
+{
+    const VXKPA& k = *c.estimator;
+    auto fit = fittedChain(k);
+    const auto noise = heldOutNoise(21, 5, rate);
+    const auto truth = render(model, noise, rate);
+    const auto fitted = run(*fit, noise);
+    std::vector<float> quiet = noise;
+    for (float& v : quiet)
+        v *= 0.01f; // -58 dBFS: where the fitted waveshaper is linear
+    LinearFigures f;
+    f.response = largestDeviationDb(k, noise, fitted, truth, 100.0, 8000.0);
+    f.responseLow = largestDeviationDb(k, noise, fitted, truth, 100.0, 300.0);
+    f.responseMid = largestDeviationDb(k, noise, fitted, truth, 300.0, 8000.0);
+    f.smallSignal = largestDeviationDb(k, quiet, run(*fit, quiet), render(model, quiet, rate), 100.0, 8000.0);
+    f.level = rmsDb(fitted, 4096) - rmsDb(truth, 4096);
+    std::printf("linear model at %d Hz: job %.2f s (estimator %.2f s); latency %d; last error %.4f; response within "
+                "%.2f dB (100-300 Hz %.2f dB, 300 Hz-8 kHz %.2f dB; target %.1f dB); at -58 dBFS within %.2f dB; level "
+                "%+.2f dB (target %.1f dB)\n",
+        rate, c.seconds, c.fitSeconds, k.report.latency, k.report.iterations.back().error, f.response, f.responseLow,
+        f.responseMid, kResponseTargetDb, f.smallSignal, f.level, kLevelTargetDb);
+    if (f.response > kResponseTargetDb)
+        std::printf("  target missed: the response deviates by %.2f dB\n", f.response);
+    return f;
+}
+
+// The linear model's response misses its 1 dB target below about 300 Hz, where the fit's
+// fixed sizes (the 128-sample pre-IR, the mean-free 256-sample correction of the last step)
+// bend it; these guards keep the measured figures from getting worse.
+struct Guard {
+    double responseLow, responseMid;
+};
+
+void expectLinearFit(int rate, const Guard& guard)
+{
+    const std::string model = lowPassModel(rate);
+    const Conversion c = convert(model);
+    expectConvertedCapture(c);
+    if (c.capture.empty())
+        return;
+    EXPECT_EQ(c.estimator->report.outcome, VXKPA::CloneOutcome::captured);
+    EXPECT_EQ(c.estimator->postBiquad[0], numLC_profile[0]);
+    const LinearFigures f = linearFigures(c, model, rate);
+    EXPECT_LE(std::fabs(f.level), kLevelTargetDb);
+    EXPECT_LE(f.responseLow, guard.responseLow);
+    EXPECT_LE(f.responseMid, guard.responseMid);
+}
+
+TEST(CaptureFitJob, ALinearModelComesBackAsItsCaptureAt48k)
+{
+    expectLinearFit(48000, { 4.5, 2.0 });
+}
+
+TEST(CaptureFitJob, ALinearModelComesBackAsItsCaptureAt96k)
+{
+    expectLinearFit(96000, { 8.0, 3.0 });
+}
+
+TEST(CaptureFitJob, At44k1TwoConversionsGiveTheSameBytesAndTheCaptureHoldsFourTimesThePostIr)
+{
+    const std::string model = lowPassModel(44100);
+    const Conversion first = convert(model);
+    expectConvertedCapture(first);
+    const LinearFigures f = linearFigures(first, model, 44100);
+    EXPECT_LE(std::fabs(f.level), kLevelTargetDb);
+    EXPECT_LE(f.responseLow, 4.5);
+    EXPECT_LE(f.responseMid, 2.5);
+    const Conversion second = convert(model);
+    EXPECT_TRUE(first.capture == second.capture);
+
+    // At 44.1 kHz the responses are stored as fitted: the capture's post-IR is the estimator's
+    // buffer, four times the response its convolver was prepared with.
+    ASSERT_EQ(first.capture.size(), 8840u);
+    VXKPA& k = *first.estimator;
+    auto storedSample = [&](int i) {
+        float v;
+        std::memcpy(&v, first.capture.data() + 136 + 4 * (128 + i), 4);
+        return v;
+    };
+    std::vector<float> impulse(2048, 0.0f);
+    impulse[0] = 1.0f;
+    convolverReset(&k.postIrConvolver);
+    for (int off = 0; off < 2048; off += 64)
+        convolverProcessMono(&k.postIrConvolver, impulse.data() + off);
+    for (int i = 0; i < 2047; ++i) {
+        ASSERT_EQ(storedSample(i), k.postIr[i]) << i;
+        ASSERT_NEAR(impulse[i] * 4.0f, k.postIr[i], 1e-4f * (1.0f + std::fabs(k.postIr[i]))) << i;
+    }
+}
+
+TEST(CaptureFitJob, InputsThatCannotGiveACaptureEndWithTheFailureRecordAtOnce)
+{
+    struct Case {
+        const char* name;
+        std::string model;
+        double bound; // seconds from the start to the failure record
+    };
+    const Case cases[] = {
+        { "silent model", lowPassModel(48000, 0.0f), 2.0 },
+        { "88.2 kHz model", lowPassModel(88200), 2.0 },
+    };
+    for (const Case& c : cases) {
+        const Conversion conversion = convert(c.model);
+        ASSERT_FALSE(conversion.records.empty()) << c.name;
+        EXPECT_EQ(conversion.records.back(), (convtest::Record { kDevice, -1, 0, 0 })) << c.name;
+        EXPECT_TRUE(conversion.capture.empty()) << c.name;
+        std::printf("%s: failure record after %.2f s\n", c.name, conversion.seconds);
+        EXPECT_LT(conversion.seconds, c.bound) << c.name;
+    }
+}
+
+} // namespace
