@@ -188,6 +188,12 @@ void TcHelper::convertNamToClo(const QString& modelPath, std::function<void(cons
     if (_doneCount == 0 && _makeDialog && !_dialog)
         _dialog = _makeDialog(*this, QStringLiteral("Converting"));
 
+    // Without the test signal the library could only fail: the file ends here, counted as done.
+    if (_inputWavPath.isEmpty()) {
+        debugErrorLog(QStringLiteral("TcHelper: no capture test signal; %1 was not converted").arg(modelPath));
+        finish(Ending::noCapture);
+        return;
+    }
     void* device = _native ? _native->currentDevice() : nullptr;
     if (device == nullptr) {
         // Counted as done, so a batch's dialog still closes.

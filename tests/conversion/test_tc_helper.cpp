@@ -336,6 +336,13 @@ TEST_F(TcHelperTest, EveryConversionThatCannotRunIsCountedAsDoneAtOnce)
     };
     const Row rows[] = {
         { "no processor", [](TcHelperTest& t) { t.native->device = nullptr; }, {}, false, 0 },
+        { "no test signal at start-up",
+            [](TcHelperTest& t) {
+                std::filesystem::remove(t.assets.path() / "assets" / "wavs" / "capture_signal.v1.wav");
+                helper().init();
+                ASSERT_TRUE(helper().inputWavPath().isEmpty());
+            },
+            {}, false, 0 },
         { "the library refuses", [](TcHelperTest& t) { t.native->answer = -1; }, {}, true, 0 },
         { "the library reports no capture", {}, [](TcHelperTest& t) { t.libraryEnds(false); }, true, 0 },
         { "unplugged during the job", {},
@@ -402,6 +409,8 @@ TEST(Assets, NoTestSignalGivesNoPath)
 {
     vxtest::TempDir support, assets;
     Assets::setSupportFolder(QString::fromStdString(support.path().string()));
+    // An asset folder without a WAV (an empty root would fall through to the build's own asset).
+    QDir().mkpath(QString::fromStdString((assets.path() / "assets" / "wavs").string()));
     VXModelManagerCenter::setAssetRoot(QString::fromStdString(assets.path().string()));
     EXPECT_EQ(Assets::getNamInputWavPath(), "");
     Assets::setSupportFolder({});
