@@ -7,7 +7,10 @@
 #include "support/TempDir.h"
 #include "support/WavFiles.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <filesystem>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -16,6 +19,23 @@
 #include <vector>
 
 namespace convtest {
+
+// The library's log lives below the working directory; test programs that run at the same time
+// would each start their own log there. A program that converts keeps its own by registering
+// this environment.
+class PrivateWorkingDirectory : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        _previous = std::filesystem::current_path();
+        std::filesystem::current_path(_dir.path());
+    }
+    void TearDown() override { std::filesystem::current_path(_previous); }
+
+private:
+    vxtest::TempDir _dir;
+    std::filesystem::path _previous;
+};
 
 struct Record {
     void* device = nullptr;

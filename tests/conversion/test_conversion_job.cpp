@@ -16,21 +16,6 @@ using namespace convtest;
 
 namespace {
 
-// The library's log lives below the working directory; other test programs of this folder run
-// at the same time and would each start their own log there. This program keeps its own.
-class PrivateWorkingDirectory : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        _previous = std::filesystem::current_path();
-        std::filesystem::current_path(_dir.path());
-    }
-    void TearDown() override { std::filesystem::current_path(_previous); }
-
-private:
-    vxtest::TempDir _dir;
-    std::filesystem::path _previous;
-};
 [[maybe_unused]] auto* const gWorkingDirectory = ::testing::AddGlobalTestEnvironment(new PrivateWorkingDirectory);
 
 int gDevice = 0;

@@ -20,21 +20,7 @@ using namespace fittest;
 
 namespace {
 
-// The library's log lives below the working directory; this program keeps its own.
-class PrivateWorkingDirectory : public ::testing::Environment {
-public:
-    void SetUp() override
-    {
-        _previous = std::filesystem::current_path();
-        std::filesystem::current_path(_dir.path());
-    }
-    void TearDown() override { std::filesystem::current_path(_previous); }
-
-private:
-    vxtest::TempDir _dir;
-    std::filesystem::path _previous;
-};
-[[maybe_unused]] auto* const gWorkingDirectory = ::testing::AddGlobalTestEnvironment(new PrivateWorkingDirectory);
+[[maybe_unused]] auto* const gWorkingDirectory = ::testing::AddGlobalTestEnvironment(new convtest::PrivateWorkingDirectory);
 
 int gDevice = 0;
 void* const kDevice = &gDevice;
@@ -160,6 +146,7 @@ struct LinearFigures {
     double responseLow = 0.0;  // 100 Hz to 300 Hz
     double responseMid = 0.0;  // 300 Hz to 8 kHz
     double smallSignal = 0.0;  // 100 Hz to 8 kHz at -58 dBFS
+    double smallLevel = 0.0;   // the level at -58 dBFS
     double level = 0.0;
 };
 
@@ -177,13 +164,15 @@ LinearFigures linearFigures(const Conversion& c, const std::string& model, int r
     f.response = largestDeviationDb(k, noise, fitted, truth, 100.0, 8000.0);
     f.responseLow = largestDeviationDb(k, noise, fitted, truth, 100.0, 300.0);
     f.responseMid = largestDeviationDb(k, noise, fitted, truth, 300.0, 8000.0);
-    f.smallSignal = largestDeviationDb(k, quiet, run(*fit, quiet), render(model, quiet, rate), 100.0, 8000.0);
+    const auto quietFitted = run(*fit, quiet), quietTruth = render(model, quiet, rate);
+    f.smallSignal = largestDeviationDb(k, quiet, quietFitted, quietTruth, 100.0, 8000.0);
+    f.smallLevel = rmsDb(quietFitted, 4096) - rmsDb(quietTruth, 4096);
     f.level = rmsDb(fitted, 4096) - rmsDb(truth, 4096);
     std::printf("linear model at %d Hz: job %.2f s (estimator %.2f s); latency %d; last error %.4f; response within "
-                "%.2f dB (100-300 Hz %.2f dB, 300 Hz-8 kHz %.2f dB; target %.1f dB); at -58 dBFS within %.2f dB; level "
-                "%+.2f dB (target %.1f dB)\n",
+                "%.2f dB (100-300 Hz %.2f dB, 300 Hz-8 kHz %.2f dB; target %.1f dB); at -58 dBFS within %.2f dB (level "
+                "%+.2f dB); level %+.2f dB (target %.1f dB)\n",
         rate, c.seconds, c.fitSeconds, k.report.latency, k.report.iterations.back().error, f.response, f.responseLow,
-        f.responseMid, kResponseTargetDb, f.smallSignal, f.level, kLevelTargetDb);
+        f.responseMid, kResponseTargetDb, f.smallSignal, f.smallLevel, f.level, kLevelTargetDb);
     if (f.response > kResponseTargetDb)
         std::printf("  target missed: the response deviates by %.2f dB\n", f.response);
     return f;
