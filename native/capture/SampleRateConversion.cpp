@@ -6,6 +6,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <soxr.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 #include <vector>
@@ -21,12 +22,15 @@ void resampleChannel(const float* in, size_t inLength, float* out, size_t outLen
     if (s == nullptr || error != nullptr)
         return; // the result stays silent
     size_t consumed = 0, written = 0;
-    // Feed the whole signal, then flush: the output is the signal followed by silence.
+    // Feed the whole signal, then flush: the output is the signal followed by silence. The
+    // signal goes in pieces: offered all at once, the resampler copies it into a queue that it
+    // grows by reallocation over and over.
+    constexpr size_t kPiece = 65536;
     while (written < outLength) {
         size_t idone = 0, odone = 0;
         const bool flushing = consumed >= inLength;
-        error = soxr_process(s, flushing ? nullptr : in + consumed, flushing ? 0 : inLength - consumed, &idone,
-            out + written, outLength - written, &odone);
+        error = soxr_process(s, flushing ? nullptr : in + consumed, flushing ? 0 : std::min(kPiece, inLength - consumed),
+            &idone, out + written, outLength - written, &odone);
         if (error != nullptr)
             break;
         consumed += idone;
