@@ -244,22 +244,30 @@ TEST(CaptureFitJob, At44k1TwoConversionsGiveTheSameBytesAndTheCaptureHoldsFourTi
 
 TEST(CaptureFitJob, InputsThatCannotGiveACaptureEndWithTheFailureRecordAtOnce)
 {
+    // The target is the failure record within 2 s. What makes it quick is checked exactly: the
+    // silent output is refused on its energy before any fitting, the 88.2 kHz model before the
+    // estimator runs at all. The clock gets slack for a loaded machine or a sanitizer build.
+    constexpr double kTargetSeconds = 2.0;
+    constexpr double kSlackSeconds = 20.0;
     struct Case {
         const char* name;
         std::string model;
-        double bound; // seconds from the start to the failure record
+        VXKPA::CloneOutcome outcome;
+        const char* step;
     };
     const Case cases[] = {
-        { "silent model", lowPassModel(48000, 0.0f), 2.0 },
-        { "88.2 kHz model", lowPassModel(88200), 2.0 },
+        { "silent model", lowPassModel(48000, 0.0f), VXKPA::CloneOutcome::silentOutput, "energy" },
+        { "88.2 kHz model", lowPassModel(88200), VXKPA::CloneOutcome::notRun, "" },
     };
     for (const Case& c : cases) {
         const Conversion conversion = convert(c.model);
         ASSERT_FALSE(conversion.records.empty()) << c.name;
         EXPECT_EQ(conversion.records.back(), (convtest::Record { kDevice, -1, 0, 0 })) << c.name;
         EXPECT_TRUE(conversion.capture.empty()) << c.name;
-        std::printf("%s: failure record after %.2f s\n", c.name, conversion.seconds);
-        EXPECT_LT(conversion.seconds, c.bound) << c.name;
+        EXPECT_EQ(conversion.estimator->report.outcome, c.outcome) << c.name;
+        EXPECT_EQ(conversion.estimator->report.step, c.step) << c.name;
+        std::printf("%s: failure record after %.2f s (target %.0f s)\n", c.name, conversion.seconds, kTargetSeconds);
+        EXPECT_LT(conversion.seconds, kSlackSeconds) << c.name;
     }
 }
 
