@@ -107,7 +107,42 @@ def category_chevron():
     return svg(stroke("M6 9l6 6 6-6", width=2.4))
 
 
+# --- picture buttons of the import picker (86 x 40 and 90 x 40; the label is drawn on top) -----
+
+def rect_svg(w, h, body):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n%s\n</svg>\n'
+            % (w, h, w, h, body))
+
+
+def window_bg_cancel():
+    return rect_svg(86, 40, '<rect x="0.5" y="0.5" width="85" height="39" rx="4" fill="#28282A" stroke="#3A3B3F"/>')
+
+
+def window_bg_ok():
+    return rect_svg(90, 40, '<rect x="0.5" y="0.5" width="89" height="39" rx="4" fill="#1E1F22" stroke="#4A4B50"/>')
+
+
+# --- small icons (white: the screens tint them) ---------------------------------------------------
+
+def search_icon():
+    return svg(circle(10.5, 10.5, 6, width=2) + stroke("M15 15l5 5", width=2.2))
+
+
+def drop_down_triangle():
+    return svg(fill("M5 8h14l-7 8z"))
+
+
+def switch_icon():
+    # a toggle: the pill outline with its thumb at the right
+    return svg(stroke("M7 6h10a6 6 0 0 1 0 12H7A6 6 0 0 1 7 6z", width=1.8) + circle(17, 12, 3.6))
+
+
 ARTWORK = {
+    "Button/window_bg_cancel.png": window_bg_cancel,
+    "Button/window_bg_ok.png": window_bg_ok,
+    "prst_list_icon_search.png": search_icon,
+    "global/global_settings_icon_global_eq_drop_down.png": drop_down_triangle,
+    "global/global_settings_btn_global_eq_switch.png": switch_icon,
     "note_icon_save ok.png": toast_success,
     "note_icon_note.png": toast_hint,
     "note_icon_ok.png": toast_ok,

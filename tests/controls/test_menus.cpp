@@ -95,23 +95,31 @@ TEST_F(Menus, TheListHangsUnderTheFieldAsWideAndAlwaysTheSameHeight)
         QRect field;
         std::optional<double> maxHeight;
         QRect expected;
+        int items = 2;
     } cases[] = {
         {"default 200 for two items", {100, 100, 240, 35}, std::nullopt, {100, 135, 240, 200}},
+        {"default 200 for twelve items", {100, 100, 240, 35}, std::nullopt, {100, 135, 240, 200}, 12},
         {"maxHeight 150 for two items", {100, 100, 240, 35}, 150.0, {100, 135, 240, 150}},
+        {"maxHeight 150 for twelve items", {100, 100, 240, 35}, 150.0, {100, 135, 240, 150}, 12},
         {"low in the window: moved up to the bottom edge", {300, 650, 200, 35}, std::nullopt, {300, 540, 200, 200}},
         {"at the left edge", {0, 300, 180, 35}, std::nullopt, {0, 335, 180, 200}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         DropdownSearch<int>::Config cfg;
-        cfg.items = QList<int>{1, 2};
+        QList<int> items;
+        for (int i = 0; i < c.items; ++i)
+            items << i;
+        cfg.items = items;
         cfg.maxHeight = c.maxHeight;
         auto* f = field<int>(cfg, c.field);
         tap(f);
         ASSERT_TRUE(f->isPopupOpen());
         EXPECT_TRUE(f->isFocused());
         EXPECT_EQ(card(f), c.expected);
-        EXPECT_EQ(f->selectionWidget()->rows().size(), 2);
+        EXPECT_EQ(f->selectionWidget()->rows().size(), c.items);
+        // The list fills the card: nothing blank below it.
+        EXPECT_EQ(f->selectionWidget()->height(), c.expected.height());
         f->closePopup();
         EXPECT_FALSE(f->isFocused());
         delete f;

@@ -5,6 +5,7 @@
 #include "Widgets/VXTextFieldTags/textfield_tags.h"
 #include "Widgets/searchBar/search_bar.h"
 #include "Widgets/toasat.h"
+#include "res/font.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QAbstractButton>
@@ -111,6 +112,28 @@ TEST_F(TextInputs, SeparatorsTurnTypedTextIntoTags)
         EXPECT_EQ(f->input()->text(), QString::fromUtf8(c.left)) << c.typed;
         EXPECT_EQ(f->chips().size(), c.tags.size());
         delete f;
+    }
+}
+
+TEST_F(TextInputs, TheRowHoldsOneWholeChipPerTag)
+{
+    auto* f = tags();
+    for (const char* t : {"rock,", "blues,", "clean,"})
+        type(f->input(), QString::fromUtf8(t));
+    QApplication::processEvents();
+    const QList<QWidget*> chips = f->chips();
+    ASSERT_EQ(chips.size(), 3);
+    // Only the current chips are in the row, even before the old ones are deleted.
+    const QWidget* row = chips[0]->parentWidget();
+    int shown = 0;
+    for (QWidget* w : row->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        shown += w->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 3);
+    // A chip is never squeezed below its text.
+    for (QWidget* chip : chips) {
+        auto* text = chip->findChild<VXText*>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_GE(text->width(), QFontMetrics(VXFonts::font(13)).horizontalAdvance(text->text())) << text->text().toStdString();
     }
 }
 

@@ -48,11 +48,14 @@ public:
         auto* text = new VXText(tag);
         text->setFontSize(13);
         text->setColor(QColor(0xCC, 0xCC, 0xCC));
+        // The whole tag: the row scrolls rather than squeezing a chip down to its cross.
+        text->setMinimumWidth(text->sizeHint().width());
         row->addWidget(text);
         auto* del = new ChipDelete(this);
         _delete = del;
         row->addWidget(del);
         QObject::connect(del, &QAbstractButton::clicked, this, [onDelete = std::move(onDelete)] { onDelete(); });
+        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     }
     QWidget* deleteButton() const { return _delete; }
 
@@ -126,8 +129,13 @@ QWidget* VXTextFieldTags::deleteButtonOf(int chip) const { return static_cast<Ch
 
 void VXTextFieldTags::rebuild()
 {
-    for (QWidget* c : _chips)
+    // Out of the row at once (a chip may be the sender of the delete that got us here, so it
+    // goes away later).
+    for (QWidget* c : _chips) {
+        _tagLayout->removeWidget(c);
+        c->hide();
         c->deleteLater();
+    }
     _chips.clear();
     for (const QString& tag : _controller->getTags()) {
         auto* chip = new Chip(tag, [this, tag] { _controller->onTagDelete(tag); });

@@ -315,6 +315,8 @@ class SelectionWidget : public QWidget {
     Q_OBJECT
 public:
     SelectionWidget(DropdownSearchBase* field, QSize size);
+    // Its fixed size, whatever the rows would like: the card hangs exactly this high and scrolls.
+    QSize sizeHint() const override { return minimumSize(); }
 
     // One row per item (null without items); "No data found" when there are none.
     QList<QWidget*> rows() const { return _rows; }

@@ -1,5 +1,7 @@
 #include "Widgets/knob/vx_knob_circle.h"
 
+#include "Widgets/common/vx_control_artwork.h"
+
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/common/vx_entry_field.h"
 #include "model/VXModelManager/VXKnobValueFormat.h"
@@ -64,13 +66,16 @@ void RotateContainer::setup(double min, double max, double step, int kind, int c
     _kind = kind;
     _background = backgroundColor;
     const qreal dpr = devicePixelRatioF();
-    if (_backgroundPicture.isNull())
+    if (_backgroundPicture.isNull()) {
+        vxEnsureControlArtwork(QStringLiteral("assets/image/Module/knob_bg.png"));
         _backgroundPicture = VXArtwork::pixmap(QStringLiteral("assets/image/Module/knob_bg.png"), QSize(60, 60),
                                                std::nullopt, dpr);
+    }
     const QString pointer = pointerImageFor(categoryIndex);
     if (pointer != _pointerPath || categoryIndex != _categoryIndex) {
         _categoryIndex = categoryIndex;
         _pointerPath = pointer;
+        vxEnsureControlArtwork(_pointerPath);
         _pointerPicture = VXArtwork::pixmap(_pointerPath, QSize(80, 80), std::nullopt, dpr);
     }
     update();

@@ -1,5 +1,6 @@
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
 
+#include "Widgets/common/vx_control_artwork.h"
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/eq/vx_eq_slider.h"
 #include "Widgets/knob/vx_knob_circle.h"
@@ -28,6 +29,7 @@ public:
         if (path == _path)
             return;
         _path = path;
+        vxEnsureControlArtwork(_path);
         update();
     }
     QString path() const { return _path; }

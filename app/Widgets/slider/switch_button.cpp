@@ -1,5 +1,7 @@
 #include "Widgets/slider/switch_button.h"
 
+#include "Widgets/common/vx_control_artwork.h"
+
 #include "res/VXArtwork.h"
 #include "res/font.h"
 
@@ -41,6 +43,7 @@ const QPixmap& SwitchButton::picture(const QString& path)
     if (it == _pictures.end()) {
         if (_pictures.size() > 8)
             _pictures.clear(); // a refresh with other pictures
+        vxEnsureControlArtwork(path);
         it = _pictures.insert(path, VXArtwork::pixmap(path, QSize(int(std::ceil(kImageWidth)), int(kImageHeight)),
                                                       std::nullopt, devicePixelRatioF()));
     }
