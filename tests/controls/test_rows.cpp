@@ -11,6 +11,8 @@
 #include "thirdTools/EventBus/vx_events.h"
 #include "vx_components_package/vx_underline_list_tile.h"
 
+#include <QPointer>
+
 #include <vector>
 
 namespace {
@@ -161,14 +163,17 @@ TEST_F(Rows, ButtonRowsReportTrue)
 TEST_F(Rows, ParameterSliderStartsOverForAnotherTitle)
 {
     auto* row = place(gw().getParameSlider(100, 0, [this](double v) { reports.push_back(int(v)); }, QStringLiteral("Level"), 40));
-    VxSliderApp* first = row->slider();
+    // A guard, not the address: a new slider may well be allocated where the old one was.
+    QPointer<VxSliderApp> first = row->slider();
     EXPECT_EQ(first->config().height, 16);
     EXPECT_EQ(first->config().trackHeight, 8);
     row->refresh({100, 0, {}, QStringLiteral("Level"), 41, {}});
-    EXPECT_EQ(row->slider(), first);
+    EXPECT_EQ(row->slider(), first.data());
     EXPECT_EQ(row->slider()->config().value, 41);
     row->refresh({100, 0, {}, QStringLiteral("Pan"), 0, {}});
-    EXPECT_NE(row->slider(), first);
+    EXPECT_TRUE(first.isNull());
+    ASSERT_NE(row->slider(), nullptr);
+    EXPECT_EQ(row->slider()->config().value, 0);
 }
 
 TEST_F(Rows, SliderWidgetRowIsEnabledAndReports)
