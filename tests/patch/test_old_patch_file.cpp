@@ -4,6 +4,7 @@
 #include "support/TempDir.h"
 
 #include "model/VXModelManager/VXPresetFile.h"
+#include "vx_source_dir.h"
 
 #include <gtest/gtest.h>
 

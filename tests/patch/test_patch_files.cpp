@@ -5,6 +5,7 @@
 #include "VXLibTools.h"
 #include "model/VXModelManager/VXPresetFile.h"
 #include "usb_tools/VXDeviceManager.h"
+#include "vx_source_dir.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -6,6 +6,7 @@
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "vx_source_dir.h"
 
 #include <QCoreApplication>
 #include <QDir>

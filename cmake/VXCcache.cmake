@@ -1,0 +1,47 @@
+# The compiler cache. Every build of this project, whichever folder its checkout is in, uses one
+# cache with the same settings, so a fresh clone elsewhere on the machine (CI) hits what an earlier
+# build compiled. The settings travel with each compiler call (an environment set by the launcher),
+# so the scripts, CI and a plain `cmake --build` all use the same ones, and nothing else that uses
+# ccache on the machine is touched.
+#   - base_dir is the source root and the working directory is not hashed, so absolute paths of
+#     the checkout do not reach the hash;
+#   - the sloppiness is what precompiled headers need (their defines and time macros, and headers
+#     newer than the compilation start, which a freshly made precompiled header always is);
+#   - the cache lives outside the checkout, big enough for the ordinary, sanitizer and fuzzing
+#     builds together. A CCACHE_DIR in the environment when a build folder is first configured
+#     is used instead of the default folder;
+#   - each build folder logs its own lookups (ccache-stats.log, read by .ci/run for the hit rate).
+option(VX_CCACHE "Compile through ccache when it is installed" ON)
+find_program(VX_CCACHE_PROGRAM ccache)
+find_program(VX_ENV_PROGRAM env)
+
+if(VX_CCACHE AND VX_CCACHE_PROGRAM AND VX_ENV_PROGRAM)
+  if(DEFINED ENV{CCACHE_DIR} AND NOT "$ENV{CCACHE_DIR}" STREQUAL "")
+    set(_vx_ccache_default_dir "$ENV{CCACHE_DIR}")
+  elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
+    set(_vx_ccache_default_dir "$ENV{XDG_CACHE_HOME}/qx720-editor/ccache")
+  else()
+    set(_vx_ccache_default_dir "$ENV{HOME}/.cache/qx720-editor/ccache")
+  endif()
+  set(VX_CCACHE_DIR "${_vx_ccache_default_dir}" CACHE PATH "Compiler cache folder (outside the checkout)")
+  set(VX_CCACHE_MAXSIZE "20G" CACHE STRING "Compiler cache size limit")
+  file(MAKE_DIRECTORY "${VX_CCACHE_DIR}")
+
+  set(VX_CCACHE_LAUNCHER
+    ${VX_ENV_PROGRAM}
+    "CCACHE_DIR=${VX_CCACHE_DIR}"
+    "CCACHE_MAXSIZE=${VX_CCACHE_MAXSIZE}"
+    "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
+    CCACHE_NOHASHDIR=1
+    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    "CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log"
+    ${VX_CCACHE_PROGRAM})
+  set(CMAKE_C_COMPILER_LAUNCHER ${VX_CCACHE_LAUNCHER})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VX_CCACHE_LAUNCHER})
+  # When a direct lookup misses, ccache preprocesses; GCC must then name the precompiled header
+  # in its output instead of refusing it, or nothing that uses one is cached.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-fpch-preprocess)
+  endif()
+  message(STATUS "Compiler cache: ${VX_CCACHE_PROGRAM} in ${VX_CCACHE_DIR} (${VX_CCACHE_MAXSIZE})")
+endif()
