@@ -1,0 +1,150 @@
+# Precompiled headers (VX_PCH): the heavy third-party headers that most units include, parsed
+# once per build folder instead of once per unit. Only headers that never change with our code
+# belong here.
+#
+# Off by default, because on the CI machine (a virtual machine, two cores) neither compiler gains:
+#   - GCC's precompiled header is 130-220 MB; each unit maps it and writes into it page by page,
+#     and those copy-on-write faults are dear here. Measured unit by unit, a unit costs as much
+#     CPU with it as without (app units) or up to 60% more (native units, whose headers are light).
+#   - Clang's is small and read lazily (the fuzzing build compiled 19% faster), but CMake hands
+#     clang the generated header by an absolute path that the compiler cache cannot rewrite, and
+#     the header's absolute path is inside the precompiled header too: a clone in another folder
+#     misses the cache for every unit, which costs far more than the precompiled header saves.
+# With VX_PCH=ON every build works as before and each core and every test program precompiles.
+#
+# A precompiled header is only used by a unit compiled with the same macros and code-generation
+# flags (GCC falls back to parsing the headers, with a -Winvalid-pch warning; clang refuses), so
+# there is one per core, built with that core's own flags, and the test programs share two that
+# are built by holder programs compiled exactly like them:
+#   vx_pch_tests_native  programs without Qt (native, dsp, ...): the C++ library and GoogleTest;
+#   vx_pch_tests_app     programs that link the app core: the same, and Qt.
+# Each program made by vx_add_test or vx_add_fuzzer picks its holder by what it links, so a new
+# test folder needs nothing of its own.
+option(VX_PCH "Precompile the heavy third-party headers" OFF)
+
+set(VX_PCH_STD_HEADERS
+  <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+  <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set>
+  <sstream> <string> <thread> <tuple> <unordered_map> <utility> <vector>)
+
+# JUCE's module headers, for the native core (whose units build with JUCE's settings).
+set(VX_PCH_JUCE_HEADERS
+  <juce_core/juce_core.h> <juce_events/juce_events.h> <juce_audio_basics/juce_audio_basics.h>
+  <juce_audio_formats/juce_audio_formats.h> <juce_audio_devices/juce_audio_devices.h>)
+
+# Qt: the classes nearly every app unit includes. Whole-module headers (<QtWidgets> and so on)
+# make GCC's precompiled header nearly 400 MB, which costs more to load into each unit than
+# parsing the few classes it uses.
+set(VX_PCH_QT_HEADERS
+  <QByteArray> <QCoreApplication> <QDebug> <QDir> <QFile> <QFileInfo> <QHash> <QList> <QMap>
+  <QObject> <QPointer> <QString> <QStringList> <QTimer> <QVariant>)
+
+set(VX_PCH_TEST_HEADERS <gtest/gtest.h>)
+
+# The cores: each precompiles with its own flags.
+function(vx_core_precompiled_headers)
+  if(NOT VX_PCH)
+    return()
+  endif()
+  if(TARGET vxdevicekit_core)
+    target_precompile_headers(vxdevicekit_core PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_JUCE_HEADERS})
+  endif()
+  if(TARGET app_core)
+    target_precompile_headers(app_core PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_QT_HEADERS})
+  endif()
+endfunction()
+
+# vx_test_precompiled_headers(<target>): the program reuses the tests' precompiled header that
+# fits it; the choice is made once every test folder has been read.
+function(vx_test_precompiled_headers target)
+  if(NOT VX_PCH)
+    return()
+  endif()
+  set_property(GLOBAL APPEND PROPERTY VX_PCH_TEST_TARGETS ${target})
+endfunction()
+
+# Every target <target> links, directly or through other targets.
+function(_vx_link_closure target out)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo t)
+    if(NOT TARGET ${t} OR t IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${t})
+    get_target_property(imported ${t} IMPORTED)
+    set(links "")
+    if(NOT imported)
+      get_target_property(direct ${t} LINK_LIBRARIES)
+      if(direct)
+        list(APPEND links ${direct})
+      endif()
+    endif()
+    get_target_property(iface ${t} INTERFACE_LINK_LIBRARIES)
+    if(iface)
+      list(APPEND links ${iface})
+    endif()
+    foreach(l IN LISTS links)
+      # $<LINK_ONLY:x> and $<LINK_LIBRARY:feature,x> name a target too; other expressions and
+      # CMake's directory markers (::@...) are skipped.
+      if(l MATCHES "^\\$<LINK_ONLY:([^<>]+)>$")
+        set(l ${CMAKE_MATCH_1})
+      elseif(l MATCHES "^\\$<LINK_LIBRARY:[^,<>]+,([^<>]+)>$")
+        set(l ${CMAKE_MATCH_1})
+      endif()
+      if(TARGET ${l})
+        list(APPEND todo ${l})
+      endif()
+    endforeach()
+  endwhile()
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# A holder: a program that exists only to build one shared precompiled header with exactly the
+# flags of the programs that reuse it.
+function(_vx_pch_holder name)
+  if(TARGET ${name})
+    return()
+  endif()
+  set(src ${CMAKE_CURRENT_BINARY_DIR}/${name}.cpp)
+  if(NOT EXISTS ${src})
+    file(WRITE ${src} "// Builds the shared precompiled header of the tests.\nint main() { return 0; }\n")
+  endif()
+  add_executable(${name} ${src})
+  vx_warnings(${name})
+  target_link_libraries(${name} PRIVATE ${ARGN})
+  target_precompile_headers(${name} PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_TEST_HEADERS})
+  if(app_core IN_LIST ARGN)
+    target_precompile_headers(${name} PRIVATE ${VX_PCH_QT_HEADERS})
+  endif()
+endfunction()
+
+function(vx_assign_test_precompiled_headers)
+  get_property(targets GLOBAL PROPERTY VX_PCH_TEST_TARGETS)
+  foreach(t IN LISTS targets)
+    _vx_link_closure(${t} closure)
+    set(uses_qt FALSE)
+    foreach(l IN LISTS closure)
+      if(l MATCHES "^Qt6::")
+        set(uses_qt TRUE)
+      endif()
+    endforeach()
+    if("app_core" IN_LIST closure)
+      _vx_pch_holder(vx_pch_tests_app app_core GTest::gtest)
+      target_precompile_headers(${t} REUSE_FROM vx_pch_tests_app)
+    elseif(NOT uses_qt)
+      _vx_pch_holder(vx_pch_tests_native GTest::gtest)
+      target_precompile_headers(${t} REUSE_FROM vx_pch_tests_native)
+    else()
+      # Qt's flags (-fPIC, its macros) differ from the native holder's and the app's macros are
+      # missing, so a program that links Qt without the app core parses its headers itself.
+      continue()
+    endif()
+    # Corpus replay programs call no GoogleTest but reuse its precompiled header, so they need
+    # its compile flags too (the static library adds nothing to a program that calls none of it).
+    if(NOT "GTest::gtest" IN_LIST closure)
+      target_link_libraries(${t} PRIVATE GTest::gtest)
+    endif()
+  endforeach()
+endfunction()
