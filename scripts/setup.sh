@@ -11,7 +11,7 @@ fi
 
 PACKAGES=(
   # toolchain and test tools
-  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev
+  build-essential cmake ninja-build pkg-config ccache clang libclang-rt-14-dev lld
   libgtest-dev libgmock-dev googletest libbenchmark-dev xvfb xauth
   # native library
   juce-modules-source liblzo2-dev libeigen3-dev nlohmann-json3-dev libsoxr-dev libfftw3-dev
