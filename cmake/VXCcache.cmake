@@ -7,9 +7,9 @@
 #     the checkout do not reach the hash;
 #   - the sloppiness is what precompiled headers need (their defines and time macros, and headers
 #     newer than the compilation start, which a freshly made precompiled header always is);
-#   - the cache lives outside the checkout, big enough for the ordinary, sanitizer and fuzzing
-#     builds together. A CCACHE_DIR in the environment when a build folder is first configured
-#     is used instead of the default folder;
+#   - the cache lives outside the checkout (ccache's own folder, or CCACHE_DIR if it is set when a
+#     build folder is first configured), big enough for the ordinary, sanitizer and fuzzing builds
+#     together;
 #   - each build folder logs its own lookups (ccache-stats.log, read by .ci/run for the hit rate).
 option(VX_CCACHE "Compile through ccache when it is installed" ON)
 find_program(VX_CCACHE_PROGRAM ccache)
@@ -18,10 +18,15 @@ find_program(VX_ENV_PROGRAM env)
 if(VX_CCACHE AND VX_CCACHE_PROGRAM AND VX_ENV_PROGRAM)
   if(DEFINED ENV{CCACHE_DIR} AND NOT "$ENV{CCACHE_DIR}" STREQUAL "")
     set(_vx_ccache_default_dir "$ENV{CCACHE_DIR}")
-  elseif(DEFINED ENV{XDG_CACHE_HOME} AND NOT "$ENV{XDG_CACHE_HOME}" STREQUAL "")
-    set(_vx_ccache_default_dir "$ENV{XDG_CACHE_HOME}/qx720-editor/ccache")
   else()
-    set(_vx_ccache_default_dir "$ENV{HOME}/.cache/qx720-editor/ccache")
+    # The folder ccache itself is set up to use, so that a build keeps hitting what builds made
+    # before this setting existed put there.
+    execute_process(COMMAND ${VX_CCACHE_PROGRAM} --get-config cache_dir
+      OUTPUT_VARIABLE _vx_ccache_default_dir OUTPUT_STRIP_TRAILING_WHITESPACE
+      RESULT_VARIABLE _vx_ccache_rc ERROR_QUIET)
+    if(NOT _vx_ccache_rc EQUAL 0 OR _vx_ccache_default_dir STREQUAL "")
+      set(_vx_ccache_default_dir "$ENV{HOME}/.cache/ccache")
+    endif()
   endif()
   set(VX_CCACHE_DIR "${_vx_ccache_default_dir}" CACHE PATH "Compiler cache folder (outside the checkout)")
   set(VX_CCACHE_MAXSIZE "20G" CACHE STRING "Compiler cache size limit")
