@@ -5,8 +5,10 @@
 # ccache on the machine is touched.
 #   - base_dir is the source root and the working directory is not hashed, so absolute paths of
 #     the checkout do not reach the hash;
-#   - the sloppiness is what precompiled headers need (their defines and time macros, and headers
-#     newer than the compilation start, which a freshly made precompiled header always is);
+#   - with precompiled headers (VX_PCH), the sloppiness they need (their defines and time macros,
+#     and headers newer than the compilation start, which a freshly made precompiled header always
+#     is); without them the compiler calls are exactly those of a plain ccache launcher, so what
+#     such builds cached still hits;
 #   - the cache lives outside the checkout (ccache's own folder, or CCACHE_DIR if it is set when a
 #     build folder is first configured), big enough for the ordinary, sanitizer and fuzzing builds
 #     together;
@@ -32,21 +34,25 @@ if(VX_CCACHE AND VX_CCACHE_PROGRAM AND VX_ENV_PROGRAM)
   set(VX_CCACHE_MAXSIZE "20G" CACHE STRING "Compiler cache size limit")
   file(MAKE_DIRECTORY "${VX_CCACHE_DIR}")
 
+  set(_vx_ccache_pch "")
+  if(VX_PCH)
+    set(_vx_ccache_pch CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+    # When a direct lookup misses, ccache preprocesses; GCC must then name the precompiled header
+    # in its output instead of refusing it, or nothing that uses one is cached.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-fpch-preprocess)
+    endif()
+  endif()
   set(VX_CCACHE_LAUNCHER
     ${VX_ENV_PROGRAM}
     "CCACHE_DIR=${VX_CCACHE_DIR}"
     "CCACHE_MAXSIZE=${VX_CCACHE_MAXSIZE}"
     "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
     CCACHE_NOHASHDIR=1
-    CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+    ${_vx_ccache_pch}
     "CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log"
     ${VX_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${VX_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VX_CCACHE_LAUNCHER})
-  # When a direct lookup misses, ccache preprocesses; GCC must then name the precompiled header
-  # in its output instead of refusing it, or nothing that uses one is cached.
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    add_compile_options(-fpch-preprocess)
-  endif()
   message(STATUS "Compiler cache: ${VX_CCACHE_PROGRAM} in ${VX_CCACHE_DIR} (${VX_CCACHE_MAXSIZE})")
 endif()
