@@ -25,13 +25,13 @@ std::string text(const char* s)
     return s == nullptr ? std::string() : std::string(s);
 }
 
-// A handle is only ever compared with the devices we hold before it is used.
-VXMIDIDevice* heldDevice(void* handle)
+// The device a handle names, kept alive for the export's call; null for a handle that names
+// no device the library holds now.
+std::shared_ptr<VXMIDIDevice> heldDevice(void* handle)
 {
     if (handle == nullptr)
         return nullptr;
-    auto& m = VXMIDIManager::manager();
-    return m.holds(handle) ? static_cast<VXMIDIDevice*>(handle) : nullptr;
+    return VXMIDIManager::manager().find(handle);
 }
 
 void scan(const std::vector<MidiPortInfo>& ports, const char* filter, ScanCallback callback)
@@ -48,6 +48,11 @@ void scan(const std::vector<MidiPortInfo>& ports, const char* filter, ScanCallba
 int32_t low32(const void* handle)
 {
     return static_cast<int32_t>(reinterpret_cast<uintptr_t>(handle) & 0xFFFFFFFFu);
+}
+
+int64_t handleItem(const VXMIDIDevice* device)
+{
+    return static_cast<int64_t>(reinterpret_cast<intptr_t>(device->handle()));
 }
 
 void postReceive(ReceiveCallback callback, VXMIDIDevice* device, int32_t address, std::vector<uint8_t> bytes, int32_t type)
@@ -69,7 +74,7 @@ void postReceive(ReceiveCallback callback, VXMIDIDevice* device, int32_t address
         && vxruntime::post(device->sendPort.load(), {
             vxruntime::int32Item(1),
             vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(callback))),
-            vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(device))),
+            vxruntime::int64Item(handleItem(device)),
             vxruntime::int32Item(address),
             vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(buffer))),
             vxruntime::int32Item(static_cast<int32_t>(bytes.size())),
@@ -87,7 +92,7 @@ void postState(StateCallback callback, VXMIDIDevice* device, int32_t state)
     vxruntime::post(device->sendPort.load(), {
         vxruntime::int32Item(0),
         vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(callback))),
-        vxruntime::int32Item(low32(device)),
+        vxruntime::int32Item(low32(device->handle())),
         vxruntime::int32Item(state),
     });
 }
@@ -99,7 +104,7 @@ void postProcess(ProcessCallback callback, VXMIDIDevice* device, int32_t phase, 
     vxruntime::post(device->sendPort.load(), {
         vxruntime::int32Item(2),
         vxruntime::int64Item(static_cast<int64_t>(reinterpret_cast<intptr_t>(callback))),
-        vxruntime::int32Item(low32(device)),
+        vxruntime::int32Item(low32(device->handle())),
         vxruntime::int32Item(phase),
         vxruntime::int32Item(done),
         vxruntime::int32Item(total),
@@ -137,8 +142,9 @@ VX_EXPORT void* connectDevice(int32_t inIndex, int32_t outIndex, const char* pro
         const auto outs = m.ports().outputs();
         const std::string inId = inIndex >= 0 && size_t(inIndex) < ins.size() ? ins[size_t(inIndex)].identifier : "";
         const std::string outId = outIndex >= 0 && size_t(outIndex) < outs.size() ? outs[size_t(outIndex)].identifier : "";
-        VXMIDIDevice* device = m.connectDevice(inId, outId, text(productId));
+        void* handle = m.connectDevice(inId, outId, text(productId));
         std::fputs("\n connectDevice: ", stdout);
+        auto device = m.find(handle);
         if (device == nullptr)
             return nullptr;
         device->setFunctions(
@@ -147,14 +153,14 @@ VX_EXPORT void* connectDevice(int32_t inIndex, int32_t outIndex, const char* pro
             },
             [](VXMIDIDevice*, int32_t, int32_t, int32_t) {},
             [state](VXMIDIDevice* d, int32_t s) { postState(state, d, s); });
-        return device;
+        return handle;
     });
 }
 
 VX_EXPORT void registerSendPort(void* handle, int64_t port)
 {
     vxExceptionBarrier("registerSendPort", [&] {
-        if (auto* d = heldDevice(handle))
+        if (auto d = heldDevice(handle))
             d->sendPort.store(port);
     });
 }
@@ -162,7 +168,7 @@ VX_EXPORT void registerSendPort(void* handle, int64_t port)
 VX_EXPORT int32_t deviceProcessCallback(void* handle, ProcessCallback callback)
 {
     return vxExceptionBarrier("deviceProcessCallback", -1, [&]() -> int32_t {
-        auto* d = heldDevice(handle);
+        auto d = heldDevice(handle);
         if (d == nullptr)
             return -1;
         d->setProcessFunction([callback](VXMIDIDevice* dev, int32_t phase, int32_t done, int32_t total, int32_t source) {
@@ -175,7 +181,7 @@ VX_EXPORT int32_t deviceProcessCallback(void* handle, ProcessCallback callback)
 VX_EXPORT int32_t sendMidiMessage(void* handle, int32_t address, const uint8_t* data, int32_t length, int32_t type)
 {
     return vxExceptionBarrier("sendMidiMessage", -1, [&]() -> int32_t {
-        auto* d = heldDevice(handle);
+        auto d = heldDevice(handle);
         if (d == nullptr || (data == nullptr && length > 0))
             return -1;
         return d->queueMessage(address, data, length, type);
@@ -185,13 +191,13 @@ VX_EXPORT int32_t sendMidiMessage(void* handle, int32_t address, const uint8_t* 
 VX_EXPORT bool checkDeviceConnecting(void* handle)
 {
     return vxExceptionBarrier("checkDeviceConnecting", false, [&] {
-        auto* d = heldDevice(handle);
+        auto d = heldDevice(handle);
         if (d == nullptr)
             return false;
         if (d->portsPresent())
             return true;
         d->notifyState(-1);
-        VXMIDIManager::manager().removeDevice(d);
+        VXMIDIManager::manager().removeDevice(handle);
         return false;
     });
 }
@@ -199,15 +205,14 @@ VX_EXPORT bool checkDeviceConnecting(void* handle)
 VX_EXPORT void disConnectDevice(void* handle)
 {
     vxExceptionBarrier("disConnectDevice", [&] {
-        if (auto* d = heldDevice(handle))
-            VXMIDIManager::manager().removeDevice(d);
+        VXMIDIManager::manager().removeDevice(handle);
     });
 }
 
 VX_EXPORT int32_t deviceStartUpdate(void* handle, const char* path)
 {
     return vxExceptionBarrier("deviceStartUpdate", -1, [&]() -> int32_t {
-        auto* d = heldDevice(handle);
+        auto d = heldDevice(handle);
         if (d == nullptr)
             return -1;
         return d->startUpdate(text(path));
@@ -217,7 +222,7 @@ VX_EXPORT int32_t deviceStartUpdate(void* handle, const char* path)
 VX_EXPORT int32_t deviceStartBoot(void* handle, const char* path)
 {
     return vxExceptionBarrier("deviceStartBoot", -1, [&]() -> int32_t {
-        auto* d = heldDevice(handle);
+        auto d = heldDevice(handle);
         if (d == nullptr)
             return -1;
         return d->startBoot(text(path));
@@ -297,7 +302,7 @@ VX_EXPORT int32_t namConvertClo(void* device, const char* inputWav, const char* 
 VX_EXPORT bool setDeviceCompress(void* handle, int32_t value)
 {
     return vxExceptionBarrier("setDeviceCompress", false, [&] {
-        auto* d = heldDevice(handle);
+        auto d = heldDevice(handle);
         if (d == nullptr)
             return false;
         d->setCompress(value == 1);
@@ -308,7 +313,7 @@ VX_EXPORT bool setDeviceCompress(void* handle, int32_t value)
 VX_EXPORT void timerCallback(void* handle, int32_t timerId)
 {
     vxExceptionBarrier("timerCallback", [&] {
-        if (auto* d = heldDevice(handle))
+        if (auto d = heldDevice(handle))
             d->timerCallback(timerId);
     });
 }

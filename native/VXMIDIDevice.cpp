@@ -122,7 +122,7 @@ bool VXMIDIDevice::open(const std::string& inputIdentifier, const std::string& o
                                             vxExceptionBarrier("MIDI input", [&] { handleIncomingMidiMessage(src, d, n); });
                                         });
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (out) {
             _outputIdentifier = outputIdentifier;
             _midiOutput = std::move(out);
@@ -152,7 +152,7 @@ bool VXMIDIDevice::addressUseCompress(int32_t address) const
 
 int VXMIDIDevice::queueInterval() const
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     if (_midiOutput && _midiOutput->name().find(vxconst::deviceName_510) != std::string::npos)
         return 60;
     return 33;
@@ -160,31 +160,31 @@ int VXMIDIDevice::queueInterval() const
 
 void VXMIDIDevice::setMode(int32_t mode)
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     _mode = mode;
 }
 
 int32_t VXMIDIDevice::mode() const
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     return _mode;
 }
 
 void VXMIDIDevice::setCompress(bool on)
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     _compress = on;
 }
 
 bool VXMIDIDevice::compress() const
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     return _compress;
 }
 
 std::vector<int32_t> VXMIDIDevice::queuedAddresses() const
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     std::vector<int32_t> out;
     for (auto& q : _messageQueue)
         out.push_back(q.message->address);
@@ -193,7 +193,7 @@ std::vector<int32_t> VXMIDIDevice::queuedAddresses() const
 
 bool VXMIDIDevice::queueTimerRunning() const
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     return _queueTimerRunning;
 }
 
@@ -206,7 +206,7 @@ int32_t VXMIDIDevice::queueMessage(int32_t address, const uint8_t* data, int32_t
     if (address == 0x3800) {
         // The update-mode probe must reach a processor whose boot-loader knows no queue.
         const auto frame = vxboot::createMIDIDataMsg(address, bytes.data(), bytes.size(), false);
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (!_midiOutput)
             return -1;
         _midiOutput->send(frame.data(), frame.size());
@@ -215,7 +215,7 @@ int32_t VXMIDIDevice::queueMessage(int32_t address, const uint8_t* data, int32_t
 
     bool useCompress;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         useCompress = !isBootAddress(address) && _compress;
     }
     auto message = std::make_unique<VXMIDIMessage>(address, bytes.data(), bytes.size(), static_cast<uint8_t>(type), useCompress);
@@ -228,7 +228,7 @@ int32_t VXMIDIDevice::queueMessage(int32_t address, const uint8_t* data, int32_t
     int32_t id;
     bool startTimer = false;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (_messageQueue.size() >= 2 && !vxIsNeverReplaced(address)) {
             // The head may be half sent and is never touched. Only a packet for the very same
             // target is superseded: a write to another slot or parameter must still go out.
@@ -285,24 +285,44 @@ void VXMIDIDevice::timerCallback(int timerId)
     }
     if (timerId != QueueTimer)
         return;
-    std::lock_guard<std::mutex> g(_lock);
-    if (_mode != 0)
-        return;
-    if (!_messageQueue.empty()) {
-        auto& head = *_messageQueue.front().message;
-        if (head.status == VXMIDIMessage::Sent) {
-            const int32_t id = head.messageId, address = head.address;
-            _messageQueue.erase(_messageQueue.begin());
-            if (sentFunction)
-                sentFunction(this, id, SentEventSent, address);
-        } else {
-            sendMessage(&head);
+    bool stop = false;
+    {
+        Lock g(_lock);
+        if (_mode != 0)
+            return;
+        if (!_messageQueue.empty()) {
+            auto& head = *_messageQueue.front().message;
+            if (head.status == VXMIDIMessage::Sent) {
+                const int32_t id = head.messageId, address = head.address;
+                _messageQueue.erase(_messageQueue.begin());
+                if (sentFunction)
+                    sentFunction(this, id, SentEventSent, address);
+            } else {
+                sendMessage(&head);
+            }
+        }
+        if (_messageQueue.empty()) {
+            _queueTimerRunning = false;
+            stop = true;
         }
     }
-    if (_messageQueue.empty()) {
-        _queueTimerRunning = false;
-        _scheduler.stopTimer(*this, QueueTimer);
+    // Decided under the lock, done after it: the scheduler is never entered with it held.
+    if (stop)
+        stopTimerUnlessNeeded(QueueTimer, &VXMIDIDevice::queueTimerNeededLocked);
+}
+
+void VXMIDIDevice::stopTimerUnlessNeeded(int timerId, bool (VXMIDIDevice::*needed)() const)
+{
+    _scheduler.stopTimer(*this, timerId);
+    bool restart;
+    {
+        Lock g(_lock);
+        restart = (this->*needed)();
     }
+    if (restart)
+        _scheduler.startTimer(*this, timerId, timerId == QueueTimer ? queueInterval()
+                : timerId == TransferTimer                      ? VXWirelessTransfer::kTickMs
+                                                                : VXFirmware::kTickMs);
 }
 
 void VXMIDIDevice::stopDevice()
@@ -311,7 +331,7 @@ void VXMIDIDevice::stopDevice()
     std::unique_ptr<MidiInputPort> in;
     std::unique_ptr<MidiOutputPort> out;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         in = std::move(_midiInput);
     }
     if (in) {
@@ -320,7 +340,7 @@ void VXMIDIDevice::stopDevice()
         in->stop();
         in.reset();
     }
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     if (_midiOutput) {
         VFileLog::log("Stop_DelOutDevice");
         _midiOutput.reset();
@@ -333,7 +353,7 @@ bool VXMIDIDevice::portsPresent()
 {
     std::string in, out;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         in = _inputIdentifier;
         out = _outputIdentifier;
     }
@@ -352,7 +372,7 @@ void VXMIDIDevice::handleIncomingMidiMessage(const std::string& sourceIdentifier
         || (data[2] != 0x56 && data[2] != 0x25))
         return;
 
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     if (!_midiInput || sourceIdentifier != _inputIdentifier)
         return;
     if (_mode == ModeFirmware) {
@@ -474,7 +494,7 @@ void VXMIDIDevice::reciveMidiDataLocked(int32_t address, const uint8_t* bytes, i
 
 void VXMIDIDevice::setFunctions(ReceiveFunction receive, SentFunction sent, StateFunction state)
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     receiveFunction = std::move(receive);
     sentFunction = std::move(sent);
     stateFunction = std::move(state);
@@ -482,7 +502,7 @@ void VXMIDIDevice::setFunctions(ReceiveFunction receive, SentFunction sent, Stat
 
 void VXMIDIDevice::setProcessFunction(ProcessFunction process)
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     processFunction = std::move(process);
 }
 
@@ -490,7 +510,7 @@ void VXMIDIDevice::notifyState(int32_t state)
 {
     StateFunction fn;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         fn = stateFunction;
     }
     if (fn)
@@ -501,7 +521,7 @@ void VXMIDIDevice::reportProcess(int32_t phase, int32_t done, int32_t total, int
 {
     ProcessFunction fn;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         fn = processFunction;
     }
     if (fn)
@@ -551,20 +571,20 @@ void VXMIDIDevice::TransferLink::log(const std::string& line)
 
 void VXMIDIDevice::setUnlockSource(VXFirmware::UnlockSource source)
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     _firmware.setUnlockSource(std::move(source));
 }
 
 int VXMIDIDevice::firmwareState() const
 {
-    std::lock_guard<std::mutex> g(_lock);
+    Lock g(_lock);
     return _firmware.state();
 }
 
 int32_t VXMIDIDevice::startUpdate(const std::string& path)
 {
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (_mode == ModeTransfer)
             return -1;
         _mode = ModeFirmware;
@@ -579,7 +599,7 @@ int32_t VXMIDIDevice::startUpdate(const std::string& path)
     auto image = VXFirmwareImage::load(path, &why);
     int interval = 0;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (!image) {
             VFileLog::log("firmware update refused: " + why);
             // A refused file must not leave the queue frozen in firmware mode without a word.
@@ -603,13 +623,13 @@ void VXMIDIDevice::firmwareTick()
 {
     bool stop = false;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (_firmware.isRunning())
             _firmware.timerCallback(FirmwareTimer);
         stop = !_firmware.isRunning();
     }
     if (stop)
-        _scheduler.stopTimer(*this, FirmwareTimer);
+        stopTimerUnlessNeeded(FirmwareTimer, &VXMIDIDevice::firmwareTimerNeededLocked);
 }
 
 int32_t VXMIDIDevice::startBoot(const std::string& path)
@@ -617,7 +637,7 @@ int32_t VXMIDIDevice::startBoot(const std::string& path)
     std::string why;
     auto image = VXFirmwareImage::load(path, &why);
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (_mode == ModeFirmware) {
             VFileLog::log("wireless driver transfer refused: a firmware update is running");
             return -1;
@@ -653,7 +673,7 @@ void VXMIDIDevice::transferTick()
 {
     bool stop = false;
     {
-        std::lock_guard<std::mutex> g(_lock);
+        Lock g(_lock);
         if (_mode != ModeTransfer) {
             stop = true;
         } else if (_transfer.tick() != VXWirelessTransfer::Outcome::Running) {
@@ -662,5 +682,5 @@ void VXMIDIDevice::transferTick()
         }
     }
     if (stop)
-        _scheduler.stopTimer(*this, TransferTimer);
+        stopTimerUnlessNeeded(TransferTimer, &VXMIDIDevice::transferTimerNeededLocked);
 }

@@ -2,6 +2,7 @@
 #include "VXFirmware.h"
 #include "VXMIDIMessage.h"
 #include "VXWirelessTransfer.h"
+#include "ports/LockOrder.h"
 #include "ports/MidiPorts.h"
 #include "ports/Scheduler.h"
 
@@ -109,6 +110,10 @@ public:
 
     std::atomic<int64_t> sendPort { 0 };
 
+    // The opaque handle the app knows this device by (set once, when it is registered).
+    void setHandle(void* handle) { _handle.store(handle); }
+    void* handle() const { return _handle.load(); }
+
 private:
     ReceiveFunction receiveFunction;
     SentFunction sentFunction;
@@ -127,6 +132,13 @@ private:
     void reportProcessLocked(int32_t phase, int32_t done, int32_t total, int32_t source);
     void firmwareTick();
     void transferTick();
+    // A tick found its timer without work and stops it, unless work has arrived meanwhile
+    // (`needed`, read under the device lock): then the timer is started again, so a start
+    // made between the tick's decision and its stop is never lost.
+    void stopTimerUnlessNeeded(int timerId, bool (VXMIDIDevice::*needed)() const);
+    bool queueTimerNeededLocked() const { return _queueTimerRunning; }
+    bool firmwareTimerNeededLocked() const { return _firmware.isRunning(); }
+    bool transferTimerNeededLocked() const { return _mode == ModeTransfer; }
     void transferEndedLocked();
 
     // The dialogue and the transfer run under the device lock. Timers are only started or
@@ -156,7 +168,10 @@ private:
 
     MidiPorts& _ports;
     Scheduler& _scheduler;
-    mutable std::mutex _lock;
+    std::atomic<void*> _handle { nullptr };
+    // The device lock. Never held while the scheduler is called (ports/LockOrder.h).
+    mutable vxlockorder::DeviceMutex _lock;
+    using Lock = std::lock_guard<vxlockorder::DeviceMutex>;
     int32_t _status = 0;
     int32_t _mode = 0;
     std::string _productId;

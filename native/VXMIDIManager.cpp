@@ -6,6 +6,8 @@
 #include "ports/JuceScheduler.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 
 namespace {
 std::mutex gManagerLock;
@@ -72,37 +74,45 @@ VXMIDIManager::~VXMIDIManager()
 
 void VXMIDIManager::destroyAll()
 {
-    std::vector<std::unique_ptr<VXMIDIDevice>> devices;
+    std::map<uintptr_t, std::shared_ptr<VXMIDIDevice>> devices;
     {
         std::lock_guard<std::mutex> g(_lock);
         devices.swap(_devices);
     }
     while (!devices.empty())
-        devices.pop_back(); // newest first
+        devices.erase(std::prev(devices.end())); // newest first
 }
 
-VXMIDIDevice* VXMIDIManager::connectDevice(const std::string& inputIdentifier, const std::string& outputIdentifier,
+namespace {
+// Handles count up for the whole process, across managers, and never start again.
+std::atomic<uintptr_t> gNextHandle { 1 };
+}
+
+void* VXMIDIManager::connectDevice(const std::string& inputIdentifier, const std::string& outputIdentifier,
     const std::string& productId)
 {
-    auto device = std::make_unique<VXMIDIDevice>(*_ports, *_scheduler);
+    auto device = std::make_shared<VXMIDIDevice>(*_ports, *_scheduler);
     if (!device->open(inputIdentifier, outputIdentifier, productId)) {
         VFileLog::log("connectDevice: a port did not open");
         return nullptr;
     }
+    const uintptr_t handle = gNextHandle++;
+    device->setHandle(reinterpret_cast<void*>(handle));
     std::lock_guard<std::mutex> g(_lock);
-    _devices.push_back(std::move(device));
-    return _devices.back().get();
+    _devices.emplace(handle, std::move(device));
+    return reinterpret_cast<void*>(handle);
 }
 
-bool VXMIDIManager::holds(const void* device) const
+std::shared_ptr<VXMIDIDevice> VXMIDIManager::find(const void* handle) const
 {
-    if (device == nullptr)
-        return false;
+    if (handle == nullptr)
+        return nullptr;
     std::lock_guard<std::mutex> g(_lock);
-    return std::any_of(_devices.begin(), _devices.end(), [&](const auto& d) { return d.get() == device; });
+    auto it = _devices.find(reinterpret_cast<uintptr_t>(handle));
+    return it == _devices.end() ? nullptr : it->second;
 }
 
-void VXMIDIManager::postProcess(const void* device, int32_t phase, int32_t done, int32_t total, int32_t source)
+void VXMIDIManager::postProcess(const void* handle, int32_t phase, int32_t done, int32_t total, int32_t source)
 {
     std::shared_ptr<Scheduler> scheduler;
     {
@@ -111,27 +121,29 @@ void VXMIDIManager::postProcess(const void* device, int32_t phase, int32_t done,
             return;
         scheduler = gInstance->_scheduler;
     }
-    scheduler->callAsync([device, phase, done, total, source] {
-        // Held across the report: a device being removed stays alive until it is done.
-        std::lock_guard<std::mutex> g(gManagerLock);
-        if (gInstance == nullptr)
-            return;
-        std::lock_guard<std::mutex> d(gInstance->_lock);
-        for (const auto& held : gInstance->_devices)
-            if (held.get() == device)
-                held->reportProcess(phase, done, total, source);
+    scheduler->callAsync([handle, phase, done, total, source] {
+        // Kept across the report: a device being removed meanwhile stays alive until it is done.
+        std::shared_ptr<VXMIDIDevice> held;
+        {
+            std::lock_guard<std::mutex> g(gManagerLock);
+            if (gInstance == nullptr)
+                return;
+            held = gInstance->find(handle);
+        }
+        if (held)
+            held->reportProcess(phase, done, total, source);
     });
 }
 
-void VXMIDIManager::removeDevice(VXMIDIDevice* device)
+void VXMIDIManager::removeDevice(const void* handle)
 {
-    std::unique_ptr<VXMIDIDevice> gone;
+    std::shared_ptr<VXMIDIDevice> gone;
     {
         std::lock_guard<std::mutex> g(_lock);
-        auto it = std::find_if(_devices.begin(), _devices.end(), [&](const auto& d) { return d.get() == device; });
+        auto it = _devices.find(reinterpret_cast<uintptr_t>(handle));
         if (it == _devices.end())
             return;
-        gone = std::move(*it);
+        gone = std::move(it->second);
         _devices.erase(it);
     }
     gone->stopDevice();

@@ -1,11 +1,18 @@
 #pragma once
 #include "VXMIDIDevice.h"
 
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <vector>
 
 // The process-wide owner of connected devices, and of the MIDI ports and scheduler they use.
+//
+// The app holds devices by opaque handles: numbers from a process-wide counter, never an
+// address and never handed out twice, so the handle of a device that is gone can never name a
+// later one (the next processor usually gets the old one's address). Every export looks its
+// handle up here; find() keeps the device alive while the caller uses it, also when another
+// thread removes it meanwhile.
 class VXMIDIManager
 {
 public:
@@ -17,19 +24,21 @@ public:
 
     ~VXMIDIManager();
 
-    // Opens the pair and registers the device; nullptr when either port did not open (the half
-    // opened device is freed at once, so nothing leaks and the next scan simply retries).
-    VXMIDIDevice* connectDevice(const std::string& inputIdentifier, const std::string& outputIdentifier,
+    // Opens the pair and registers the device; its handle, or nullptr when either port did not
+    // open (the half opened device is freed at once, so nothing leaks and the next scan retries).
+    void* connectDevice(const std::string& inputIdentifier, const std::string& outputIdentifier,
         const std::string& productId);
-    // True while `device` is one of ours. Handles are compared, never dereferenced.
-    bool holds(const void* device) const;
-    // Stops and destroys a registered device; ignores anything else.
-    void removeDevice(VXMIDIDevice* device);
+    // The device a handle names, or null for a handle that names no device held now.
+    std::shared_ptr<VXMIDIDevice> find(const void* handle) const;
+    // The same without keeping it alive (tests and diagnostics on the calling thread).
+    VXMIDIDevice* device(const void* handle) const { return find(handle).get(); }
+    // Stops a registered device and releases it; ignores anything else.
+    void removeDevice(const void* handle);
 
-    // From any thread: reports progress through the device's progress function on the
-    // scheduler's thread, if the device is still held when the report runs there. Nothing when
-    // no manager exists (none was made, or the library is closing).
-    static void postProcess(const void* device, int32_t phase, int32_t done, int32_t total, int32_t source);
+    // From any thread: reports progress through the progress function of the device `handle`
+    // names, on the scheduler's thread, if it is still held when the report runs there. Nothing
+    // when no manager exists (none was made, or the library is closing).
+    static void postProcess(const void* handle, int32_t phase, int32_t done, int32_t total, int32_t source);
 
     MidiPorts& ports() { return *_ports; }
     Scheduler& scheduler() { return *_scheduler; }
@@ -41,5 +50,5 @@ private:
     std::shared_ptr<MidiPorts> _ports;
     std::shared_ptr<Scheduler> _scheduler;
     mutable std::mutex _lock;
-    std::vector<std::unique_ptr<VXMIDIDevice>> _devices;
+    std::map<uintptr_t, std::shared_ptr<VXMIDIDevice>> _devices; // by handle, oldest first
 };

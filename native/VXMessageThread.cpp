@@ -82,25 +82,28 @@ bool isRunning()
     return gRunning;
 }
 
-void runAndWait(const std::function<void()>& fn)
+bool runAndWait(const std::function<void()>& fn)
 {
     if (!isRunning())
-        return;
+        return false;
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     if (mm == nullptr)
-        return;
+        return false;
     if (mm->isThisTheMessageThread()) {
         fn();
-        return;
+        return true;
     }
+    // The promise lives on the heap and is shared with the posted call: whichever side finishes
+    // last frees it, so the message thread never signals into a frame that has already returned.
     auto done = std::make_shared<std::promise<void>>();
     auto future = done->get_future();
     if (!juce::MessageManager::callAsync([&fn, done] {
             fn();
             done->set_value();
         }))
-        return;
+        return false;
     future.wait();
+    return true;
 }
 
 void addShutdownStep(std::function<void()> step)

@@ -8,9 +8,9 @@ namespace vxmessagethread {
 
 void ensureStarted();
 bool isRunning();
-// Runs fn on the message thread and waits for it (directly when called on it). Does nothing
-// once the loop has ended.
-void runAndWait(const std::function<void()>& fn);
+// Runs fn on the message thread and waits for it (directly when called on it): false, and fn
+// not run, once the loop has ended. The caller must hold no device lock (lock order).
+bool runAndWait(const std::function<void()>& fn);
 // A step that must run on the message thread before it ends (deleting devices and timers).
 void addShutdownStep(std::function<void()> step);
 

@@ -1,5 +1,6 @@
 #include "JuceScheduler.h"
 
+#include "LockOrder.h"
 #include "VXExceptionBarrier.h"
 #include "VXMessageThread.h"
 
@@ -29,29 +30,44 @@ JuceScheduler::JuceScheduler()
 
 JuceScheduler::~JuceScheduler()
 {
-    // Timers may only be destroyed while their callbacks cannot run.
-    runLocked([this] {
+    // Timers are destroyed where their callbacks run, so none can be running.
+    std::map<TimerClient*, std::unique_ptr<ClientTimers>> gone;
+    auto clear = [&] {
         std::lock_guard<std::mutex> g(_lock);
-        _timers.clear();
-    });
+        gone.swap(_timers);
+        gone.clear();
+    };
+    if (isThisTheMessageThread() || !vxmessagethread::runAndWait(clear))
+        clear();
+}
+
+void JuceScheduler::onMessageThread(std::function<void()> fn)
+{
+    if (isThisTheMessageThread() || !vxmessagethread::isRunning())
+        fn();
+    else
+        juce::MessageManager::callAsync(std::move(fn));
 }
 
 void JuceScheduler::startTimer(TimerClient& client, int timerId, int intervalMs)
 {
-    runLocked([&] {
+    vxlockorder::checkSchedulerEntry("startTimer");
+    // The client outlives the posted call: removeClient() waits for everything posted before it.
+    onMessageThread([this, c = &client, timerId, intervalMs] {
         std::lock_guard<std::mutex> g(_lock);
-        auto& t = _timers[&client];
+        auto& t = _timers[c];
         if (!t)
-            t = std::make_unique<ClientTimers>(client);
+            t = std::make_unique<ClientTimers>(*c);
         t->startTimer(timerId, intervalMs);
     });
 }
 
 void JuceScheduler::stopTimer(TimerClient& client, int timerId)
 {
-    runLocked([&] {
+    vxlockorder::checkSchedulerEntry("stopTimer");
+    onMessageThread([this, c = &client, timerId] {
         std::lock_guard<std::mutex> g(_lock);
-        auto it = _timers.find(&client);
+        auto it = _timers.find(c);
         if (it != _timers.end())
             it->second->stopTimer(timerId);
     });
@@ -66,8 +82,9 @@ bool JuceScheduler::isTimerRunning(TimerClient& client, int timerId)
 
 void JuceScheduler::removeClient(TimerClient& client)
 {
+    vxlockorder::checkSchedulerEntry("removeClient");
     std::unique_ptr<ClientTimers> gone;
-    runLocked([&] {
+    auto remove = [&] {
         std::lock_guard<std::mutex> g(_lock);
         auto it = _timers.find(&client);
         if (it == _timers.end())
@@ -76,11 +93,16 @@ void JuceScheduler::removeClient(TimerClient& client)
         _timers.erase(it);
         gone->stopAllTimers();
         gone.reset();
-    });
+    };
+    // Waits for the changes posted before it and for a tick of the client that is running. A
+    // loop that has ended runs nothing any more, so the timers can go here.
+    if (isThisTheMessageThread() || !vxmessagethread::runAndWait(remove))
+        remove();
 }
 
 void JuceScheduler::callAsync(std::function<void()> fn)
 {
+    vxlockorder::checkSchedulerEntry("callAsync");
     juce::MessageManager::callAsync(std::move(fn));
 }
 
@@ -88,15 +110,4 @@ bool JuceScheduler::isThisTheMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm != nullptr && mm->isThisTheMessageThread();
-}
-
-void JuceScheduler::runLocked(const std::function<void()>& fn)
-{
-    if (isThisTheMessageThread() || !vxmessagethread::isRunning()) {
-        fn();
-        return;
-    }
-    // Holds the message thread idle, so no timer callback runs while fn changes timers.
-    const juce::MessageManagerLock mml;
-    fn();
 }

@@ -1,11 +1,14 @@
 #pragma once
 #include "Scheduler.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 
-// Production scheduler: one JUCE MultiTimer per client on the library's message thread.
+// Production scheduler: one JUCE MultiTimer per client, created, changed and destroyed only on
+// the library's message thread. Changes asked for on another thread are posted to it in order;
+// the message-manager lock is never taken.
 class JuceScheduler : public Scheduler
 {
 public:
@@ -18,10 +21,12 @@ public:
     void removeClient(TimerClient& client) override;
     void callAsync(std::function<void()> fn) override;
     bool isThisTheMessageThread() override;
-    void runLocked(const std::function<void()>& fn) override;
 
 private:
     class ClientTimers;
-    std::mutex _lock;
+    // Runs fn on the message thread: at once there, posted from elsewhere (in posting order).
+    void onMessageThread(std::function<void()> fn);
+
+    std::mutex _lock; // guards _timers; held on the message thread while it changes them
     std::map<TimerClient*, std::unique_ptr<ClientTimers>> _timers;
 };

@@ -74,7 +74,7 @@ TEST(DeviceLink, OpensTheLastMatchingInputAndOutput)
     emu::EmulatedProcessor proc(*rig.ports, "Oriska II Marun"); // input 5, output 4
 
     ASSERT_TRUE(rig.connect());
-    auto* native = static_cast<VXMIDIDevice*>(rig.device()->handle());
+    auto* native = VXMIDIManager::manager().device(rig.device()->handle());
     EXPECT_EQ(native->inputIdentifier(), proc.peer().inputIdentifier());
     EXPECT_EQ(native->outputIdentifier(), proc.peer().outputIdentifier());
     proc.setCannedAnswer(0x5000017, {0x00});

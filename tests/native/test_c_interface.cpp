@@ -86,6 +86,34 @@ TEST(Handles, NullStaleAndForeignHandlesAreIgnored)
     EXPECT_TRUE(runtime_recorder::take().empty());
 }
 
+TEST(Handles, AHandleOfADeviceThatIsGoneNeverNamesALaterOne)
+{
+    DeviceRig rig;
+    emu::EmulatedProcessor proc(*rig.ports);
+    std::vector<void*> gone;
+    // The next processor usually gets the old one's memory; its handle must still be new.
+    for (int i = 0; i < 5; ++i) {
+        void* d = rig.connect();
+        ASSERT_NE(d, nullptr);
+        for (void* old : gone) {
+            EXPECT_NE(d, old);
+            EXPECT_EQ(sendMidiMessage(old, 0x90000, nullptr, 0, 17), -1);
+            EXPECT_FALSE(checkDeviceConnecting(old));
+            disConnectDevice(old); // must not touch the device that is connected now
+        }
+        EXPECT_TRUE(checkDeviceConnecting(d));
+        EXPECT_EQ(sendMidiMessage(d, 0x90000, nullptr, 0, 17), 0);
+        if (i % 2 == 0) {
+            disConnectDevice(d);
+        } else {
+            proc.unplug();
+            EXPECT_FALSE(checkDeviceConnecting(d));
+            proc.plug();
+        }
+        gone.push_back(d);
+    }
+}
+
 TEST(BadArguments, EveryExportAnswersWithItsErrorCode)
 {
     DeviceRig rig;

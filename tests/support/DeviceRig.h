@@ -1,12 +1,23 @@
 #pragma once
 // The library's device code on loopback ports and a virtual clock, with the runtime stand-in
 // installed: what a native test needs to drive the C interface against an emulated processor.
+//
+// With VX_TEST_MESSAGE_THREAD=own in the environment the clock's ticks run on a real second
+// thread, concurrently with the test's calls, as the message thread runs them in production;
+// the same tests then also check the lock order. Either way a rig fails its test when the
+// library entered its scheduler while holding a device lock.
 #include "EmulatedProcessor.h"
 #include "RuntimeRecorder.h"
 #include "VXLibTools.h"
 #include "VXMIDIManager.h"
 #include "ports/LoopbackMidiPorts.h"
+#include "ports/LockOrder.h"
 #include "ports/VirtualClock.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
 
 #include <memory>
 #include <string>
@@ -15,7 +26,15 @@
 struct DeviceRig
 {
     std::shared_ptr<LoopbackMidiPorts> ports = std::make_shared<LoopbackMidiPorts>();
-    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>();
+    std::shared_ptr<VirtualClock> clock = std::make_shared<VirtualClock>(messageThread());
+    const long lockOrderFaults = vxlockorder::violations();
+
+    static VirtualClock::MessageThread messageThread()
+    {
+        const char* v = std::getenv("VX_TEST_MESSAGE_THREAD");
+        return v != nullptr && std::strcmp(v, "own") == 0 ? VirtualClock::MessageThread::Own
+                                                           : VirtualClock::MessageThread::Caller;
+    }
 
     DeviceRig()
     {
@@ -29,6 +48,9 @@ struct DeviceRig
         VXMIDIManager::installForTesting(nullptr, nullptr);
         runtime_recorder::setPostsFail(false);
         runtime_recorder::take();
+        if (vxlockorder::violations() != lockOrderFaults)
+            ADD_FAILURE() << "the library entered its scheduler while holding a device lock "
+                          << vxlockorder::violations() - lockOrderFaults << " times";
     }
 
     static std::vector<int32_t> scan(bool inputs, const char* filter)
@@ -65,7 +87,7 @@ struct DeviceRig
         return d;
     }
 
-    static VXMIDIDevice* device(void* handle) { return static_cast<VXMIDIDevice*>(handle); }
+    static VXMIDIDevice* device(void* handle) { return VXMIDIManager::manager().device(handle); }
 
     // Advances the virtual clock one millisecond at a time.
     void run(int ms)
