@@ -63,6 +63,11 @@ Bytes encodeToSysEx(const uint8_t* data, size_t count)
 
 Bytes deviceQueryMsg() { return bootMsg(kCmdQuery); }
 
+bool versionDigitsValid(const VXFirmwareHeader& header)
+{
+    return header.major <= 9 && header.minor <= 9 && header.patch() <= 9;
+}
+
 Bytes versionCheckMsg(const VXFirmwareHeader& header)
 {
     // Each version number is sent as one digit character; the boot-loader expects 0..9.

@@ -52,6 +52,8 @@ inline Bytes encodeToSysEx(const Bytes& data) { return encodeToSysEx(data.data()
 Bytes deviceQueryMsg();
 // F0 7E 56 0B 01, "V" (release) or "B", the three version digits as characters, F7.
 Bytes versionCheckMsg(const VXFirmwareHeader& header);
+// Whether each of the three version numbers is one digit, as the version check carries them.
+bool versionDigitsValid(const VXFirmwareHeader& header);
 Bytes locationMsg(int sectionCode);
 // The section's size and block count, each as 8 nibbles, most significant first.
 Bytes createHeaderMsg(uint32_t sectionSize, uint32_t blockCount);

@@ -1,40 +1,59 @@
 #include "VXFirmware.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <sstream>
 
 namespace {
 
 template <typename T>
-T readLE(std::istream& in)
+T readLE(const uint8_t* bytes, size_t count, size_t& at)
 {
-    uint8_t bytes[sizeof(T)] = {};
-    in.read(reinterpret_cast<char*>(bytes), sizeof(T));
-    // A short read leaves the missing bytes (and every later field) at 0.
-    const std::streamsize got = in.gcount();
+    // Bytes past the end read as 0 (and so does every later field).
     uint64_t v = 0;
-    for (std::streamsize i = 0; i < got; ++i)
-        v |= uint64_t(bytes[i]) << (8 * i);
+    for (size_t i = 0; i < sizeof(T); ++i, ++at)
+        if (at < count)
+            v |= uint64_t(bytes[at]) << (8 * i);
     return static_cast<T>(v);
 }
 
-void readBytes(std::istream& in, uint8_t* out, size_t n)
-{
-    in.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(n));
-}
-
-bool readFile(const std::string& path, std::vector<uint8_t>& bytes)
+// Reads a firmware file: the header first, which must carry the magic, then, when the file is
+// not larger than a firmware image can be, the whole file in one read.
+bool readFirmwareFile(const std::string& path, std::vector<uint8_t>& bytes, std::string* why)
 {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        if (why) *why = "firmware file cannot be read: " + path;
         return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!in || ec) {
+        if (why) *why = "firmware file cannot be read: " + path;
         return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    }
+    uint8_t head[VXFirmwareHeader::kHeaderBytes] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    const auto got = static_cast<size_t>(in.gcount());
+    if (firmwareHeaderFromBytes(head, got).magic != VXFirmwareHeader::kMagic) {
+        if (why) *why = "not a firmware file (no FRMW header)";
+        return false;
+    }
+    if (size > kMaxFirmwareFileBytes) {
+        if (why) *why = "firmware file is larger than " + std::to_string(kMaxFirmwareFileBytes >> 20) + " MiB";
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(size));
+    std::copy_n(head, std::min(got, bytes.size()), bytes.begin());
+    if (bytes.size() > got) {
+        in.read(reinterpret_cast<char*>(bytes.data() + got), static_cast<std::streamsize>(bytes.size() - got));
+        if (static_cast<size_t>(in.gcount()) != bytes.size() - got) {
+            if (why) *why = "firmware file cannot be read: " + path;
+            return false;
+        }
+    }
+    return true;
 }
 
 // The test of isValidFirmwareFile, on bytes already read.
@@ -76,23 +95,34 @@ std::string VXFirmwareHeader::modelText() const
     return text;
 }
 
-void streamGetFirmwareHeader(VXFirmwareHeader& h, std::istream& in)
+VXFirmwareHeader firmwareHeaderFromBytes(const uint8_t* b, size_t n)
 {
-    h = VXFirmwareHeader {};
-    h.magic = readLE<int32_t>(in);
-    h.payloadLength = readLE<uint32_t>(in);
-    h.releaseKind = readLE<int16_t>(in);
-    h.minor = readLE<uint8_t>(in);
-    h.major = readLE<uint8_t>(in);
-    h.unused12 = readLE<int16_t>(in);
-    h.checksum = readLE<int16_t>(in);
-    readBytes(in, h.modelCode.data(), h.modelCode.size());
-    readBytes(in, h.block32.data(), h.block32.size());
+    VXFirmwareHeader h;
+    size_t at = 0;
+    h.magic = readLE<int32_t>(b, n, at);
+    h.payloadLength = readLE<uint32_t>(b, n, at);
+    h.releaseKind = readLE<int16_t>(b, n, at);
+    h.minor = readLE<uint8_t>(b, n, at);
+    h.major = readLE<uint8_t>(b, n, at);
+    h.unused12 = readLE<int16_t>(b, n, at);
+    h.checksum = readLE<int16_t>(b, n, at);
+    for (auto& c : h.modelCode)
+        c = readLE<uint8_t>(b, n, at);
+    for (auto& c : h.block32)
+        c = readLE<uint8_t>(b, n, at);
     for (auto& s : h.sections) {
         // Offsets are stored relative to the payload start; keep them absolute.
-        s.offset = static_cast<int32_t>(static_cast<uint32_t>(readLE<int32_t>(in)) + VXFirmwareHeader::kPayloadStart);
-        s.size = readLE<int32_t>(in);
+        s.offset = static_cast<int32_t>(readLE<uint32_t>(b, n, at) + VXFirmwareHeader::kPayloadStart);
+        s.size = readLE<int32_t>(b, n, at);
     }
+    return h;
+}
+
+void streamGetFirmwareHeader(VXFirmwareHeader& h, std::istream& in)
+{
+    uint8_t head[VXFirmwareHeader::kHeaderBytes] = {};
+    in.read(reinterpret_cast<char*>(head), sizeof head);
+    h = firmwareHeaderFromBytes(head, static_cast<size_t>(in.gcount()));
 }
 
 VXFirmwareHeader getFirmwareHeader(const std::string& path)
@@ -110,12 +140,9 @@ VXFirmwareHeader getFirmwareHeader(const std::string& path)
 bool isValidFirmwareFile(const std::string& path)
 {
     std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes))
+    if (!readFirmwareFile(path, bytes, nullptr))
         return false;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    VXFirmwareHeader h;
-    streamGetFirmwareHeader(h, in);
-    return headerAndSumValid(h, bytes, nullptr);
+    return headerAndSumValid(firmwareHeaderFromBytes(bytes.data(), bytes.size()), bytes, nullptr);
 }
 
 std::vector<uint8_t> VXFirmwareImage::section(int i) const
@@ -134,8 +161,7 @@ std::optional<VXFirmwareImage> VXFirmwareImage::fromBytes(std::vector<uint8_t> b
         return std::nullopt;
     }
     VXFirmwareImage image;
-    std::istringstream in(std::string(bytes.begin(), bytes.end()));
-    streamGetFirmwareHeader(image.header, in);
+    image.header = firmwareHeaderFromBytes(bytes.data(), bytes.size());
     if (!headerAndSumValid(image.header, bytes, why))
         return std::nullopt;
     for (size_t i = 0; i < image.header.sections.size(); ++i) {
@@ -154,10 +180,8 @@ std::optional<VXFirmwareImage> VXFirmwareImage::fromBytes(std::vector<uint8_t> b
 std::optional<VXFirmwareImage> VXFirmwareImage::load(const std::string& path, std::string* why)
 {
     std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes)) {
-        if (why) *why = "firmware file cannot be read: " + path;
+    if (!readFirmwareFile(path, bytes, why))
         return std::nullopt;
-    }
     return fromBytes(std::move(bytes), why);
 }
 

@@ -47,11 +47,18 @@ struct VXFirmwareHeader
     std::string modelText() const;
 };
 
+// The largest firmware file the library reads. An image is a few MiB; anything much larger is no
+// firmware, and is refused after its header was read, before the rest of it is.
+inline constexpr uint64_t kMaxFirmwareFileBytes = 32ull << 20;
+
 // Reads the header from the stream's position, field by field; a field past the end reads as 0.
 void streamGetFirmwareHeader(VXFirmwareHeader& header, std::istream& in);
+// The same from bytes in memory (fewer than 96: the missing fields read as 0).
+VXFirmwareHeader firmwareHeaderFromBytes(const uint8_t* bytes, size_t count);
 // The header of a file; all zeros when the file cannot be opened.
 VXFirmwareHeader getFirmwareHeader(const std::string& path);
 // Magic "FRMW", a file at least 48 + payload length long, and the payload's 8-bit sum equal to byte 14.
+// A file over kMaxFirmwareFileBytes is not valid either.
 bool isValidFirmwareFile(const std::string& path);
 
 // A firmware file read whole and checked for everything a transfer relies on: the validity
@@ -64,7 +71,8 @@ struct VXFirmwareImage
     // The bytes of section entry i (0..5).
     std::vector<uint8_t> section(int i) const;
 
-    // nullopt for a missing, unreadable or invalid file; `why` says which.
+    // nullopt for a missing, unreadable, oversized or invalid file; `why` says which. The header
+    // is read and checked first; the file is then read in one piece.
     static std::optional<VXFirmwareImage> load(const std::string& path, std::string* why = nullptr);
     static std::optional<VXFirmwareImage> fromBytes(std::vector<uint8_t> bytes, std::string* why = nullptr);
 };
@@ -101,8 +109,10 @@ public:
     static constexpr int kSilenceGiveUpTicks = 100;
     static constexpr int kVersionCheckPauseMs = 30;
     // A block the processor keeps refusing is not sent forever: after this many resends of the
-    // same block the update ends with the failure report.
-    static constexpr int kMaxBlockResends = 3;
+    // same block the update ends with the failure report. Generous, so that a noisy link that
+    // loses a block now and then still gets through; each resend waits for the processor's
+    // answer, so the bound also limits how long a processor that refuses for ever holds it.
+    static constexpr int kMaxBlockResends = 50;
     static constexpr int kSource = 2;
 
     using ProgressFunction = std::function<void(int phase, int done, int total, int source)>;

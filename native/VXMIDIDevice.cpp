@@ -583,6 +583,17 @@ int VXMIDIDevice::firmwareState() const
 
 int32_t VXMIDIDevice::startUpdate(const std::string& path)
 {
+    // The file is read and checked before the device changes mode, off the device lock.
+    std::string why;
+    auto image = VXFirmwareImage::load(path, &why);
+    if (image && !vxboot::versionDigitsValid(image->header)) {
+        // The digits go out as characters '0' + n in the version check; above 9 they are no
+        // digits, and above 79 they would end the boot-loader's message.
+        why = "firmware version " + std::to_string(image->header.major) + "." + std::to_string(image->header.minor)
+            + "." + std::to_string(image->header.patch()) + " has a number above 9";
+        image.reset();
+    }
+    int interval = 0;
     {
         Lock g(_lock);
         if (_mode == ModeTransfer)
@@ -594,12 +605,6 @@ int32_t VXMIDIDevice::startUpdate(const std::string& path)
                 _mode = ModeNormal;
             reportProcessLocked(phase, done, total, source);
         };
-    }
-    std::string why;
-    auto image = VXFirmwareImage::load(path, &why);
-    int interval = 0;
-    {
-        Lock g(_lock);
         if (!image) {
             VFileLog::log("firmware update refused: " + why);
             // A refused file must not leave the queue frozen in firmware mode without a word.

@@ -4,9 +4,22 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+// What a WAV file may be before any of its samples are read: a file decides neither how much
+// memory the library takes nor how long the UI thread waits. A file outside these bounds is
+// refused, as an unreadable one is.
+namespace vxwav {
+inline constexpr double kMinSampleRate = 8000;
+inline constexpr double kMaxSampleRate = 768000;
+inline constexpr int64_t kMaxSeconds = 600;
+// The most sample frames read from a file or produced by a conversion: ten minutes at 48 kHz
+// (115 MB of floats), whatever the rate.
+inline constexpr int64_t kMaxFrames = kMaxSeconds * 48000;
+} // namespace vxwav
+
 // Each channel of `source` resampled from sourceRate to destRate (very high quality, linear
 // phase). The result has (float) length * destRate / sourceRate samples, truncated; equal
-// rates copy the samples exactly. The source is not changed.
+// rates copy the samples exactly. The source is not changed. Rates outside
+// kMinSampleRate..kMaxSampleRate, or a result longer than kMaxFrames, give no samples.
 std::unique_ptr<juce::AudioBuffer<float>> convertSampleRate(const juce::AudioBuffer<float>& source, float sourceRate,
     float destRate);
 

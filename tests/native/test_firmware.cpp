@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -160,6 +163,57 @@ TEST_F(FirmwareFile, ImageRefusesSectionsOutsideTheFile)
     std::string why;
     EXPECT_FALSE(VXFirmwareImage::load(dir.file("nothing.bin"), &why).has_value());
     EXPECT_FALSE(why.empty());
+}
+
+long peakResidentKiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+// A 300 MB file (sparse, so the test costs no disk) that starts with the given bytes.
+void writeLargeFile(const std::string& path, const Bytes& head)
+{
+    vxtest::writeFile(path, head);
+    ASSERT_EQ(truncate(path.c_str(), 300ll << 20), 0);
+}
+
+// Such a file once cost seconds and twice its size in memory on the UI thread before its
+// magic was checked.
+TEST_F(FirmwareFile, ALargeFileIsRefusedAfterItsHeaderOnly)
+{
+    Bytes firmwareHead = vxtest::buildFirmware(sampleSpec());
+    firmwareHead.resize(96);
+    const struct
+    {
+        const char* what;
+        Bytes head;
+        const char* why;
+    } cases[] = {
+        { "no firmware at all", Bytes(96, 0x5A), "no FRMW header" },
+        { "a firmware header on 300 MB", firmwareHead, "larger than 32 MiB" },
+    };
+    for (const auto& c : cases) {
+        writeLargeFile(path, c.head);
+        const long before = peakResidentKiB();
+        EXPECT_FALSE(isValidFirmwareFile(path)) << c.what;
+        std::string why;
+        EXPECT_FALSE(VXFirmwareImage::load(path, &why).has_value()) << c.what;
+        EXPECT_NE(why.find(c.why), std::string::npos) << c.what << ": " << why;
+        EXPECT_LT(peakResidentKiB() - before, 50 * 1024) << c.what << ": KiB of peak memory";
+    }
+}
+
+TEST_F(FirmwareFile, AFileAtTheSizeBoundIsStillRead)
+{
+    // Bytes past the payload are not summed: a file padded to the bound stays valid.
+    vxtest::writeFile(path, vxtest::buildFirmware(sampleSpec()));
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kMaxFirmwareFileBytes)), 0);
+    EXPECT_TRUE(isValidFirmwareFile(path));
+    EXPECT_TRUE(VXFirmwareImage::load(path).has_value());
+    ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(kMaxFirmwareFileBytes + 1)), 0);
+    EXPECT_FALSE(isValidFirmwareFile(path));
 }
 
 } // namespace

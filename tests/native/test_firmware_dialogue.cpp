@@ -237,7 +237,9 @@ TEST_F(Dialogue, QueryReplyNeedsItsLengthOrCommand)
 TEST_F(Dialogue, NegativeAcknowledgementsResendTheBlockAFewTimes)
 {
     struct Case { int naks; int transmissions; bool finishes; };
-    for (const Case& c : { Case { 1, 2, true }, Case { 2, 3, true }, Case { 3, 4, true }, Case { 4, 4, false } }) {
+    // At most kMaxBlockResends (50) resends of one block, then the update ends.
+    for (const Case& c : { Case { 1, 2, true }, Case { 2, 3, true }, Case { 3, 4, true }, Case { 49, 50, true },
+             Case { 50, 51, true }, Case { 51, 51, false } }) {
         SCOPED_TRACE(c.naks);
         Rig rig;
         rig.emu.nakBlock[5] = c.naks; // the second block of the second section

@@ -8,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -64,6 +67,122 @@ juce::AudioBuffer<float> stereoTestSignal(int n, double rate)
         b.setSample(1, i, (i % 7) / 7.0f - 0.5f);
     }
     return b;
+}
+
+// A WAV file written byte by byte, so that its header can say what it likes.
+struct RawWav
+{
+    uint16_t format = 1; // PCM
+    uint16_t channels = 1;
+    uint32_t rate = 44100;
+    uint16_t bits = 16;
+    uint32_t dataClaim = 0xFFFFFFFF; // the data chunk's size field; all-ones: the real size
+    size_t dataBytes = 0; // what really follows
+    bool withData = true;
+
+    std::vector<uint8_t> bytes() const
+    {
+        std::vector<uint8_t> b;
+        auto put = [&](uint64_t v, int n) {
+            for (int i = 0; i < n; ++i)
+                b.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        };
+        auto tag = [&](const char* t) {
+            for (int i = 0; i < 4; ++i)
+                b.push_back(static_cast<uint8_t>(t[i]));
+        };
+        tag("RIFF");
+        put(36 + dataBytes, 4);
+        tag("WAVE");
+        tag("fmt ");
+        put(16, 4);
+        put(format, 2);
+        put(channels, 2);
+        put(rate, 4);
+        put(uint64_t(rate) * channels * bits / 8, 4);
+        put(uint32_t(channels) * bits / 8, 2);
+        put(bits, 2);
+        if (withData) {
+            tag("data");
+            put(dataClaim == 0xFFFFFFFF ? dataBytes : dataClaim, 4);
+        } else {
+            tag("LIST");
+            put(dataBytes, 4);
+        }
+        for (size_t i = 0; i < dataBytes; ++i)
+            b.push_back(static_cast<uint8_t>(i * 37));
+        return b;
+    }
+    std::string write(const vxtest::TempDir& dir, const std::string& name) const
+    {
+        const std::string path = dir.file(name);
+        const auto b = bytes();
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), std::streamsize(b.size()));
+        return path;
+    }
+};
+
+long peakResidentKiB()
+{
+    rusage u {};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
+}
+
+struct HostileCase
+{
+    const char* what;
+    RawWav wav;
+};
+
+class HostileWav : public ::testing::TestWithParam<HostileCase> {};
+
+// Each of these once ended the process, exhausted memory or froze the UI thread for good.
+TEST_P(HostileWav, IsRefusedWithoutTakingMemory)
+{
+    vxtest::TempDir dir;
+    const std::string path = GetParam().wav.write(dir, "hostile.wav");
+    const long before = peakResidentKiB();
+    EXPECT_EQ(getNormalWav(path.c_str()), nullptr);
+    EXPECT_TRUE(getConvertNormalWav(path, 48000).empty());
+    EXPECT_LT(peakResidentKiB() - before, 50 * 1024) << "KiB of peak memory";
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalWav, HostileWav,
+    ::testing::Values(HostileCase { "OneHertz", RawWav { 1, 1, 1, 16, 0xFFFFFFFF, 2000 } },
+        HostileCase { "BelowEightKilohertz", RawWav { 1, 1, 7999, 16, 0xFFFFFFFF, 2000 } },
+        HostileCase { "AboveSevenHundredSixtyEightKilohertz", RawWav { 1, 1, 768001, 16, 0xFFFFFFFF, 2000 } },
+        HostileCase { "TwoThousandChannels", RawWav { 1, 2000, 44100, 32, 0xFFFFFFFF, 16000 } },
+        HostileCase { "NoDataChunk", RawWav { 1, 1, 44100, 16, 0xFFFFFFFF, 64, false } },
+        // Ten minutes and one frame of 8-bit samples at 8 kHz.
+        HostileCase { "LongerThanTenMinutes", RawWav { 1, 1, 8000, 8, 0xFFFFFFFF, 600 * 8000 + 1 } }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+TEST(NormalWav, ADataChunkClaimingMoreThanTheFileHoldsIsReadAsFarAsItGoes)
+{
+    vxtest::TempDir dir;
+    // 108 bytes in all: the header and 64 bytes (32 frames), while the chunk claims 2 GB.
+    const RawWav wav { 1, 1, 44100, 16, 0x7FFFFFF0, 64 };
+    ASSERT_EQ(wav.bytes().size(), 108u);
+    const std::string path = wav.write(dir, "claims.wav");
+    const long before = peakResidentKiB();
+    const char* out = getNormalWav(path.c_str());
+    EXPECT_LT(peakResidentKiB() - before, 50 * 1024) << "KiB of peak memory";
+    ASSERT_NE(out, nullptr);
+    Wav w = readWav(out);
+    EXPECT_EQ(w.samples.getNumSamples(), 32);
+    EXPECT_EQ(w.rate, 44100);
+}
+
+TEST(NormalWav, TheRateBoundsThemselvesAreAccepted)
+{
+    vxtest::TempDir dir;
+    for (uint32_t rate : { 8000u, 768000u }) {
+        const std::string path = RawWav { 1, 1, rate, 16, 0xFFFFFFFF, 2 * rate / 100 }.write(dir, "edge.wav");
+        const char* out = getNormalWav(path.c_str());
+        ASSERT_NE(out, nullptr) << rate;
+        EXPECT_EQ(readWav(out).samples.getNumSamples(), 441) << rate; // 10 ms at 44.1 kHz
+    }
 }
 
 TEST(NormalWav, StereoAt48kBecomesMono24BitAt44k1FromTheLeftChannel)
@@ -140,15 +259,41 @@ TEST(NormalWav, FailuresReturnNullAndLeaveTheEarlierResult)
     EXPECT_EQ(slurp(text), "not a wav file at all");
 }
 
+// getNormalWav in a child process without root's rights (root may write to any file): the
+// child's exit code is 0 when the result was null, 1 when it was a path, 2 when it could not
+// drop its rights.
+int normalWavAsNobody(const std::string& path)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0)
+            _exit(2);
+        _exit(getNormalWav(path.c_str()) == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
 TEST(NormalWav, AReadOnlyFileIsRefused)
 {
-    if (getuid() == 0)
-        GTEST_SKIP() << "root can write any file";
     vxtest::TempDir dir;
-    const std::string in = dir.file("ro.wav");
-    writeWav(in, 44100, 16, stereoTestSignal(100, 44100));
-    chmod(in.c_str(), 0444);
-    EXPECT_EQ(getNormalWav(in.c_str()), nullptr);
+    const std::string readOnly = dir.file("ro.wav");
+    const std::string writable = dir.file("rw.wav");
+    writeWav(readOnly, 44100, 16, stereoTestSignal(100, 44100));
+    writeWav(writable, 44100, 16, stereoTestSignal(100, 44100));
+    chmod(readOnly.c_str(), 0444);
+    if (getuid() != 0) {
+        EXPECT_EQ(getNormalWav(readOnly.c_str()), nullptr);
+        EXPECT_NE(getNormalWav(writable.c_str()), nullptr);
+        return;
+    }
+    // As root (CI runs so), the check runs without root's rights, next to a file the same
+    // user can write, which must work.
+    chmod(dir.path().c_str(), 0755);
+    chmod(writable.c_str(), 0666);
+    EXPECT_EQ(normalWavAsNobody(readOnly), 0);
+    EXPECT_EQ(normalWavAsNobody(writable), 1);
 }
 
 TEST(NormalWav, TheReturnedPathStaysValidUntilTheNextCall)
@@ -191,7 +336,10 @@ TEST_P(ConvertLength, FollowsTheSinglePrecisionLengthRule)
 INSTANTIATE_TEST_SUITE_P(SampleRate, ConvertLength,
     ::testing::Values(LengthCase { 1, 10000, 44100, 48000, 10884 }, LengthCase { 2, 48000, 48000, 44100, 44100 },
         LengthCase { 1, 0, 44100, 48000, 0 }, LengthCase { 0, 100, 44100, 48000, -1 },
-        LengthCase { 1, 1000, 96000, 44100, 459 }));
+        LengthCase { 1, 1000, 96000, 44100, 459 },
+        // Rates no WAV may have give nothing instead of a length that overflows.
+        LengthCase { 1, 1000, 1, 48000, 0 }, LengthCase { 1, 1000, 44100, 1e9f, 0 },
+        LengthCase { 1, 1000000, 8000, 768000, 0 }));
 
 TEST(SampleRate, ASineKeepsItsShapeAndTheSourceIsUntouched)
 {

@@ -236,8 +236,18 @@ TEST_F(Update, RejectedFilesRestoreNormalModeAndSayItFailed)
     auto badSum = vxtest::buildFirmware(spec());
     badSum[200] ^= 0x01;
     vxtest::writeFile(dir.file("badsum.bin"), badSum);
+    // Version numbers that are no single digit: the version check would carry bytes that are
+    // no digits (80 and above would even end its message).
+    auto minor10 = spec();
+    minor10.minor = 10;
+    auto patch80 = spec();
+    patch80.patch = 80;
+    auto major255 = spec();
+    major255.major = 255;
 
-    for (const std::string& path : { dir.file("missing.bin"), dir.path().string(), dir.file("badsum.bin"), dir.file("outside.bin"), std::string() }) {
+    for (const std::string& path : { dir.file("missing.bin"), dir.path().string(), dir.file("badsum.bin"),
+             dir.file("outside.bin"), std::string(), write(minor10, "minor10.bin"), write(patch80, "patch80.bin"),
+             write(major255, "major255.bin") }) {
         SCOPED_TRACE(path);
         progress.clear();
         EXPECT_EQ(deviceStartUpdate(d, path.c_str()), -2);
