@@ -32,9 +32,13 @@ public:
         const uint64_t bits = take(8);
         return bits == ~0ull ? -1.0 : std::bit_cast<double>(bits);
     }
-    double float32()
+    double float32(uint32_t& bits)
     {
-        const uint32_t bits = static_cast<uint32_t>(take(4));
+        bits = static_cast<uint32_t>(take(4));
+        return float32Value(bits);
+    }
+    static double float32Value(uint32_t bits)
+    {
         return bits == 0xFFFFFFFFu ? -1.0 : static_cast<double>(std::bit_cast<float>(bits));
     }
     size_t position() const { return _pos; }
@@ -88,8 +92,8 @@ std::optional<ToneCatchFile> ToneCatchFile::fromBytes(const uint8_t* data, size_
         v = r.float64();
     for (double& v : d.filter2Den)
         v = r.float64();
-    for (double& v : d.shaper)
-        v = r.float32();
+    for (int i = 0; i < 4; ++i)
+        d.shaper[i] = r.float32(d.shaperBits[i]);
     d.range1.start = r.int32();
     d.range1.count = r.int32();
     d.range2.start = r.int32();
@@ -120,8 +124,13 @@ ToneCatchBytes ToneCatchFile::toBytes() const
     putDoubles(data.filter1Den, 2);
     putDoubles(data.filter2Num, 3);
     putDoubles(data.filter2Den, 2);
-    for (double v : data.shaper)
-        put(out, std::bit_cast<uint32_t>(static_cast<float>(v)), 4);
+    for (int i = 0; i < 4; ++i) {
+        const double v = data.shaper[i];
+        // All ones read as -1.0 and are written as -1.0, as the format has it.
+        const bool asRead = data.shaperBits[i] != 0xFFFFFFFFu
+            && std::bit_cast<uint64_t>(Reader::float32Value(data.shaperBits[i])) == std::bit_cast<uint64_t>(v);
+        put(out, asRead ? data.shaperBits[i] : std::bit_cast<uint32_t>(static_cast<float>(v)), 4);
+    }
     put(out, static_cast<uint32_t>(data.range1.start), 4);
     put(out, static_cast<uint32_t>(data.range1.count), 4);
     put(out, static_cast<uint32_t>(data.range2.start), 4);

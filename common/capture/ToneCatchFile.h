@@ -35,6 +35,11 @@ struct ToneCatchData {
     double filter2Num[3] = { 0.0, 0.0, 0.0 };
     double filter2Den[2] = { 0.0, 0.0 };
     double shaper[4] = { 0.0, 0.0, 0.0, 0.0 }; // held as doubles, stored as float32
+    // The float32 patterns the shaper values were read from. A value that is still the one read
+    // is written back with its own pattern: the way through double would turn a signalling NaN
+    // into a quiet one, and a record read and written again must stay byte for byte the same
+    // (all ones alone read as -1.0 and come back as -1.0, as in every float field).
+    uint32_t shaperBits[4] = { 0, 0, 0, 0 };
     ToneCatchArr range1;
     ToneCatchArr range2;
 };

@@ -192,6 +192,29 @@ TEST(ToneCatchFileFormat, OneByteFieldsAreSignedAndWrittenAsTheirLowByte)
     EXPECT_EQ(f->toBytes(), b);
 }
 
+TEST(ToneCatchFileFormat, EveryNaNOfTheShaperComesBackBitForBit)
+{
+    Bytes b = handBuiltCapture();
+    const uint32_t patterns[4] = { 0x7F800001u, 0xFFA00000u, 0x7FC00000u, 0x7F812345u }; // signalling, quiet
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k)
+            b[104 + 4 * i + k] = static_cast<uint8_t>(patterns[i] >> (8 * k));
+    const uint16_t crc = crc16Modbus(b.data() + 12, kRecordSize - 12);
+    b[8] = static_cast<uint8_t>(crc >> 8);
+    b[9] = static_cast<uint8_t>(crc & 0xFF);
+    const auto f = ToneCatchFile::fromBytes(b);
+    ASSERT_TRUE(f);
+    EXPECT_TRUE(std::isnan(f->data.shaper[0]));
+    EXPECT_EQ(f->toBytes(), b);
+    EXPECT_TRUE(captureIsIntact(f->toBytes().data(), b.size()));
+    // A value changed in memory is written as the new value.
+    ToneCatchFile changed = *f;
+    changed.data.shaper[0] = 0.25;
+    const Bytes out = changed.toBytes();
+    EXPECT_EQ(std::bit_cast<float>(*reinterpret_cast<const uint32_t*>(out.data() + 104)), 0.25f);
+    EXPECT_TRUE(std::equal(out.begin() + 108, out.end(), b.begin() + 108));
+}
+
 TEST(ToneCatchFileFormat, AllOnesFloatFieldsReadAsMinusOne)
 {
     Bytes b = handBuiltCapture();

@@ -243,6 +243,20 @@ TEST(EstimatorModel, ImpulseResponsesApplyAroundTheWaveshaperAndTheRemainderBloc
     }
 }
 
+TEST(EstimatorModel, ARunLeavesBothBiquadStatesAsTheirFiltersEnded)
+{
+    auto k = estimatorAt(48000.0f);
+    std::vector<float> x(480, 0.05f);
+    x[478] = 0.02f;
+    k->simulateModel(x.data(), 480, false);
+    // The identity pre-filter's state is the scaled input: w[n-1], w[n-1], w[n-2].
+    EXPECT_DOUBLE_EQ(k->preBiquadState[0], 1000.0 * double(0.05f));
+    EXPECT_DOUBLE_EQ(k->preBiquadState[1], 1000.0 * double(0.05f));
+    EXPECT_DOUBLE_EQ(k->preBiquadState[2], 1000.0 * double(0.02f));
+    EXPECT_NE(k->postBiquadState[0], 0.0);
+    EXPECT_EQ(k->postBiquadState[0], k->postBiquadState[1]);
+}
+
 TEST(EstimatorModel, DefaultPostFilterRemovesAnOffset)
 {
     auto k = estimatorAt(48000.0f);
