@@ -5,7 +5,9 @@
 //     the tick, not our code.
 //   BM_AnswerToNotice: a packet the emulator sends until its notice is delivered on the UI thread
 //     (input thread, reassembly, post to the app's port, the port listener, the event bus).
-// Each repetition is one message; the aggregates give the median.
+//   BM_PlugToConnection: a processor plugged in while the app scans every second, until the
+//     connection is announced on the UI thread.
+// Each repetition is one message (one plug); the aggregates give the median.
 #include "support/LinkRig.h"
 
 #include <benchmark/benchmark.h>
@@ -88,6 +90,26 @@ void BM_AnswerToNotice(benchmark::State& state)
 }
 BENCHMARK(BM_AnswerToNotice)->Iterations(1)->Repetitions(100)->UseManualTime()->ReportAggregatesOnly(true)
     ->Unit(benchmark::kMicrosecond);
+
+// A processor plugged in while the app scans once a second: from the plug to the "connecting"
+// state on the UI thread. Between one and two scan ticks by design.
+void BM_PlugToConnection(benchmark::State& state)
+{
+    for (auto _ : state) {
+        LinkRig rig(1000);
+        rig.manager().startScanTimer();
+        vxtest::spinFor(300);
+        const auto plugged = Clock::now();
+        emu::EmulatedProcessor proc(*rig.ports, "Oriska II MIDI");
+        if (!rig.connect(1, 5000)) {
+            state.SkipWithError("the processor was not found");
+            return;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - plugged).count());
+    }
+}
+BENCHMARK(BM_PlugToConnection)->Iterations(1)->Repetitions(5)->UseManualTime()->ReportAggregatesOnly(true)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

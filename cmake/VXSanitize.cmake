@@ -1,13 +1,14 @@
 # VX_SANITIZE=address;undefined instruments every target of this build, JUCE included,
-# so the sanitizer runtime sees all allocations.
+# so the sanitizer runtime sees all allocations. No sanitizer report is only printed: every one
+# ends the program (-fno-sanitize-recover=all), so a test or fuzz run with a report fails.
 if(VX_SANITIZE)
   set(_vx_san "")
   foreach(s IN LISTS VX_SANITIZE)
     list(APPEND _vx_san "-fsanitize=${s}")
   endforeach()
   list(JOIN _vx_san " " _vx_san_flags)
-  set(CMAKE_C_FLAGS "${CMAKE_C_FLAGS} ${_vx_san_flags} -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
-  set(CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS} ${_vx_san_flags} -fno-omit-frame-pointer -fno-sanitize-recover=undefined")
+  set(CMAKE_C_FLAGS "${CMAKE_C_FLAGS} ${_vx_san_flags} -fno-omit-frame-pointer -fno-sanitize-recover=all")
+  set(CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS} ${_vx_san_flags} -fno-omit-frame-pointer -fno-sanitize-recover=all")
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} ${_vx_san_flags}")
   set(CMAKE_SHARED_LINKER_FLAGS "${CMAKE_SHARED_LINKER_FLAGS} ${_vx_san_flags}")
 endif()
@@ -18,7 +19,7 @@ if(VX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VX_FUZZ needs clang: configure with CC=clang CXX=clang++")
   endif()
-  set(_vx_fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer")
+  set(_vx_fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
   set(CMAKE_C_FLAGS "${CMAKE_C_FLAGS} ${_vx_fuzz_flags}")
   set(CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS} ${_vx_fuzz_flags}")
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -fsanitize=address,undefined")

@@ -117,7 +117,7 @@ int DeviceManager::sendMidiMessage(void* device, uint32_t address, const uint8_t
     auto fn = tools().sendMidiMessage();
     if (fn == nullptr)
         return -1;
-    return fn(device, static_cast<int32_t>(address), const_cast<uint8_t*>(data), length, kind);
+    return fn(device, static_cast<int32_t>(address), data, length, kind);
 }
 
 bool DeviceManager::checkDeviceConnecting(void* device)
@@ -243,7 +243,8 @@ void DeviceManager::_handleNativeMessage(const RuntimeValue& message)
         onDataReceived4(asPointer(items[2].integer), i32(3));
         break;
     case NativeMessageKind::receive:
-        onDataReceived3(asPointer(items[2].integer), u32(3), asPointer(items[4].integer), u32(5), i32(6));
+        onDataReceived3(asPointer(items[2].integer), u32(3), static_cast<const uint8_t*>(asPointer(items[4].integer)), u32(5),
+                        i32(6));
         break;
     case NativeMessageKind::process:
         onDataReceivedPrecess(asPointer(items[2].integer), i32(3), i32(4), i32(5), i32(6));
@@ -269,12 +270,14 @@ void DeviceManager::onDataReceived2(const int32_t* indices, int32_t count)
                                             : std::span<const int32_t>(indices, static_cast<size_t>(count)));
 }
 
-void DeviceManager::onDataReceived3(void* device, uint32_t address, void* data, uint32_t length, int32_t type)
+void DeviceManager::onDataReceived3(void* device, uint32_t address, const uint8_t* data, uint32_t length, int32_t type)
 {
+    // The library allocated the buffer and handed it over with the message: it is ours to free.
+    void* buffer = const_cast<uint8_t*>(data);
     if (_reviceCallback)
-        _reviceCallback(device, address, data, length, type);
+        _reviceCallback(device, address, buffer, length, type);
     else
-        std::free(data);
+        std::free(buffer);
 }
 
 void DeviceManager::onDataReceived4(void* device, int32_t state)

@@ -79,7 +79,7 @@ public:
     // The callables the library is given; each forwards to its slot.
     static void onDataReceived1(const int32_t* indices, int32_t count);
     static void onDataReceived2(const int32_t* indices, int32_t count);
-    static void onDataReceived3(void* device, uint32_t address, void* data, uint32_t length, int32_t type);
+    static void onDataReceived3(void* device, uint32_t address, const uint8_t* data, uint32_t length, int32_t type);
     static void onDataReceived4(void* device, int32_t state);
     static void onDataReceived5(void* device, int32_t messageId, int32_t status, int32_t address);
     static void onDataReceivedPrecess(void* device, int32_t phase, int32_t done, int32_t total, int32_t source);

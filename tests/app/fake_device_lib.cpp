@@ -41,7 +41,7 @@ int64_t fnAddress(F f)
 
 #define FAKE_EXPORT extern "C" __attribute__((visibility("default")))
 
-FAKE_EXPORT intptr_t InitRuntimeApiDL(void* data)
+FAKE_EXPORT int64_t InitRuntimeApiDL(void* data)
 {
     ++fake.initCalls;
     fake.block = static_cast<const RuntimeApiData*>(data);
@@ -82,7 +82,7 @@ FAKE_EXPORT int32_t deviceProcessCallback(void* device, VXProcessCallback cb)
     fake.process = cb;
     return 0;
 }
-FAKE_EXPORT int32_t sendMidiMessage(void* device, int32_t address, void* data, int32_t length, int32_t kind)
+FAKE_EXPORT int32_t sendMidiMessage(void* device, int32_t address, const uint8_t* data, int32_t length, int32_t kind)
 {
     if (device == nullptr)
         return -1;
@@ -117,13 +117,13 @@ FAKE_EXPORT bool checkDeviceNeedUpdateBoot(void*, const char* path, int32_t a, i
     return true;
 }
 // Compression stand-in: reverses the bytes; decompression refuses anything starting with 0xFF.
-FAKE_EXPORT int32_t toolStartCompress(uint8_t* src, int32_t length, uint8_t* dst)
+FAKE_EXPORT int32_t toolStartCompress(const uint8_t* src, int32_t length, uint8_t* dst)
 {
     for (int32_t i = 0; i < length; ++i)
         dst[i] = src[length - 1 - i];
     return length;
 }
-FAKE_EXPORT int32_t toolStartDecompress(uint8_t* src, int32_t length, uint8_t* dst)
+FAKE_EXPORT int32_t toolStartDecompress(const uint8_t* src, int32_t length, uint8_t* dst)
 {
     if (length > 0 && src[0] == 0xFF)
         return -1;

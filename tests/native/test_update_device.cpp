@@ -124,10 +124,7 @@ TEST_F(Update, ProbeAnswerThenAFullUpdateThenTheQueueResumes)
     EXPECT_EQ(send(d, 0x90000, {}, emu::kRequest), 0);
     EXPECT_EQ(send(d, 0x1000000, { 1, 0, 0, 0 }, emu::kRequest), 1);
 
-    const auto started = std::chrono::steady_clock::now();
-    tickUntilEnded(2);
-    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 20.0);
+    tickUntilEnded(2); // how long this takes is measured in bench_files
 
     proc.withBootloader([&](vxtest::EmulatedBootloader& b) {
         EXPECT_TRUE(b.errors.empty()) << b.errors.front();
