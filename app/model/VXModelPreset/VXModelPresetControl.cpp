@@ -994,17 +994,22 @@ void VXModelPresetControl::copySlotFollow(int from, int to)
 
 void VXModelPresetControl::setVol(double volume)
 {
+    // The scene volume travels as 16 bits: a value that does not fit is refused, not wrapped.
+    const double scaled = std::trunc(volume * 100);
+    setVolWithInt(scaled >= INT16_MIN && scaled <= INT16_MAX ? int(scaled) : INT32_MIN);
+}
+
+void VXModelPresetControl::setVolWithInt(int volume)
+{
     const Operation op(*this);
     const int s = _curretScene;
     if (s < 0 || s > 4) {
         qDebug().noquote() << "scene index error";
         return;
     }
-    // The scene volume travels as 16 bits: a value that does not fit is refused, not wrapped.
-    const double scaled = std::trunc(volume * 100);
-    if (!validScene(s) || !has(_curretPreset->scene.patchVol, s) || !(scaled >= INT16_MIN && scaled <= INT16_MAX))
+    if (!validScene(s) || !has(_curretPreset->scene.patchVol, s) || volume < INT16_MIN || volume > INT16_MAX)
         return;
-    const int v = int(scaled);
+    const int v = volume;
     if (!isQX510AndAfterTime1OrNotQx510() || s == 0)
         changeSceneToNotEmpty(s, 0, s);
     else
@@ -1171,6 +1176,8 @@ void VXModelPresetControl::savePreset(int index, const QString& name)
         _curretPreset->presetInfo.name = name;
         _changes.info = true;
     }
+    // The saved patch is stored under that name: its list row shows it at once.
+    renameListRow(index, name);
 }
 
 void VXModelPresetControl::renameListRow(int index, const QString& name)

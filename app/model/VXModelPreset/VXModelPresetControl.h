@@ -246,7 +246,10 @@ public:
     void copySlotFollow(int from, int to);
 
     // ---- scenes ---------------------------------------------------------------------------
+    // The volume as a fraction of 100 (v / 100 x 100, cut to a whole number: 0.29 gives 28).
     void setVol(double volume);
+    // The whole-number volume v, written exactly, with setVol's scene rules.
+    void setVolWithInt(int volume);
     void setBpmWithInt(int tempo);
     void changeScene(int scene);
     void checkAndResetFollow(int scene);
@@ -260,6 +263,7 @@ public:
     void changeCurretIndex(int index);
     void requestPresetExportWithIndex(int index);
     bool presetRename(int index, const QString& name);
+    // Saves the current patch as patch `index` under `name`; that list row takes the name.
     void savePreset(int index, const QString& name);
     void copyPreset(int destination, int source);
     void movePreset(int newIndex, int oldIndex);

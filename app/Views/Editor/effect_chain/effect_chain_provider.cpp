@@ -1,0 +1,311 @@
+#include "Views/Editor/effect_chain/effect_chain_provider.h"
+
+#include "Views/Editor/editor_session.h"
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "thirdTools/EventBus/global_event_bus.h"
+#include "thirdTools/EventBus/vx_events.h"
+
+namespace {
+
+std::unique_ptr<EffectChainProvider>& instanceSlot()
+{
+    static std::unique_ptr<EffectChainProvider> s;
+    return s;
+}
+
+constexpr int kSlotsPerRow = 6;
+constexpr int kEndOfRowA = 6;
+
+QString fileName(const QString& categoryName) { return categoryName.toLower(); }
+
+QString blanksAsUnderscores(QString path) { return path.replace(QLatin1Char(' '), QLatin1Char('_')); }
+
+const char* boolText(bool b) { return b ? "true" : "false"; }
+
+} // namespace
+
+QString toString(EffectType type)
+{
+    switch (type) {
+    case EffectType::effect: return QStringLiteral("EffectType.effect");
+    case EffectType::none: return QStringLiteral("EffectType.none");
+    case EffectType::split: return QStringLiteral("EffectType.split");
+    case EffectType::mix: return QStringLiteral("EffectType.mix");
+    case EffectType::input: return QStringLiteral("EffectType.input");
+    case EffectType::output: return QStringLiteral("EffectType.output");
+    case EffectType::placeholder: return QStringLiteral("EffectType.placeholder");
+    }
+    return {};
+}
+
+QString EffectItem::toString() const
+{
+    return QStringLiteral("EffectItem(listIndex: %1, canDrag: %2, effectType: %3, realIndex: %4, isVisibity: %5, "
+                          "canAccecpt: %6, hasDrag: %7, hasClick: %8)")
+        .arg(listIndex)
+        .arg(QLatin1String(boolText(canDrag)), ::toString(effectType))
+        .arg(realIndex)
+        .arg(QLatin1String(boolText(isVisibity)), QLatin1String(boolText(canAccecpt)), QLatin1String(boolText(hasDrag)),
+             QLatin1String(boolText(hasClick)));
+}
+
+EffectChainProvider& EffectChainProvider::sharedInstance()
+{
+    if (!instanceSlot())
+        instanceSlot().reset(new EffectChainProvider());
+    auto& provider = *instanceSlot();
+    // A controller made again (tests) is followed again.
+    auto& control = VXModelPresetControl::sharedInstance();
+    if (provider._control != &control)
+        provider.follow(control);
+    return provider;
+}
+
+EffectChainProvider* EffectChainProvider::existing() { return instanceSlot().get(); }
+
+void EffectChainProvider::resetSharedInstance() { instanceSlot().reset(); }
+
+EffectChainProvider::EffectChainProvider()
+    : _aInputItem(makeFixed(EffectType::input, 0, 0, false, false, true))
+    , _aOutputItem(makeFixed(EffectType::output, 0, 0, false, true, true))
+    , _bInputItem(makeFixed(EffectType::input, 1, 0, true, false, true))
+    , _bOutputItem(makeFixed(EffectType::output, 1, 0, true, false, true))
+    , _splitPlaceholder(makeFixed(EffectType::placeholder, 1, -1, false, true, false))
+    , _mixPlaceholder(makeFixed(EffectType::placeholder, 1, -1, false, true, false))
+{
+}
+
+void EffectChainProvider::follow(VXModelPresetControl& control)
+{
+    if (_control)
+        disconnect(_control, nullptr, this, nullptr);
+    _control = &control;
+    connect(&control, &VXModelPresetControl::effectChainRefresh, this, &EffectChainProvider::refresh);
+}
+
+EffectItemRef EffectChainProvider::makeFixed(EffectType type, int row, int realIndex, bool canDrag, bool canAccept,
+                                             bool canClick)
+{
+    auto item = std::make_shared<EffectItem>();
+    item->effectType = type;
+    item->listIndex = row;
+    item->realIndex = realIndex;
+    item->canDrag = canDrag;
+    item->canAccecpt = canAccept;
+    item->canClick = canClick;
+    return item;
+}
+
+EffectItemRef EffectChainProvider::makeSlotElement(int row) const
+{
+    return makeFixed(EffectType::effect, row, -1, true, true, true);
+}
+
+const QList<double>& EffectChainProvider::splitMode1Param()
+{
+    static const QList<double> p{100, 100, 46, 0, 0, 0, 0, 0, 0, 0};
+    return p;
+}
+
+const QList<double>& EffectChainProvider::splitMode2Param()
+{
+    static const QList<double> p{100, 0, 100, 0, 0, 0, 0, 0, 0, 0};
+    return p;
+}
+
+bool EffectChainProvider::canEditModelWithScene() const
+{
+    const auto& c = VXModelPresetControl::sharedInstance();
+    return c.curretPreset() != nullptr && c.curretScene() == 0;
+}
+
+void EffectChainProvider::initData()
+{
+    const auto& c = VXModelPresetControl::sharedInstance();
+    const auto preset = c.curretPreset();
+
+    _list.clear();
+    for (int row = 0; row < 2; ++row) {
+        EffectList l;
+        for (int k = 0; k < kSlotsPerRow; ++k)
+            l.items.append(makeSlotElement(row));
+        _list.append(l);
+    }
+
+    // Chain positions; a dragged slot keeps its drag mark across the rebuild.
+    int position = 0;
+    for (auto& row : _list)
+        for (auto& item : row.items)
+            if (item->isSlot()) {
+                item->realIndex = position++;
+                if (_dragItem && _dragItem->realIndex == item->realIndex)
+                    item->hasDrag = _dragItem->hasDrag;
+            }
+
+    const int a = preset ? preset->temp.splitNodeAddr : -1;
+    const int b = preset ? preset->temp.mixerNodeAddr : -1;
+
+    _aOutputItem->isVisibity = a != kEndOfRowA;
+    _bInputItem->isVisibity = true;
+    _splitItem.reset();
+    if (a >= 0 && a <= kEndOfRowA) {
+        _splitItem = makeFixed(EffectType::split, 0, a, true, true, false);
+        _splitItem->hasClick = _splitHasClick;
+        _bInputItem->isVisibity = false;
+    }
+    _bOutputItem->isVisibity = true;
+    _mixItem.reset();
+    if (b >= 0 && b <= kEndOfRowA) {
+        _mixItem = makeFixed(EffectType::mix, 0, b, true, true, false);
+        _mixItem->hasClick = _mixHasClick;
+        _bOutputItem->isVisibity = false;
+    }
+
+    auto& rowA = _list[0].items;
+    if (_splitItem)
+        rowA.insert(std::min<qsizetype>(_splitItem->realIndex, rowA.size()), _splitItem);
+    if (_mixItem)
+        rowA.insert(std::min<qsizetype>(_mixItem->realIndex + (_splitItem ? 1 : 0), rowA.size()), _mixItem);
+
+    auto& rowB = _list[1].items;
+    rowB.removeAll(_splitPlaceholder);
+    rowB.removeAll(_mixPlaceholder);
+    if (_splitItem)
+        rowB.prepend(_splitPlaceholder);
+    if (_mixItem)
+        rowB.append(_mixPlaceholder);
+
+    int logic = 0;
+    for (auto& row : _list)
+        for (auto& item : row.items)
+            item->logicIndex = logic++;
+
+    if (preset) {
+        const auto& t = preset->temp;
+        if (!t.inputSource.isEmpty() && !t.outputSource.isEmpty()) {
+            if (t.outputSource.first() == 2)
+                _bChainState = EffectState::active;
+            else if (t.inputSource.last() == 6 && !_splitItem)
+                _bChainState = EffectState::inActive;
+            else
+                _bChainState = EffectState::active;
+        }
+        for (auto& item : rowB)
+            item->effectState = _bChainState;
+    }
+
+    _aOutputItem->canClick = !_splitItem || _splitItem->realIndex < kEndOfRowA;
+    _bInputItem->canClick = !_splitItem;
+    _bOutputItem->canClick = !_mixItem;
+}
+
+void EffectChainProvider::refresh() { Q_EMIT changed(); }
+
+void EffectChainProvider::operateOnTap(const EffectItemRef& item)
+{
+    setOperateCancelClick();
+    if (!item)
+        return;
+    item->hasClick = true;
+    _hasNodeClick = true;
+    if (item->effectType == EffectType::split)
+        _splitHasClick = true;
+    if (item->effectType == EffectType::mix)
+        _mixHasClick = true;
+    _showOperatePanel = true;
+    refresh();
+}
+
+void EffectChainProvider::setOperateCancelClick()
+{
+    _hasNodeClick = false;
+    for (const auto& node : {_aInputItem, _aOutputItem, _bInputItem, _bOutputItem, _splitItem, _mixItem})
+        if (node)
+            node->hasClick = false;
+    _splitHasClick = false;
+    _mixHasClick = false;
+    _showOperatePanel = false;
+    refresh();
+}
+
+void EffectChainProvider::bChainStateReset() { _bChainState = EffectState::active; }
+
+void EffectChainProvider::bChainStateToNone() { _bChainState = EffectState::inActive; }
+
+void EffectChainProvider::tapSlot(int position)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    VXEditorSession::selectPosition(position);
+    setOperateCancelClick();
+    VXAlgorithmRefreshEvent announce;
+    announce.category = c.getCurretCategoryID(position);
+    announce.modelCode = c.getAlgIDWithSlotID(c.getSlotID(position));
+    auto& bus = GlobalEventBus::sharedInstance().event();
+    bus.fire(announce);
+    bus.fire(TextEvent(QStringLiteral("slotTime")));
+}
+
+void EffectChainProvider::toggleSlot(int position)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    const int slot = c.getSlotID(position);
+    const int scene = c.curretScene();
+    c.setModelSwitch(scene, slot, c.getModelSwitch(scene, slot) != 0 ? 0 : 1, true);
+    refresh();
+}
+
+VXChainSlotLook EffectChainProvider::slotLook(int position) const
+{
+    const auto& c = VXModelPresetControl::sharedInstance();
+    VXChainSlotLook look;
+    look.slot = c.getSlotID(position);
+    look.category = c.getCategoryIDWithSlotID(look.slot);
+    look.state = c.getModelSwitch(c.curretScene(), look.slot);
+    const auto name = look.category >= 0 ? VXModelManagerCenter::sharedInstance().getCategoryName(look.category)
+                                         : std::nullopt;
+    look.occupied = name.has_value();
+    if (!look.occupied) {
+        look.icon = addButtonPath();
+        return look;
+    }
+    look.categoryName = *name;
+    look.icon = chainIconPath(*name, look.state);
+    look.button = chainButtonPath(*name, look.state != 0);
+    return look;
+}
+
+QString EffectChainProvider::chainIconPath(const QString& categoryName, int state)
+{
+    const QString suffix = state == 2 ? QStringLiteral("_on2.png") : state != 0 ? QStringLiteral("_on.png")
+                                                                                : QStringLiteral("_off.png");
+    return blanksAsUnderscores(QStringLiteral("assets/image/Edit-EffectChain/edit_chain_icon_") + fileName(categoryName)
+                               + suffix);
+}
+
+QString EffectChainProvider::chainButtonPath(const QString& categoryName, bool on)
+{
+    if (!on)
+        return QStringLiteral("assets/image/Edit-EffectChain/edit_chain_btn_module_off.png");
+    return blanksAsUnderscores(QStringLiteral("assets/image/Edit-EffectChain/edit_chain_btn_") + fileName(categoryName)
+                               + QStringLiteral("_on.png"));
+}
+
+QString EffectChainProvider::addButtonPath()
+{
+    return QStringLiteral("assets/image/Edit-EffectChain/edit_chain_btn_add_module.png");
+}
+
+void EffectChainProvider::setCopyData(VXCopiedSlot copy)
+{
+    _copy = std::move(copy);
+    Q_EMIT copyDataChanged();
+}
+
+void EffectChainProvider::clearCopyData()
+{
+    if (!_copy)
+        return;
+    _copy.reset();
+    Q_EMIT copyDataChanged();
+}

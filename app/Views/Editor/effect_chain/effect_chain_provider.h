@@ -1,0 +1,165 @@
+// The app-wide state of the effect chain view: two rows of view elements derived from the current
+// patch (its chain order and routing), the routing-node selection, the state of row B and the
+// effect slot held for pasting. It keeps no copy of the patch: initData derives the rows again.
+//
+// changed() is the notify: every view that reads the chain state refreshes on it. It follows the
+// current-patch controller's effectChainRefresh, and refresh() raises it for the page's own
+// reasons (routing and scene-state notices, a model choice).
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class VXModelPresetControl;
+
+enum class EffectType { effect, none, split, mix, input, output, placeholder };
+enum class EffectState { active, inActive };
+enum class WillAcceptState { left, middle, right };
+
+QString toString(EffectType type);
+
+// One element of the chain view.
+struct EffectItem {
+    int listIndex = 0;                // 0 row A, 1 row B
+    bool canDrag = false;
+    EffectType effectType = EffectType::effect;
+    int realIndex = -1;               // slot: chain position; split/mix: node address; in/out: 0
+    bool isVisibity = true;
+    bool canAccecpt = false;
+    bool canClick = true;
+    bool hasDrag = false;
+    bool hasClick = false;
+    int logicIndex = -1;              // place in row A followed by row B
+    EffectState effectState = EffectState::active;
+    bool isHover = false;
+
+    bool isSlot() const { return effectType == EffectType::effect || effectType == EffectType::none; }
+    QString toString() const;
+};
+using EffectItemRef = std::shared_ptr<EffectItem>;
+
+struct EffectList {
+    QList<EffectItemRef> items;
+};
+
+// A copied effect slot: what a paste puts into another slot.
+struct VXCopiedSlot {
+    int slotId = -1;
+    int category = -1;
+    int state = 0;
+    int64_t modelCode = 0;
+    QList<double> params;
+
+    bool operator==(const VXCopiedSlot&) const = default;
+};
+
+// What the chain view draws for one slot element (derived, never stored).
+struct VXChainSlotLook {
+    int slot = -1;               // slot number at the chain position, -1 without a patch
+    int category = -1;           // category index, -1 when empty
+    QString categoryName;        // empty when the catalogue lacks the index
+    int state = 0;               // on/off state in the current scene (0, 1 or 2)
+    bool occupied = false;       // a category the catalogue knows
+    QString icon;                // picture path (add image for an empty slot)
+    QString button;              // on/off button picture (occupied slots only)
+};
+
+class EffectChainProvider : public QObject {
+    Q_OBJECT
+public:
+    // Made the first time a component looks it up; follows the current-patch controller.
+    static EffectChainProvider& sharedInstance();
+    // The one made so far, or null (nothing is made by asking).
+    static EffectChainProvider* existing();
+    static void resetSharedInstance(); // tests
+
+    // ---- rows ---------------------------------------------------------------------------------
+    // Rebuilds the rows, the nodes and the row-B state from the current patch.
+    void initData();
+    const QList<EffectList>& list() const { return _list; }
+    EffectItemRef splitItem() const { return _splitItem; }
+    EffectItemRef mixItem() const { return _mixItem; }
+    const EffectItemRef& aInputItem() const { return _aInputItem; }
+    const EffectItemRef& aOutputItem() const { return _aOutputItem; }
+    const EffectItemRef& bInputItem() const { return _bInputItem; }
+    const EffectItemRef& bOutputItem() const { return _bOutputItem; }
+    const EffectItemRef& splitPlaceholder() const { return _splitPlaceholder; }
+    const EffectItemRef& mixPlaceholder() const { return _mixPlaceholder; }
+    EffectState bChainState() const { return _bChainState; }
+    static const QList<double>& splitMode1Param();
+    static const QList<double>& splitMode2Param();
+
+    // ---- flags ----------------------------------------------------------------------------------
+    bool hasNodeClick() const { return _hasNodeClick; }
+    bool showOperatePanel() const { return _showOperatePanel; }
+    bool changeFromPanel() const { return _changeFromPanel; }
+    void setChangeFromPanel(bool fromPanel) { _changeFromPanel = fromPanel; }
+    bool isDragging() const { return _isDragging; }
+
+    // A patch is loaded and scene 0 is the current scene: models, order and routing may change.
+    bool canEditModelWithScene() const;
+
+    // ---- operations -----------------------------------------------------------------------------
+    // Notify.
+    void refresh();
+    // Selects a routing node (its element), shows the routing panel.
+    void operateOnTap(const EffectItemRef& item);
+    // Clears the node selection and closes the routing panel.
+    void setOperateCancelClick();
+    void bChainStateReset();
+    void bChainStateToNone();
+
+    // The slot tap: chain position p becomes the selected position (notice 0x1040001), the node
+    // selection is cleared, the slot's model is announced (VXAlgorithmRefreshEvent) and "slotTime"
+    // is fired so the slot's processing time is read.
+    void tapSlot(int position);
+    // The on/off button of the slot at chain position p in the current scene: written at once
+    // (0x1090004), in every scene.
+    void toggleSlot(int position);
+    // What a slot element shows.
+    VXChainSlotLook slotLook(int position) const;
+    // Picture paths of a category's chain icon (state 0 off, 1 on, 2 the second on-state) and of
+    // the on/off button.
+    static QString chainIconPath(const QString& categoryName, int state);
+    static QString chainButtonPath(const QString& categoryName, bool on);
+    static QString addButtonPath();
+
+    // ---- copy buffer ---------------------------------------------------------------------------
+    const std::optional<VXCopiedSlot>& copyData() const { return _copy; }
+    void setCopyData(VXCopiedSlot slot);
+    // Forgets the copied slot: nothing can be pasted (the processor went away).
+    void clearCopyData();
+
+Q_SIGNALS:
+    // The notify: the chain state or what it derives from changed.
+    void changed();
+    void copyDataChanged();
+
+private:
+    EffectChainProvider();
+    void follow(VXModelPresetControl& control);
+    EffectItemRef makeSlotElement(int row) const;
+    static EffectItemRef makeFixed(EffectType type, int row, int realIndex, bool canDrag, bool canAccept, bool canClick);
+
+    QPointer<VXModelPresetControl> _control;
+    QList<EffectList> _list;
+    EffectItemRef _splitItem;
+    EffectItemRef _mixItem;
+    bool _splitHasClick = false;
+    bool _mixHasClick = false;
+    bool _hasNodeClick = false;
+    bool _showOperatePanel = false;
+    bool _isDragging = false;
+    EffectItemRef _dragItem;
+    bool _changeFromPanel = false;
+    EffectItemRef _aInputItem, _aOutputItem, _bInputItem, _bOutputItem;
+    EffectItemRef _splitPlaceholder, _mixPlaceholder;
+    EffectState _bChainState = EffectState::active;
+    std::optional<VXCopiedSlot> _copy;
+};

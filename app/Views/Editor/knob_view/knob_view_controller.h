@@ -1,0 +1,44 @@
+// The knob panel's content: the parameter controls of the model in the slot at the selected chain
+// position, how they are laid out, and whether the model takes the IR or capture button.
+#pragma once
+
+#include "model/VXModelManager/VXModel.h"
+#include "thirdTools/EventBus/global_event_bus.h"
+
+#include <QList>
+#include <QObject>
+
+#include <memory>
+
+class VXKnobViewController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kMaxCentred = 5;
+
+    enum class Layout { empty, band, scroll, centred };
+
+    struct Content {
+        int slot = -1;
+        std::shared_ptr<VXModel> model;
+        QList<VXKnobControl> controls;
+        bool isIR = false;
+        bool isCapture = false;
+        Layout layout = Layout::empty;
+    };
+
+    explicit VXKnobViewController(QObject* parent = nullptr);
+    void setShown(bool shown) { _shown = shown; }
+
+    // The controls as they are now (synced definitions brought in line first, nothing sent).
+    Content build() const;
+
+Q_SIGNALS:
+    // Refresh; after a new model announcement the panel scrolls back to the top.
+    void changed(bool scrollToTop);
+
+private:
+    bool _shown = true;
+    EventSubscription _announce;
+    EventSubscription _notices;
+    EventSubscription _knobs;
+};

@@ -1,0 +1,109 @@
+// The model browser's state and rules: the chosen category and model of the selected slot, the
+// class filter, the display mode, which models and categories fit the slot's processing time (as
+// the processor reported it for that very slot), the choice written to the processor, and the
+// user IR entries' rename and delete.
+#pragma once
+
+#include "model/VXModelManager/VXModel.h"
+#include "thirdTools/EventBus/global_event_bus.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+class VXModelSelectController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kCategoryRowHeight = 40;
+    static constexpr int kListRowHeight = 30;
+    static constexpr int kTileWidth = 82;
+    static constexpr int kTileHeight = 100;
+    static constexpr int kFactoryIRCount = 30;
+    static constexpr int kCategoryIR = 7;
+    static constexpr int kCategoryCapture = 16;
+    // scrollToSelection's category position that leaves the category column where it is.
+    static constexpr int kKeepCategoryScroll = -2;
+
+    // What a tap on an entry came to.
+    enum class TapResult { chosen, unchanged, refused, refusedSilently };
+    Q_ENUM(TapResult)
+
+    struct SlotTime {
+        int slot = -1;
+        double time = 0;
+    };
+
+    explicit VXModelSelectController(QObject* parent = nullptr);
+
+    // ---- state ----------------------------------------------------------------------------------
+    const QString& classifyFilter() const { return _classifyFilter; }
+    bool showGrid() const { return _showGrid; }
+    int selectCategoryIndex() const { return _selectCategoryIndex; }
+    int64_t selectModelCode() const { return _selectModelCode; }
+    std::shared_ptr<VXModel> slotModel() const { return _slotModel; }
+    int slotId() const { return _slotId; }
+    // The last processing time the processor reported for the current slot; none when the last
+    // report was for another slot (an earlier selection) or nothing came yet.
+    std::optional<double> currentSlotTime() const;
+    bool firstLayout() const { return _firstLayout; }
+    void setShown(bool shown) { _shown = shown; }
+
+    // ---- lists ----------------------------------------------------------------------------------
+    // "NONE" (index -1) followed by the catalogue's categories.
+    QList<std::shared_ptr<VXModelCategory>> categories() const;
+    QStringList classifyNames() const;
+    QList<std::shared_ptr<VXModel>> models() const;
+
+    // ---- rules ----------------------------------------------------------------------------------
+    bool canTimeSelect(const std::shared_ptr<VXModel>& model) const;
+    bool canCategory(int categoryIndex) const;
+    std::shared_ptr<VXModel> getFirstCanSelectModel(int categoryIndex) const;
+    // "assets/image/EffectIcons/<MODULE>/<name>.png" with every blank as "_".
+    static QString modelIconPath(const VXModel& model);
+    static QString categoryIconPath(const QString& categoryName);
+
+    // ---- actions --------------------------------------------------------------------------------
+    void getModelSource();
+    TapResult tapCategory(int categoryIndex);
+    TapResult tapModel(const std::shared_ptr<VXModel>& model);
+    void setClassifyFilter(const QString& filter);
+    void toggleGrid();
+    // The user IR number of the entry at position i of the model area, when it has the menu.
+    std::optional<int> userIrNumberAt(int position) const;
+    // Rename: false (nothing sent) for an empty or one-blank name.
+    bool renameUserIr(int number, const QString& name);
+    void deleteUserIr(int number);
+    // Writes the choice (unless `automatic`) and announces it.
+    void sureAciton(bool automatic = false);
+
+    void onNotice(int64_t address);
+    void onSlotTime(int slot, double time);
+
+Q_SIGNALS:
+    void changed();
+    // Scroll the category column to row (position + 1) and the model area to model m (-1: top).
+    void scrollToSelection(int categoryPosition, int modelPosition);
+    // The "CAUTION" prompt of too little processing power.
+    void showCaution();
+
+private:
+    void jumpToSelect();
+    bool editable() const;
+
+    QString _classifyFilter = QStringLiteral("All");
+    bool _showGrid = false;
+    int _selectCategoryIndex = -1;
+    int64_t _selectModelCode = -1;
+    std::shared_ptr<VXModel> _slotModel;
+    int _slotId = -1;
+    std::optional<SlotTime> _lastSlotTime;
+    bool _requestedOnce = false;
+    bool _firstLayout = true;
+    bool _shown = true;
+    EventSubscription _notices;
+    EventSubscription _slotTimes;
+    EventSubscription _catalogue;
+};

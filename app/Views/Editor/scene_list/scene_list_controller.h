@@ -1,0 +1,41 @@
+// The scene column: one button per scene of the current patch, the selected scene, and on newer
+// firmware the scene names with their rename.
+#pragma once
+
+#include "thirdTools/EventBus/global_event_bus.h"
+
+#include <QObject>
+#include <QString>
+
+class SceneListController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kNameLimit = 7;
+
+    explicit SceneListController(QObject* parent = nullptr);
+
+    int selectIndex() const { return _selectIndex; }
+    // Rows: the current patch's scene count, none without a patch.
+    int sceneCount() const;
+    // Newer firmware: scene names and the rename area.
+    static bool canRename();
+    // The label of scene n: its stored name (through the translation table when it is "Scene"
+    // with its own number), else the translation of "Scene" and n + 1.
+    QString label(int scene) const;
+    // The scene's stored name (empty when none).
+    QString storedName(int scene) const;
+    void setShown(bool shown) { _shown = shown; }
+
+    // A tap on scene n: the processor changes scene, every editor panel hears of it at once.
+    void setSelectIndex(int scene);
+    // The rename dialog's save.
+    void rename(int scene, const QString& name);
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    int _selectIndex = 0;
+    bool _shown = true;
+    EventSubscription _notices;
+};

@@ -1,0 +1,62 @@
+// The editor tool bar's state and actions: the patch name, the tempo and volume of the shown
+// scene, and "Save Patch". Every edit goes through the current-patch controller, which writes it.
+#pragma once
+
+#include "Widgets/toasat.h"
+#include "thirdTools/EventBus/global_event_bus.h"
+
+#include <QObject>
+#include <QString>
+
+class EditToolBarController : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kNameLimit = 16;
+    static constexpr int kTempoMin = 40;
+    static constexpr int kTempoMax = 300;
+
+    struct Timing {
+        int switchAfterSaveMs = 100;
+    };
+
+    explicit EditToolBarController(QObject* parent = nullptr);
+
+    int volume() const { return _volume; }
+    int bpm() const { return _bpm; }
+    bool canEdit() const { return _canEdit; }
+    const QString& nameText() const { return _nameText; }
+    // The global tempo switch is on: the tempo slider edits the global tempo.
+    static bool globalTempoOn();
+    void setShown(bool shown) { _shown = shown; }
+    void setTiming(Timing timing) { _timing = timing; }
+
+    // The name field's text after an accepted edit (the field filters what is typed).
+    void setNameText(const QString& text);
+    // Enter in the name field, and the field losing the keyboard focus.
+    void submitName();
+    void nameFocusLost();
+    // The sliders.
+    void tempoChanged(double value);
+    void volumeChanged(double value);
+    // The "Save As" window's confirmation: patch index and name.
+    void savePatch(int index, const QString& name);
+
+    void onNotice(int64_t address);
+
+Q_SIGNALS:
+    void changed();
+    // A toast to show (translated text).
+    void toast(const QString& text, ToastMessageType type);
+
+private:
+    void fullRefresh();
+    void rename(bool fromEnter);
+
+    int _volume = 0;
+    int _bpm = 40;
+    bool _canEdit = false;
+    bool _shown = true;
+    QString _nameText;
+    Timing _timing;
+    EventSubscription _notices;
+};

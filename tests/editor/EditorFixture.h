@@ -1,0 +1,59 @@
+// The editor's controllers over the app's own catalogue (the built-in asset) and a 12-slot patch
+// whose slot k holds the first model of category k, with a recording sender.
+#pragma once
+
+#include "control/ControlFixture.h"
+
+#include "Views/Editor/editor_session.h"
+#include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "support/QtTestHelpers.h"
+
+#include <QFile>
+
+namespace vxtest {
+
+// The first model code of categories 0..11 in the built-in catalogue.
+inline int64_t firstModelOf(int category) { return category == 7 ? 0xA000000 : 0x3000001 + int64_t(category) * 0x1000000; }
+
+inline void loadBuiltInCatalogue()
+{
+    QFile f(QStringLiteral(VX_SOURCE_DIR "/assets/data/v1.0.7_alg_data.json"));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::currentLoadRules()).ok);
+}
+
+} // namespace vxtest
+
+class EditorTest : public ControlTest {
+protected:
+    void SetUp() override
+    {
+        VXModelManagerCenter::resetSharedInstance();
+        EffectChainProvider::resetSharedInstance();
+        VXEditorSession::resetSharedInstance();
+        ControlTest::SetUp();
+        VXModelPresetControl::setCatalogue(nullptr); // the app's catalogue
+        vxtest::loadBuiltInCatalogue();
+        vxtest::drainPosted();
+    }
+    void TearDown() override
+    {
+        VXEditorSession::resetSharedInstance();
+        EffectChainProvider::resetSharedInstance();
+        ControlTest::TearDown();
+        VXModelManagerCenter::resetSharedInstance();
+    }
+
+    // Slot k holds the first model of category k, switched on in scene 0; chain order 0..11.
+    std::shared_ptr<VXModelPreset> loadEditorPatch()
+    {
+        auto p = loadPatch();
+        for (int k = 0; k < K; ++k) {
+            p->slot.mod[k] = k;
+            p->slot.alg[k] = int(vxtest::firstModelOf(k));
+        }
+        return p;
+    }
+    void drain() { vxtest::drainPosted(); }
+};

@@ -1,0 +1,580 @@
+// The editor's controllers without windows: which models and categories the browser offers for a
+// slot's processing time, the icon and label rules, the chain rows for split and mix addresses,
+// the page's notice handling, the app-wide reactions, the tool bar's writes.
+#include "EditorFixture.h"
+
+#include "Views/Editor/editor_page_controller.h"
+#include "Views/Editor/model_select/model_select_controller.h"
+#include "Views/Editor/scene_list/scene_list_controller.h"
+#include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
+#include "thirdTools/EventBus/vx_events.h"
+
+#include <QSignalSpy>
+
+#include <cmath>
+
+namespace {
+
+using Tap = VXModelSelectController::TapResult;
+
+int64_t cost(int category, int position)
+{
+    auto& center = VXModelManagerCenter::sharedInstance();
+    return center.getAlgTime(center.getModels(category, QStringLiteral("All")).at(position));
+}
+
+// ---- availability --------------------------------------------------------------------------------
+
+class BrowserTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        patch = loadEditorPatch();
+        c().setSelectModelIndex(3);
+        browser = std::make_unique<VXModelSelectController>();
+        browser->getModelSource();
+        sent.clear();
+    }
+    void answerTime(int slot, double time) { browser->onSlotTime(slot, time); }
+    std::shared_ptr<VXModel> drive(int position) const
+    {
+        return VXModelManagerCenter::sharedInstance().getModels(3, QStringLiteral("All")).at(position);
+    }
+
+    std::shared_ptr<VXModelPreset> patch;
+    std::unique_ptr<VXModelSelectController> browser;
+};
+
+TEST_F(BrowserTest, ModelAvailabilityFollowsTheSlotTimeOfTheSelectedSlotOnly)
+{
+    ASSERT_EQ(browser->slotId(), 3);
+    const auto m = drive(2);
+    const double c2 = double(cost(3, 2));
+    ASSERT_GT(c2, 0);
+    struct Row {
+        const char* what;
+        std::function<void()> arrange;
+        bool available;
+    } rows[] = {
+        {"no slot time yet", [] {}, true},
+        {"time equal to the cost", [&] { answerTime(3, c2); }, true},
+        {"time one below the cost", [&] { answerTime(3, c2 - 1); }, false},
+        {"time not a number", [&] { answerTime(3, std::nan("")); }, true},
+        {"a time of another slot is ignored", [&] { answerTime(5, 0); }, true},
+        {"time of the previously selected slot after the selection moved",
+         [&] {
+             answerTime(3, 0);
+             c().setSelectModelIndex(4);
+             browser->getModelSource();
+         },
+         true},
+        {"scene 1", [&] { c().setCurretScene(1); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        c().setSelectModelIndex(3);
+        c().setCurretScene(0);
+        browser = std::make_unique<VXModelSelectController>();
+        browser->getModelSource();
+        row.arrange();
+        EXPECT_EQ(browser->canTimeSelect(m), row.available);
+    }
+}
+
+TEST_F(BrowserTest, AModelCostingOneMoreThanTheSlotTimeIsRefusedWithThePrompt)
+{
+    const auto m = drive(2);
+    answerTime(3, double(cost(3, 2)) - 1);
+    QSignalSpy caution(browser.get(), &VXModelSelectController::showCaution);
+    EXPECT_EQ(browser->tapModel(m), Tap::refused);
+    EXPECT_EQ(caution.size(), 1);
+    EXPECT_TRUE(sent.empty());
+
+    answerTime(3, double(cost(3, 2)));
+    EXPECT_EQ(browser->tapModel(m), Tap::chosen);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x1040002u);
+}
+
+TEST_F(BrowserTest, IrAndCaptureCategoriesWithTwoSuchSlots)
+{
+    patch->slot.mod[5] = 7; // a second IR slot
+    struct Row {
+        int selectedCategory;
+        int tapped;
+        bool allowed;
+    } rows[] = {{3, 7, false}, {3, 16, false}, {3, 4, true}, {7, 7, true}, {7, 16, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.selectedCategory << " -> " << row.tapped);
+        patch->slot.mod[3] = row.selectedCategory;
+        patch->slot.alg[3] = int(vxtest::firstModelOf(row.selectedCategory));
+        browser->getModelSource();
+        EXPECT_EQ(browser->canCategory(row.tapped), row.allowed);
+    }
+}
+
+TEST_F(BrowserTest, CategoryAvailabilityByItsCheapestModel)
+{
+    auto& center = VXModelManagerCenter::sharedInstance();
+    center.setAlgTimes(QStringLiteral("MOD"), {40, 30, 50});
+    answerTime(3, 30);
+    EXPECT_TRUE(browser->canCategory(9));
+    answerTime(3, 29);
+    EXPECT_FALSE(browser->canCategory(9));
+    EXPECT_TRUE(browser->canCategory(-1)); // "NONE" always
+    center.setAlgTimes(QStringLiteral("MOD"), {});
+    EXPECT_FALSE(browser->canCategory(9)); // an empty cost list offers nothing
+}
+
+TEST_F(BrowserTest, FirstFittingModelCountsOnlyPositionsThatHoldAModel)
+{
+    auto& center = VXModelManagerCenter::sharedInstance();
+    const int models = int(center.getModels(11, QStringLiteral("All")).size());
+    QList<int> costs(models, 90);
+    costs.append(10); // a cost beyond the category's models
+    center.setAlgTimes(QStringLiteral("RVB"), costs);
+    answerTime(3, 50);
+    EXPECT_EQ(browser->getFirstCanSelectModel(11), nullptr);
+    // The tap then takes the category's first model.
+    answerTime(3, 100);
+    costs[2] = 50;
+    center.setAlgTimes(QStringLiteral("RVB"), costs);
+    answerTime(3, 60);
+    ASSERT_NE(browser->getFirstCanSelectModel(11), nullptr);
+    EXPECT_EQ(browser->getFirstCanSelectModel(11)->code, center.getModels(11, QStringLiteral("All")).at(2)->code);
+}
+
+TEST_F(BrowserTest, CategoryTapSwitchesOnTheSlotNumberAtThePositionInEveryScene)
+{
+    // Chain order reversed: position 3 holds slot 8.
+    for (int k = 0; k < K; ++k)
+        patch->slot.seq[k] = K - 1 - k;
+    for (int s = 0; s < S; ++s)
+        for (int k = 0; k < K; ++k)
+            patch->scene.effectSlotState[s * K + k] = 0;
+    browser->getModelSource();
+    ASSERT_EQ(browser->slotId(), 8);
+    sent.clear();
+    EXPECT_EQ(browser->tapCategory(0), Tap::chosen);
+    for (int s = 0; s < S; ++s) {
+        SCOPED_TRACE(s);
+        EXPECT_EQ(c().getModelSwitch(s, 8), 1);
+        EXPECT_EQ(patch->scene.effectSlotState[s * K + 3], 0); // the chain position's index is untouched
+    }
+    // Only the model choice is written: slot 8, category 0, its first model, on.
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1040002, "08 00 01 00 00 03 01")}));
+}
+
+TEST_F(BrowserTest, ChoosingNoneEmptiesTheSlotAndTheSameCategoryOnlyResetsTheFilter)
+{
+    EXPECT_EQ(browser->tapCategory(3), Tap::unchanged); // the slot's own category
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(browser->tapCategory(-1), Tap::chosen);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1040002, "03 FF FF FF FF FF 01")}));
+}
+
+TEST_F(BrowserTest, InSceneOneEveryTapIsSilent)
+{
+    c().setCurretScene(1);
+    QSignalSpy caution(browser.get(), &VXModelSelectController::showCaution);
+    EXPECT_EQ(browser->tapCategory(4), Tap::refusedSilently);
+    EXPECT_EQ(browser->tapModel(drive(1)), Tap::refusedSilently);
+    EXPECT_EQ(caution.size(), 0);
+    EXPECT_TRUE(sent.empty());
+}
+
+TEST_F(BrowserTest, UserIrMenuPositionsAndItsWrites)
+{
+    auto& center = VXModelManagerCenter::sharedInstance();
+    QList<VXUserIR> irs;
+    for (int i = 0; i < 5; ++i)
+        irs.append({QStringLiteral("User IR %1").arg(i + 1)});
+    center.setUserIRList(irs);
+    c().setSelectModelIndex(7); // the IR slot
+    browser->getModelSource();
+    ASSERT_EQ(browser->selectCategoryIndex(), 7);
+    EXPECT_EQ(browser->userIrNumberAt(29), std::nullopt);
+    EXPECT_EQ(browser->userIrNumberAt(30), 0);
+    browser->setClassifyFilter(QStringLiteral("User IR"));
+    EXPECT_EQ(browser->userIrNumberAt(2), 2);
+    sent.clear();
+    EXPECT_FALSE(browser->renameUserIr(3, QStringLiteral(" ")));
+    EXPECT_FALSE(browser->renameUserIr(3, QString()));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(browser->renameUserIr(3, QStringLiteral("Room")));
+    browser->deleteUserIr(3);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].address, 0x4000002u);
+    EXPECT_EQ(VXByteList(sent[0].bytes.begin(), sent[0].bytes.begin() + 8), hexBytes("21 00 00 00 52 6F 6F 6D"));
+    EXPECT_EQ(sent[0].bytes.size(), 4u + 32u);
+    EXPECT_EQ(sent[1], write(0x4000001, "21 00 00 00"));
+    EXPECT_EQ(center.userIRList().at(3).name, QStringLiteral("User IR 4"));
+}
+
+TEST(ModelIconPath, Rules)
+{
+    struct Row {
+        const char* module;
+        std::optional<QString> classify;
+        const char* name;
+        const char* path;
+    } rows[] = {
+        {"drv", std::nullopt, "Tube Screamer X", "assets/image/EffectIcons/DRV/Tube_Screamer_X.png"},
+        {"IR", QStringLiteral("User IR"), "Room 1", "assets/image/EffectIcons/IR/User_IR.png"},
+        {"IR", std::nullopt, "User IR 3", "assets/image/EffectIcons/IR/User_IR.png"},
+        {"CLONE", QStringLiteral("dodod evuda"), "A", "assets/image/EffectIcons/CLONE/Sound_Clone.png"},
+        {"CATCH", QStringLiteral("Vedo Dadez"), "B", "assets/image/EffectIcons/CATCH/Tone_Catch.png"},
+        {"pre amp", QStringLiteral("Clean"), "Blue Deluxe", "assets/image/EffectIcons/PRE_AMP/Blue_Deluxe.png"},
+    };
+    for (const auto& row : rows) {
+        VXModel m;
+        m.module = QString::fromLatin1(row.module);
+        m.classify = row.classify;
+        m.name = QString::fromLatin1(row.name);
+        EXPECT_EQ(VXModelSelectController::modelIconPath(m), QString::fromLatin1(row.path)) << row.name;
+    }
+    EXPECT_EQ(VXModelSelectController::categoryIconPath(QStringLiteral("PRE AMP")),
+              QStringLiteral("assets/image/Edit-ParaEdit/edit_para_icon_pre_amp.png"));
+    EXPECT_EQ(EffectChainProvider::chainIconPath(QStringLiteral("FX LOOP"), 0),
+              QStringLiteral("assets/image/Edit-EffectChain/edit_chain_icon_fx_loop_off.png"));
+    EXPECT_EQ(EffectChainProvider::chainIconPath(QStringLiteral("DLY"), 2),
+              QStringLiteral("assets/image/Edit-EffectChain/edit_chain_icon_dly_on2.png"));
+    EXPECT_EQ(EffectChainProvider::chainButtonPath(QStringLiteral("PRE AMP"), true),
+              QStringLiteral("assets/image/Edit-EffectChain/edit_chain_btn_pre_amp_on.png"));
+    EXPECT_EQ(EffectChainProvider::chainButtonPath(QStringLiteral("PRE AMP"), false),
+              QStringLiteral("assets/image/Edit-EffectChain/edit_chain_btn_module_off.png"));
+}
+
+// ---- scene labels --------------------------------------------------------------------------------
+
+class SceneLabelTest : public EditorTest {};
+
+TEST_F(SceneLabelTest, LabelsByFirmwareAndStoredNames)
+{
+    auto p = loadEditorPatch();
+    SceneListController scenes;
+    struct Row {
+        const char* firmware;
+        QStringList names;
+        int scene;
+        const char* label;
+    } rows[] = {
+        {"V1.3.5", {"", "Lead", "", "", ""}, 1, "Lead"},
+        {"V1.3.5", {"", "Lead", "", "", ""}, 0, "Scene 1"},
+        {"V1.3.5", {"", "Scene 2", "", "", ""}, 1, "Scene 2"},
+        {"V1.3.5", {"Scene 2", "", "", "", ""}, 0, "Scene 2"},
+        {"V1.3.5", {"", "Lead", ""}, 1, "Scene 2"}, // a list of another length
+        {"V1.0.4", {"", "Lead", "", "", ""}, 1, "Scene 2"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.label);
+        setDevice(VXDeviceModel::qx720, QString::fromLatin1(row.firmware));
+        p->scene.sceneName = row.names;
+        EXPECT_EQ(scenes.label(row.scene), QString::fromLatin1(row.label));
+    }
+    setDevice(VXDeviceModel::qx720, QStringLiteral("V1.0.4"));
+    EXPECT_FALSE(SceneListController::canRename());
+    c().setCurretPreset(nullptr);
+    EXPECT_EQ(scenes.sceneCount(), 0);
+}
+
+TEST_F(SceneLabelTest, TapAndRenameWrite)
+{
+    auto p = loadEditorPatch();
+    SceneListController scenes;
+    int notices = 0;
+    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
+        [&](const VXMessageNoticeEvent& e) { notices += e.address == 0x3000001; });
+    scenes.setSelectIndex(2);
+    scenes.rename(2, QStringLiteral("Lead"));
+    scenes.rename(2, QStringLiteral("TooLongName")); // the dialog keeps names to 7
+    drain();
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x3000001, "02"),
+                                              write(0x1090007, "02 00 00 00 4C 65 61 64 00 00 00 00")}));
+}
+
+// ---- chain rows ----------------------------------------------------------------------------------
+
+class ChainRowsTest : public EditorTest {};
+
+QString describeRow(const EffectList& row)
+{
+    QStringList parts;
+    for (const auto& item : row.items) {
+        switch (item->effectType) {
+        case EffectType::split: parts << QStringLiteral("S"); break;
+        case EffectType::mix: parts << QStringLiteral("M"); break;
+        case EffectType::placeholder: parts << QStringLiteral("_"); break;
+        default: parts << QString::number(item->realIndex);
+        }
+    }
+    return parts.join(QLatin1Char(' '));
+}
+
+TEST_F(ChainRowsTest, RowsForSplitAndMixAddresses)
+{
+    auto p = loadEditorPatch();
+    struct Row {
+        int split, mix;
+        const char* rowA;
+        const char* rowB;
+        bool aOut, bIn, bOut;
+    } rows[] = {
+        {-1, -1, "0 1 2 3 4 5", "6 7 8 9 10 11", true, true, true},
+        {2, 4, "0 1 S 2 3 M 4 5", "_ 6 7 8 9 10 11 _", true, false, false},
+        {6, -1, "0 1 2 3 4 5 S", "_ 6 7 8 9 10 11", false, false, true},
+        {0, 6, "S 0 1 2 3 4 5 M", "_ 6 7 8 9 10 11 _", true, false, false},
+    };
+    auto& chain = EffectChainProvider::sharedInstance();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.rowA);
+        p->temp.splitNodeAddr = row.split;
+        p->temp.mixerNodeAddr = row.mix;
+        chain.initData();
+        ASSERT_EQ(chain.list().size(), 2);
+        EXPECT_EQ(describeRow(chain.list()[0]), QString::fromLatin1(row.rowA));
+        EXPECT_EQ(describeRow(chain.list()[1]), QString::fromLatin1(row.rowB));
+        EXPECT_EQ(chain.list()[0].items.size(), chain.list()[1].items.size());
+        EXPECT_EQ(chain.aOutputItem()->isVisibity, row.aOut);
+        EXPECT_EQ(chain.bInputItem()->isVisibity, row.bIn);
+        EXPECT_EQ(chain.bOutputItem()->isVisibity, row.bOut);
+        EXPECT_EQ(chain.bInputItem()->canClick, row.bIn);
+        int logic = 0;
+        for (const auto& r : chain.list())
+            for (const auto& item : r.items)
+                EXPECT_EQ(item->logicIndex, logic++);
+    }
+}
+
+TEST_F(ChainRowsTest, RowBWithoutInputIsInactiveAndEditingNeedsSceneZero)
+{
+    auto p = loadEditorPatch();
+    auto& chain = EffectChainProvider::sharedInstance();
+    p->temp.inputSource = {0, 6};
+    p->temp.outputSource = {0, 0};
+    chain.initData();
+    EXPECT_EQ(chain.bChainState(), EffectState::inActive);
+    EXPECT_EQ(chain.list()[1].items.first()->effectState, EffectState::inActive);
+    p->temp.outputSource = {2, 0}; // chain A feeds chain B
+    chain.initData();
+    EXPECT_EQ(chain.bChainState(), EffectState::active);
+    EXPECT_TRUE(chain.canEditModelWithScene());
+    c().setCurretScene(2);
+    EXPECT_FALSE(chain.canEditModelWithScene());
+    c().setCurretPreset(nullptr);
+    chain.initData();
+    EXPECT_FALSE(chain.canEditModelWithScene());
+    EXPECT_EQ(chain.slotLook(0).slot, -1);
+    EXPECT_FALSE(chain.slotLook(0).occupied);
+}
+
+TEST_F(ChainRowsTest, ChangedFollowsTheControllersChainRefresh)
+{
+    auto p = loadEditorPatch();
+    auto& chain = EffectChainProvider::sharedInstance();
+    QSignalSpy changed(&chain, &EffectChainProvider::changed);
+    c().setModelSwitch(0, 4, 0, true);
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(chain.slotLook(4).icon, QStringLiteral("assets/image/Edit-EffectChain/edit_chain_icon_amp_off.png"));
+    EXPECT_EQ(chain.slotLook(4).button, QStringLiteral("assets/image/Edit-EffectChain/edit_chain_btn_module_off.png"));
+}
+
+TEST_F(ChainRowsTest, OnOffButtonWritesTheScenesStatesInEveryScene)
+{
+    auto p = loadEditorPatch();
+    auto& chain = EffectChainProvider::sharedInstance();
+    for (int scene : {0, 3}) {
+        SCOPED_TRACE(scene);
+        p->scene.effectSlotState[5] = 1; // scene 3 follows scene 0: on in both
+        c().setCurretScene(scene);
+        sent.clear();
+        chain.toggleSlot(5);
+        ASSERT_EQ(sent.size(), 1u);
+        EXPECT_EQ(sent[0].address, 0x1090004u);
+        EXPECT_EQ(sent[0].bytes.size(), 13u);
+        EXPECT_EQ(sent[0].bytes[0], scene);
+        EXPECT_EQ(sent[0].bytes[1 + 5], 0); // switched off
+    }
+}
+
+// ---- page notices and the app-wide reactions -----------------------------------------------------
+
+class PageNoticeTest : public EditorTest {};
+
+TEST_F(PageNoticeTest, WhatEachNoticeDoes)
+{
+    auto p = loadEditorPatch();
+    VXEditorPageController page;
+    auto& chain = EffectChainProvider::sharedInstance();
+    QSignalSpy rebuilds(&page, &VXEditorPageController::rebuild);
+    QSignalSpy chainChanged(&chain, &EffectChainProvider::changed);
+    struct Row {
+        int64_t address;
+        int rebuilds;
+        int chainRefreshes;
+    } rows[] = {
+        {0x3000006, 0, 0}, {0x3000007, 0, 0}, {0x6000000, 0, 0}, {0x2000000, 0, 1}, {0x1090004, 1, 1},
+        {0x1050000, 1, 1}, {0x104FFFF, 1, 0}, {0x105000C, 1, 0}, {0x1040003, 1, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << row.address);
+        rebuilds.clear();
+        chainChanged.clear();
+        page.onNotice(row.address, 0);
+        EXPECT_EQ(rebuilds.size(), row.rebuilds);
+        EXPECT_EQ(chainChanged.size(), row.chainRefreshes);
+    }
+    page.setShown(false);
+    rebuilds.clear();
+    page.onNotice(0x1040003, 0);
+    EXPECT_EQ(rebuilds.size(), 0);
+}
+
+TEST_F(PageNoticeTest, OneOverloadPromptAtATime)
+{
+    VXEditorPageController page;
+    QSignalSpy prompts(&page, &VXEditorPageController::showOverloadPrompt);
+    page.onNotice(0x3000008, 0);
+    page.onNotice(0x3000008, 2);
+    EXPECT_EQ(prompts.size(), 0);
+    page.onNotice(0x3000008, 1);
+    page.onNotice(0x3000008, 1);
+    EXPECT_EQ(prompts.size(), 1);
+    page.overloadPromptClosed();
+    page.onNotice(0x3000008, 1);
+    EXPECT_EQ(prompts.size(), 2);
+}
+
+TEST_F(PageNoticeTest, SceneChangeAwayFromZeroClosesPopupsAndTheRoutingPanel)
+{
+    auto p = loadEditorPatch();
+    VXEditorPageController page;
+    auto& chain = EffectChainProvider::sharedInstance();
+    chain.initData();
+    chain.operateOnTap(chain.aInputItem());
+    QSignalSpy popups(&page, &VXEditorPageController::closePopups);
+    page.onNotice(0x3000001, 0);
+    EXPECT_TRUE(chain.showOperatePanel()); // scene 0: the panel stays
+    c().setCurretScene(2);
+    page.onNotice(0x3000001, 0);
+    EXPECT_EQ(popups.size(), 1);
+    EXPECT_FALSE(chain.showOperatePanel());
+    EXPECT_FALSE(chain.aInputItem()->hasClick);
+}
+
+TEST_F(PageNoticeTest, RoutingReportWhileANodeIsSelectedShowsChainAInput)
+{
+    auto p = loadEditorPatch();
+    p->temp.splitNodeAddr = 2;
+    VXEditorPageController page;
+    auto& chain = EffectChainProvider::sharedInstance();
+    chain.initData();
+    chain.operateOnTap(chain.splitItem());
+    chain.setChangeFromPanel(true);
+    page.onNotice(0x105000B, 0);
+    EXPECT_FALSE(chain.aInputItem()->hasClick); // a change made here keeps the node
+    EXPECT_FALSE(chain.changeFromPanel());
+    page.onNotice(0x105000B, 0);
+    EXPECT_TRUE(chain.aInputItem()->hasClick);
+}
+
+TEST_F(PageNoticeTest, AppWideReactionsRunOncePerNoticeWhateverTheVisits)
+{
+    auto p = loadEditorPatch();
+    auto& session = VXEditorSession::sharedInstance();
+    session.setTiming({20, 5, 10});
+    session.start();
+    session.start();
+    auto& bus = GlobalEventBus::sharedInstance().event();
+    const int before = bus.subscriptionCount();
+    for (int visit = 0; visit < 3; ++visit) {
+        VXEditorPageController page; // a visit of the tab, gone when the tab changes
+        drain();
+    }
+    EXPECT_EQ(bus.subscriptionCount(), before); // each visit ended its subscriptions
+
+    c().setSelectModelIndex(6);
+    int selections = 0;
+    auto sub = bus.subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) { selections += e.address == 0x1040001; });
+    bus.fire(VXMessageNoticeEvent(0x5000006));
+    bus.fire(VXMessageNoticeEvent(0x1000000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 3; }, 3000));
+    vxtest::spinFor(60);
+    EXPECT_EQ(c().selectModelIndex(), 0);
+    EXPECT_EQ(selections, 1);
+    // The drum block goes to the device itself (none here); the controller's three reads in order.
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x4000003, ""), request(0x1080000, ""), request(0x7000003, "")}));
+
+    sent.clear();
+    c().setSelectModelIndex(3);
+    bus.fire(TextEvent(QStringLiteral("slotTime")));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return !sent.empty(); }, 3000));
+    vxtest::spinFor(30);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x10A0003, "03 00 00 00")}));
+}
+
+// ---- tool bar ------------------------------------------------------------------------------------
+
+class ToolBarTest : public EditorTest {};
+
+TEST_F(ToolBarTest, EveryWholeVolumeIsWrittenExactly)
+{
+    auto p = loadEditorPatch();
+    EditToolBarController bar;
+    for (int v = 0; v <= 100; ++v) {
+        sent.clear();
+        bar.volumeChanged(v);
+        ASSERT_EQ(sent.size(), 1u) << v;
+        EXPECT_EQ(sent[0], write(0x1090001, VXByteList{0, 0, uint8_t(v), 0})) << v;
+        EXPECT_EQ(bar.volume(), v);
+    }
+    sent.clear();
+    c().setVol(0.505);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1090001, "00 00 32 00")}));
+}
+
+TEST_F(ToolBarTest, EmptyNameIsAnErrorOnEnterAndOnFocusLoss)
+{
+    auto p = loadEditorPatch();
+    p->presetInfo.name = QStringLiteral("Old");
+    c().setCurretIndex(7);
+    EditToolBarController bar;
+    std::vector<std::pair<QString, ToastMessageType>> toasts;
+    QObject::connect(&bar, &EditToolBarController::toast,
+                     [&](const QString& t, ToastMessageType k) { toasts.emplace_back(t, k); });
+    bar.setNameText(QString());
+    bar.submitName();
+    bar.nameFocusLost();
+    EXPECT_TRUE(sent.empty());
+    bar.setNameText(QStringLiteral("Old"));
+    bar.submitName(); // unchanged: nothing
+    bar.setNameText(QStringLiteral("Clean"));
+    bar.submitName();
+    using T = ToastMessageType;
+    EXPECT_EQ(toasts, (std::vector<std::pair<QString, ToastMessageType>>{
+                          {QStringLiteral("Rename Failed"), T::error},
+                          {QStringLiteral("Rename Failed"), T::error},
+                          {QStringLiteral("Rename Success"), T::ok}}));
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x1010001u);
+    EXPECT_EQ(sent[0].bytes, concat({hexBytes("07 00 00 00 43 6C 65 61 6E"), repeated("00", 12)}));
+}
+
+TEST_F(ToolBarTest, TempoGoesToTheSceneOrToTheGlobalTempo)
+{
+    auto p = loadEditorPatch();
+    int global = 0;
+    int globalSwitch = 0;
+    VXModelPresetControl::setGlobalTempo(
+        {[&] { return globalSwitch; }, [&] { return global; }, [&](int t) { global = t; }});
+    EditToolBarController bar;
+    bar.tempoChanged(120.7);
+    globalSwitch = 1;
+    bar.tempoChanged(90);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1090002, "00 00 78 00"), write(0x70007, "5A 00 00 00")}));
+    EXPECT_EQ(bar.bpm(), 90);
+}
+
+} // namespace
