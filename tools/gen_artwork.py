@@ -155,6 +155,134 @@ ARTWORK = {
 }
 
 
+# --- editor page: chain icons, browser category icons, notes and tool bar pictures ------------
+
+# The category colours of the app (app/res/colors.cpp): the first of each pair.
+CATEGORY_COLOURS = {
+    "DYN": "#1FBEFD", "FREQ": "#4E5CFE", "WAH": "#9A5AE5", "DRV": "#FF5E5E", "AMP": "#549EFF",
+    "PRE AMP": "#BEFF3D", "CAB": "#F4B755", "IR": "#F7F7F7", "EQ": "#53DEDA", "MOD": "#47EA5C",
+    "DLY": "#EE4794", "RVB": "#EED846", "FX SND": "#E87A27", "FX RTN": "#E87A27", "FX LOOP": "#E87A27",
+    "VOL": "#C24CE7", "CATCH": "#FFEDC4", "CLONE": "#D6AB81",
+}
+OFF_GREY = "#5C5E68"
+
+
+def file_part(category):
+    return category.lower().replace(" ", "_")
+
+
+def category_label(category, x, y, size, colour, anchor="middle"):
+    return ('<text x="%s" y="%s" font-family="Noto Sans, sans-serif" font-size="%s" font-weight="700" '
+            'fill="%s" text-anchor="%s">%s</text>' % (x, y, size, colour, anchor, category))
+
+
+def chain_icon(category, state):
+    # a 70 x 70 rounded tile: dark face, a ring in the category colour (grey when off), the
+    # category's name; the second on-state adds an inner ring
+    colour = CATEGORY_COLOURS[category] if state != "off" else OFF_GREY
+    size = 11 if len(category) <= 4 else 9
+    body = ('<rect x="4" y="4" width="62" height="62" rx="10" fill="#16171A" stroke="%s" stroke-width="2.5"/>'
+            % colour)
+    if state == "on2":
+        body += '<rect x="9" y="9" width="52" height="52" rx="7" fill="none" stroke="%s" stroke-width="1.2"/>' % colour
+    body += category_label(category, 35, 40, size, colour)
+    return lambda: svg(body, 70)
+
+
+def chain_button(colour):
+    # the on/off button: a power mark in a dark disc
+    def make():
+        return svg(circle(12, 12, 11, "#0A0A0B") + circle(12, 12, 10, colour, 1.6)
+                   + stroke("M12 6.5v5", colour, 1.8) + stroke("M8.3 8.6a5 5 0 1 0 7.4 0", colour, 1.6))
+    return make
+
+
+def add_module():
+    return svg_box(stroke("M27.5 21v20M17.5 31h20", "#8C8C8C", 2.2)
+                   + '<rect x="3" y="3" width="49" height="56" rx="8" fill="none" stroke="#3B3C3D" '
+                     'stroke-width="1.6" stroke-dasharray="5 4"/>', 55, 62)
+
+
+def svg_box(body, w, h):
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">\n%s\n</svg>\n'
+            % (w, h, w, h, body))
+
+
+def chain_io():
+    # an input or output jack: a ring with a plug dot
+    return svg(circle(23, 23, 20, "#1C1D20") + circle(23, 23, 19, "#8C8C8C", 2) + circle(23, 23, 7, "#CCCCCC"), 46)
+
+
+def para_icon(category):
+    colour = CATEGORY_COLOURS[category]
+    size = 8 if len(category) <= 4 else 6.5
+    return lambda: svg('<rect x="2" y="2" width="30" height="30" rx="6" fill="#16171A" stroke="%s" stroke-width="1.6"/>'
+                       % colour + category_label(category, 17, 20, size, colour), 34)
+
+
+def para_none():
+    return svg('<rect x="2" y="2" width="30" height="30" rx="6" fill="#16171A" stroke="#5C5E68" stroke-width="1.6"/>'
+               + stroke("M11 11l12 12M23 11L11 23", "#8C8C8C", 1.8), 34)
+
+
+def cate_grid():
+    body = ""
+    for x, y in ((7, 7), (17, 7), (7, 17), (17, 17)):
+        body += '<rect x="%d" y="%d" width="6" height="6" rx="1" fill="#CCCCCC"/>' % (x, y)
+    return svg(body, 30)
+
+
+def cate_list():
+    return svg(stroke("M8 9h14M8 15h14M8 21h14", "#CCCCCC", 2), 30)
+
+
+def note_minimize():
+    return svg(stroke("M11 10l5 5-5 5M17 10l5 5-5 5", "#CCCCCC", 1.8), 30)
+
+
+def note_expand():
+    return svg(stroke("M19 10l-5 5 5 5M13 10l-5 5 5 5", "#CCCCCC", 1.8), 30)
+
+
+def tool_bpm():
+    # a metronome
+    return svg(stroke("M8 20h8l-2.5-15h-3z", width=1.6) + stroke("M12 16l4-8", width=1.6))
+
+
+def tool_vol():
+    return svg(fill("M4 9h4l5-4v14l-5-4H4z") + stroke("M16 8.5a5 5 0 0 1 0 7M18.5 6a8.5 8.5 0 0 1 0 12", width=1.6))
+
+
+def rename_icon():
+    return svg(stroke("M5 19l1-4 9-9 3 3-9 9z", "#CCCCCC", 1.6) + stroke("M13 8l3 3", "#CCCCCC", 1.4))
+
+
+def editor_artwork():
+    art = {
+        "Edit-EffectChain/edit_chain_btn_module_off.png": chain_button(OFF_GREY),
+        "Edit-EffectChain/edit_chain_btn_add_module.png": add_module,
+        "Edit/icon_chain_io.png": chain_io,
+        "Edit/pop_icon_rename.png": rename_icon,
+        "Edit-ParaEdit/edit_para_icon_none.png": para_none,
+        "Button/edit_para_btn_cate_1.png": cate_list,
+        "Button/edit_para_btn_cate_2.png": cate_grid,
+        "Button/edit_para_btn_minimize_description.png": note_minimize,
+        "Button/edit_para_btn_expand_description.png": note_expand,
+        "Edit-Tool/edit_tool_btn_patch_bpm.png": tool_bpm,
+        "Edit-Tool/edit_tool_btn_patch_vol.png": tool_vol,
+    }
+    for category in CATEGORY_COLOURS:
+        part = file_part(category)
+        for state in ("on", "off", "on2"):
+            art["Edit-EffectChain/edit_chain_icon_%s_%s.png" % (part, state)] = chain_icon(category, state)
+        art["Edit-EffectChain/edit_chain_btn_%s_on.png" % part] = chain_button(CATEGORY_COLOURS[category])
+        art["Edit-ParaEdit/edit_para_icon_%s.png" % part] = para_icon(category)
+    return art
+
+
+ARTWORK.update(editor_artwork())
+
+
 def outputs():
     for name, make in sorted(ARTWORK.items()):
         assert name.endswith(".png"), name
