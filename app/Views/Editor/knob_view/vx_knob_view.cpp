@@ -1,0 +1,255 @@
+#include "Views/Editor/knob_view/vx_knob_view.h"
+
+#include "Widgets/common/vx_app_flags.h"
+#include "Widgets/knob/vx_knob_circle.h"
+#include "Widgets/knobFactory/vx_knob_control_widget.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QHBoxLayout>
+#include <QLayout>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+namespace {
+
+VXKnobView::MoreAction& moreAction()
+{
+    static VXKnobView::MoreAction action;
+    return action;
+}
+
+// Lines of items, each line centred, wrapping at the width.
+class CentredFlowLayout : public QLayout {
+public:
+    CentredFlowLayout(int hSpacing, int vSpacing, QWidget* parent = nullptr)
+        : QLayout(parent)
+        , _h(hSpacing)
+        , _v(vSpacing)
+    {
+        setContentsMargins(0, 0, 0, 0);
+    }
+    ~CentredFlowLayout() override
+    {
+        while (QLayoutItem* item = takeAt(0))
+            delete item;
+    }
+    void addItem(QLayoutItem* item) override { _items.append(item); }
+    int count() const override { return int(_items.size()); }
+    QLayoutItem* itemAt(int i) const override { return i >= 0 && i < _items.size() ? _items.at(i) : nullptr; }
+    QLayoutItem* takeAt(int i) override { return i >= 0 && i < _items.size() ? _items.takeAt(i) : nullptr; }
+    Qt::Orientations expandingDirections() const override { return {}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override { return arrange(QRect(0, 0, width, 0), false); }
+    QSize sizeHint() const override { return minimumSize(); }
+    QSize minimumSize() const override
+    {
+        QSize s;
+        for (auto* item : _items)
+            s = s.expandedTo(item->minimumSize());
+        return s;
+    }
+    void setGeometry(const QRect& rect) override
+    {
+        QLayout::setGeometry(rect);
+        arrange(rect, true);
+    }
+
+private:
+    int arrange(const QRect& rect, bool place) const
+    {
+        QList<QList<QLayoutItem*>> lines;
+        QList<int> widths;
+        int lineWidth = 0;
+        for (auto* item : _items) {
+            const int w = item->sizeHint().width();
+            if (!lines.isEmpty() && lineWidth + _h + w <= rect.width()) {
+                lines.last().append(item);
+                lineWidth += _h + w;
+                widths.last() = lineWidth;
+            } else {
+                lines.append({item});
+                widths.append(w);
+                lineWidth = w;
+            }
+        }
+        int y = rect.y();
+        for (qsizetype l = 0; l < lines.size(); ++l) {
+            int lineHeight = 0;
+            for (auto* item : lines.at(l))
+                lineHeight = std::max(lineHeight, item->sizeHint().height());
+            int x = rect.x() + std::max(0, (rect.width() - widths.at(l)) / 2);
+            for (auto* item : lines.at(l)) {
+                const QSize s = item->sizeHint();
+                if (place)
+                    item->setGeometry(QRect(QPoint(x, y + (lineHeight - s.height()) / 2), s));
+                x += s.width() + _h;
+            }
+            y += lineHeight + (l + 1 < lines.size() ? _v : 0);
+        }
+        return y - rect.y();
+    }
+
+    QList<QLayoutItem*> _items;
+    int _h;
+    int _v;
+};
+
+} // namespace
+
+void VXKnobView::setMoreButtonAction(MoreAction action) { moreAction() = std::move(action); }
+
+VXKnobView::VXKnobView(QWidget* parent)
+    : QWidget(parent)
+    , _controller(new VXKnobViewController(this))
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 15, 0, 15);
+    connect(_controller, &VXKnobViewController::changed, this, &VXKnobView::refresh);
+    refresh(true);
+}
+
+void VXKnobView::showEvent(QShowEvent* event)
+{
+    _controller->setShown(true);
+    QWidget::showEvent(event);
+}
+
+void VXKnobView::hideEvent(QHideEvent* event)
+{
+    _controller->setShown(false);
+    QWidget::hideEvent(event);
+}
+
+bool VXKnobView::eventFilter(QObject* watched, QEvent* event)
+{
+    // While the pointer is over a knob the wheel turns the knob; the panel does not scroll.
+    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Wheel && knobHover().value())
+        return true;
+    return QWidget::eventFilter(watched, event);
+}
+
+bool VXKnobView::sameShape(const VXKnobViewController::Content& next) const
+{
+    if (!_body || next.slot != _content.slot || next.layout != _content.layout)
+        return false;
+    if (!next.model || !_content.model)
+        return next.model == _content.model;
+    // The same model in the same slot: every control refreshes in place (a control whose kind
+    // changed, through a sync switch, replaces only its inner widget).
+    return next.model->code == _content.model->code && next.controls.size() == _controls.size();
+}
+
+void VXKnobView::refresh(bool scrollToTop)
+{
+    auto next = _controller->build();
+    if (sameShape(next)) {
+        _content = std::move(next);
+        refreshInPlace();
+    } else {
+        _content = std::move(next);
+        construct();
+    }
+    if (scrollToTop && _scroll)
+        _scroll->verticalScrollBar()->setValue(0);
+}
+
+void VXKnobView::refreshInPlace()
+{
+    for (qsizetype i = 0; i < _content.controls.size(); ++i)
+        if (auto* w = _controls.at(i).data())
+            w->refresh(_content.controls.at(i));
+}
+
+void VXKnobView::construct()
+{
+    ++_constructions;
+    delete _body;
+    _body = nullptr;
+    _scroll = nullptr;
+    _controls.clear();
+    auto* outer = static_cast<QVBoxLayout*>(layout());
+    _body = new QWidget;
+    outer->addWidget(_body);
+    auto* bodyLayout = new QVBoxLayout(_body);
+    bodyLayout->setContentsMargins(0, 0, 0, 0);
+    if (_content.layout == VXKnobViewController::Layout::empty)
+        return;
+
+    QList<QWidget*> made;
+    for (const auto& c : _content.controls) {
+        auto* widget = new VXKnobControlWidget(c);
+        _controls.append(widget);
+        made.append(widget);
+    }
+
+    if (_content.layout == VXKnobViewController::Layout::band) {
+        auto* row = new QHBoxLayout;
+        row->setContentsMargins(0, 6, 0, 6);
+        row->addWidget(new VXRuler);
+        row->addStretch(1);
+        for (auto* w : made) {
+            row->addWidget(w);
+            row->addStretch(1);
+        }
+        bodyLayout->addLayout(row);
+        return;
+    }
+
+    auto* lines = new QWidget;
+    auto* flow = new CentredFlowLayout(50, 25, lines);
+    for (auto* w : made)
+        flow->addWidget(w);
+    if (_content.layout == VXKnobViewController::Layout::centred) {
+        bodyLayout->addStretch(1);
+        bodyLayout->addWidget(lines);
+        bodyLayout->addStretch(1);
+        return;
+    }
+
+    _scroll = new QScrollArea;
+    _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setWidgetResizable(true);
+    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    _scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
+        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 20px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    _scroll->viewport()->installEventFilter(this);
+    auto* inner = new QWidget;
+    inner->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, 10);
+    if ((_content.isIR || _content.isCapture)) {
+        // The IR import / capture manager button: shown once its screen installs the action.
+        if (moreAction()) {
+            auto* more = new QPushButton(vxTr(_content.isIR ? QStringLiteral("Import IR") : QStringLiteral("Dodod Evuda Manage")));
+            more->setFixedSize(160, 32);
+            const QString accent = VXColors::appMain().name();
+            more->setStyleSheet(QStringLiteral("QPushButton { background: black; color: %1; border: 1px solid %1; "
+                                               "border-radius: 4px; }")
+                                    .arg(accent));
+            const bool isIR = _content.isIR;
+            connect(more, &QPushButton::clicked, this, [this, isIR] {
+                if (moreAction())
+                    moreAction()(isIR, this);
+            });
+            column->addWidget(more, 0, Qt::AlignHCenter);
+        } else {
+            column->addSpacing(32);
+        }
+        column->addSpacing(20);
+    }
+    column->addWidget(lines);
+    column->addStretch(1);
+    _scroll->setWidget(inner);
+    _scroll->viewport()->setAutoFillBackground(false);
+    bodyLayout->addWidget(_scroll);
+}

@@ -1,0 +1,456 @@
+#include "Views/Editor/model_select/vx_model_select.h"
+
+#include "Widgets/dropdown/dropdown_search.h"
+#include "Widgets/popupMenu/popup_menu.h"
+#include "Widgets/toasat.h"
+#include "Views/Editor/border/vx_border.h"
+#include "dialog/dialog_helper.h"
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "res/VXArtwork.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+using Controller = VXModelSelectController;
+
+const QColor kAvailable(0xCC, 0xCC, 0xCC);
+const QColor kDimmed = QColor::fromRgba(0xB7999999u);
+
+QColor nameColour(bool selected, bool available)
+{
+    if (selected)
+        return VXColors::appMain();
+    return available ? kAvailable : kDimmed;
+}
+
+void styleScroll(QScrollArea* area)
+{
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; } QScrollBar:vertical { width: 4px; background: transparent; }"
+        "QScrollBar::handle:vertical { background: #404040; border-radius: 2px; min-height: 20px; }"
+        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    area->viewport()->setAutoFillBackground(false);
+}
+
+class Rule : public QWidget {
+public:
+    Rule() { setFixedWidth(6); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(QRectF(2, 0, 2, height()), QColor(0xFF1D1E1Fu));
+    }
+};
+
+// The category column: rows of 40, icon and name.
+class CategoryColumn : public QWidget {
+public:
+    explicit CategoryColumn(Controller& c) : _c(c) {}
+    QRect rowRect(int r) const { return {0, r * Controller::kCategoryRowHeight, width(), Controller::kCategoryRowHeight}; }
+    QSize sizeHint() const override { return {160, int(_c.categories().size()) * Controller::kCategoryRowHeight}; }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const auto cats = _c.categories();
+        for (qsizetype r = 0; r < cats.size(); ++r) {
+            const int k = int(r) - 1;
+            const QRect row = rowRect(int(r)).adjusted(8, 0, -10, 0);
+            const bool available = _c.canCategory(k);
+            const bool selected = k == _c.selectCategoryIndex();
+            p.save();
+            p.setOpacity(available ? 1.0 : 0.7);
+            VXArtwork::paint(p, QRectF(row.left() + 3, row.top() + 3, 34, 34),
+                             Controller::categoryIconPath(cats.at(r)->name));
+            p.restore();
+            const QRectF text(row.left() + 3 + 34 + 3 + 8, row.top(), row.width() - 48, row.height());
+            const auto fit = vxFitText(vxTr(cats.at(r)->name), VXFonts::font(VXFonts::font_14), text.width(), 1, 12);
+            vxDrawFittedText(p, text, fit, Qt::AlignLeft | Qt::AlignVCenter, nameColour(selected, available));
+            if (selected && available)
+                VxBorder{}.paint(p, QRectF(row).adjusted(1, 1, -1, -1));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
+        const int r = int(e->position().y()) / Controller::kCategoryRowHeight;
+        if (r >= 0 && r < _c.categories().size())
+            _c.tapCategory(r - 1);
+    }
+
+private:
+    Controller& _c;
+};
+
+// The model area: a list of names or a grid of icon tiles.
+class ModelArea : public QWidget {
+public:
+    ModelArea(Controller& c, VXModelSelect& owner) : _c(c), _owner(owner) {}
+    QRect entryRect(int i) const
+    {
+        if (!_c.showGrid())
+            return {8, i * Controller::kListRowHeight, std::max(0, width() - 20), Controller::kListRowHeight};
+        const int cols = columns();
+        const int usable = std::max(0, width() - 18);
+        const int spare = std::max(0, usable - cols * Controller::kTileWidth);
+        const int gap = spare / (cols + 1);
+        const int col = i % cols;
+        const int line = i / cols;
+        return {6 + gap + col * (Controller::kTileWidth + gap), line * Controller::kTileHeight, Controller::kTileWidth,
+                Controller::kTileHeight};
+    }
+    int columns() const { return std::max(1, (std::max(0, width() - 18) + 10) / (Controller::kTileWidth + 10)); }
+    QSize sizeHint() const override { return {200, contentHeight()}; }
+    QSize minimumSizeHint() const override { return {100, contentHeight()}; }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int) const override { return contentHeight(); }
+    int contentHeight() const
+    {
+        const int n = int(_models.size());
+        if (!_c.showGrid())
+            return n * Controller::kListRowHeight;
+        return (n + columns() - 1) / columns() * Controller::kTileHeight;
+    }
+    void reload()
+    {
+        _models = _c.models();
+        setMinimumHeight(contentHeight());
+        updateGeometry();
+        update();
+    }
+    const QList<std::shared_ptr<VXModel>>& models() const { return _models; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override { setMinimumHeight(contentHeight()); }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QFont font = VXFonts::font(VXFonts::font_14);
+        for (qsizetype i = 0; i < _models.size(); ++i) {
+            const auto& m = _models.at(i);
+            const QRect r = entryRect(int(i));
+            const bool available = _c.canTimeSelect(m);
+            const bool selected = m->code == _c.selectModelCode();
+            const QColor colour = nameColour(selected, available);
+            if (!_c.showGrid()) {
+                const QRectF text = QRectF(r).adjusted(6, 0, -6, 0);
+                vxDrawFittedText(p, text, vxFitText(m->name, font, text.width(), 1, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                                 colour);
+            } else {
+                p.save();
+                p.setOpacity(available ? 1.0 : 0.7);
+                VXArtwork::paint(p, QRectF(r.left() + 7, r.top() + 3, 68, 68), Controller::modelIconPath(*m));
+                p.restore();
+                const QRectF text(r.left(), r.top() + 74, r.width(), 24);
+                vxDrawFittedText(p, text, vxFitText(m->name, font, text.width(), 1, 12), Qt::AlignCenter, colour);
+            }
+            if (selected && available)
+                VxBorder{}.paint(p, QRectF(r).adjusted(1, 1, -1, -1));
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        const int i = entryAt(e->position().toPoint());
+        if (i < 0)
+            return;
+        if (e->button() == Qt::RightButton) {
+            _owner.openUserIrMenu(i, e->globalPosition().toPoint());
+            return;
+        }
+        if (e->button() != Qt::LeftButton)
+            return;
+        const auto model = _models.at(i);
+        // A dimmed tile of the grid does nothing; a dimmed row of the list explains why.
+        if (_c.showGrid() && !_c.canTimeSelect(model))
+            return;
+        _c.tapModel(model);
+    }
+
+private:
+    int entryAt(const QPoint& at) const
+    {
+        for (qsizetype i = 0; i < _models.size(); ++i)
+            if (entryRect(int(i)).contains(at))
+                return int(i);
+        return -1;
+    }
+
+    Controller& _c;
+    VXModelSelect& _owner;
+    QList<std::shared_ptr<VXModel>> _models;
+};
+
+class ModeButton : public QWidget {
+public:
+    explicit ModeButton(Controller& c) : _c(c)
+    {
+        setFixedSize(30, 30);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        VXArtwork::paint(p, rect(),
+                         _c.showGrid() ? QStringLiteral("assets/image/Button/edit_para_btn_cate_1.png")
+                                       : QStringLiteral("assets/image/Button/edit_para_btn_cate_2.png"));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+            _c.toggleGrid();
+    }
+
+private:
+    Controller& _c;
+};
+
+class MenuEntry : public QWidget {
+public:
+    MenuEntry(const QString& text, QColor colour, std::function<void()> onTap) : _onTap(std::move(onTap))
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 24, 0);
+        auto* t = new VXText(text);
+        t->setFontSize(VXFonts::font_14);
+        t->setColor(colour);
+        row->addWidget(t);
+        setFixedHeight(48);
+        setMinimumWidth(120);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()) && _onTap)
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+} // namespace
+
+VXModelSelect::VXModelSelect(QWidget* parent)
+    : QWidget(parent)
+    , _controller(new VXModelSelectController(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 8, 0, 8);
+    row->setSpacing(0);
+
+    _categories = new CategoryColumn(*_controller);
+    _categoryScroll = new QScrollArea;
+    styleScroll(_categoryScroll);
+    _categoryScroll->setWidget(_categories);
+    _categoryScroll->setFixedWidth(160);
+    row->addWidget(_categoryScroll);
+    row->addWidget(new Rule);
+
+    auto* main = new QVBoxLayout;
+    main->setContentsMargins(0, 0, 0, 0);
+    main->setSpacing(4);
+    auto* filterRow = new QHBoxLayout;
+    filterRow->setContentsMargins(6, 0, 4, 0);
+    _filterSeat = new QWidget;
+    _filterSeat->setFixedHeight(30);
+    auto* seatLayout = new QHBoxLayout(_filterSeat);
+    seatLayout->setContentsMargins(0, 0, 0, 0);
+    filterRow->addWidget(_filterSeat, 1);
+    _mode = new ModeButton(*_controller);
+    filterRow->addWidget(_mode);
+    main->addLayout(filterRow);
+    _models = new ModelArea(*_controller, *this);
+    _modelScroll = new QScrollArea;
+    styleScroll(_modelScroll);
+    _modelScroll->setWidget(_models);
+    main->addWidget(_modelScroll, 1);
+    row->addLayout(main, 1);
+    row->addWidget(new Rule);
+
+    connect(_controller, &Controller::changed, this, &VXModelSelect::refresh);
+    connect(_controller, &Controller::scrollToSelection, this, &VXModelSelect::scrollTo);
+    connect(_controller, &Controller::showCaution, this, &VXModelSelect::showCaution);
+    rebuildFilter();
+    _controller->getModelSource();
+}
+
+void VXModelSelect::showEvent(QShowEvent* event)
+{
+    _controller->setShown(true);
+    QWidget::showEvent(event);
+}
+
+void VXModelSelect::hideEvent(QHideEvent* event)
+{
+    _controller->setShown(false);
+    QWidget::hideEvent(event);
+}
+
+void VXModelSelect::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    static_cast<ModelArea*>(_models)->reload();
+}
+
+QRect VXModelSelect::categoryRowRect(int row) const { return static_cast<CategoryColumn*>(_categories)->rowRect(row); }
+
+QRect VXModelSelect::modelRect(int position) const { return static_cast<ModelArea*>(_models)->entryRect(position); }
+
+namespace {
+DropdownSearchConfig<QString> filterConfig(Controller* c, const QStringList& items)
+{
+    DropdownSearchConfig<QString> config;
+    config.items = items;
+    config.selectedItem = c->classifyFilter();
+    config.maxHeight = 150;
+    config.popupColor = QColor(0xFF181819u);
+    config.decoration.border = QColor(0xFF262626u);
+    config.decoration.focusedBorder = VXColors::appMain();
+    config.decoration.borderRadius = 5;
+    config.decoration.focusedRadius = 5;
+    config.dfTextStyle = VXTextStyle{VXFonts::font_15, QColor(0xCC, 0xCC, 0xCC)};
+    config.menuTextStyle = VXTextStyle{VXFonts::font_14, QColor(0xCE, 0xCE, 0xCE)};
+    config.itemAsString = [](const QString& s) { return vxTr(s); };
+    QPointer<Controller> controller = c;
+    config.onChanged = [controller](const std::optional<QString>& item) {
+        if (controller && item && *item != controller->classifyFilter())
+            controller->setClassifyFilter(*item);
+    };
+    return config;
+}
+} // namespace
+
+void VXModelSelect::rebuildFilter()
+{
+    const QStringList items = _controller->classifyNames();
+    if (_filter && items == _filterItems) {
+        static_cast<DropdownSearch<QString>*>(_filter)->refresh(filterConfig(_controller, items));
+        return;
+    }
+    _filterItems = items;
+    delete _filter;
+    auto* dropdown = new DropdownSearch<QString>(filterConfig(_controller, items));
+    _filter = dropdown;
+    _filterSeat->layout()->addWidget(dropdown);
+}
+
+void VXModelSelect::refresh()
+{
+    _categories->updateGeometry();
+    _categories->update();
+    static_cast<ModelArea*>(_models)->reload();
+    _mode->update();
+    rebuildFilter();
+}
+
+void VXModelSelect::scrollTo(int categoryPosition, int modelPosition)
+{
+    if (categoryPosition >= -1) {
+        auto* bar = _categoryScroll->verticalScrollBar();
+        const int t = (categoryPosition + 1) * Controller::kCategoryRowHeight;
+        if (t < bar->value() || t > bar->value() + _categoryScroll->viewport()->height())
+            bar->setValue(std::min(t, bar->maximum()));
+    }
+    auto* bar = _modelScroll->verticalScrollBar();
+    if (modelPosition < 0) {
+        bar->setValue(0);
+        return;
+    }
+    int e = modelPosition * Controller::kListRowHeight;
+    int h = Controller::kListRowHeight;
+    if (_controller->showGrid()) {
+        h = Controller::kTileHeight;
+        const int k = _controller->firstLayout() ? 2 : static_cast<ModelArea*>(_models)->columns();
+        e = modelPosition / k * h;
+    }
+    if (e < bar->value() || e > bar->value() + _modelScroll->viewport()->height() - h)
+        bar->setValue(e);
+}
+
+void VXModelSelect::showCaution()
+{
+    if (_caution && _caution->isOpen())
+        return;
+    VXPromptOptions options;
+    options.barrierDismissible = false;
+    options.ifCancelBtn = false;
+    _caution = DialogHelper::textPromptDialog(
+        {}, vxTr(QStringLiteral("System's processing power is insufficient. Please try to reorganize your effect chain.")),
+        vxTr(QStringLiteral("CAUTION")), options, this);
+}
+
+void VXModelSelect::openUserIrMenu(int position, const QPoint& globalPosition)
+{
+    const auto number = _controller->userIrNumberAt(position);
+    if (!number)
+        return;
+    const int n = *number;
+    QPointer<VXModelSelect> self = this;
+    auto closeMenu = [self] {
+        if (self && self->_menu)
+            self->_menu->close();
+    };
+    QList<QWidget*> entries;
+    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Rename")), kAvailable, [self, n, closeMenu] {
+        closeMenu();
+        if (!self)
+            return;
+        const auto irs = VXModelManagerCenter::sharedInstance().userIRList();
+        const QString current = n < irs.size() ? irs.at(n).name : QString();
+        const QString hint = vxTr(QStringLiteral("Max. ")) + QStringLiteral("16") + vxTr(QStringLiteral("characters"));
+        QPointer<Controller> controller = self->_controller;
+        DialogHelper::sinlgeInputDialog(
+            hint,
+            [controller, n](const QString& name) {
+                if (!controller)
+                    return;
+                if (controller->renameUserIr(n, name))
+                    Toast::showToast(vxTr(QStringLiteral("Rename Success")), ToastMessageType::success);
+                else
+                    Toast::showToast(vxTr(QStringLiteral("input content cannot be empty")), ToastMessageType::hint);
+            },
+            current, vxTr(QStringLiteral("Rename")), self);
+    })));
+    // "Import IR" joins the menu with the IR import screen.
+    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Delete")), QColor(0xF4, 0x43, 0x36), [self, n, closeMenu] {
+        closeMenu();
+        if (!self)
+            return;
+        QPointer<Controller> controller = self->_controller;
+        DialogHelper::deletePromptDialog(
+            [controller, n] {
+                if (!controller)
+                    return;
+                controller->deleteUserIr(n);
+                Toast::showToast(vxTr(QStringLiteral("Delete Success")), ToastMessageType::success);
+            },
+            vxTr(QStringLiteral("Are you sure to delete the selected IR file?")), vxTr(QStringLiteral("Delete")), self);
+    })));
+    const QPoint at = window()->mapFromGlobal(globalPosition);
+    const QRectF anchor(at.x(), at.y(), 40, 40);
+    _menu = customShowMenu(this, entries, VXRelativeRect::fromRect(anchor, window()->size()), QColor(0xFF222326u));
+}

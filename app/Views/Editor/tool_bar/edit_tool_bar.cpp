@@ -1,0 +1,223 @@
+#include "Views/Editor/tool_bar/edit_tool_bar.h"
+
+#include "Widgets/image_button.h"
+#include "Widgets/popupMenu/popup_menu.h"
+#include "Widgets/slider/vx_slider_app.h"
+#include "dialog/vx_name_filter.h"
+#include "dialog/vx_AlertWidget.h"
+#include "dialog/vx_preset_save_window.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "res/VXArtwork.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+
+const QColor kGrey(0xCC, 0xCC, 0xCC);
+
+// A picture drawn by the artwork resolver, optionally tinted.
+class ToolIcon : public QWidget {
+public:
+    ToolIcon(QString path, QWidget* parent = nullptr)
+        : QWidget(parent)
+        , _path(std::move(path))
+    {
+        setFixedSize(24, 24);
+    }
+    void setTint(const QColor& tint)
+    {
+        _tint = tint;
+        update();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        VXArtwork::paint(p, rect(), _path, _tint);
+    }
+
+private:
+    QString _path;
+    QColor _tint = kGrey;
+};
+
+// One 48-point entry of the save menu.
+class MenuEntry : public QWidget {
+public:
+    MenuEntry(const QString& text, std::function<void()> onTap)
+        : _onTap(std::move(onTap))
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 24, 0);
+        auto* t = new VXText(text);
+        t->setFontSize(VXFonts::font_14);
+        t->setColor(kGrey);
+        row->addWidget(t);
+        setFixedHeight(48);
+        setMinimumWidth(140);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()) && _onTap)
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+VxSliderAppConfig sliderConfig(double min, double max, double value, std::function<void(double)> onChanged)
+{
+    VxSliderAppConfig c;
+    c.min = min;
+    c.max = max;
+    c.value = value;
+    c.onChanged = std::move(onChanged);
+    c.topCentre = false;
+    c.height = 14;
+    c.gap = 8;
+    c.trackHeight = 6;
+    c.backgroundColor = QColor(0xFF050505u);
+    return c;
+}
+
+} // namespace
+
+EditToolBar::EditToolBar(QWidget* parent)
+    : QWidget(parent)
+    , _controller(new EditToolBarController(this))
+{
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+
+    _name = new VXNameField(VXNameFilter::kPatchNameLimit);
+    _name->setFixedSize(200, 32);
+    _name->setFrame(false);
+    _name->setFont(VXFonts::font(VXFonts::font_14));
+    _name->setStyleSheet(QStringLiteral("QLineEdit { color: #CCCCCC; background: #2B2C2E; border-radius: 4px; "
+                                        "padding-left: 8px; }"));
+    _name->installEventFilter(this);
+    connect(_name, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->setNameText(text); });
+    connect(_name, &QLineEdit::returnPressed, this, [this] { _controller->submitName(); });
+    row->addWidget(_name);
+    row->addSpacing(10);
+    // The previous/next patch seat: filled by the patch list's screen.
+    auto* stepSeat = new QWidget;
+    stepSeat->setFixedSize(64, 32);
+    row->addWidget(stepSeat);
+    row->addStretch(1);
+
+    auto* tempoIcon = new ToolIcon(QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_bpm.png"));
+    _tempoIcon = tempoIcon;
+    row->addWidget(tempoIcon);
+    row->addSpacing(8);
+    auto tempo = sliderConfig(EditToolBarController::kTempoMin, EditToolBarController::kTempoMax, _controller->bpm(),
+                              [this](double v) { _controller->tempoChanged(v); });
+    tempo.valueWidth = 45;
+    _tempo = new VxSliderApp(tempo);
+    _tempo->setFixedSize(200 - 32, 32);
+    row->addWidget(_tempo);
+    row->addSpacing(15);
+    auto* rule = new QWidget;
+    rule->setFixedSize(2, 20);
+    rule->setStyleSheet(QStringLiteral("background: #1D1E1F;"));
+    row->addWidget(rule, 0, Qt::AlignVCenter);
+    row->addSpacing(15);
+    row->addWidget(new ToolIcon(QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_vol.png")));
+    row->addSpacing(8);
+    _volume = new VxSliderApp(sliderConfig(0, 100, _controller->volume(), [this](double v) { _controller->volumeChanged(v); }));
+    _volume->setFixedSize(200 - 32, 32);
+    row->addWidget(_volume);
+    row->addSpacing(10);
+    // The patch settings button and the template menu: their screens come later.
+    _save = new EditToolImageButton([this](const VXTapDetails&) { openSaveMenu(); },
+                                    QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_save.png"));
+    row->addWidget(_save);
+
+    connect(_controller, &EditToolBarController::changed, this, &EditToolBar::refresh);
+    connect(_controller, &EditToolBarController::toast, this,
+            [](const QString& text, ToastMessageType type) { Toast::showToast(text, type); });
+    refresh();
+}
+
+void EditToolBar::showEvent(QShowEvent* event)
+{
+    _controller->setShown(true);
+    QWidget::showEvent(event);
+}
+
+void EditToolBar::hideEvent(QHideEvent* event)
+{
+    _controller->setShown(false);
+    QWidget::hideEvent(event);
+}
+
+bool EditToolBar::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _name && event->type() == QEvent::FocusOut)
+        _controller->nameFocusLost();
+    return QWidget::eventFilter(watched, event);
+}
+
+void EditToolBar::refresh()
+{
+    // The field is never rewritten under the user's typing: only a differing text is set.
+    if (_name->text() != _controller->nameText() && !_controller->nameText().isEmpty())
+        _name->setText(_controller->nameText());
+    const bool global = EditToolBarController::globalTempoOn();
+    const QColor tempoColour = global ? VXColors::appMain() : kGrey;
+    static_cast<ToolIcon*>(_tempoIcon)->setTint(tempoColour);
+    auto tempo = _tempo->config();
+    tempo.value = _controller->bpm();
+    tempo.dtextColor = tempoColour;
+    _tempo->refresh(tempo);
+    auto volume = _volume->config();
+    volume.value = _controller->volume();
+    _volume->refresh(volume);
+}
+
+void EditToolBar::openSaveMenu()
+{
+    if (_menu && _menu->isOpen())
+        return;
+    const QRect button(_save->mapTo(window(), QPoint(0, 0)), _save->size());
+    const QSizeF overlay = window()->size();
+    const QRectF anchor(button.left(), button.bottom(), 1, 1);
+    QList<QWidget*> entries;
+    // "Save Template" joins the menu with the template screens.
+    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Save Patch")), [this] {
+        if (_menu)
+            _menu->close();
+        openSaveAs();
+    })));
+    _menu = customShowMenu(this, entries, VXRelativeRect::fromRect(anchor, overlay), Qt::black);
+}
+
+void EditToolBar::openSaveAs()
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    const auto preset = c.curretPreset();
+    if (!preset)
+        return;
+    QPointer<EditToolBarController> controller = _controller;
+    auto& alerts = VXAlertWidget::sharedInstance();
+    auto* box = alerts.getPresetSaveWindow(this, vxTr(QStringLiteral("Save As")), preset->presetInfo.name, c.curretIndex(),
+                                           [controller](int index, const QString& name) {
+                                               if (controller)
+                                                   controller->savePatch(index, name);
+                                           });
+    VXAlertWidget::showAlertBox(this, box, VXAlertWidget::getAppDefaultStyle());
+}

@@ -1,0 +1,47 @@
+// The editor tool bar: the patch name field, the tempo and volume sliders and the save button with
+// its "Save Patch" menu. The previous/next patch seat, the patch settings button and the template
+// menu belong to screens built later; their seats stay empty until then.
+#pragma once
+
+#include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+
+#include <QWidget>
+
+class VXNameField;
+class VxSliderApp;
+class EditToolImageButton;
+class QLabel;
+
+class EditToolBar : public QWidget {
+    Q_OBJECT
+public:
+    explicit EditToolBar(QWidget* parent = nullptr);
+
+    EditToolBarController& controller() { return *_controller; }
+    VXNameField* nameField() const { return _name; }
+    VxSliderApp* tempoSlider() const { return _tempo; }
+    VxSliderApp* volumeSlider() const { return _volume; }
+    EditToolImageButton* saveButton() const { return _save; }
+    // The open save menu, or null.
+    VXOverlayRef saveMenu() const { return _menu; }
+    // Opens the save menu / the "Save As" window of the current patch (what the menu's entry does).
+    void openSaveMenu();
+    void openSaveAs();
+
+    void refresh();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    EditToolBarController* _controller;
+    VXNameField* _name;
+    QWidget* _tempoIcon;
+    VxSliderApp* _tempo;
+    VxSliderApp* _volume;
+    EditToolImageButton* _save;
+    VXOverlayRef _menu;
+};

@@ -1,0 +1,216 @@
+#include "Views/Editor/vx_editor_page.h"
+
+#include "Views/Editor/editor_page_controller.h"
+#include "Views/Editor/editor_session.h"
+#include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "Views/Editor/effect_chain/effect_chain_widget.h"
+#include "Views/Editor/knob_view/vx_knob_view.h"
+#include "Views/Editor/model_note/edit_model_note.h"
+#include "Views/Editor/model_select/vx_model_select.h"
+#include "Views/Editor/scene_list/scene_list.h"
+#include "Views/Editor/tool_bar/edit_tool_bar.h"
+#include "Widgets/common/vx_app_flags.h"
+#include "Widgets/contextmenu/context_menu.h"
+#include "Widgets/popupMenu/popup_menu.h"
+#include "Widgets/vx_gradient_progress_bar.h"
+#include "dialog/dialog_helper.h"
+#include "res/VXLocalizations.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPalette>
+#include <QPointer>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kFrameColour(0xFF1D1E1Fu);
+
+// A box with the page's 3-point frame.
+class FramedBox : public QWidget {
+public:
+    FramedBox() { setAttribute(Qt::WA_StyledBackground, false); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(kFrameColour, VXEditorPage::kFrame));
+        p.setBrush(Qt::NoBrush);
+        const double h = VXEditorPage::kFrame / 2.0;
+        p.drawRect(QRectF(rect()).adjusted(h, h, -h, -h));
+    }
+};
+
+class LineRule : public QWidget {
+public:
+    explicit LineRule(Qt::Orientation o) : _o(o)
+    {
+        if (o == Qt::Horizontal)
+            setFixedHeight(2);
+        else
+            setFixedWidth(2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), kFrameColour);
+    }
+
+private:
+    Qt::Orientation _o;
+};
+
+} // namespace
+
+VXEditorPage::VXEditorPage(QWidget* parent)
+    : QWidget(parent)
+    , _controller(new VXEditorPageController(this))
+{
+    VXEditorSession::sharedInstance().start();
+    // The app's page background, whatever window holds the page.
+    setAutoFillBackground(true);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(0xFF050505u));
+    setPalette(dark);
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+
+    // The patch list's area: its screen fills the frame later.
+    _patchList = new FramedBox;
+    _patchList->setFixedWidth(kPatchListWidth);
+    auto* left = new QVBoxLayout;
+    left->setContentsMargins(8, 8, 8, 8);
+    left->addWidget(_patchList);
+    page->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    right->setContentsMargins(0, 8, 8, 8);
+    right->setSpacing(8);
+    page->addLayout(right, 1);
+
+    _upper = new FramedBox;
+    _upper->setFixedHeight(kUpperHeight);
+    auto* upper = new QVBoxLayout(_upper);
+    upper->setContentsMargins(8 + kFrame, 8 + kFrame, 8 + kFrame, 8 + kFrame);
+    upper->setSpacing(6);
+    _toolBar = new EditToolBar;
+    upper->addWidget(_toolBar);
+    auto* rule = new QHBoxLayout;
+    rule->setContentsMargins(5, 0, 5, 0);
+    rule->addWidget(new LineRule(Qt::Horizontal));
+    upper->addLayout(rule);
+    auto* chainRow = new QHBoxLayout;
+    chainRow->setSpacing(0);
+    _scenes = new SceneList;
+    chainRow->addWidget(_scenes);
+    chainRow->addSpacing(8);
+    chainRow->addWidget(new LineRule(Qt::Vertical));
+    chainRow->addSpacing(8);
+    chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
+    chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
+    chainRow->addSpacing(15);
+    _chain = new EffectChainWidget(EffectChainSizes{});
+    chainRow->addWidget(_chain, 1, Qt::AlignVCenter);
+    chainRow->addSpacing(15);
+    chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
+    chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
+    upper->addLayout(chainRow, 1);
+    right->addWidget(_upper);
+
+    _lower = new FramedBox;
+    _lowerStack = new QStackedLayout(_lower);
+    _lowerStack->setContentsMargins(kFrame, kFrame, kFrame, kFrame);
+    auto* editors = new QWidget;
+    auto* editorsRow = new QHBoxLayout(editors);
+    editorsRow->setContentsMargins(0, 0, 0, 0);
+    editorsRow->setSpacing(0);
+    _browser = new VXModelSelect;
+    editorsRow->addWidget(_browser, 11);
+    auto* knobsAndNotes = new QHBoxLayout;
+    knobsAndNotes->setSpacing(0);
+    _knobs = new VXKnobView;
+    knobsAndNotes->addWidget(_knobs, 1);
+    _notes = new EditModelNoteVisibility;
+    knobsAndNotes->addWidget(_notes, 0);
+    editorsRow->addLayout(knobsAndNotes, 19);
+    _lowerStack->addWidget(editors);
+    // The routing panel's seat, shown while a routing node is selected.
+    _lowerStack->addWidget(new QWidget);
+    right->addWidget(_lower, 1);
+
+    connect(_controller, &VXEditorPageController::rebuild, this, &VXEditorPage::refresh);
+    connect(_controller, &VXEditorPageController::showOverloadPrompt, this, &VXEditorPage::showOverloadPrompt);
+    connect(_controller, &VXEditorPageController::closePopups, this, &VXEditorPage::cancelPopWindow);
+    connect(&EffectChainProvider::sharedInstance(), &EffectChainProvider::changed, this,
+            &VXEditorPage::followOperatePanel);
+    followOperatePanel();
+}
+
+VXEditorPage::~VXEditorPage()
+{
+    if (_overload)
+        _overload->close();
+}
+
+void VXEditorPage::showEvent(QShowEvent* event)
+{
+    _controller->setShown(true);
+    QWidget::showEvent(event);
+}
+
+void VXEditorPage::hideEvent(QHideEvent* event)
+{
+    _controller->setShown(false);
+    QWidget::hideEvent(event);
+}
+
+void VXEditorPage::followOperatePanel()
+{
+    _lowerStack->setCurrentIndex(EffectChainProvider::sharedInstance().showOperatePanel() ? 1 : 0);
+}
+
+void VXEditorPage::refresh()
+{
+    ++_refreshes;
+    _toolBar->refresh();
+    _scenes->refresh();
+    _chain->rebuild();
+    _browser->refresh();
+    _knobs->refresh(false);
+    _notes->refresh(false);
+    followOperatePanel();
+}
+
+void VXEditorPage::cancelPopWindow()
+{
+    VXOverlayHost* host = VXOverlayHost::forWidget(this);
+    if (!host)
+        return;
+    for (const auto& layer : host->layers()) {
+        QWidget* content = layer->content();
+        if (qobject_cast<VXPopupMenuLayer*>(content) || qobject_cast<ContextMenu*>(content))
+            layer->close();
+    }
+}
+
+void VXEditorPage::showOverloadPrompt()
+{
+    VXPromptOptions options;
+    options.barrierDismissible = false;
+    options.ifCancelBtn = false;
+    _overload = DialogHelper::textPromptDialog(
+        {}, vxTr(QStringLiteral("System overload !\n Please try to reorganize your effect chain !")),
+        vxTr(QStringLiteral("CAUTION")), options, this);
+    QPointer<VXEditorPageController> controller = _controller;
+    connect(_overload.get(), &VXOverlayHandle::closed, this, [controller] {
+        if (controller)
+            controller->overloadPromptClosed();
+    });
+    if (!_overload->isOpen())
+        _controller->overloadPromptClosed();
+}

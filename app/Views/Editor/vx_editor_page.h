@@ -1,0 +1,70 @@
+// The page behind the "Edit" tab: the patch list's framed area at the left, the upper box with the
+// tool bar, the scene list and the chain, and the lower box with the model browser, the knob panel
+// and the model notes (or the routing panel's seat while a routing node is selected). It is made
+// on every visit of the tab and refreshes its panels in place on every notice it does not skip.
+#pragma once
+
+#include "Widgets/overlay/VXOverlayHost.h"
+
+#include <QWidget>
+
+class VXEditorPageController;
+class EditToolBar;
+class SceneList;
+class EffectChainWidget;
+class VXModelSelect;
+class VXKnobView;
+class EditModelNoteVisibility;
+class QStackedLayout;
+
+class VXEditorPage : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kPatchListWidth = 258;
+    static constexpr int kUpperHeight = 260;
+    static constexpr int kFrame = 3;
+
+    explicit VXEditorPage(QWidget* parent = nullptr);
+    ~VXEditorPage() override;
+
+    VXEditorPageController& controller() { return *_controller; }
+    EditToolBar* toolBar() const { return _toolBar; }
+    SceneList* sceneList() const { return _scenes; }
+    EffectChainWidget* chainView() const { return _chain; }
+    VXModelSelect* modelSelect() const { return _browser; }
+    VXKnobView* knobView() const { return _knobs; }
+    EditModelNoteVisibility* notes() const { return _notes; }
+    QWidget* patchListArea() const { return _patchList; }
+    QWidget* upperBox() const { return _upper; }
+    QWidget* lowerBox() const { return _lower; }
+    VXOverlayRef overloadPrompt() const { return _overload; }
+    // How many page refreshes ran (tests and the benchmark).
+    int refreshCount() const { return _refreshes; }
+
+    // Every panel refreshes from the current patch, in place.
+    void refresh();
+    // Closes every open pop-up menu and drop-down list of the window.
+    void cancelPopWindow();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void showOverloadPrompt();
+    void followOperatePanel();
+
+    VXEditorPageController* _controller;
+    QWidget* _patchList;
+    QWidget* _upper;
+    QWidget* _lower;
+    EditToolBar* _toolBar;
+    SceneList* _scenes;
+    EffectChainWidget* _chain;
+    VXModelSelect* _browser;
+    VXKnobView* _knobs;
+    EditModelNoteVisibility* _notes;
+    QStackedLayout* _lowerStack;
+    VXOverlayRef _overload;
+    int _refreshes = 0;
+};

@@ -1,0 +1,89 @@
+// The editor page's cost per device notice with a 12-slot patch: a notice the page does not skip
+// refreshes every panel in place (and repaints); a level report ends at once. The link's frame is
+// 33 ms: a refresh must stay below a quarter of it, a skipped report below 1 % of it.
+#include "Views/Editor/editor_page_controller.h"
+#include "Views/Editor/editor_session.h"
+#include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "Views/Editor/vx_editor_page.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+struct Page {
+    QWidget window;
+    VXOverlayHost* host;
+    VXEditorPage* page;
+    Page()
+    {
+        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
+        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
+        QFile f(QStringLiteral(VX_SOURCE_DIR "/assets/data/v1.0.7_alg_data.json"));
+        f.open(QIODevice::ReadOnly);
+        VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::currentLoadRules());
+        auto p = std::make_shared<VXModelPreset>();
+        p->init();
+        p->initSubData();
+        for (int k = 0; k < 12; ++k) {
+            p->slot.seq[k] = k;
+            p->slot.mod[k] = k;
+            p->slot.alg[k] = k == 7 ? 0xA000000 : 0x3000001 + k * 0x1000000;
+            p->scene.effectSlotState[k] = 1;
+        }
+        p->scene.empty[0] = 1;
+        VXModelPresetControl::sharedInstance().setCurretPreset(p);
+        VXModelPresetControl::sharedInstance().setSelectModelIndex(3);
+        window.resize(1300, 740);
+        host = new VXOverlayHost(&window);
+        page = new VXEditorPage(&window);
+        page->resize(window.size());
+        window.show();
+        QApplication::processEvents();
+    }
+};
+
+Page& page()
+{
+    static Page p;
+    return p;
+}
+
+void BM_RefreshPerNotice(benchmark::State& state)
+{
+    auto& p = page();
+    auto& controller = p.page->controller();
+    for (auto _ : state) {
+        controller.onNotice(0x1040003, 0);
+        p.window.repaint();
+    }
+    state.counters["refreshes"] = p.page->refreshCount();
+}
+BENCHMARK(BM_RefreshPerNotice)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SkippedLevelReport(benchmark::State& state)
+{
+    auto& controller = page().page->controller();
+    for (auto _ : state)
+        controller.onNotice(0x3000006, 0);
+}
+BENCHMARK(BM_SkippedLevelReport)->Unit(benchmark::kNanosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

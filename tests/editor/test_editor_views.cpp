@@ -1,0 +1,213 @@
+// The editor page's views at 1300 x 740 with a recording sender: the layout of the page, the knob
+// panel's layouts, the notes' open and closed sizes, the chain's hidden elements, and refreshes
+// that keep controls in place.
+#include "EditorFixture.h"
+
+#include "Views/Editor/effect_chain/effect_chain_widget.h"
+#include "Views/Editor/knob_view/vx_knob_view.h"
+#include "Views/Editor/model_note/edit_model_note.h"
+#include "Views/Editor/model_select/vx_model_select.h"
+#include "Views/Editor/scene_list/scene_list.h"
+#include "Views/Editor/tool_bar/edit_tool_bar.h"
+#include "Views/Editor/vx_editor_page.h"
+#include "Widgets/knob/vx_knob_circle.h"
+#include "Widgets/knobFactory/vx_knob_control_widget.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "res/VXLocalizations.h"
+#include "vx_components_package/vx_text.h"
+#include "thirdTools/EventBus/vx_events.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTest>
+
+namespace {
+
+class EditorViewTest : public EditorTest {
+protected:
+    void SetUp() override
+    {
+        EditorTest::SetUp();
+        VXOverlayHost::setAnimationsEnabled(false);
+        patch = loadEditorPatch();
+        c().setSelectModelIndex(3);
+    }
+    void TearDown() override
+    {
+        delete page;
+        delete host;
+        window.reset();
+        VXOverlayHost::setAnimationsEnabled(true);
+        VXLocalizations::resetSharedInstance();
+        EditorTest::TearDown();
+    }
+    void open()
+    {
+        window = std::make_unique<QWidget>();
+        window->resize(1300, 740);
+        host = new VXOverlayHost(window.get());
+        page = new VXEditorPage(window.get());
+        page->resize(window->size());
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        drain();
+    }
+    QRect inPage(QWidget* w) const { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); }
+    void announce(int position)
+    {
+        c().setSelectModelIndex(position);
+        VXAlgorithmRefreshEvent e;
+        e.category = c().getCurretCategoryID(position);
+        e.modelCode = c().getCurretAlgID(position);
+        GlobalEventBus::sharedInstance().event().fire(e);
+        drain();
+    }
+
+    std::shared_ptr<VXModelPreset> patch;
+    std::unique_ptr<QWidget> window;
+    VXOverlayHost* host = nullptr;
+    VXEditorPage* page = nullptr;
+};
+
+TEST_F(EditorViewTest, LayoutAt1300By740)
+{
+    open();
+    const QRect list = inPage(page->patchListArea());
+    EXPECT_EQ(list.width(), 258);
+    EXPECT_EQ(list.left(), 8);
+    EXPECT_EQ(list.top(), 8);
+    EXPECT_EQ(list.bottom(), 740 - 8 - 1);
+    const QRect upper = inPage(page->upperBox());
+    EXPECT_EQ(upper.height(), 260);
+    EXPECT_EQ(upper.top(), 8);
+    EXPECT_EQ(upper.right(), 1300 - 8 - 1);
+    EXPECT_EQ(upper.left(), 258 + 16);
+    const QRect lower = inPage(page->lowerBox());
+    EXPECT_EQ(lower.top(), upper.bottom() + 1 + 8);
+    EXPECT_EQ(lower.bottom(), 740 - 8 - 1);
+    // Browser 11 : knobs and notes 19.
+    const double browser = page->modelSelect()->width();
+    const double rest = page->knobView()->width() + page->notes()->width();
+    EXPECT_NEAR(browser / (browser + rest), 11.0 / 30.0, 0.02);
+    // The chain's sizes: 70 items, 46 nodes, two rows 20 apart.
+    const auto& sizes = page->chainView()->sizes();
+    EXPECT_EQ(sizes.itemSize, QSize(70, 70));
+    EXPECT_EQ(sizes.operateNodeSize, QSize(46, 46));
+    EXPECT_EQ(sizes.addButtonSize, QSize(55, 62));
+    EXPECT_EQ(page->chainView()->height(), 160);
+    EXPECT_EQ(page->chainView()->slotRect(6).top(), 90);
+    if (qEnvironmentVariableIsSet("VX_EDITOR_SHOT"))
+        window->grab().save(qEnvironmentVariable("VX_EDITOR_SHOT"));
+    // Every chain element lies inside the chain area.
+    for (int p = 0; p < 12; ++p)
+        EXPECT_TRUE(QRectF(page->chainView()->rect()).contains(page->chainView()->slotRect(p))) << p;
+}
+
+TEST_F(EditorViewTest, OnOffButtonGrowsUnderThePointer)
+{
+    open();
+    auto* chain = page->chainView();
+    EXPECT_EQ(chain->buttonRect(2).width(), 22);
+    QTest::mouseMove(chain, chain->buttonRect(2).center().toPoint());
+    drain();
+    EXPECT_EQ(chain->hoveredButton(), 2);
+    EXPECT_EQ(chain->buttonRect(2).width(), 24);
+    QTest::mouseMove(chain, chain->slotRect(2).topLeft().toPoint() + QPoint(5, 5));
+    drain();
+    EXPECT_EQ(chain->buttonRect(2).width(), 22);
+}
+
+TEST_F(EditorViewTest, KnobPanelLayouts)
+{
+    open();
+    struct Row {
+        int position;
+        VXKnobViewController::Layout layout;
+    } rows[] = {
+        {0, VXKnobViewController::Layout::centred}, // 4 controls
+        {4, VXKnobViewController::Layout::scroll},  // an amp: 8 controls
+        {7, VXKnobViewController::Layout::scroll},  // an IR
+        {10, VXKnobViewController::Layout::centred}, // a delay: 4 controls
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.position);
+        announce(row.position);
+        EXPECT_EQ(page->knobView()->content().layout, row.layout);
+        EXPECT_EQ(page->knobView()->scrollArea() != nullptr, row.layout == VXKnobViewController::Layout::scroll);
+    }
+    // A band model: every control in one row after the scale.
+    patch->slot.alg[8] = 0xB000001;
+    announce(8);
+    EXPECT_EQ(page->knobView()->content().layout, VXKnobViewController::Layout::band);
+    // An empty slot: nothing.
+    patch->slot.mod[9] = -1;
+    patch->slot.alg[9] = -1;
+    announce(9);
+    EXPECT_EQ(page->knobView()->content().layout, VXKnobViewController::Layout::empty);
+    EXPECT_TRUE(page->knobView()->controls().isEmpty());
+}
+
+TEST_F(EditorViewTest, AParameterReportRefreshesTheKnobsInPlace)
+{
+    open();
+    announce(0);
+    const auto before = page->knobView()->controls();
+    const int made = page->knobView()->constructions();
+    ASSERT_FALSE(before.isEmpty());
+    auto* knob = qobject_cast<VXknobCircle*>(before.first()->inner());
+    ASSERT_NE(knob, nullptr);
+    patch->scene.effectSlotAlgroParam[0 * 25 + 0] = 42;
+    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(0x1040003));
+    drain();
+    EXPECT_EQ(page->knobView()->constructions(), made);
+    EXPECT_EQ(page->knobView()->controls().first()->inner(), knob);
+    EXPECT_DOUBLE_EQ(knob->value(), 42);
+}
+
+TEST_F(EditorViewTest, NotesOpenAndClosed)
+{
+    open();
+    auto* notes = page->notes();
+    ASSERT_TRUE(notes->controller().isOpen()); // no stored choice: open
+    EXPECT_EQ(notes->width(), 180);
+    announce(4);
+    const auto amp = VXModelManagerCenter::sharedInstance().getModel(4, vxtest::firstModelOf(4));
+    ASSERT_TRUE(amp);
+    EXPECT_EQ(notes->descriptionText()->text(), amp->descriptionEN);
+    QTest::mouseClick(notes->toggleButton(), Qt::LeftButton);
+    drain();
+    EXPECT_FALSE(notes->controller().isOpen());
+    EXPECT_EQ(notes->width(), 48);
+    VXLocalizations::sharedInstance().setLocale(QStringLiteral("zh_CN"));
+    announce(4);
+    EXPECT_EQ(notes->controller().description(), amp->descriptionCN);
+    announce(11);
+    c().setSelectModelIndex(0);
+    VXAlgorithmRefreshEvent none;
+    none.category = -1;
+    none.modelCode = -1;
+    GlobalEventBus::sharedInstance().event().fire(none);
+    drain();
+    EXPECT_EQ(notes->controller().noteModel(), nullptr);
+    EXPECT_TRUE(notes->controller().description().isEmpty());
+}
+
+TEST_F(EditorViewTest, SceneTwoHidesEmptySlotsAndKeepsOccupiedOnes)
+{
+    patch->slot.mod[10] = -1;
+    patch->slot.alg[10] = -1;
+    open();
+    c().setCurretScene(2);
+    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(0x3000001));
+    drain();
+    EXPECT_FALSE(EffectChainProvider::sharedInstance().canEditModelWithScene());
+    // A tap on the hidden empty slot does nothing; one on an occupied slot selects it.
+    QTest::mouseClick(page->chainView(), Qt::LeftButton, {}, page->chainView()->slotRect(10).center().toPoint());
+    drain();
+    EXPECT_EQ(c().selectModelIndex(), 3);
+    QTest::mouseClick(page->chainView(), Qt::LeftButton, {}, page->chainView()->slotRect(9).center().toPoint());
+    drain();
+    EXPECT_EQ(c().selectModelIndex(), 9);
+}
+
+} // namespace
