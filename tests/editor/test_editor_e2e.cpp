@@ -190,21 +190,23 @@ protected:
         vxtest::drainPosted();
     }
     // The packets that arrived since `from`, the round trip's own request left out.
-    std::vector<emu::Packet> since(size_t from) const
+    std::vector<emu::Packet> since(size_t from, int32_t alsoLeftOut = 0x5000017) const
     {
         std::vector<emu::Packet> out;
         const auto all = proc->received();
         for (size_t i = from; i < all.size(); ++i)
-            if (all[i].address != 0x5000017)
+            if (all[i].address != 0x5000017 && all[i].address != alsoLeftOut)
                 out.push_back(all[i]);
         return out;
     }
-    void expectPackets(const char* what, size_t from, const std::vector<Expected>& expected)
+    // `alsoLeftOut`: a read that the handling of an answer makes on its own (not this action's).
+    void expectPackets(const char* what, size_t from, const std::vector<Expected>& expected,
+                       int32_t alsoLeftOut = 0x5000017)
     {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from).size() >= expected.size(); }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from, alsoLeftOut).size() >= expected.size(); }, 3000));
         roundTrip();
-        const auto got = since(from);
+        const auto got = since(from, alsoLeftOut);
         ASSERT_EQ(got.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(i);
@@ -454,7 +456,9 @@ TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
     expectPackets("save", from,
                   {{0x5000000, 18, withText(hex("07 00 00 00"), "Lead Tone", 17)},
                    {0x90000, 18, hex("07 00 00 00")},
-                   {0x1000000, 17, hex("07 00 00 00")}});
+                   {0x1000000, 17, hex("07 00 00 00")}},
+                  0x3000001); // the patch answer is followed by a read of its scene
+    EXPECT_EQ(c.curretIndex(), kPatch);
     EXPECT_EQ(refreshes, 1);
     ASSERT_GT(c.presetList().size(), kPatch);
     EXPECT_EQ(c.presetList().at(kPatch).name, QStringLiteral("Lead Tone"));

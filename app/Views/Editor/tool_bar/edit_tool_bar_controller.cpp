@@ -49,9 +49,8 @@ void EditToolBarController::setNameText(const QString& text)
     Q_EMIT changed();
 }
 
-void EditToolBarController::rename(bool fromEnter)
+void EditToolBarController::rename()
 {
-    Q_UNUSED(fromEnter);
     // An empty name is never sent; both paths say so as an error.
     if (_nameText.isEmpty()) {
         Q_EMIT toast(vxTr(QStringLiteral("Rename Failed")), ToastMessageType::error);
@@ -64,13 +63,13 @@ void EditToolBarController::rename(bool fromEnter)
     Q_EMIT toast(vxTr(QStringLiteral("Rename Success")), ToastMessageType::ok);
 }
 
-void EditToolBarController::submitName() { rename(true); }
+void EditToolBarController::submitName() { rename(); }
 
 void EditToolBarController::nameFocusLost()
 {
     if (!_nameText.isEmpty())
         Q_EMIT changed();
-    rename(false);
+    rename();
 }
 
 void EditToolBarController::tempoChanged(double value)

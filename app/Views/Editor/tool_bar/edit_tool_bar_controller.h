@@ -50,7 +50,7 @@ Q_SIGNALS:
 
 private:
     void fullRefresh();
-    void rename(bool fromEnter);
+    void rename();
 
     int _volume = 0;
     int _bpm = 40;
