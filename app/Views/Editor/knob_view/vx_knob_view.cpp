@@ -250,6 +250,7 @@ void VXKnobView::construct()
     column->addWidget(lines);
     column->addStretch(1);
     _scroll->setWidget(inner);
+    inner->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
     bodyLayout->addWidget(_scroll);
 }

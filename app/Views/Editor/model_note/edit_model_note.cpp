@@ -94,6 +94,7 @@ EditModelNoteVisibility::EditModelNoteVisibility(QWidget* parent)
     column->addWidget(_description);
     column->addStretch(1);
     _scroll->setWidget(_content);
+    _content->setAutoFillBackground(false);
     _scroll->viewport()->setAutoFillBackground(false);
     _content->setStyleSheet(QStringLiteral("background: transparent;"));
 

@@ -266,6 +266,7 @@ VXModelSelect::VXModelSelect(QWidget* parent)
     _categoryScroll = new QScrollArea;
     styleScroll(_categoryScroll);
     _categoryScroll->setWidget(_categories);
+    _categories->setAutoFillBackground(false); // the page's background shows through
     _categoryScroll->setFixedWidth(160);
     row->addWidget(_categoryScroll);
     row->addWidget(new Rule);
@@ -287,6 +288,7 @@ VXModelSelect::VXModelSelect(QWidget* parent)
     _modelScroll = new QScrollArea;
     styleScroll(_modelScroll);
     _modelScroll->setWidget(_models);
+    _models->setAutoFillBackground(false);
     main->addWidget(_modelScroll, 1);
     row->addLayout(main, 1);
     row->addWidget(new Rule);
