@@ -257,33 +257,6 @@ def rename_icon():
     return svg(stroke("M5 19l1-4 9-9 3 3-9 9z", "#CCCCCC", 1.6) + stroke("M13 8l3 3", "#CCCCCC", 1.4))
 
 
-def knob_bg():
-    # the knob's face: a dark disc with a soft rim
-    return svg(circle(30, 30, 28, "#1C1D20") + circle(30, 30, 27.5, "#3B3C3D", 1.5) + circle(30, 30, 20, "#121315"), 60)
-
-
-def knob_pointer(colour):
-    # the turning part (80 x 80, turned by the knob): a marker at the lowest value, which lies
-    # 150 degrees anticlockwise from the top
-    def make():
-        import math
-        a = math.radians(-150)
-        x1, y1 = 40 + 12 * math.sin(a), 40 - 12 * math.cos(a)
-        x2, y2 = 40 + 26 * math.sin(a), 40 - 26 * math.cos(a)
-        return svg(stroke("M%.2f %.2fL%.2f %.2f" % (x1, y1, x2, y2), colour, 3.2), 80)
-    return make
-
-
-def switch_picture(colour, on):
-    # the parameter switch (60.5 x 33 drawn on 61 x 33): a pill with its knob at the right when on
-    def make():
-        knob_x = 44 if on else 17
-        fill_colour = colour if on else "#2B2C2E"
-        return svg_box('<rect x="1" y="4" width="59" height="25" rx="12.5" fill="%s" stroke="#3B3C3D" stroke-width="1.2"/>'
-                       % fill_colour + circle(knob_x, 16.5, 9.5, "#F2F2F2" if on else "#8C8C8C"), 61, 33)
-    return make
-
-
 def editor_artwork():
     art = {
         "Edit-EffectChain/edit_chain_btn_module_off.png": chain_button(OFF_GREY),
@@ -298,13 +271,8 @@ def editor_artwork():
         "Edit-Tool/edit_tool_btn_patch_bpm.png": tool_bpm,
         "Edit-Tool/edit_tool_btn_patch_vol.png": tool_vol,
     }
-    art["Module/knob_bg.png"] = knob_bg
-    art["Module/knob_pointer.png"] = knob_pointer("#CCCCCC")
-    art["Switch/edit_btn_para_off.png"] = switch_picture(OFF_GREY, False)
     for category in CATEGORY_COLOURS:
         part = file_part(category)
-        art["Module/edit_knob_pointer_%s.png" % part] = knob_pointer(CATEGORY_COLOURS[category])
-        art["Switch/edit_btn_para_on_%s.png" % part] = switch_picture(CATEGORY_COLOURS[category], True)
         for state in ("on", "off", "on2"):
             art["Edit-EffectChain/edit_chain_icon_%s_%s.png" % (part, state)] = chain_icon(category, state)
         art["Edit-EffectChain/edit_chain_btn_%s_on.png" % part] = chain_button(CATEGORY_COLOURS[category])
