@@ -130,7 +130,7 @@ void VXKnobView::hideEvent(QHideEvent* event)
 bool VXKnobView::eventFilter(QObject* watched, QEvent* event)
 {
     // While the pointer is over a knob the wheel turns the knob; the panel does not scroll.
-    if (_scroll && watched == _scroll->viewport() && event->type() == QEvent::Wheel && knobHover().value())
+    if (watched == _viewport && event->type() == QEvent::Wheel && knobHover().value())
         return true;
     return QWidget::eventFilter(watched, event);
 }
@@ -170,6 +170,7 @@ void VXKnobView::refreshInPlace()
 void VXKnobView::construct()
 {
     ++_constructions;
+    _viewport = nullptr;
     delete _body;
     _body = nullptr;
     _scroll = nullptr;
@@ -223,6 +224,7 @@ void VXKnobView::construct()
         "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 20px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
     _scroll->viewport()->installEventFilter(this);
+    _viewport = _scroll->viewport();
     auto* inner = new QWidget;
     inner->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* column = new QVBoxLayout(inner);

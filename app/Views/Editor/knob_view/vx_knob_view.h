@@ -49,5 +49,7 @@ private:
     QList<QPointer<VXKnobControlWidget>> _controls;
     QWidget* _body = nullptr;
     QScrollArea* _scroll = nullptr;
+    const QObject* _viewport = nullptr; // compared only: it may be going away when it reports
+
     int _constructions = 0;
 };
