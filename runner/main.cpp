@@ -1,15 +1,18 @@
+// qx720: opens the main window hidden and hands it to the app (libApp.so), which shows it. The
+// native library is linked so that it is in the process when the app binds its exports by name;
+// the runner itself calls none of it.
+#include "AppEntry.h"
+#include "main_host_window.h"
+
 #include <QApplication>
-#include <QLabel>
 
 int main(int argc, char** argv)
 {
+    VXRunner::setApplicationNames();
+    VXRunner::enterLogFolder();
     QApplication app(argc, argv);
-    QApplication::setApplicationName("QX-720 Editor");
-    QApplication::setOrganizationName("Velmora");
-    // The editor's screens are not built yet; the window says so instead of staying empty.
-    QLabel window("QX-720 Editor\n\nThe editor's screens are still being built.");
-    window.setAlignment(Qt::AlignCenter);
-    window.setMinimumSize(1300, 740);
-    window.show();
+    MainHostWindow window;
+    if (vxAppStart(&window) != 0)
+        return 1;
     return app.exec();
 }

@@ -137,6 +137,116 @@ def switch_icon():
     return svg(stroke("M7 6h10a6 6 0 0 1 0 12H7A6 6 0 0 1 7 6z", width=1.8) + circle(17, 12, 3.6))
 
 
+FONT = "font-family=\"Noto Sans, Noto Sans CJK SC, sans-serif\""
+
+
+def text(x, y, size, content, colour=WHITE, weight=400, anchor="start", extra=""):
+    return ('<text x="%s" y="%s" %s font-size="%s" font-weight="%d" fill="%s" text-anchor="%s"%s>%s</text>'
+            % (x, y, FONT, size, weight, colour, anchor, extra, content))
+
+
+def connect_background():
+    # the window behind "No Device Connected": near-black with a soft light at the top and a
+    # faint floor grid towards the bottom
+    body = ('<defs><radialGradient id="glow" cx="650" cy="180" r="720" gradientUnits="userSpaceOnUse">'
+            '<stop offset="0" stop-color="#24252A"/><stop offset="0.55" stop-color="#0E0E10"/>'
+            '<stop offset="1" stop-color="#050505"/></radialGradient></defs>'
+            '<rect x="0" y="0" width="1300" height="740" fill="url(#glow)"/>')
+    for i in range(0, 9):
+        y = 520 + i * i * 3.2
+        body += '<path d="M0 %.1fH1300" stroke="#FFFFFF" stroke-opacity="0.035" stroke-width="1"/>' % y
+    for i in range(-12, 13):
+        body += ('<path d="M%.1f 520L%.1f 740" stroke="#FFFFFF" stroke-opacity="0.03" stroke-width="1"/>'
+                 % (650 + i * 40, 650 + i * 120))
+    return rect_svg(1300, 740, body)
+
+
+def connect_device():
+    # a floor processor seen from above: screen, two knobs, six footswitches
+    body = ('<rect x="8" y="26" width="104" height="68" rx="7" fill="#1C1D20" stroke="#8C8C8C" stroke-width="2"/>'
+            '<rect x="38" y="33" width="44" height="18" rx="2" fill="#0A0A0B" stroke="#6A6A6A" stroke-width="1.2"/>'
+            '<path d="M42 44h8l3-5 4 9 3-4h18" fill="none" stroke="#F4B755" stroke-width="1.4" stroke-linejoin="round"/>')
+    for cx in (20, 100):
+        body += circle(cx, 41, 5.5, "#2B2C2E") + circle(cx, 41, 5.5, "#8C8C8C", 1.4)
+        body += stroke("M%d 41l0 -4" % cx, "#CCCCCC", 1.4)
+    for row, y in enumerate((62, 81)):
+        for i in range(3):
+            cx = 28 + i * 32
+            body += circle(cx, y, 6.5, "#2B2C2E") + circle(cx, y, 6.5, "#A0A0A0", 1.6)
+            body += circle(cx, y - 10 + 0 * row, 1.4, "#F4B755" if (i + row) % 2 == 0 else "#555555")
+    body += stroke("M14 94v6M106 94v6", "#6A6A6A", 2)
+    return svg(body, 120)
+
+
+def tips(language):
+    # A marked placeholder for the first-run tips picture: it says what the real picture will
+    # point out, and it is plainly marked as a stand-in.
+    if language == "cn":
+        lines = ("首次使用提示", "在上方切换编辑、全局设置与社区页面", "鼓机面板：播放、速度、音量与节奏型",
+                 "（占位图片）")
+        callouts = ("切换页面", "鼓机")
+    else:
+        lines = ("First-run tips", "Switch between editing, global settings and the community above",
+                 "Drum panel: play, tempo, volume and pattern", "(placeholder artwork)")
+        callouts = ("Switch pages", "Drum machine")
+    body = ('<rect x="0" y="0" width="1300" height="740" fill="#000000" fill-opacity="0.82"/>'
+            '<rect x="6" y="6" width="1288" height="728" fill="none" stroke="#FF00FF" stroke-width="4" '
+            'stroke-dasharray="18 10"/>'
+            # the tab row and the drum panel outlined where the app bar shows them
+            '<rect x="268" y="14" width="400" height="52" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
+            'stroke-dasharray="6 5"/>'
+            '<rect x="870" y="14" width="170" height="52" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
+            'stroke-dasharray="6 5"/>')
+    body += stroke("M468 70 L468 130", "#F4B755", 2) + fill("M462 76 L468 66 L474 76z", "#F4B755")
+    body += stroke("M955 70 L955 130", "#F4B755", 2) + fill("M949 76 L955 66 L961 76z", "#F4B755")
+    body += text(468, 156, 22, callouts[0], "#F4B755", 700, "middle")
+    body += text(955, 156, 22, callouts[1], "#F4B755", 700, "middle")
+    body += text(650, 330, 40, lines[0], WHITE, 700, "middle")
+    body += text(650, 392, 22, lines[1], "#CCCCCC", 400, "middle")
+    body += text(650, 432, 22, lines[2], "#CCCCCC", 400, "middle")
+    body += text(650, 500, 18, lines[3], "#FF66FF", 400, "middle")
+    return rect_svg(1300, 740, body)
+
+
+def tips_cn():
+    return tips("cn")
+
+
+def tips_en():
+    return tips("en")
+
+
+def model_logo(name):
+    # a wordmark in white; the app bar tints it with the accent colour
+    body = (fill("M4 8h6l10 12-10 12H4l10-12z") + fill("M16 8h6l10 12-10 12h-6l10-12z", WHITE, ' fill-opacity="0.55"')
+            + text(44, 30, 26, name, WHITE, 700, "start", ' letter-spacing="1"'))
+    return rect_svg(220, 40, body)
+
+
+def logo_marun():
+    return model_logo("QX-720")
+
+
+def logo_kelvo():
+    return model_logo("QX-510")
+
+
+def logo_640():
+    return model_logo("QX-640")
+
+
+def logo_velmora():
+    return rect_svg(78, 20, text(39, 15.5, 13, "VELMORA", WHITE, 700, "middle", ' letter-spacing="1"'))
+
+
+def drum_play():
+    return svg(fill("M7 4.5v15l13-7.5z"))
+
+
+def drum_pause():
+    return svg(fill("M6 4.5h4.2v15H6zM13.8 4.5H18v15h-4.2z"))
+
+
 ARTWORK = {
     "Button/window_bg_cancel.png": window_bg_cancel,
     "Button/window_bg_ok.png": window_bg_ok,
@@ -152,6 +262,16 @@ ARTWORK = {
     "Edit-Tool/edit_tool_btn_save.png": tool_save,
     "Edit-Tool/edit_tool_btn_template.png": tool_template,
     "Edit-ParaEdit/edit_para_icon_category.png": category_chevron,
+    "Connect/connect_bg.png": connect_background,
+    "Connect/connect_icon_oriska ii.png": connect_device,
+    "Connect/img_tips_cn.png": tips_cn,
+    "Connect/img_tips_en.png": tips_en,
+    "Nav/nav_logo_marun.png": logo_marun,
+    "Nav/nav_logo_kelvo.png": logo_kelvo,
+    "Nav/nav_logo_640.png": logo_640,
+    "Nav/nav_logo_velmora.png": logo_velmora,
+    "Nav/nav_btn_drum_play.png": drum_play,
+    "Nav/nav_btn_drum_pause.png": drum_pause,
 }
 
 

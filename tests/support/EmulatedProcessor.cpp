@@ -150,6 +150,19 @@ std::vector<Packet> EmulatedProcessor::received() const
     return _received;
 }
 
+std::vector<std::chrono::steady_clock::time_point> EmulatedProcessor::receivedTimes() const
+{
+    std::lock_guard<std::mutex> g(_lock);
+    return _receivedAt;
+}
+
+void EmulatedProcessor::setUpdateModeAtProbe(int n)
+{
+    std::lock_guard<std::mutex> g(_lock);
+    _updateAtProbe = n;
+    _probes = 0;
+}
+
 std::vector<Bytes> EmulatedProcessor::receivedMessages() const
 {
     std::lock_guard<std::mutex> g(_lock);
@@ -177,6 +190,8 @@ void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
     {
         std::unique_lock<std::mutex> g(_lock);
         _messages.push_back(msg);
+        if (!_updateMode && isBootDataFrame(msg) && _updateAtProbe > 0 && ++_probes == _updateAtProbe)
+            _updateMode = true;
         if (_updateMode) {
             auto answers = _faults.silent ? std::vector<Bytes> {} : _bootloader.handle(msg);
             _arrived.notify_all();
@@ -193,6 +208,7 @@ void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
             for (size_t i = 13; i + 3 < msg.size(); i += 2)
                 p.payload.push_back(static_cast<uint8_t>(msg[i] * 16 + msg[i + 1]));
             _received.push_back(p);
+            _receivedAt.push_back(std::chrono::steady_clock::now());
             _arrived.notify_all();
             return;
         }
@@ -200,6 +216,7 @@ void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
         if (!packet)
             return;
         _received.push_back(*packet);
+        _receivedAt.push_back(std::chrono::steady_clock::now());
         _arrived.notify_all();
         if (_faults.silent)
             return;

@@ -144,6 +144,11 @@ public:
     void plug();
 
     std::vector<Packet> received() const;
+    // When each packet of received() arrived, in the same order.
+    std::vector<std::chrono::steady_clock::time_point> receivedTimes() const;
+    // In normal mode the n-th boot-mode probe (counted from 1) finds the processor in its update
+    // mode: it switches over and its boot-loader answers that probe. 0: never.
+    void setUpdateModeAtProbe(int n);
     std::vector<Bytes> receivedMessages() const; // every message exactly as it arrived
     bool waitForPackets(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) const;
     int badSums() const;
@@ -178,6 +183,9 @@ private:
     std::map<int32_t, AckFault> _ackFaults;
     std::map<int32_t, AnswerFault> _answerFaults;
     std::vector<Packet> _received;
+    std::vector<std::chrono::steady_clock::time_point> _receivedAt;
+    int _updateAtProbe = 0;
+    int _probes = 0;
     std::vector<Bytes> _messages;
     Faults _faults;
     bool _compress = true;

@@ -1,0 +1,55 @@
+// The drum dialog (VXAlertWidget::showDrumAlert): play/pause, tempo, volume, "Drum Sync" and the
+// pattern list, on an alert box that slides in from the bottom. Every control goes through the
+// drum controller; the dialog shows the controller's values and refreshes them in place.
+#pragma once
+
+#include "dialog/vx_AlertWidget.h"
+
+#include <QPointer>
+
+class DrumController;
+class QScrollArea;
+class QVariantAnimation;
+
+class DrumDialog : public VXAlertBox {
+    Q_OBJECT
+public:
+    static constexpr int kRowHeight = 40;
+    static constexpr int kScrollDelayMs = 500;
+    static constexpr int kScrollMs = 300;
+
+    DrumDialog(const QStringList& names, std::function<void(bool)> onPlayChanged);
+
+    static VXAlertStyle style();
+
+    QWidget* playButton() const { return _play; }
+    QWidget* bpmSlider() const { return _bpm; }
+    QWidget* volumeSlider() const { return _volume; }
+    QWidget* syncSwitch() const { return _sync; }
+    QScrollArea* patternList() const { return _list; }
+    // The row widget of pattern i (its label "i + 1. name").
+    QWidget* patternRow(int i) const;
+    QString patternRowText(int i) const;
+    bool patternRowSelected(int i) const;
+    // The slider values shown now.
+    double shownBpm() const;
+    double shownVolume() const;
+
+    // Scrolls the list to pattern x 40 after the usual wait (the dialog does it on opening and
+    // whenever the pattern changes).
+    void scrollToPatternLater();
+
+private:
+    void refresh();
+    void scrollToPattern();
+
+    DrumController& _drum;
+    std::function<void(bool)> _onPlayChanged;
+    QWidget* _play = nullptr;
+    QWidget* _bpm = nullptr;
+    QWidget* _volume = nullptr;
+    QWidget* _sync = nullptr;
+    QScrollArea* _list = nullptr;
+    QList<QWidget*> _rows;
+    QVariantAnimation* _scroll = nullptr;
+};

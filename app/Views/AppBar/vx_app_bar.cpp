@@ -1,0 +1,203 @@
+#include "Views/AppBar/vx_app_bar.h"
+
+#include "Views/AppBar/drum_widget.h"
+#include "main/main_page_controller.h"
+#include "model/GlobalDataStruct.h"
+#include "res/VXArtwork.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "thirdTools/EventBus/vx_events.h"
+#include "usb_tools/VXDeviceManager.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int kLabelGap = 6;
+const QString kMakerLogo = QStringLiteral("assets/image/Nav/nav_logo_velmora.png");
+
+// A picture scaled to fit its box, centred, tinted with the accent colour.
+QRectF fitted(const QRectF& box, const QString& path)
+{
+    const QString resource = VXArtwork::resourceFor(path);
+    QSizeF natural = box.size();
+    if (resource.endsWith(QLatin1String(".svg"))) {
+        const QSvgRenderer svg(resource);
+        if (svg.isValid() && !svg.defaultSize().isEmpty())
+            natural = svg.defaultSize();
+    }
+    const QSizeF s = natural.scaled(box.size(), Qt::KeepAspectRatio);
+    return QRectF(box.left(), box.top() + (box.height() - s.height()) / 2, s.width(), s.height());
+}
+
+} // namespace
+
+// ---- VXTabButton ----
+
+VXTabButton::VXTabButton(MainPageController& tabs, int index, const QString& label, bool updateIcon, QWidget* parent)
+    : QWidget(parent), _tabs(tabs), _index(index), _label(label), _updateIcon(updateIcon)
+{
+    setCursor(Qt::PointingHandCursor);
+    connect(&_tabs, &MainPageController::tabIndexChanged, this, [this] {
+        updateGeometry();
+        update();
+    });
+}
+
+bool VXTabButton::isSelected() const { return _tabs.tabIndex() == _index; }
+
+void VXTabButton::setUpdateIcon(bool on)
+{
+    if (on == _updateIcon)
+        return;
+    _updateIcon = on;
+    update();
+}
+
+QFont VXTabButton::labelFont() const { return VXFonts::font(VXFonts::font_18, isSelected() ? 700 : 400); }
+
+double VXTabButton::labelWidth() const { return std::ceil(boundingTextSize(_label, labelFont()).width()); }
+
+QSize VXTabButton::sizeHint() const
+{
+    const QSizeF text = boundingTextSize(_label, labelFont());
+    return QSize(int(labelWidth()) + 20, int(std::ceil(text.height())) + kLabelGap + kUnderlineHeight);
+}
+
+QRectF VXTabButton::underlineRect() const
+{
+    const double w = labelWidth() + 20;
+    return QRectF((width() - w) / 2, height() - kUnderlineHeight, w, kUnderlineHeight);
+}
+
+QRectF VXTabButton::dotRect() const
+{
+    if (!_updateIcon)
+        return {};
+    // Beside the column, moved 8 left and 11 up.
+    return QRectF(width() - kDot, height() / 2.0 - kDot / 2.0 - 11, kDot, kDot);
+}
+
+void VXTabButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const bool selected = isSelected();
+    const QRectF textArea(0, 0, width(), height() - kUnderlineHeight - kLabelGap);
+    const VXTextFit fit = vxFitText(_label, labelFont(), width(), 1, 12);
+    vxDrawFittedText(p, textArea, fit, Qt::AlignHCenter | Qt::AlignVCenter, selected ? VXColors::appMain() : QColor(Qt::white));
+    if (selected)
+        p.fillRect(underlineRect(), VXColors::appMain());
+    if (_updateIcon) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(0xFFFF0000u));
+        p.drawEllipse(dotRect());
+    }
+}
+
+void VXTabButton::mousePressEvent(QMouseEvent* e) { _pressed = e->button() == Qt::LeftButton; }
+
+void VXTabButton::mouseReleaseEvent(QMouseEvent* e)
+{
+    const bool pressed = _pressed;
+    _pressed = false;
+    if (pressed && e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        _tabs.setTabIndex(_index);
+}
+
+// ---- VXAppBar ----
+
+VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
+{
+    setFixedHeight(kHeight);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(15, 0, 0, 0);
+    row->setSpacing(0);
+    _logoBox = new QWidget(this);
+    _logoBox->setFixedSize(220, 40);
+    _logoBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(_logoBox);
+    row->addSpacing(30);
+    const bool updateAvailable = GlobalDataStruct::sharedInstance().hasNewSoftware() || GlobalDataStruct::sharedInstance().hasNewFirmware();
+    const struct {
+        int index;
+        const char* label;
+        bool dot;
+    } tabsOfBar[] = {{MainPageController::editor, "Edit", false},
+                     {MainPageController::globalSettings, "Global Settings", updateAvailable},
+                     {MainPageController::community, "Velmora Community", false}};
+    int gap = 8;
+    for (const auto& t : tabsOfBar) {
+        row->addSpacing(gap);
+        gap = 10;
+        auto* b = new VXTabButton(tabs, t.index, vxTr(QString::fromLatin1(t.label)), t.dot, this);
+        _tabs << b;
+        row->addWidget(b, 0, Qt::AlignVCenter);
+    }
+    row->addStretch(1);
+    _drum = new DrumWidget(this);
+    row->addWidget(_drum, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    _userSlot = new QWidget(this);
+    _userSlot->setLayout(new QHBoxLayout);
+    _userSlot->layout()->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(_userSlot, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+    _makerBox = new QWidget(this);
+    _makerBox->setFixedSize(78, 20);
+    _makerBox->setAttribute(Qt::WA_TransparentForMouseEvents);
+    row->addWidget(_makerBox, 0, Qt::AlignVCenter);
+    row->addSpacing(10);
+
+    connect(&GlobalDataStruct::sharedInstance(), &GlobalDataStruct::updateFlagsChanged, this, &VXAppBar::refreshUpdateDot);
+    _colour = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>([this](const VXAppMainColorEvent&) {
+        update();
+        for (auto* t : _tabs)
+            t->update();
+    });
+}
+
+QString VXAppBar::getNavLogoPath()
+{
+    const auto device = VXDeviceManager::instance().getCurrentDevice();
+    if (device && device->isDevice510())
+        return QStringLiteral("assets/image/Nav/nav_logo_kelvo.png");
+    if (device && device->isDevice640())
+        return QStringLiteral("assets/image/Nav/nav_logo_640.png");
+    return QStringLiteral("assets/image/Nav/nav_logo_marun.png");
+}
+
+VXTabButton* VXAppBar::tab(int index) const
+{
+    for (auto* t : _tabs)
+        if (t->index() == index)
+            return t;
+    return nullptr;
+}
+
+QRectF VXAppBar::logoRect() const { return fitted(QRectF(_logoBox->geometry()), getNavLogoPath()); }
+
+QRectF VXAppBar::makerLogoRect() const { return fitted(QRectF(_makerBox->geometry()), kMakerLogo); }
+
+void VXAppBar::refreshUpdateDot()
+{
+    const auto& record = GlobalDataStruct::sharedInstance();
+    if (auto* t = tab(MainPageController::globalSettings))
+        t->setUpdateIcon(record.hasNewSoftware() || record.hasNewFirmware());
+}
+
+void VXAppBar::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0xFF222326u));
+    VXArtwork::paint(p, logoRect(), getNavLogoPath(), VXColors::appMain());
+    VXArtwork::paint(p, makerLogoRect(), kMakerLogo, VXColors::appMain());
+}

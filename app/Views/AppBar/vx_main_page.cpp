@@ -1,0 +1,141 @@
+#include "Views/AppBar/vx_main_page.h"
+
+#include "Views/AppBar/vx_app_bar.h"
+#include "main/global_preferences.h"
+#include "main/main_page_controller.h"
+#include "main/platform/window_control.h"
+#include "res/VXArtwork.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace {
+
+QHash<int, VXMainPage::PageFactory>& factories()
+{
+    static QHash<int, VXMainPage::PageFactory> table;
+    return table;
+}
+
+// "OK" on its picture background, the text in the accent colour.
+class TipsOkButton : public QAbstractButton {
+public:
+    explicit TipsOkButton(QWidget* parent) : QAbstractButton(parent)
+    {
+        setFixedSize(80, 40);
+        setCursor(Qt::PointingHandCursor);
+        setText(vxTr(QStringLiteral("OK")));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        VXArtwork::paint(p, QRectF(rect()), QStringLiteral("assets/image/Button/window_bg_ok.png"));
+        const VXTextFit fit = vxFitText(text(), VXFonts::font(VXFonts::font_14), width() - 8, 1, 12);
+        vxDrawFittedText(p, QRectF(rect()), fit, Qt::AlignCenter, VXColors::appMain());
+    }
+};
+
+} // namespace
+
+// ---- VXFirstRunTips ----
+
+VXFirstRunTips::VXFirstRunTips(QWidget* parent) : QWidget(parent)
+{
+    auto* ok = new TipsOkButton(this);
+    _ok = ok;
+    connect(ok, &QAbstractButton::clicked, this, [] {
+        GlobalSoftwareSettings::sharedInstance().finishFirstInstallation();
+        if (VXWindowControl* window = VXWindowControl::current())
+            window->setResizable(true);
+    });
+}
+
+QString VXFirstRunTips::picturePath()
+{
+    const bool chinese = VXLocalizations::sharedInstance().locale().startsWith(QLatin1String("zh"));
+    return QStringLiteral("assets/image/Connect/img_tips_") + (chinese ? QStringLiteral("cn") : QStringLiteral("en")) +
+           QStringLiteral(".png");
+}
+
+void VXFirstRunTips::resizeEvent(QResizeEvent*)
+{
+    // 40 above the bottom edge, its left edge at (width + 40) / 2.
+    _ok->move((width() + 40) / 2, height() - 40 - _ok->height());
+}
+
+void VXFirstRunTips::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    VXArtwork::paint(p, QRectF(rect()), picturePath());
+}
+
+// ---- VXMainPage ----
+
+void VXMainPage::setPageFactory(int tabIndex, PageFactory factory)
+{
+    if (factory)
+        factories().insert(tabIndex, std::move(factory));
+    else
+        factories().remove(tabIndex);
+}
+
+VXMainPage::VXMainPage(MainPageController& tabs, QWidget* parent) : QWidget(parent), _tabs(tabs)
+{
+    _column = new QVBoxLayout(this);
+    _column->setContentsMargins(0, 0, 0, 0);
+    _column->setSpacing(0);
+    _bar = new VXAppBar(tabs, this);
+    _column->addWidget(_bar);
+    connect(&_tabs, &MainPageController::tabIndexChanged, this, &VXMainPage::showTab);
+    showTab(_tabs.tabIndex());
+    auto& settings = GlobalSoftwareSettings::sharedInstance();
+    connect(&settings, &GlobalSoftwareSettings::firstInstallationChanged, this, &VXMainPage::showTips);
+    showTips(settings.firstInstallation());
+}
+
+void VXMainPage::showTab(int index)
+{
+    if (_page) {
+        _column->removeWidget(_page);
+        delete _page;
+    }
+    const auto factory = factories().value(index);
+    QWidget* page = factory ? factory(this) : nullptr;
+    if (!page)
+        page = new QWidget(this);
+    page->setObjectName(QStringLiteral("tab%1").arg(index));
+    _page = page;
+    _column->addWidget(page, 1);
+    page->show();
+    if (_tips)
+        _tips->raise();
+}
+
+void VXMainPage::showTips(bool first)
+{
+    if (!first) {
+        delete _tips;
+        return;
+    }
+    if (_tips)
+        return;
+    _tips = new VXFirstRunTips(this);
+    _tips->setGeometry(rect());
+    _tips->show();
+    _tips->raise();
+}
+
+void VXMainPage::resizeEvent(QResizeEvent*)
+{
+    if (_tips)
+        _tips->setGeometry(rect());
+}

@@ -1,0 +1,63 @@
+// The main page: the app bar and, below it, the page of the selected tab. Pages are made by the
+// factories their screens register (tab 0 the editor, 1 patch management, 2 the global settings,
+// 3 the community); a tab without a factory, or any other index, shows an empty area. A change of
+// tab drops the page shown and makes the new one.
+//
+// On the first run a tips picture covers the page until its "OK" is pressed; "OK" clears the
+// first-run flag (and its preference) and makes the window resizable.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+class MainPageController;
+class VXAppBar;
+class QVBoxLayout;
+
+// The first-run tips: the picture in the UI language, stretched over the page, and "OK".
+class VXFirstRunTips : public QWidget {
+    Q_OBJECT
+public:
+    explicit VXFirstRunTips(QWidget* parent = nullptr);
+    // "assets/image/Connect/img_tips_cn.png" in Chinese, else ..._en.png.
+    static QString picturePath();
+    QWidget* okButton() const { return _ok; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    QWidget* _ok;
+};
+
+class VXMainPage : public QWidget {
+    Q_OBJECT
+public:
+    using PageFactory = std::function<QWidget*(QWidget* parent)>;
+    // The page a tab shows; null removes it (tests and screens that go away).
+    static void setPageFactory(int tabIndex, PageFactory factory);
+
+    VXMainPage(MainPageController& tabs, QWidget* parent = nullptr);
+
+    VXAppBar* appBar() const { return _bar; }
+    // The page shown below the bar now (an empty area when the tab has no page).
+    QWidget* currentPage() const { return _page; }
+    // The first-run tips while they cover the page, else null.
+    VXFirstRunTips* tips() const { return _tips; }
+
+protected:
+    void resizeEvent(QResizeEvent*) override;
+
+private:
+    void showTab(int index);
+    void showTips(bool first);
+
+    MainPageController& _tabs;
+    QVBoxLayout* _column;
+    VXAppBar* _bar;
+    QPointer<QWidget> _page;
+    QPointer<VXFirstRunTips> _tips;
+};

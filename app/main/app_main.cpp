@@ -1,0 +1,43 @@
+#include "main/app_main.h"
+
+#include "main/global_preferences.h"
+#include "main/my_app.h"
+#include "main/platform/window_control.h"
+#include "model/VXAppModel.h"
+#include "utils/sp_utils.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QVBoxLayout>
+
+int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
+{
+    if (qApp == nullptr || window == nullptr)
+        return -1;
+    VXAppModel::create();
+    auto* control = new VXWindowControl(window, window);
+    VXWindowControl::setCurrent(control);
+    PreferenceUtils::init();
+    const VXStartupPreferences prefs = getGlobalPreferences(options.systemLanguage);
+
+    const QSizeF design(MyApp::kDesignWidth, MyApp::kDesignHeight);
+    control->prepare(design, design, [control, saved = prefs.windowSize, design] {
+        // A saved size is never trusted blindly: it stays within the minimum and the screen.
+        control->setSize(vxUsableWindowSize(saved, design, design, control->availableGeometry()));
+        control->show();
+        control->focus();
+        if (GlobalSoftwareSettings::sharedInstance().firstInstallation())
+            control->setResizable(false);
+    });
+
+    window->setWindowTitle(QStringLiteral("QX-720"));
+    auto* root = new MyApp(prefs.languageCode, window);
+    if (auto* main = qobject_cast<QMainWindow*>(window)) {
+        main->setCentralWidget(root);
+    } else {
+        auto* column = new QVBoxLayout(window);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->addWidget(root);
+    }
+    return 0;
+}

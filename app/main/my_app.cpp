@@ -1,0 +1,81 @@
+#include "main/my_app.h"
+
+#include "Views/AppBar/vx_main_page.h"
+#include "Views/Connection/connect_page.h"
+#include "Views/Connection/connect_page_controller.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "main/platform/window_control.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "vx_components_package/vx_size.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QLocale>
+#include <QPalette>
+#include <QVBoxLayout>
+
+namespace {
+MyApp* g_root = nullptr;
+}
+
+MyApp::MyApp(const QString& languageCode, QWidget* window) : QWidget(nullptr), _language(languageCode), _window(window)
+{
+    g_root = this;
+    // The translation table and the locale: Chinese (China) for "zh", English (United States) otherwise.
+    const QString locale = VXLocalizations::localeForLanguage(languageCode);
+    VXLocalizations::sharedInstance().setLocale(locale);
+    QLocale::setDefault(QLocale(locale));
+
+    // The theme: the accent colour as it stands now, the page background and the app's family.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::Window, QColor(0xFF050505u));
+    palette.setColor(QPalette::Base, QColor(0xFF050505u));
+    palette.setColor(QPalette::WindowText, Qt::white);
+    palette.setColor(QPalette::Text, Qt::white);
+    palette.setColor(QPalette::Highlight, VXColors::appMain());
+    setPalette(palette);
+    setAutoFillBackground(true);
+    setFont(VXFonts::font(VXFonts::font_14));
+
+    // Sizes follow the window from the 1300 x 740 design size.
+    if (_window) {
+        VXSize::setScreenSize(_window->size());
+        _window->installEventFilter(this);
+        _host = std::make_unique<VXOverlayHost>(_window);
+        VXOverlayHost::setCurrent(_host.get());
+    }
+
+    _controller = std::make_unique<ConnectPageController>();
+    _controller->start();
+    if (VXWindowControl* control = VXWindowControl::current())
+        connect(control, &VXWindowControl::resized, _controller.get(), &ConnectPageController::onWindowResize);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    _page = new ConnectPage(*_controller, this);
+    column->addWidget(_page);
+}
+
+MyApp::~MyApp()
+{
+    delete _page;
+    _page = nullptr;
+    if (g_root == this)
+        g_root = nullptr;
+}
+
+MyApp* MyApp::instance() { return g_root; }
+
+bool MyApp::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == _window && event->type() == QEvent::Resize)
+        VXSize::setScreenSize(_window->size());
+    return QWidget::eventFilter(watched, event);
+}
+
+QWidget* navigatorContext()
+{
+    Q_ASSERT_X(g_root, "navigatorContext", "the root app is not built yet");
+    return g_root;
+}

@@ -1,0 +1,46 @@
+// The root of the app's view tree inside the main window: it installs the screen-size scaling,
+// the translation table's locale and the theme, owns the window's overlay host (where every
+// dialog, alert and toast opens) and shows the first and only root page, the connection page.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
+class ConnectPage;
+class ConnectPageController;
+class VXOverlayHost;
+
+class MyApp : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr double kDesignWidth = 1300;
+    static constexpr double kDesignHeight = 740;
+
+    // `window` is the top-level window the root lives in (the overlay host covers it).
+    MyApp(const QString& languageCode, QWidget* window);
+    ~MyApp() override;
+
+    // The root made last, or null: code outside the view tree opens dialogs through it.
+    static MyApp* instance();
+
+    QString languageCode() const { return _language; }
+    ConnectPageController& controller() const { return *_controller; }
+    ConnectPage* connectPage() const { return _page; }
+    VXOverlayHost* overlayHost() const { return _host.get(); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString _language;
+    QPointer<QWidget> _window;
+    std::unique_ptr<VXOverlayHost> _host;
+    std::unique_ptr<ConnectPageController> _controller;
+    ConnectPage* _page = nullptr;
+};
+
+// The build context of the root: the root widget (for dialogs opened from outside the tree).
+// Using it before the root exists is a programming error.
+QWidget* navigatorContext();

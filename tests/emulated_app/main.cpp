@@ -1,0 +1,178 @@
+// qx720_emulated: the real editor (the runner's window, the app's start-up, the real library) with
+// an emulated processor plugged into loopback MIDI ports under a real model's port names. A test
+// program, not part of the product: for screenshots and end-to-end checks. See README.md here.
+#include "steps.h"
+
+#include "AppRig.h"
+#include "HandshakeReady.h"
+#include "Views/Connection/connect_page_controller.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "main/app_main.h"
+#include "main/my_app.h"
+#include "main_host_window.h"
+#include "utils/sp_utils.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+QString portFor(const QString& model)
+{
+    if (model == QLatin1String("qx510"))
+        return QStringLiteral("Oriska II Kelvo");
+    if (model == QLatin1String("qx640"))
+        return QStringLiteral("Oriska II MIDI");
+    return QStringLiteral("Oriska II Marun");
+}
+
+// Runs the steps one after the other on the event loop.
+class StepRunner : public QObject {
+public:
+    StepRunner(EmuAppContext& ctx, std::vector<QStringList> steps) : _ctx(ctx), _steps(std::move(steps))
+    {
+        connect(&_tick, &QTimer::timeout, this, [this] { run(); });
+    }
+    void start()
+    {
+        _clock.start();
+        _tick.start(20);
+    }
+    int exitCode() const { return _failed ? 1 : 0; }
+
+private:
+    void run()
+    {
+        while (_next < _steps.size()) {
+            const QStringList& words = _steps[_next];
+            const EmuStep* step = findEmuStep(words.first());
+            QString error;
+            EmuStepCall call{words.mid(1), int(_clock.elapsed()), &error};
+            const EmuStepStatus status = step ? step->run(_ctx, call) : EmuStepStatus::failed;
+            if (!step)
+                error = QStringLiteral("unknown step \"%1\" (--list-steps)").arg(words.first());
+            if (status == EmuStepStatus::pending)
+                return;
+            if (status == EmuStepStatus::failed) {
+                std::fprintf(stderr, "qx720_emulated: step %d (%s) failed: %s\n", int(_next) + 1,
+                             qPrintable(words.join(QLatin1Char(' '))), qPrintable(error));
+                _failed = true;
+                _tick.stop();
+                QCoreApplication::exit(1);
+                return;
+            }
+            ++_next;
+            _clock.restart();
+        }
+        _tick.stop();
+    }
+
+    EmuAppContext& _ctx;
+    std::vector<QStringList> _steps;
+    size_t _next = 0;
+    bool _failed = false;
+    QTimer _tick;
+    QElapsedTimer _clock;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    VXRunner::setApplicationNames();
+    QApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The editor against an emulated processor (test program)."));
+    parser.addHelpOption();
+    parser.addOptions({
+        {QStringLiteral("model"), QStringLiteral("qx720 (default), qx640 or qx510: the port name the processor shows"),
+         QStringLiteral("model"), QStringLiteral("qx720")},
+        {QStringLiteral("port"), QStringLiteral("the processor's port name itself (wins over --model)"), QStringLiteral("name")},
+        {QStringLiteral("firmware"), QStringLiteral("firmware text the processor reports (default V1.1.1)"),
+         QStringLiteral("text"), QStringLiteral("V1.1.1")},
+        {QStringLiteral("lang"), QStringLiteral("en (default) or zh"), QStringLiteral("lang"), QStringLiteral("en")},
+        {QStringLiteral("size"), QStringLiteral("saved window size, default 1300x740"), QStringLiteral("WxH"),
+         QStringLiteral("1300x740")},
+        {QStringLiteral("first-run"), QStringLiteral("start as on the very first run (first-run tips, fixed size)")},
+        {QStringLiteral("shots"), QStringLiteral("folder for the screenshots of \"shoot\" steps"), QStringLiteral("dir")},
+        {QStringLiteral("steps"), QStringLiteral("scripted steps, separated by ';' (e.g. \"wait main; shoot main; quit\")"),
+         QStringLiteral("script")},
+        {QStringLiteral("silent"), QStringLiteral("the processor never answers this address (hex, e.g. 0x3000005)"),
+         QStringLiteral("address")},
+        {QStringLiteral("step-timeout"), QStringLiteral("the handshake's wait per step in ms (default 2000)"),
+         QStringLiteral("ms")},
+        {QStringLiteral("timeout"), QStringLiteral("ends the program with failure after this many ms (default 120000)"),
+         QStringLiteral("ms"), QStringLiteral("120000")},
+        {QStringLiteral("list-steps"), QStringLiteral("prints the steps and exits")},
+    });
+    parser.process(app);
+    if (parser.isSet(QStringLiteral("list-steps"))) {
+        QTextStream out(stdout);
+        for (const auto& s : emuSteps())
+            out << s.usage << '\n';
+        return 0;
+    }
+
+    // Everything the editor writes goes into a scratch folder: preferences and the native log.
+    QTemporaryDir scratch;
+    if (!scratch.isValid())
+        return 2;
+    QDir::setCurrent(scratch.path());
+    const QString lang = parser.value(QStringLiteral("lang")) == QLatin1String("zh") ? QStringLiteral("zh") : QStringLiteral("en");
+    PreferenceUtils::initWithFile(scratch.filePath(QStringLiteral("preferences.ini")));
+    PreferenceUtils::setString(QString::fromLatin1(VXPrefKeys::softwareLanguage), lang);
+    PreferenceUtils::setBool(QString::fromLatin1(VXPrefKeys::firstInstallation), parser.isSet(QStringLiteral("first-run")));
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    if (size.size() == 2) {
+        PreferenceUtils::setDouble(QString::fromLatin1(VXPrefKeys::windowWidth), size[0].toDouble());
+        PreferenceUtils::setDouble(QString::fromLatin1(VXPrefKeys::windowHeight), size[1].toDouble());
+    }
+    const QString shots = parser.value(QStringLiteral("shots"));
+    if (!shots.isEmpty())
+        VXOverlayHost::setAnimationsEnabled(false); // dialogs stand at their final look in screenshots
+
+    // The library on loopback ports with the processor plugged in under its model's port name.
+    vxtest::AppRig rig(0);
+    const QString port = parser.isSet(QStringLiteral("port")) ? parser.value(QStringLiteral("port"))
+                                                              : portFor(parser.value(QStringLiteral("model")));
+    emu::EmulatedProcessor processor(*rig.ports, port.toStdString());
+    vxtest::HandshakeReady ready;
+    ready.firmware = parser.value(QStringLiteral("firmware")).toStdString();
+    vxtest::makeHandshakeReady(processor, ready);
+    if (parser.isSet(QStringLiteral("silent"))) {
+        bool ok = false;
+        const int32_t address = int32_t(parser.value(QStringLiteral("silent")).toUInt(&ok, 0));
+        if (ok)
+            processor.setAnswerFault(address, {emu::AnswerFault::Silent, -1, 0});
+    }
+
+    MainHostWindow window;
+    if (VXAppMain::start(&window) != 0)
+        return 2;
+    if (parser.isSet(QStringLiteral("step-timeout"))) {
+        auto timing = MyApp::instance()->controller().timing();
+        timing.stepTimeoutMs = parser.value(QStringLiteral("step-timeout")).toInt();
+        MyApp::instance()->controller().setTiming(timing);
+    }
+
+    EmuAppContext ctx;
+    ctx.window = &window;
+    ctx.processor = &processor;
+    ctx.shotDir = shots;
+    ctx.language = lang;
+    StepRunner runner(ctx, parseEmuSteps(parser.value(QStringLiteral("steps"))));
+    runner.start();
+    QTimer::singleShot(parser.value(QStringLiteral("timeout")).toInt(), &app, [] {
+        std::fprintf(stderr, "qx720_emulated: timed out\n");
+        QCoreApplication::exit(3);
+    });
+    const int code = app.exec();
+    return code != 0 ? code : runner.exitCode();
+}
