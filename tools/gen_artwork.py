@@ -193,14 +193,14 @@ def tips(language):
             '<rect x="6" y="6" width="1288" height="728" fill="none" stroke="#FF00FF" stroke-width="4" '
             'stroke-dasharray="18 10"/>'
             # the tab row and the drum panel outlined where the app bar shows them
-            '<rect x="268" y="14" width="400" height="52" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
+            '<rect x="262" y="12" width="432" height="54" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
             'stroke-dasharray="6 5"/>'
-            '<rect x="870" y="14" width="170" height="52" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
+            '<rect x="1034" y="12" width="166" height="54" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
             'stroke-dasharray="6 5"/>')
-    body += stroke("M468 70 L468 130", "#F4B755", 2) + fill("M462 76 L468 66 L474 76z", "#F4B755")
-    body += stroke("M955 70 L955 130", "#F4B755", 2) + fill("M949 76 L955 66 L961 76z", "#F4B755")
-    body += text(468, 156, 22, callouts[0], "#F4B755", 700, "middle")
-    body += text(955, 156, 22, callouts[1], "#F4B755", 700, "middle")
+    body += stroke("M478 70 L478 130", "#F4B755", 2) + fill("M472 76 L478 66 L484 76z", "#F4B755")
+    body += stroke("M1117 70 L1117 130", "#F4B755", 2) + fill("M1111 76 L1117 66 L1123 76z", "#F4B755")
+    body += text(478, 156, 22, callouts[0], "#F4B755", 700, "middle")
+    body += text(1117, 156, 22, callouts[1], "#F4B755", 700, "middle")
     body += text(650, 330, 40, lines[0], WHITE, 700, "middle")
     body += text(650, 392, 22, lines[1], "#CCCCCC", 400, "middle")
     body += text(650, 432, 22, lines[2], "#CCCCCC", 400, "middle")

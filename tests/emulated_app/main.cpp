@@ -104,6 +104,7 @@ int main(int argc, char** argv)
         {QStringLiteral("shots"), QStringLiteral("folder for the screenshots of \"shoot\" steps"), QStringLiteral("dir")},
         {QStringLiteral("steps"), QStringLiteral("scripted steps, separated by ';' (e.g. \"wait main; shoot main; quit\")"),
          QStringLiteral("script")},
+        {QStringLiteral("update-mode"), QStringLiteral("the processor is in its update mode (answers the boot-mode probe)")},
         {QStringLiteral("silent"), QStringLiteral("the processor never answers this address (hex, e.g. 0x3000005)"),
          QStringLiteral("address")},
         {QStringLiteral("step-timeout"), QStringLiteral("the handshake's wait per step in ms (default 2000)"),
@@ -146,6 +147,8 @@ int main(int argc, char** argv)
     vxtest::HandshakeReady ready;
     ready.firmware = parser.value(QStringLiteral("firmware")).toStdString();
     vxtest::makeHandshakeReady(processor, ready);
+    if (parser.isSet(QStringLiteral("update-mode")))
+        processor.setUpdateMode(true);
     if (parser.isSet(QStringLiteral("silent"))) {
         bool ok = false;
         const int32_t address = int32_t(parser.value(QStringLiteral("silent")).toUInt(&ok, 0));

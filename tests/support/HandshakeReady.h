@@ -11,14 +11,17 @@
 
 namespace vxtest {
 
-// A patch stream from the app's writer: default contents under the given name.
-inline emu::Bytes appWrittenPatch(const QString& name, const QString& author = QString())
+// A patch stream from the app's writer: default contents under the given name, every scene at the
+// given tempo.
+inline emu::Bytes appWrittenPatch(const QString& name, const QString& author = QString(), int tempo = 96)
 {
     VXModelPreset patch;
     patch.init();
     patch.initSubData();
     patch.presetInfo.name = name;
     patch.presetInfo.patchAuthorInfo = author;
+    for (auto& t : patch.scene.patchTempo)
+        t = tempo;
     const VXByteList bytes = patch.getStreamBytes();
     return emu::Bytes(bytes.begin(), bytes.end());
 }

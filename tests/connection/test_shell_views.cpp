@@ -1,0 +1,402 @@
+// The app shell's views under the offscreen platform: the main page's tabs and first-run tips, the
+// not-connected view's failure, the connection page's overlays, and the drum panel and dialog
+// against the emulated processor.
+#include "ConnectionRig.h"
+
+#include "ui/ui_helpers.h"
+
+#include "Views/AppBar/drum_dialog.h"
+#include "Views/AppBar/drum_widget.h"
+#include "Views/AppBar/vx_app_bar.h"
+#include "Views/AppBar/vx_main_page.h"
+#include "Views/Connection/connect_page.h"
+#include "Views/Connection/not_connected_view.h"
+#include "main/main_page_controller.h"
+#include "main/platform/window_control.h"
+#include "model/GlobalDataStruct.h"
+#include "vx_components_package/vx_button.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSlider>
+#include <QTest>
+
+namespace {
+
+using namespace vxtest;
+using Timing = ConnectPageController::Timing;
+
+// ---- without a processor ------------------------------------------------------------------------
+
+class ShellViews : public vxui::Window {
+protected:
+    void SetUp() override
+    {
+        vxui::Window::SetUp();
+        PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
+        VXAppModel::reset();
+        VXAppModel::create();
+        GlobalSoftwareSettings::resetSharedInstance();
+        DrumController::resetSharedInstance();
+        VXMainPage::setPageFactory(2, [](QWidget* parent) { return new QLabel(QStringLiteral("settings"), parent); });
+    }
+    void TearDown() override
+    {
+        VXMainPage::setPageFactory(2, {});
+        DrumController::resetSharedInstance();
+        GlobalSoftwareSettings::resetSharedInstance();
+        VXAppModel::reset();
+        PreferenceUtils::reset();
+        vxui::Window::TearDown();
+    }
+    // A main page filling the test window.
+    VXMainPage* mainPage(MainPageController& tabs)
+    {
+        auto* page = new VXMainPage(tabs, window.get());
+        page->setGeometry(window->rect());
+        page->show();
+        QApplication::processEvents();
+        return page;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(ShellViews, TabsSelectTheirPagesAndTheRedDotFollowsTheUpdateFlags)
+{
+    PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
+    GlobalSoftwareSettings::sharedInstance().loadFromPreferences();
+    MainPageController tabs;
+    VXMainPage* page = mainPage(tabs);
+    VXAppBar* bar = page->appBar();
+    EXPECT_EQ(bar->height(), 76);
+    EXPECT_EQ(bar->drumPanel()->size(), QSize(150, 40));
+    EXPECT_EQ(bar->tab(0)->label(), QStringLiteral("Edit"));
+    EXPECT_EQ(bar->tab(2)->label(), QStringLiteral("Global Settings"));
+    EXPECT_EQ(bar->tab(3)->label(), QStringLiteral("Velmora Community"));
+    EXPECT_EQ(bar->tab(1), nullptr) << "no control opens patch management";
+    EXPECT_TRUE(bar->tab(0)->isSelected());
+    EXPECT_EQ(page->currentPage()->objectName(), QStringLiteral("tab0"));
+
+    tap(bar->tab(2));
+    EXPECT_EQ(tabs.tabIndex(), 2);
+    EXPECT_TRUE(bar->tab(2)->isSelected());
+    EXPECT_FALSE(bar->tab(0)->isSelected());
+    ASSERT_TRUE(qobject_cast<QLabel*>(page->currentPage()));
+    EXPECT_EQ(bar->tab(2)->underlineRect().height(), 2);
+
+    tap(bar->tab(3));
+    EXPECT_EQ(tabs.tabIndex(), 3);
+    EXPECT_EQ(page->currentPage()->objectName(), QStringLiteral("tab3")) << "no page yet: an empty area";
+    tabs.setTabIndex(9);
+    EXPECT_EQ(page->currentPage()->objectName(), QStringLiteral("tab9"));
+
+    EXPECT_FALSE(bar->tab(2)->hasUpdateIcon());
+    GlobalDataStruct::sharedInstance().setUpdateFlags(false, true);
+    EXPECT_TRUE(bar->tab(2)->hasUpdateIcon());
+    EXPECT_EQ(bar->tab(2)->dotRect().size(), QSizeF(8, 8));
+    GlobalDataStruct::sharedInstance().setUpdateFlags(true, false);
+    EXPECT_TRUE(bar->tab(2)->hasUpdateIcon());
+    GlobalDataStruct::sharedInstance().setUpdateFlags(false, false);
+    EXPECT_FALSE(bar->tab(2)->hasUpdateIcon());
+    EXPECT_FALSE(bar->tab(0)->hasUpdateIcon());
+
+    // Without a processor the QX-720's logo, fitted into its box.
+    EXPECT_EQ(VXAppBar::getNavLogoPath(), QStringLiteral("assets/image/Nav/nav_logo_marun.png"));
+    EXPECT_LE(bar->logoRect().width(), 220);
+    EXPECT_LE(bar->makerLogoRect().width(), 78);
+}
+
+TEST_F(ShellViews, FirstRunTipsCoverThePageUntilOk)
+{
+    VXWindowControl control(window.get());
+    VXWindowControl::setCurrent(&control);
+    control.setMinimumSize(QSizeF(1300, 740));
+    control.setResizable(false);
+    MainPageController tabs;
+    VXMainPage* page = mainPage(tabs);
+    ASSERT_TRUE(page->tips());
+    EXPECT_EQ(page->tips()->geometry(), page->rect());
+    EXPECT_EQ(VXFirstRunTips::picturePath(), QStringLiteral("assets/image/Connect/img_tips_en.png"));
+    QWidget* ok = page->tips()->okButton();
+    EXPECT_EQ(ok->size(), QSize(80, 40));
+    EXPECT_EQ(ok->geometry().left(), (page->width() + 40) / 2);
+    EXPECT_EQ(ok->geometry().bottom() + 1, page->height() - 40);
+    chinese();
+    EXPECT_EQ(VXFirstRunTips::picturePath(), QStringLiteral("assets/image/Connect/img_tips_cn.png"));
+
+    tap(ok);
+    EXPECT_EQ(page->tips(), nullptr);
+    EXPECT_FALSE(GlobalSoftwareSettings::sharedInstance().firstInstallation());
+    EXPECT_FALSE(PreferenceUtils::getBool(QStringLiteral("firstInstallation"), true));
+    EXPECT_TRUE(control.isResizable());
+    EXPECT_EQ(window->minimumSize(), QSize(1300, 740));
+    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    // A later connection builds a main page without them.
+    MainPageController other;
+    EXPECT_EQ(mainPage(other)->tips(), nullptr);
+    VXWindowControl::setCurrent(nullptr);
+}
+
+TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
+{
+    ConnectPageController controller;
+    Timing t;
+    t.probeIntervalMs = 10;
+    t.stepTimeoutMs = 30;
+    t.maxResends = 1;
+    controller.setTiming(t);
+    controller.start();
+    VXDeviceManager::instance().stopScanTimer();
+    auto* page = new ConnectPage(controller, window.get());
+    page->setGeometry(window->rect());
+    page->show();
+    NotConnectedView* view = page->notConnectedView();
+    EXPECT_EQ(page->currentView(), view);
+    EXPECT_FALSE(view->failureText()->isVisible());
+    EXPECT_FALSE(view->tryAgainButton()->isVisible());
+    EXPECT_EQ(view->deviceRect().size(), QSizeF(120, 120));
+
+    // A processor that connects and then answers nothing.
+    VXDeviceStateChangeEvent connecting;
+    connecting.status = ConnectionStatus::connecting;
+    GlobalEventBus::sharedInstance().event().fire(connecting);
+    ASSERT_TRUE(spinUntil([&] { return page->busyOverlay() != nullptr; }, 2000));
+    EXPECT_TRUE(page->busyOverlay()->isOpen());
+    ASSERT_TRUE(spinUntil([&] { return controller.handshakeFailed(); }, 3000));
+    EXPECT_EQ(controller.failedAddress(), 0x90000u);
+    EXPECT_EQ(page->busyOverlay(), nullptr);
+    EXPECT_EQ(host->topmostModal(), nullptr);
+    EXPECT_TRUE(view->failureText()->isVisible());
+    EXPECT_EQ(view->failureText()->text(),
+              QStringLiteral("The device did not answer. Please check the connection and try again."));
+    ASSERT_TRUE(view->tryAgainButton()->isVisible());
+    EXPECT_EQ(view->tryAgainButton()->shownLabel(), QStringLiteral("Try again"));
+
+    tap(view->tryAgainButton());
+    EXPECT_FALSE(controller.handshakeFailed());
+    EXPECT_TRUE(controller.probing());
+    EXPECT_FALSE(view->tryAgainButton()->isVisible());
+    delete page;
+}
+
+// ---- against the emulated processor ---------------------------------------------------------
+
+class ShellViewsE2E : public vxui::Window {
+protected:
+    void SetUp() override
+    {
+        vxui::Window::SetUp();
+        PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
+        PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
+        ConnectionRig::resetShell();
+        GlobalSoftwareSettings::sharedInstance().loadFromPreferences();
+        rig = std::make_unique<AppRig>(40);
+        proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
+        makeHandshakeReady(*proc);
+    }
+    void TearDown() override
+    {
+        delete page;
+        controller.reset();
+        proc.reset();
+        rig.reset();
+        ConnectionRig::resetShell();
+        PreferenceUtils::reset();
+        vxui::Window::TearDown();
+    }
+    void startPage(const Timing& t = {})
+    {
+        controller = std::make_unique<ConnectPageController>();
+        controller->setTiming(t);
+        controller->start();
+        page = new ConnectPage(*controller, window.get());
+        page->setGeometry(window->rect());
+        page->show();
+    }
+    bool waitMainPage()
+    {
+        return spinUntil([&] { return page->mainPage() && page->currentView() == page->mainPage(); }, 8000);
+    }
+    std::vector<emu::Bytes> payloads(int32_t address) const
+    {
+        std::vector<emu::Bytes> out;
+        for (const auto& p : proc->received())
+            if (p.address == address)
+                out.push_back(p.payload);
+        return out;
+    }
+    bool waitPayload(int32_t address, size_t count = 1)
+    {
+        return spinUntil([&] { return payloads(address).size() >= count; }, 3000);
+    }
+
+    TempDir dir;
+    std::unique_ptr<AppRig> rig;
+    std::unique_ptr<emu::EmulatedProcessor> proc;
+    std::unique_ptr<ConnectPageController> controller;
+    ConnectPage* page = nullptr;
+};
+
+TEST_F(ShellViewsE2E, TheHandshakeEndingUnderALockClosesOnlyTheBusyOverlay)
+{
+    proc->setAnswerFault(0x300000A, {emu::AnswerFault::Late, 1, 0}); // held until released
+    Timing t;
+    t.lockDelayMs = 200;
+    t.stepTimeoutMs = 20000;
+    startPage(t);
+    ASSERT_TRUE(spinUntil([&] { return controller->step() == ConnectPageController::Step::algTimes; }, 8000));
+    ASSERT_TRUE(page->busyOverlay());
+    proc->sendPacket(0x5000011, {});
+    ASSERT_TRUE(spinUntil([&] { return VXAlertWidget::sharedInstance().isLockShown(); }, 3000));
+    const VXOverlayRef busy = page->busyOverlay();
+    const VXOverlayRef lock = VXAlertWidget::sharedInstance().lockHandle();
+    EXPECT_EQ(host->topmostModal(), lock) << "the lock lies above the busy overlay";
+
+    proc->releaseLate();
+    ASSERT_TRUE(waitMainPage());
+    EXPECT_FALSE(busy->isOpen());
+    EXPECT_TRUE(lock->isOpen()) << "the lock stays until its unlock";
+    EXPECT_EQ(host->topmostModal(), lock);
+    proc->sendPacket(0x5000012, {});
+    ASSERT_TRUE(spinUntil([&] { return !lock->isOpen(); }, 3000));
+    EXPECT_EQ(host->topmostModal(), nullptr);
+}
+
+TEST_F(ShellViewsE2E, UnplugClosesEveryDialogAndShowsTheNotConnectedView)
+{
+    startPage();
+    ASSERT_TRUE(waitMainPage());
+    const VXOverlayRef tip = VXAlertWidget::sharedInstance().getTipAlert(window.get(), QStringLiteral("Title"),
+                                                                         QStringLiteral("Text"), {});
+    proc->sendPacket(0x5000014, {});
+    ASSERT_TRUE(spinUntil([&] { return VXAlertWidget::sharedInstance().isLockShown(); }, 3000));
+    proc->unplug();
+    ASSERT_TRUE(spinUntil([&] { return page->currentView() == page->notConnectedView(); }, 5000));
+    EXPECT_FALSE(tip->isOpen());
+    EXPECT_FALSE(VXAlertWidget::sharedInstance().isLockShown());
+    EXPECT_EQ(host->topmostModal(), nullptr);
+    EXPECT_EQ(page->mainPage(), nullptr);
+}
+
+TEST_F(ShellViewsE2E, DrumPanelAndDialogWriteEachChangeAtOnce)
+{
+    startPage();
+    ASSERT_TRUE(waitMainPage());
+    DrumWidget* panel = page->mainPage()->appBar()->drumPanel();
+    const GlobalDataStruct& record = GlobalDataStruct::sharedInstance();
+    // The processor's drum block arrived with the handshake: pattern 0, tempo 120.
+    EXPECT_EQ(panel->label(), QStringLiteral("Metro 1/4▽"));
+    EXPECT_EQ(panel->playImage(), QStringLiteral("assets/image/Nav/nav_btn_drum_play.png"));
+
+    // Play from the panel.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->playRect().center().toPoint());
+    ASSERT_TRUE(waitPayload(0xA0005));
+    EXPECT_EQ(payloads(0xA0005).back(), (emu::Bytes{0x01}));
+    EXPECT_EQ(panel->playImage(), QStringLiteral("assets/image/Nav/nav_btn_drum_pause.png"));
+
+    // The dialog opens from the label.
+    QTest::mouseClick(panel, Qt::LeftButton, {}, panel->labelRect().center().toPoint());
+    ASSERT_TRUE(host->topmostModal());
+    auto* dialog = qobject_cast<DrumDialog*>(host->topmostModal()->content());
+    ASSERT_TRUE(dialog);
+    EXPECT_EQ(dialog->shownBpm(), 120);
+    EXPECT_EQ(dialog->patternRowText(0), QStringLiteral("1. Metro 1/4"));
+    EXPECT_TRUE(dialog->patternRowSelected(0));
+
+    // Tempo 140: two bytes, 8C 00.
+    dialog->bpmSlider()->findChild<QSlider*>()->setValue(140);
+    ASSERT_TRUE(waitPayload(0xA0003));
+    EXPECT_EQ(payloads(0xA0003).back(), (emu::Bytes{0x8C, 0x00}));
+    EXPECT_EQ(record.drumData().bpm, 140);
+    dialog->volumeSlider()->findChild<QSlider*>()->setValue(64);
+    ASSERT_TRUE(waitPayload(0xA0002));
+    EXPECT_EQ(payloads(0xA0002).back(), (emu::Bytes{0x40}));
+
+    // Sync on: written as 1; the slider shows the patch's tempo; no tempo is written for it.
+    const size_t tempoWrites = payloads(0xA0003).size();
+    tap(dialog->syncSwitch());
+    ASSERT_TRUE(waitPayload(0xA0001));
+    EXPECT_EQ(payloads(0xA0001).back(), (emu::Bytes{0x01}));
+    EXPECT_EQ(VXModelPresetControl::sharedInstance().getBpm(), 96);
+    EXPECT_EQ(dialog->shownBpm(), 96);
+    spinFor(200);
+    EXPECT_EQ(payloads(0xA0003).size(), tempoWrites);
+    EXPECT_EQ(record.drumData().bpm, 140) << "shown only";
+
+    // Pattern 37: row "38. Samba" marked, the panel at once, 0xA0004 [25].
+    auto* list = dialog->patternList();
+    tap(dialog->patternRow(37), QPoint(10, 20));
+    EXPECT_TRUE(dialog->patternRowSelected(37));
+    EXPECT_FALSE(dialog->patternRowSelected(0));
+    EXPECT_EQ(dialog->patternRowText(37), QStringLiteral("38. Samba"));
+    EXPECT_EQ(panel->label(), QStringLiteral("Samba▽"));
+    ASSERT_TRUE(waitPayload(0xA0004));
+    EXPECT_EQ(payloads(0xA0004).back(), (emu::Bytes{0x25}));
+    // Half a second later the list scrolls the pattern to its top (as far as the list goes).
+    const int target = std::min(37 * DrumDialog::kRowHeight, list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(spinUntil([&] { return list->verticalScrollBar()->value() == target; }, 3000));
+
+    // The processor starts and stops the drum itself: both pictures follow.
+    proc->sendPacket(0xA0005, {0x00});
+    ASSERT_TRUE(spinUntil([&] { return panel->playImage().endsWith(QLatin1String("play.png")); }, 3000));
+    EXPECT_EQ(DrumController::sharedInstance().shownPlay(), 0);
+}
+
+TEST_F(ShellViewsE2E, APatternOutsideTheListShowsItsNumberAndWritesNothing)
+{
+    startPage();
+    ASSERT_TRUE(waitMainPage());
+    DrumWidget* panel = page->mainPage()->appBar()->drumPanel();
+    proc->sendPacket(0xA0004, {120});
+    ASSERT_TRUE(spinUntil([&] { return panel->label() == QStringLiteral("120▽"); }, 3000));
+    EXPECT_FALSE(DrumController::sharedInstance().selectPattern(100));
+    EXPECT_FALSE(DrumController::sharedInstance().selectPattern(-1));
+    spinFor(200);
+    EXPECT_TRUE(payloads(0xA0004).empty());
+    EXPECT_EQ(DrumController::patternLabel(99), QStringLiteral("11/8 Beat▽"));
+    EXPECT_EQ(DrumController::drumName().size(), 100);
+}
+
+TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogClosed)
+{
+    startPage();
+    ASSERT_TRUE(waitMainPage());
+    auto& control = VXModelPresetControl::sharedInstance();
+    // Scene 1 gets a tempo of its own.
+    control.changeScene(1);
+    control.setBpmWithInt(132);
+    control.changeScene(0);
+    spinFor(400); // the processor's reports of these edits come back first
+    DrumController& drum = DrumController::sharedInstance();
+    // Before the dialog was ever opened the drum does not follow scenes.
+    GlobalDataStruct::sharedInstance().setItem(0xA0001, 1);
+    proc->sendPacket(0x3000001, {1, 0, 0, 0});
+    ASSERT_TRUE(spinUntil([&] { return control.curretScene() == 1; }, 3000));
+    spinFor(100);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
+
+    const VXOverlayRef dialog = VXAlertWidget::showDrumAlert(window.get(), DrumController::drumName(), {});
+    dialog->close();
+    const size_t tempoWrites = payloads(0xA0003).size();
+    proc->sendPacket(0x3000001, {0, 0, 0, 0});
+    proc->sendPacket(0x3000001, {1, 0, 0, 0});
+    ASSERT_TRUE(spinUntil([&] { return GlobalDataStruct::sharedInstance().drumData().bpm == 132; }, 3000));
+    EXPECT_EQ(drum.shownBpm(), 132);
+    spinFor(200);
+    EXPECT_EQ(payloads(0xA0003).size(), tempoWrites) << "stored only";
+
+    // With sync off the tempo stays.
+    GlobalDataStruct::sharedInstance().setItem(0xA0001, 0);
+    spinFor(300);
+    proc->sendPacket(0x3000001, {0, 0, 0, 0});
+    ASSERT_TRUE(spinUntil([&] { return control.curretScene() == 0; }, 3000));
+    spinFor(100);
+    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 132);
+}
+
+} // namespace

@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Screenshots of the connected editor against the emulated processor, in English and Chinese,
+# under Xvfb at 1300 x 740.
+#   tests/emulated_app/shoot.sh [OUT_DIR]      (default: build/emulated-shots)
+# BUILD names the build folder (default: build). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+BUILD=${BUILD:-build}
+OUT=${1:-$BUILD/emulated-shots}
+BIN="$BUILD/bin/qx720_emulated"
+if [ ! -x "$BIN" ]; then
+  cmake --build "$BUILD" --target qx720_emulated
+fi
+run() { # lang dir args...
+  local lang=$1 dir=$2; shift 2
+  xvfb-run -a -s "-screen 0 1300x740x24" "$BIN" --lang "$lang" --shots "$dir" "$@" >/dev/null 2>"$dir.log" \
+    || { echo "qx720_emulated failed ($lang $*):"; grep -v '^ALSA' "$dir.log" | tail -5; exit 1; }
+}
+for lang in en zh; do
+  dir="$OUT/$lang"
+  rm -rf "${dir:?}"
+  mkdir -p "$dir"
+  run "$lang" "$dir" --steps "sleep 300; shoot not-connected; wait busy; shoot busy; wait main; shoot main;
+    update-flags 0 1; shoot main-update-dot; update-flags 0 0; drum; sleep 900; shoot drum-dialog; close;
+    pattern 37; sleep 100; shoot main-pattern; lock internet; wait lock; sleep 200; shoot lock; unlock; quit"
+  run "$lang" "$dir" --model qx510 --firmware V2.3.0 --steps "wait main; sleep 200; shoot main-qx510; quit"
+  run "$lang" "$dir" --model qx640 --firmware V1.2.0 --steps "wait main; sleep 200; shoot main-qx640; quit"
+  run "$lang" "$dir" --first-run --steps "wait main; sleep 200; shoot first-run-tips; ok; sleep 100; shoot first-run-after-ok; quit"
+  run "$lang" "$dir" --silent 0xA0000 --step-timeout 300 --steps "wait failed; sleep 200; shoot handshake-failed; quit"
+  run "$lang" "$dir" --update-mode --steps "wait update-mode; sleep 200; shoot update-mode; quit"
+  rm -f "$dir.log"
+done
+echo "screenshots in $OUT/en and $OUT/zh"
