@@ -5,6 +5,7 @@
 #include "main/platform/window_control.h"
 #include "model/VXAppModel.h"
 #include "utils/sp_utils.h"
+#include "utils/tc_helper.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -29,6 +30,9 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
         if (GlobalSoftwareSettings::sharedInstance().firstInstallation())
             control->setResizable(false);
     });
+
+    // The capture conversion's files; a failure there is the helper's to report and stops nothing.
+    TcHelper::sharedInstance().init();
 
     window->setWindowTitle(QStringLiteral("QX-720"));
     auto* root = new MyApp(prefs.languageCode, window);

@@ -14,8 +14,8 @@ namespace VXAppMain {
 
 // In order: the app model, the window control, the preference store, the saved settings; then,
 // without waiting, the window is prepared at 1300 x 740 (centred, that minimum) and, when ready,
-// set to the saved size, shown and focused, and kept fixed-size on the first run; and the root
-// app starts in the saved or system language with the connection page. Returns 0, or -1 without
+// set to the saved size, shown and focused, and kept fixed-size on the first run; the capture
+// conversion prepares its files; and the root app starts in the saved or system language with the connection page. Returns 0, or -1 without
 // an application object or a window.
 int start(QWidget* window, const VXAppStartOptions& options = {});
 

@@ -10,6 +10,7 @@
 #include "main/app_main.h"
 #include "main/my_app.h"
 #include "main_host_window.h"
+#include "res/assets.h"
 #include "utils/sp_utils.h"
 
 #include <QApplication>
@@ -128,6 +129,7 @@ int main(int argc, char** argv)
     QDir::setCurrent(scratch.path());
     const QString lang = parser.value(QStringLiteral("lang")) == QLatin1String("zh") ? QStringLiteral("zh") : QStringLiteral("en");
     PreferenceUtils::initWithFile(scratch.filePath(QStringLiteral("preferences.ini")));
+    Assets::setSupportFolder(scratch.filePath(QStringLiteral("support")));
     PreferenceUtils::setString(QString::fromLatin1(VXPrefKeys::softwareLanguage), lang);
     PreferenceUtils::setBool(QString::fromLatin1(VXPrefKeys::firstInstallation), parser.isSet(QStringLiteral("first-run")));
     const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
