@@ -105,8 +105,11 @@ VXMainPage::VXMainPage(MainPageController& tabs, QWidget* parent) : QWidget(pare
 void VXMainPage::showTab(int index)
 {
     if (_page) {
+        // The old page may be the one whose own control asked for the change: it goes on the
+        // next turn of the event loop.
         _column->removeWidget(_page);
-        delete _page;
+        _page->hide();
+        _page->deleteLater();
     }
     const auto factory = factories().value(index);
     QWidget* page = factory ? factory(this) : nullptr;

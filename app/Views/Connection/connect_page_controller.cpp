@@ -17,7 +17,6 @@ namespace {
 ConnectionStatusController* g_statusController = nullptr;
 
 constexpr uint32_t kProbe = 0x3800;
-constexpr uint32_t kLockState = 0x5000017;
 constexpr uint32_t kCaptureLock = 0x5000011;
 constexpr uint32_t kCaptureUnlock = 0x5000012;
 constexpr uint32_t kInternetLock = 0x5000014;
@@ -253,7 +252,7 @@ void ConnectPageController::onNotice(uint32_t address)
         enterUpdateMode();
         return;
     }
-    if (address >= kCaptureLock && address <= kInternetUnlock && address != 0x5000013) {
+    if (address == kCaptureLock || address == kCaptureUnlock || address == kInternetLock || address == kInternetUnlock) {
         onLockNotice(address);
         return;
     }
