@@ -185,12 +185,14 @@ TEST_F(Shell, ResizeBurstsSaveTheSizeOnceAfterTheLastEvent)
     });
     QElapsedTimer clock;
     clock.start();
+    qint64 lastEvent = 0;
     for (int i = 0; i < 10; ++i) {
         size = QSizeF(1400 + 10 * i, 800 + i);
         page.onWindowResize();
+        // Timed at the event itself: a loaded machine may spin longer than asked.
+        lastEvent = clock.elapsed();
         spinFor(30);
     }
-    const qint64 lastEvent = clock.elapsed();
     EXPECT_EQ(reads, 0) << "nothing is saved while the resizing goes on";
     ASSERT_TRUE(spinUntil([&] { return reads > 0; }, 3000));
     EXPECT_GE(clock.elapsed() - lastEvent, 140);
