@@ -4,6 +4,9 @@
 #include "main/my_app.h"
 #include "main/platform/window_control.h"
 #include "model/VXAppModel.h"
+#include "Views/AppBar/vx_main_page.h"
+#include "Views/Editor/editor_session.h"
+#include "Views/Editor/vx_editor_page.h"
 #include "utils/sp_utils.h"
 #include "utils/tc_helper.h"
 
@@ -16,6 +19,9 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
     if (qApp == nullptr || window == nullptr)
         return -1;
     VXAppModel::create();
+    // The editor's app-wide reactions live as long as the app; its page is made on each visit.
+    VXEditorSession::sharedInstance().start();
+    VXMainPage::setPageFactory(0, [](QWidget* parent) { return new VXEditorPage(parent); });
     auto* control = new VXWindowControl(window, window);
     VXWindowControl::setCurrent(control);
     PreferenceUtils::init();
