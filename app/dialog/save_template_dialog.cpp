@@ -1,4 +1,5 @@
 #include "dialog/save_template_dialog.h"
+#include "dialog/vx_dialog_dropdown.h"
 
 #include "dialog/vx_name_filter.h"
 #include "res/VXLocalizations.h"
@@ -72,14 +73,7 @@ SaveTemplateDialog::SaveTemplateDialog(std::function<void(int, const QString&)> 
         if (picked)
             _position = *picked;
     };
-    c.popupColor = QColor(0xFF181819u);
-    c.maxHeight = 200;
-    c.dropDownButton = VXDropdownButton{QStringLiteral("assets/image/Edit-ParaEdit/edit_para_icon_category.png"),
-                                        QSizeF(16, 16), QColor(0xFF666666u)};
-    c.dfTextStyle = VXTextStyle{VXFonts::font_14, QColor(0xFFCCCCCCu)};
-    c.menuTextStyle = VXTextStyle{VXFonts::font_14, QColor(0xFFCECECEu)};
-    c.decoration.border = QColor(0xFF666666u);
-    c.decoration.focusedBorder = VXColors::appMain();
+    VXDialogParts::styleDropdown(c);
     _positions = new DropdownSearch<int>(std::move(c));
     column()->addLayout(labelledRow(vxTr(QStringLiteral("Position")), _positions));
     column()->addSpacing(12);

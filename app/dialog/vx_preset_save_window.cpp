@@ -1,4 +1,5 @@
 #include "dialog/vx_preset_save_window.h"
+#include "dialog/vx_dialog_dropdown.h"
 
 #include "dialog/vx_name_filter.h"
 #include "model/VXConnectedDevice.h"
@@ -68,14 +69,7 @@ VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& init
         if (picked)
             _selected = *picked;
     };
-    c.popupColor = QColor(0xFF181819u);
-    c.maxHeight = 200;
-    c.dropDownButton = VXDropdownButton{QStringLiteral("assets/image/Edit-ParaEdit/edit_para_icon_category.png"),
-                                        QSizeF(16, 16), QColor(0xFF666666u)};
-    c.dfTextStyle = VXTextStyle{VXFonts::font_14, QColor(0xFFCCCCCCu)};
-    c.menuTextStyle = VXTextStyle{VXFonts::font_14, QColor(0xFFCECECEu)};
-    c.decoration.border = QColor(0xFF666666u);
-    c.decoration.focusedBorder = VXColors::appMain();
+    VXDialogParts::styleDropdown(c);
     _numbers = new DropdownSearch<int>(std::move(c));
     column()->addLayout(labelledRow(vxTr(QStringLiteral("Patch Num")), _numbers));
     column()->addSpacing(10);

@@ -5,6 +5,8 @@
 
 #include "catalogue/CatalogueTestSupport.h"
 #include "support/QtTestHelpers.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "Widgets/toasat.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -46,6 +48,28 @@ protected:
     }
 
     std::unique_ptr<QWidget> window;
+};
+
+// A control window with its own overlay host, animations off, for the controls that open layers
+// (menus, drop-down lists, toasts).
+class OverlayWindowTest : public ControlWindowTest {
+protected:
+    void SetUp() override
+    {
+        ControlWindowTest::SetUp();
+        host = std::make_unique<VXOverlayHost>(window.get());
+        VXOverlayHost::setCurrent(host.get());
+        VXOverlayHost::setAnimationsEnabled(false);
+    }
+    void TearDown() override
+    {
+        Toast::dismiss();
+        host.reset();
+        VXOverlayHost::setAnimationsEnabled(true);
+        ControlWindowTest::TearDown();
+    }
+
+    std::unique_ptr<VXOverlayHost> host;
 };
 
 // Delivered to the widget itself: QApplication's delivery rounds mouse positions to whole pixels,

@@ -18,22 +18,8 @@ namespace {
 
 using namespace vxtest;
 
-class Menus : public ControlWindowTest {
+class Menus : public OverlayWindowTest {
 protected:
-    void SetUp() override
-    {
-        ControlWindowTest::SetUp();
-        host = std::make_unique<VXOverlayHost>(window.get());
-        VXOverlayHost::setCurrent(host.get());
-        VXOverlayHost::setAnimationsEnabled(false);
-    }
-    void TearDown() override
-    {
-        Toast::dismiss();
-        host.reset();
-        VXOverlayHost::setAnimationsEnabled(true);
-        ControlWindowTest::TearDown();
-    }
     template <typename T>
     DropdownSearch<T>* field(typename DropdownSearch<T>::Config c, QRect at = QRect(100, 100, 240, 35))
     {
@@ -61,7 +47,6 @@ protected:
         return static_cast<ToastWidget*>(t->content())->text();
     }
 
-    std::unique_ptr<VXOverlayHost> host;
 };
 
 TEST(PopupPosition, TheCardGoesToTheAnchorAndStaysInTheWindow)

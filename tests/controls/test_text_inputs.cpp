@@ -17,22 +17,8 @@ namespace {
 
 using namespace vxtest;
 
-class TextInputs : public ControlWindowTest {
+class TextInputs : public OverlayWindowTest {
 protected:
-    void SetUp() override
-    {
-        ControlWindowTest::SetUp();
-        host = std::make_unique<VXOverlayHost>(window.get());
-        VXOverlayHost::setCurrent(host.get());
-        VXOverlayHost::setAnimationsEnabled(false);
-    }
-    void TearDown() override
-    {
-        Toast::dismiss();
-        host.reset();
-        VXOverlayHost::setAnimationsEnabled(true);
-        ControlWindowTest::TearDown();
-    }
     QString toastText()
     {
         auto t = Toast::current();
@@ -66,7 +52,6 @@ protected:
         }
     }
 
-    std::unique_ptr<VXOverlayHost> host;
 };
 
 TEST(CommaFormatter, LimitsNonCommaCharactersTo15)
