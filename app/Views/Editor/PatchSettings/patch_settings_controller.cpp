@@ -106,8 +106,9 @@ void VXPatchSettingsController::clickFunction(int index)
 
 void VXPatchSettingsController::enterEffectMode()
 {
-    // "Ctrl n" reads the same in every language.
-    control().setFSSettings(_footswitch, vxTr(QStringLiteral("Ctrl %1").arg(_footswitch + 1)));
+    // "Ctrl 1" to "Ctrl 7" read the same in every language.
+    const QString name = QStringLiteral("Ctrl ") + QString::number(_footswitch + 1);
+    control().setFSSettings(_footswitch, vxTr(name));
     Q_EMIT changed();
 }
 
