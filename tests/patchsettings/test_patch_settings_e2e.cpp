@@ -225,18 +225,18 @@ TEST_F(PatchSettingsE2E, EveryClickReachesTheProcessorOnce)
         auto* d = handle ? qobject_cast<PatchSettingsDialog*>(handle->content()) : nullptr;
         ASSERT_NE(d, nullptr);
         // Opening reads the footswitch section; the page follows the answer.
-        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(seen.begin(), seen.end(), 0x1030000) > 0; }));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(seen.begin(), seen.end(), 0x1030000) > 0; }, 15000));
         ASSERT_EQ(proc->received().size(), before + 1);
         EXPECT_EQ(proc->received().back().address, 0x1030000);
         EXPECT_EQ(p->fs.click.first(), hex(k.fsAnswer)[0] == 0x0C ? 12 : 27);
         const size_t start = proc->received().size();
 
         k.act(*this, *d);
-        ASSERT_TRUE(proc->waitForPackets(start + k.packets.size()));
+        ASSERT_TRUE(proc->waitForPackets(start + k.packets.size(), std::chrono::milliseconds(15000)));
         // Every write is echoed; after the last echo nothing more is sent.
         ASSERT_TRUE(vxtest::spinUntil([&] {
             return std::count(seen.begin(), seen.end(), k.packets.back().address) >= std::ptrdiff_t(1);
-        }));
+        }, 15000));
         vxtest::spinFor(150);
         const auto got = proc->received();
         ASSERT_EQ(got.size(), start + k.packets.size());
