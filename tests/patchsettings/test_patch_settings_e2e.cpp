@@ -115,6 +115,12 @@ public:
         QTest::mouseClick(w, Qt::LeftButton, {}, at.x() < 0 ? w->rect().center() : at);
         QApplication::processEvents();
     }
+    // The send queue keeps only the newest queued write to one target, so a case that writes
+    // one target twice waits until the first write has reached the processor.
+    void waitForSent(size_t n)
+    {
+        ASSERT_TRUE(proc->waitForPackets(mark + n, std::chrono::milliseconds(15000)));
+    }
     void wheelUp(QWidget* w)
     {
         const QPointF at = QRectF(w->rect()).center();
@@ -130,6 +136,7 @@ protected:
     std::unique_ptr<VXOverlayHost> host;
     EventSubscription notices;
     std::vector<int64_t> seen;
+    size_t mark = 0; // packets at the processor before a case's clicks
 };
 
 } // namespace
@@ -174,6 +181,7 @@ TEST_F(PatchSettingsE2E, EveryClickReachesTheProcessorOnce)
              auto* page = quickPage(d);
              t.tap(page->knobList(), page->knobList()->entryRect(1).center());
              t.tap(page->targets(), page->targets()->rowRect(3).center()); // FS OFF, A1, B2, Volume, Tempo
+             t.waitForSent(1);
              t.tap(page->targets(), page->targets()->rowRect(4).center());
          },
          {{0x1020001, "01 0C FF FF FF FF FF FF"}, {0x1020001, "01 0D FF FF FF FF FF FF"}}},
@@ -230,8 +238,11 @@ TEST_F(PatchSettingsE2E, EveryClickReachesTheProcessorOnce)
         EXPECT_EQ(proc->received().back().address, 0x1030000);
         EXPECT_EQ(p->fs.click.first(), hex(k.fsAnswer)[0] == 0x0C ? 12 : 27);
         const size_t start = proc->received().size();
+        mark = start;
 
         k.act(*this, *d);
+        if (HasFatalFailure())
+            return;
         ASSERT_TRUE(proc->waitForPackets(start + k.packets.size(), std::chrono::milliseconds(15000)));
         // Every write is echoed; after the last echo nothing more is sent.
         ASSERT_TRUE(vxtest::spinUntil([&] {
