@@ -3,6 +3,7 @@
 // that keep controls in place.
 #include "EditorFixture.h"
 
+#include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/model_note/edit_model_note.h"
@@ -10,9 +11,11 @@
 #include "Views/Editor/scene_list/scene_list.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Views/Editor/vx_editor_page.h"
+#include "Widgets/image_button.h"
 #include "Widgets/knob/vx_knob_circle.h"
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "Widgets/slider/vx_slider_app.h"
 #include "res/VXLocalizations.h"
 #include "vx_components_package/vx_text.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -190,6 +193,35 @@ TEST_F(EditorViewTest, NotesOpenAndClosed)
     drain();
     EXPECT_EQ(notes->controller().noteModel(), nullptr);
     EXPECT_TRUE(notes->controller().description().isEmpty());
+}
+
+TEST_F(EditorViewTest, PatchSettingsButtonOpensTheDialog)
+{
+    open();
+    auto* bar = page->toolBar();
+    auto* button = bar->settingsButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->size(), QSize(32, 32));
+    EXPECT_TRUE(button->isActive());
+    // Between the volume slider and the save button.
+    EXPECT_GT(button->x(), bar->volumeSlider()->geometry().right());
+    EXPECT_LT(button->geometry().right(), bar->saveButton()->x());
+    ASSERT_TRUE(host->layers().isEmpty());
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    drain();
+    ASSERT_EQ(host->layers().size(), 1);
+    const VXOverlayRef layer = host->topmost();
+    auto* dialog = qobject_cast<PatchSettingsDialog*>(layer->content());
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_EQ(dialog->size(), QSize(PatchSettingsDialog::kWidth, PatchSettingsDialog::kHeight));
+    // A click outside the dialog leaves it open.
+    QTest::mouseClick(window.get(), Qt::LeftButton, {}, QPoint(5, 5));
+    drain();
+    EXPECT_TRUE(layer->isOpen());
+    layer->close();
+    drain();
+    EXPECT_TRUE(host->layers().isEmpty());
 }
 
 TEST_F(EditorViewTest, SceneTwoHidesEmptySlotsAndKeepsOccupiedOnes)

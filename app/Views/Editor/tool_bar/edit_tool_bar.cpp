@@ -1,5 +1,6 @@
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 
+#include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 #include "Widgets/image_button.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/slider/vx_slider_app.h"
@@ -142,7 +143,11 @@ EditToolBar::EditToolBar(QWidget* parent)
     _volume->setFixedSize(200 - 32, 32);
     row->addWidget(_volume);
     row->addSpacing(10);
-    // The patch settings button and the template menu: their screens come later.
+    _settings = new EditToolImageButton([this](const VXTapDetails&) { PatchSettingsDialog::open(this); },
+                                        QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_settings.png"));
+    row->addWidget(_settings);
+    row->addSpacing(10);
+    // The template menu: its screen comes later.
     _save = new EditToolImageButton([this](const VXTapDetails&) { openSaveMenu(); },
                                     QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_save.png"));
     row->addWidget(_save);

@@ -1,6 +1,6 @@
-// The editor tool bar: the patch name field, the tempo and volume sliders and the save button with
-// its "Save Patch" menu. The previous/next patch seat, the patch settings button and the template
-// menu belong to screens built later; their seats stay empty until then.
+// The editor tool bar: the patch name field, the tempo and volume sliders, the patch settings
+// button and the save button with its "Save Patch" menu. The previous/next patch seat and the
+// template menu belong to screens built later; their seats stay empty until then.
 #pragma once
 
 #include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
@@ -22,6 +22,7 @@ public:
     VXNameField* nameField() const { return _name; }
     VxSliderApp* tempoSlider() const { return _tempo; }
     VxSliderApp* volumeSlider() const { return _volume; }
+    EditToolImageButton* settingsButton() const { return _settings; }
     EditToolImageButton* saveButton() const { return _save; }
     // The open save menu, or null.
     VXOverlayRef saveMenu() const { return _menu; }
@@ -42,6 +43,7 @@ private:
     QWidget* _tempoIcon;
     VxSliderApp* _tempo;
     VxSliderApp* _volume;
+    EditToolImageButton* _settings;
     EditToolImageButton* _save;
     VXOverlayRef _menu;
 };
