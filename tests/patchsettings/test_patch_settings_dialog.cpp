@@ -8,6 +8,7 @@
 #include "usb_tools/VXDeviceManager.h"
 
 #include <QApplication>
+#include <QLayout>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -227,6 +228,28 @@ TEST_F(PatchSettingsDialogTest, ClicksWriteTheirMessages)
         handle->close();
         QApplication::processEvents();
     }
+}
+
+TEST_F(PatchSettingsDialogTest, RangeTitleStaysAtTheTopWithOrWithoutARange)
+{
+    auto p = loadSettingsPatch();
+    p->exp.expTargetAlgorObjectList[0] = -1; // control 1 of EXP1 on "FS OFF": no range
+    p->exp.expTargetAlgorObjectList[1] = 0;  // control 2 on the drive at A1
+    p->exp.expTargetAlgorEffectNum[1] = 0;
+    auto* d = open();
+    ASSERT_NE(d, nullptr);
+    tap(d->tabButtons()[3]);
+    auto* page = qobject_cast<VXEXPSettingPage*>(d->currentPage());
+    ASSERT_NE(page, nullptr);
+    QWidget* column = page->rangeColumn()->parentWidget();
+    QWidget* title = column->layout()->itemAt(0)->widget();
+    ASSERT_NE(title, nullptr);
+    EXPECT_FALSE(page->rangeColumn()->isVisible());
+    EXPECT_EQ(title->y(), 0);
+    tap(page->controlList(), page->controlList()->entryRect(1).center());
+    EXPECT_TRUE(page->rangeColumn()->isVisible());
+    EXPECT_EQ(title->y(), 0);
+    EXPECT_EQ(page->rangeColumn()->y(), title->geometry().bottom() + 1);
 }
 
 TEST_F(PatchSettingsDialogTest, UnplugClosesAndNoPatchShowsEmptyPages)

@@ -907,6 +907,7 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
     rl->addWidget(field);
     rl->addStretch(1);
     rv->addWidget(_range, 1);
+    rv->addStretch(); // keeps the title at the top while no range is shown
     h->addWidget(rangeCol, 1);
     refresh();
 }
