@@ -172,8 +172,9 @@ inline std::vector<float> run(VXKPA& k, std::vector<float> x)
     return y;
 }
 
-// The fitted chain as the estimator simulates it: its post-IR before the final factor 4.0.
-inline std::unique_ptr<VXKPA> fittedChain(const VXKPA& fitted)
+// The fitted chain as the estimator simulates it: its post-IR before the final factor 4.0 (a fit
+// stopped before its last step has not applied the factor: pass 1).
+inline std::unique_ptr<VXKPA> fittedChain(const VXKPA& fitted, float postIrFactor = 4.0f)
 {
     auto k = estimatorAt(static_cast<int>(fitted.fs));
     std::copy(fitted.preBiquad, fitted.preBiquad + 5, k->preBiquad);
@@ -181,7 +182,7 @@ inline std::unique_ptr<VXKPA> fittedChain(const VXKPA& fitted)
     std::copy(fitted.waveshaper, fitted.waveshaper + 4, k->waveshaper);
     std::copy(fitted.preIr.get(), fitted.preIr.get() + fitted.preIrLength, k->preIr.get());
     for (int i = 0; i < fitted.postIrLength; ++i)
-        k->postIr[i] = fitted.postIr[i] / 4.0f;
+        k->postIr[i] = fitted.postIr[i] / postIrFactor;
     return k;
 }
 

@@ -175,12 +175,24 @@ LinearFigures linearFigures(const Conversion& c, const std::string& model, int r
         f.responseMid, kResponseTargetDb, f.smallSignal, f.smallLevel, f.level, kLevelTargetDb);
     if (f.response > kResponseTargetDb)
         std::printf("  target missed: the response deviates by %.2f dB\n", f.response);
+    if (f.smallSignal > kResponseTargetDb)
+        std::printf("  target missed: at -58 dBFS the response deviates by %.2f dB\n", f.smallSignal);
     return f;
 }
 
-// The linear model's response misses its 1 dB target below about 300 Hz, where the fit's
-// fixed sizes (the 128-sample pre-IR, the mean-free 256-sample correction of the last step)
-// bend it; these guards keep the measured figures from getting worse.
+// The linear model misses its 1 dB response target; these guards keep the measured figures
+// from getting worse. Where the misses come from (figures at 48 kHz):
+// - Below about 300 Hz: the pre-IR, shaped by the emphasis ratio, cuts the bass (-11 dB at
+//   94 Hz, -22 dB at 23 Hz), so with the 40 Hz post-filter the post-IR has to rise by 27 dB at
+//   23 Hz. Its 2048-point minimum-phase construction meets its estimate at every 23.4 Hz bin but
+//   ripples between the bins with a 47 Hz period (+-1.6 dB at 100 Hz, +-0.5 dB at 350 Hz). The
+//   last step's 256-sample correction loses its mean and so adds a ripple of the width fs / 256
+//   of its own (+1.7 dB at 100 Hz; at 96 kHz it reaches past 300 Hz and to about +-1 dB at
+//   1 kHz), even when it corrects nothing.
+// - At -58 dBFS: the waveshaper is fitted on the ramp and saturates at the ramp's top output,
+//   so for a linear model its curve compresses at C's level (by 1.1 dB with a unit pre-IR, by
+//   2.9 dB with the fitted pre-IR's +8.8 dB over C's spectrum); the last step's gain matches
+//   the level there, so small signals come out that much louder.
 struct Guard {
     double responseLow, responseMid;
 };
