@@ -150,6 +150,25 @@ struct LinearFigures {
     double level = 0.0;
 };
 
+// How much weaker than its small-signal slope the fitted waveshaper passes x (optionally behind the
+// fitted pre-IR): the gain of the best straight line through (u, curve(u)), in dB.
+double curveCompressionDb(const VXKPA& k, const std::vector<float>& x, bool behindPreIr)
+{
+    double xy = 0.0, xx = 0.0;
+    for (size_t n = 0; n < x.size(); ++n) {
+        float u = x[n];
+        if (behindPreIr) {
+            u = 0.0f;
+            for (size_t i = 0; i < size_t(k.preIrLength) && i <= n; ++i)
+                u += k.preIr[i] * x[n - i];
+        }
+        const double slope = u > 0.0f ? double(k.waveshaper[0]) * k.waveshaper[2] : double(k.waveshaper[1]) * k.waveshaper[3];
+        xy += double(u) * k.shape(u) / slope;
+        xx += double(u) * u;
+    }
+    return -20.0 * std::log10(xy / xx);
+}
+
 LinearFigures linearFigures(const Conversion& c, const std::string& model, int rate)
 {
     const VXKPA& k = *c.estimator;
@@ -176,7 +195,9 @@ LinearFigures linearFigures(const Conversion& c, const std::string& model, int r
     if (f.response > kResponseTargetDb)
         std::printf("  target missed: the response deviates by %.2f dB\n", f.response);
     if (f.smallSignal > kResponseTargetDb)
-        std::printf("  target missed: at -58 dBFS the response deviates by %.2f dB\n", f.smallSignal);
+        std::printf("  target missed: at -58 dBFS the response deviates by %.2f dB (the fitted curve compresses C's "
+                    "level by %.2f dB on its own, by %.2f dB behind the fitted pre-IR)\n",
+            f.smallSignal, curveCompressionDb(k, noise, false), curveCompressionDb(k, noise, true));
     return f;
 }
 
