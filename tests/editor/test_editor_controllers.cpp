@@ -326,6 +326,11 @@ TEST_F(ChainRowsTest, RowsForSplitAndMixAddresses)
         {2, 4, "0 1 S 2 3 M 4 5", "_ 6 7 8 9 10 11 _", true, false, false},
         {6, -1, "0 1 2 3 4 5 S", "_ 6 7 8 9 10 11", false, false, true},
         {0, 6, "S 0 1 2 3 4 5 M", "_ 6 7 8 9 10 11 _", true, false, false},
+        {3, 3, "0 1 2 S M 3 4 5", "_ 6 7 8 9 10 11 _", true, false, false},
+        // A mix before the split stays at its own address.
+        {4, 2, "0 1 M 2 3 S 4 5", "_ 6 7 8 9 10 11 _", true, false, false},
+        {6, 0, "M 0 1 2 3 4 5 S", "_ 6 7 8 9 10 11 _", false, false, false},
+        {-1, 3, "0 1 2 M 3 4 5", "6 7 8 9 10 11 _", true, true, false},
     };
     auto& chain = EffectChainProvider::sharedInstance();
     for (const auto& row : rows) {
@@ -346,6 +351,28 @@ TEST_F(ChainRowsTest, RowsForSplitAndMixAddresses)
             for (const auto& item : r.items)
                 EXPECT_EQ(item->logicIndex, logic++);
     }
+}
+
+TEST_F(ChainRowsTest, SelectedNodeIsTheTappedNodeUntilCancelledAndSurvivesARebuild)
+{
+    auto p = loadEditorPatch();
+    p->temp.splitNodeAddr = 2;
+    p->temp.mixerNodeAddr = 4;
+    auto& chain = EffectChainProvider::sharedInstance();
+    chain.initData();
+    EXPECT_EQ(chain.selectedNode(), nullptr);
+    chain.operateOnTap(chain.bOutputItem());
+    EXPECT_EQ(chain.selectedNode(), chain.bOutputItem());
+    chain.operateOnTap(chain.mixItem());
+    EXPECT_EQ(chain.selectedNode(), chain.mixItem());
+    EXPECT_FALSE(chain.bOutputItem()->hasClick);
+    chain.initData(); // a new mix element, still selected
+    ASSERT_NE(chain.selectedNode(), nullptr);
+    EXPECT_EQ(chain.selectedNode()->effectType, EffectType::mix);
+    EXPECT_TRUE(chain.showOperatePanel());
+    chain.setOperateCancelClick();
+    EXPECT_EQ(chain.selectedNode(), nullptr);
+    EXPECT_FALSE(chain.showOperatePanel());
 }
 
 TEST_F(ChainRowsTest, RowBWithoutInputIsInactiveAndEditingNeedsSceneZero)

@@ -850,7 +850,9 @@ void VXModelPresetControl::effectChainReorder(int from, int to, bool swap)
     if (from == to || !_curretPreset)
         return;
     auto& seq = _curretPreset->slot.seq;
-    if (!has(seq, from) || !has(seq, to))
+    // A move to -1 puts the entry at the front (a drop before the first position); an exchange
+    // needs two entries.
+    if (!has(seq, from) || !(has(seq, to) || (to == -1 && !swap)))
         return;
     if (swap) {
         std::swap(seq[from], seq[to]);

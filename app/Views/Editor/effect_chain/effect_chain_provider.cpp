@@ -165,8 +165,12 @@ void EffectChainProvider::initData()
     auto& rowA = _list[0].items;
     if (_splitItem)
         rowA.insert(std::min<qsizetype>(_splitItem->realIndex, rowA.size()), _splitItem);
-    if (_mixItem)
-        rowA.insert(std::min<qsizetype>(_mixItem->realIndex + (_splitItem ? 1 : 0), rowA.size()), _mixItem);
+    // The split stands before the mix only when its address is not greater: then the mix goes
+    // one place further.
+    if (_mixItem) {
+        const bool afterSplit = _splitItem && _splitItem->realIndex <= _mixItem->realIndex;
+        rowA.insert(std::min<qsizetype>(_mixItem->realIndex + (afterSplit ? 1 : 0), rowA.size()), _mixItem);
+    }
 
     auto& rowB = _list[1].items;
     rowB.removeAll(_splitPlaceholder);
@@ -201,6 +205,21 @@ void EffectChainProvider::initData()
 }
 
 void EffectChainProvider::refresh() { Q_EMIT changed(); }
+
+EffectItemRef EffectChainProvider::selectedNode() const
+{
+    if (!_hasNodeClick)
+        return {};
+    for (const auto& node : {_aInputItem, _aOutputItem, _bInputItem, _bOutputItem, _splitItem, _mixItem})
+        if (node && node->hasClick)
+            return node;
+    // A selected split or mix node not rebuilt yet.
+    if (_splitHasClick && _splitItem)
+        return _splitItem;
+    if (_mixHasClick && _mixItem)
+        return _mixItem;
+    return {};
+}
 
 void EffectChainProvider::operateOnTap(const EffectItemRef& item)
 {

@@ -97,6 +97,10 @@ public:
 
     // ---- flags ----------------------------------------------------------------------------------
     bool hasNodeClick() const { return _hasNodeClick; }
+    // The selected routing node (one of the four input and output nodes, or the split or mix
+    // element of the last rebuild), or null while none is selected. Its effectType and listIndex
+    // tell which: input/output of row 0 or 1, split, mix. Follows changed().
+    EffectItemRef selectedNode() const;
     bool showOperatePanel() const { return _showOperatePanel; }
     bool changeFromPanel() const { return _changeFromPanel; }
     void setChangeFromPanel(bool fromPanel) { _changeFromPanel = fromPanel; }
