@@ -6,6 +6,8 @@
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 
+#include <algorithm>
+
 namespace {
 
 std::unique_ptr<EffectChainProvider>& instanceSlot()
@@ -327,4 +329,281 @@ void EffectChainProvider::clearCopyData()
         return;
     _copy.reset();
     Q_EMIT copyDataChanged();
+}
+
+// ---- copy, paste, delete ------------------------------------------------------------------------
+
+namespace {
+constexpr int kSelectedPosition = 0x1040001;
+
+void announceSlotChange()
+{
+    auto& bus = GlobalEventBus::sharedInstance().event();
+    VXMessageNoticeEvent notice(kSelectedPosition);
+    bus.fire(notice);
+    bus.fire(TextEvent(QStringLiteral("slotTime")));
+}
+} // namespace
+
+bool EffectChainProvider::copy(int position)
+{
+    const auto& c = VXModelPresetControl::sharedInstance();
+    if (!c.curretPreset() || !slotLook(position).occupied)
+        return false;
+    VXCopiedSlot copied;
+    copied.slotId = c.getSlotID(position);
+    copied.category = c.getCategoryIDWithSlotID(copied.slotId);
+    copied.modelCode = c.getAlgIDWithSlotID(copied.slotId);
+    copied.state = c.getModelSwitch(0, copied.slotId);
+    for (int j = 0; j < VXModelPresetControl::kParamsPerSlot; ++j)
+        copied.params.append(c.getAlgParamValue(0, copied.slotId, j));
+    setCopyData(std::move(copied));
+    return true;
+}
+
+bool EffectChainProvider::canPaste() const
+{
+    if (!_copy)
+        return false;
+    if (_copy->category != VXModelPresetControl::kCategoryIR && _copy->category != VXModelPresetControl::kCategoryCapture)
+        return true;
+    const auto& c = VXModelPresetControl::sharedInstance();
+    return c.irSlotNum() + c.catchSlotNum() <= 1;
+}
+
+bool EffectChainProvider::paset(int slot)
+{
+    if (!_copy)
+        return false;
+    const bool done = VXModelPresetControl::sharedInstance().parseSlotData(slot, _copy->category, _copy->state,
+                                                                          _copy->modelCode, _copy->params);
+    refresh();
+    announceSlotChange();
+    return done;
+}
+
+bool EffectChainProvider::deleteSlot(const EffectItem& item)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    const bool done = c.deleteSlotData(c.curretScene(), item.realIndex);
+    refresh();
+    announceSlotChange();
+    return done;
+}
+
+// ---- drag and drop ------------------------------------------------------------------------------
+
+namespace {
+bool isNodeKind(EffectType t) { return t == EffectType::split || t == EffectType::mix; }
+bool isEndKind(EffectType t) { return t == EffectType::input || t == EffectType::output; }
+} // namespace
+
+DragAnswer EffectChainProvider::willAccept(const EffectItem& source, const EffectItem& target)
+{
+    if (&source == &target || (source.effectType == target.effectType && source.realIndex == target.realIndex))
+        return isNodeKind(source.effectType) ? DragAnswer::inPlace : DragAnswer::refuse;
+    if (source.isSlot() && isNodeKind(target.effectType))
+        return DragAnswer::refuse;
+    if (isEndKind(source.effectType) && source.listIndex == target.listIndex)
+        return DragAnswer::refuse;
+    if (isNodeKind(source.effectType) && target.listIndex == 1)
+        return DragAnswer::refuse;
+
+    const bool split = &source == _bInputItem.get() || source.effectType == EffectType::split;
+    const bool mix = &source == _bOutputItem.get() || source.effectType == EffectType::mix;
+    if (!split && !mix)
+        return DragAnswer::accept;
+
+    _isSplitDrag = split;
+    const int h = target.logicIndex;
+    const EffectItemRef& node = split ? _splitItem : _mixItem;
+    if (node && node->logicIndex == h)
+        return DragAnswer::inPlace;
+    int address = target.realIndex;
+    if (node)
+        address = node->logicIndex < h ? node->realIndex + 1 : node->realIndex - 1;
+    if (split)
+        setSplitNodeAddr(address, h);
+    else
+        setMixNodeAddr(address, h);
+    return DragAnswer::accept;
+}
+
+DragAnswer EffectChainProvider::nodeWillAccept(const EffectItem& node, const EffectItem& source)
+{
+    if (source.isSlot())
+        return DragAnswer::refuse;
+    const bool aIn = &node == _aInputItem.get();
+    const bool aOut = &node == _aOutputItem.get();
+    const bool bIn = &source == _bInputItem.get();
+    const bool bOut = &source == _bOutputItem.get();
+    if ((aIn || aOut) && (bIn || source.effectType == EffectType::split)) {
+        setSplitNodeAddr(aIn ? 0 : kEndOfRowA, 0);
+        return bIn ? DragAnswer::accept : DragAnswer::inPlace;
+    }
+    if ((aIn || aOut) && (bOut || source.effectType == EffectType::mix)) {
+        setMixNodeAddr(aIn ? 0 : kEndOfRowA, 0);
+        return bOut ? DragAnswer::accept : DragAnswer::inPlace;
+    }
+    return &source != &node && node.canAccecpt ? DragAnswer::accept : DragAnswer::refuse;
+}
+
+WillAcceptState EffectChainProvider::zoneFor(double previewLeft, double targetLeft)
+{
+    if (previewLeft < targetLeft - 20)
+        return WillAcceptState::left;
+    if (previewLeft > targetLeft)
+        return WillAcceptState::right;
+    return WillAcceptState::middle;
+}
+
+void EffectChainProvider::drop(const EffectItem& source, const EffectItem& target, WillAcceptState zone)
+{
+    if (target.effectType == EffectType::placeholder)
+        return;
+    const int to = zone == WillAcceptState::left ? target.realIndex - 1 : target.realIndex;
+    onAccept(target.listIndex, source.listIndex, source.realIndex, to, source.effectType, target.effectType,
+             zone == WillAcceptState::middle);
+}
+
+void EffectChainProvider::onAccept(int targetRow, int sourceRow, int sourcePosition, int targetPosition,
+                                   EffectType sourceKind, EffectType targetKind, bool swap)
+{
+    Q_UNUSED(targetRow);
+    Q_UNUSED(sourceRow);
+    Q_UNUSED(targetKind);
+    auto& c = VXModelPresetControl::sharedInstance();
+    int selected = std::max(targetPosition, 0);
+    if (sourceKind == EffectType::effect || sourceKind == EffectType::none) {
+        c.effectChainReorder(sourcePosition, targetPosition, swap);
+        // A slot moved down from a higher position lands one place after the target position.
+        if (!swap && sourcePosition > targetPosition)
+            selected = targetPosition + 1;
+    }
+    VXEditorSession::selectPosition(selected);
+    refresh();
+}
+
+void EffectChainProvider::setDraggingDelete(bool dragging, const EffectItemRef& item, bool isRefresh)
+{
+    if (dragging == _isDragging)
+        return;
+    _isDragging = dragging;
+    _dragItem = item;
+    if (item)
+        item->hasDrag = dragging;
+    if (isRefresh)
+        refresh();
+}
+
+namespace {
+// Stores a node address without writing it: the drag's end writes both.
+template <typename Store>
+void storeQuietly(Store store)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    const VXModelPresetControl::SendingOff quiet(c);
+    store(c);
+}
+} // namespace
+
+void EffectChainProvider::setSplitNodeAddr(int address, int hovered)
+{
+    _isSplitDrag = true;
+    const auto& c = VXModelPresetControl::sharedInstance();
+    if (!c.curretPreset())
+        return;
+    if (_mixItem && _mixItem->logicIndex == 0 && address == 0)
+        storeQuietly([](auto& control) { control.setMixNodeAddr(1); });
+    // A split moving on toward a mix just ahead of it pushes the mix on along row A, or off its
+    // end. A mix behind the split is not pushed.
+    if (_splitItem && _mixItem && hovered > _splitItem->logicIndex && _mixItem->logicIndex > _splitItem->logicIndex
+        && _mixItem->logicIndex - _splitItem->logicIndex <= 2) {
+        const int mixAddress = c.curretPreset()->temp.mixerNodeAddr;
+        const int pushed = mixAddress + 1 > kEndOfRowA ? -1 : mixAddress + 1;
+        storeQuietly([pushed](auto& control) { control.setMixNodeAddr(pushed); });
+    }
+    const int stored = std::clamp(address, -1, kEndOfRowA);
+    storeQuietly([stored](auto& control) { control.setSplitNodeAddr(stored); });
+    refresh();
+}
+
+void EffectChainProvider::setMixNodeAddr(int address, int hovered)
+{
+    _isSplitDrag = false;
+    const auto& c = VXModelPresetControl::sharedInstance();
+    if (!c.curretPreset())
+        return;
+    if (_splitItem && c.curretPreset()->temp.splitNodeAddr == kEndOfRowA && address == kEndOfRowA)
+        storeQuietly([](auto& control) { control.setSplitNodeAddr(kEndOfRowA - 1); });
+    // A mix moving back toward a split just before it pulls the split back along row A, or off
+    // its start. A split after the mix is not pulled.
+    if (_splitItem && _mixItem && hovered < _mixItem->logicIndex && _mixItem->logicIndex > _splitItem->logicIndex
+        && _mixItem->logicIndex - _splitItem->logicIndex <= 2) {
+        const int splitAddress = c.curretPreset()->temp.splitNodeAddr;
+        const int pulled = splitAddress - 1 < 0 ? -1 : splitAddress - 1;
+        storeQuietly([pulled](auto& control) { control.setSplitNodeAddr(pulled); });
+    }
+    const int stored = std::clamp(address, -1, kEndOfRowA);
+    storeQuietly([stored](auto& control) { control.setMixNodeAddr(stored); });
+    refresh();
+}
+
+void EffectChainProvider::operatorNodeDragEnd()
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    _changeFromPanel = true;
+    // The placement's rebuilds are the views'; the node to select is the one the patch holds now.
+    initData();
+    if (_isSplitDrag) {
+        if (_splitItem) {
+            operateOnTap(_splitItem);
+        } else {
+            for (const auto& node : {_aInputItem, _aOutputItem, _bOutputItem})
+                node->hasClick = false;
+            _splitHasClick = _mixHasClick = false;
+            _bInputItem->hasClick = true;
+        }
+    } else {
+        if (_mixItem) {
+            operateOnTap(_mixItem);
+        } else {
+            for (const auto& node : {_aInputItem, _bInputItem, _aOutputItem})
+                node->hasClick = false;
+            _splitHasClick = _mixHasClick = false;
+            _bOutputItem->hasClick = true;
+        }
+    }
+    const auto preset = c.curretPreset();
+    if (!preset)
+        return;
+    const int split = preset->temp.splitNodeAddr;
+    const int mix = preset->temp.mixerNodeAddr;
+    c.setSplitNodeAddr(split);
+    c.setMixNodeAddr(mix);
+}
+
+void EffectChainProvider::cancelMixOrSplit(const EffectItem& item)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    if (item.effectType == EffectType::split) {
+        c.setSplitNodeAddr(-1);
+        if (_splitItem && !_list.isEmpty())
+            _list[0].items.removeAll(_splitItem);
+        _splitItem.reset();
+        for (const auto& node : {_aInputItem, _aOutputItem, _bOutputItem})
+            node->hasClick = false;
+        _splitHasClick = _mixHasClick = false;
+        _bInputItem->hasClick = true;
+    } else if (item.effectType == EffectType::mix) {
+        c.setMixNodeAddr(-1);
+        if (_mixItem && !_list.isEmpty())
+            _list[0].items.removeAll(_mixItem);
+        _mixItem.reset();
+        for (const auto& node : {_aInputItem, _bInputItem, _aOutputItem})
+            node->hasClick = false;
+        _splitHasClick = _mixHasClick = false;
+        _bOutputItem->hasClick = true;
+    }
+    refresh();
 }

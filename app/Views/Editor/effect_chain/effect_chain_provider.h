@@ -21,6 +21,10 @@ class VXModelPresetControl;
 enum class EffectType { effect, none, split, mix, input, output, placeholder };
 enum class EffectState { active, inActive };
 enum class WillAcceptState { left, middle, right };
+// What an element answers to a dragged element entering it. `inPlace` is a refusal that leaves
+// a dragged split or mix node where it stands (over its own new place, or an input or output
+// node it was just moved next to): releasing it there keeps it on the chain.
+enum class DragAnswer { refuse, accept, inPlace };
 
 QString toString(EffectType type);
 
@@ -134,11 +138,50 @@ public:
     static QString chainButtonPath(const QString& categoryName, bool on);
     static QString addButtonPath();
 
-    // ---- copy buffer ---------------------------------------------------------------------------
+    // ---- copy buffer and slot menu -------------------------------------------------------------
     const std::optional<VXCopiedSlot>& copyData() const { return _copy; }
     void setCopyData(VXCopiedSlot slot);
     // Forgets the copied slot: nothing can be pasted (the processor went away).
     void clearCopyData();
+    // Copies the occupied slot at chain position p with its scene-0 state and parameters; false
+    // (nothing copied) for an empty position or without a patch.
+    bool copy(int position);
+    // A copy exists and may go into this patch: an IR or capture copy needs the patch to hold at
+    // most one IR or capture slot.
+    bool canPaste() const;
+    // Puts the copy into the slot (every scene; 0x10A0002); the controller's answer.
+    bool paset(int slot);
+    // Empties the slot at the element's chain position in the current scene (0x1040002, then
+    // 0x1090005); the controller's answer: false when it refused.
+    bool deleteSlot(const EffectItem& item);
+
+    // ---- drag and drop -------------------------------------------------------------------------
+    // The node being placed is of split kind (chain B's input node or the split) or of mix kind.
+    bool isSplitDrag() const { return _isSplitDrag; }
+    void setSplitDrag(bool split) { _isSplitDrag = split; }
+    EffectItemRef dragItem() const { return _dragItem; }
+    // A row element `target` is entered by the dragged `source`; placing a dragged node moves it
+    // one step toward the target.
+    DragAnswer willAccept(const EffectItem& source, const EffectItem& target);
+    // An input or output node is entered by the dragged `source`.
+    DragAnswer nodeWillAccept(const EffectItem& node, const EffectItem& source);
+    // The drop zone from the left edge x of the dragged preview and the target's left edge.
+    static WillAcceptState zoneFor(double previewLeft, double targetLeft);
+    // A release over a row element that accepted (a placeholder takes nothing).
+    void drop(const EffectItem& source, const EffectItem& target, WillAcceptState zone);
+    // The rows' drop callback.
+    void onAccept(int targetRow, int sourceRow, int sourcePosition, int targetPosition, EffectType sourceKind,
+                  EffectType targetKind, bool swap);
+    // Records the drag of an occupied slot.
+    void setDraggingDelete(bool dragging, const EffectItemRef& item, bool isRefresh = true);
+    // Place a dragged node (stored, not sent; the drag's end sends). `hovered` is the logic index
+    // of the element under the pointer.
+    void setSplitNodeAddr(int address, int hovered);
+    void setMixNodeAddr(int address, int hovered);
+    // The end of a node drag: the node is selected and both node addresses are written.
+    void operatorNodeDragEnd();
+    // A split or mix node released off the chain is removed (its address -1 is written).
+    void cancelMixOrSplit(const EffectItem& item);
 
 Q_SIGNALS:
     // The notify: the chain state or what it derives from changed.
@@ -160,6 +203,7 @@ private:
     bool _hasNodeClick = false;
     bool _showOperatePanel = false;
     bool _isDragging = false;
+    bool _isSplitDrag = false;
     EffectItemRef _dragItem;
     bool _changeFromPanel = false;
     EffectItemRef _aInputItem, _aOutputItem, _bInputItem, _bOutputItem;
