@@ -3,6 +3,7 @@
 // of a node drag, and the slot menu's copy, paste and delete, each compared with the bytes sent.
 #include "EditorFixture.h"
 
+#include "Views/Editor/effect_chain/effect_chain_lines.h"
 #include "thirdTools/EventBus/vx_events.h"
 
 #include <QSignalSpy>
@@ -410,6 +411,71 @@ TEST_F(ChainStateTest, DeleteAnswersWhatTheControllerDid)
     EXPECT_FALSE(chain().deleteSlot(*slot(4))); // no patch
     drain();
     EXPECT_TRUE(sent.empty());
+}
+
+} // namespace
+
+// ---- chain lines --------------------------------------------------------------------------------
+
+namespace {
+
+using Points = QList<QPointF>;
+
+QList<Points> linePoints(int split, int mix, double S, double M)
+{
+    ChainLineGeometry g;
+    g.width = 700;
+    g.splitAddress = split;
+    g.mixAddress = mix;
+    g.splitLeft = S;
+    g.mixLeft = M;
+    QList<Points> out;
+    for (const auto& path : chainLinePaths(g))
+        out.append(chainLinePoints(path));
+    return out;
+}
+
+const Points kRowA{{46, 35}, {654, 35}};
+
+TEST(ChainLines, PathsForEachRouting)
+{
+    struct Row {
+        const char* what;
+        int split, mix;
+        double S, M;
+        QList<Points> expected;
+    } rows[] = {
+        {"no nodes: a straight line per row", -1, -1, 0, 0, {kRowA, {{46, 121}, {654, 121}}}},
+        {"split at 6 alone: one path along row A, down and back along row B", 6, -1, 570, 0,
+         {{{46, 35}, {605, 35}, {605, 68}, {595, 78}, {67, 78}, {57, 88}, {57, 111.5}, {67, 121.5}, {676, 121.5}}}},
+        {"split 0 and mix 6: row A, a drop turning right, a drop turning left to the split", 0, 6, 60, 600,
+         {kRowA, {{95, 35}, {95, 111}, {105, 121}, {105, 121}}, kRowA, {{635, 35}, {635, 111}, {625, 121}, {105, 121}}}},
+        {"mix at 3 alone: a loop to the right end and back along row B to 0", -1, 3, 0, 330,
+         {kRowA, {{365, 35}, {365, 68}, {375, 78}, {629, 78}, {639, 88}, {639, 111.5}, {629, 121.5}, {0, 121}}}},
+        {"split 2 and mix 4", 2, 4, 200, 400,
+         {kRowA, {{235, 35}, {235, 68}, {225, 78}, {71, 78}, {61, 88}, {61, 111.5}, {71, 121.5}, {416, 121.5}}, kRowA,
+          {{435, 35}, {435, 68}, {445, 78}, {629, 78}, {639, 88}, {639, 111.5}, {629, 121.5}, {245, 121}}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(linePoints(row.split, row.mix, row.S, row.M), row.expected);
+    }
+}
+
+TEST(ChainLines, TurnsAreRoundedCornersWithLegsOfTen)
+{
+    ChainLineGeometry g;
+    g.width = 700;
+    g.splitAddress = 0;
+    g.splitLeft = 60;
+    const auto paths = chainLinePaths(g);
+    ASSERT_EQ(paths.size(), 2);
+    const auto& turn = paths[1][2];
+    EXPECT_EQ(turn.kind, ChainLineStep::Kind::turn);
+    EXPECT_EQ(turn.control, QPointF(95, 121));
+    EXPECT_EQ(turn.to, QPointF(105, 121));
+    EXPECT_EQ(chainLineColour(true), QColor::fromRgba(0xFF4D412Cu));
+    EXPECT_EQ(chainLineColour(false), QColor::fromRgba(0xFF343538u));
 }
 
 } // namespace

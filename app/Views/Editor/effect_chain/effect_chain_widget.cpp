@@ -1,26 +1,118 @@
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 
 #include "Views/Editor/border/vx_border.h"
+#include "Views/Editor/editor_session.h"
+#include "Widgets/popupMenu/popup_menu.h"
+#include "Widgets/toasat.h"
+#include "dialog/dialog_helper.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXArtwork.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "vx_components_package/vx_text.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHash>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QVariantAnimation>
 
 namespace {
 constexpr int64_t kSelectedPosition = 0x1040001;
 const QColor kNodeRing(0x99, 0x7D, 0x51);
-const QColor kLine(0x5C, 0x5E, 0x68);
 constexpr int kNodeFrame = 16; // the selection frame reaches this far beyond the node circle each way
+constexpr double kInactiveGrey = 128.0 / 255.0; // row B without input: half grey
+constexpr double kInactiveOpacity = 0.5;
+constexpr double kLockedGrey = 0x73 / 255.0;   // end nodes while the chain cannot be edited
+const QColor kMenuBackground = QColor::fromRgba(0xFF333333u);
+const QColor kMenuText = QColor::fromRgba(0xFFCCCCCCu);
+const QColor kMenuDisabled = QColor::fromRgba(0xFF5C5E68u);
+const QColor kMenuRed(0xF4, 0x43, 0x36);
+
+// A grey copy of a picture (its opacity kept), made once per picture and size.
+QPixmap greyCopy(const QString& path, const QSize& size)
+{
+    static QHash<QString, QPixmap> cache;
+    const QString key = path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height());
+    const auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+    QImage image = VXArtwork::pixmap(path, size).toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int g = qGray(line[x]);
+            line[x] = qRgba(g, g, g, qAlpha(line[x]));
+        }
+    }
+    const QPixmap grey = QPixmap::fromImage(image);
+    cache.insert(key, grey);
+    return grey;
+}
+
+// Paints a picture and over it its grey copy at `grey` opacity (1: fully grey).
+void paintGreyed(QPainter& p, const QRectF& rect, const QString& path, double grey)
+{
+    VXArtwork::paint(p, rect, path);
+    if (grey <= 0)
+        return;
+    const double before = p.opacity();
+    p.setOpacity(before * grey);
+    p.drawPixmap(rect, greyCopy(path, rect.size().toSize()), QRectF());
+    p.setOpacity(before);
+}
+
+// One entry of the slot menu: its text, and an action unless it is greyed.
+class SlotMenuEntry : public QWidget {
+public:
+    SlotMenuEntry(const QString& text, QColor colour, std::function<void()> onTap)
+        : _onTap(std::move(onTap))
+    {
+        auto* row = new QHBoxLayout(this);
+        row->setContentsMargins(16, 0, 24, 0);
+        auto* t = new VXText(text);
+        t->setFontSize(VXFonts::font_14);
+        t->setColor(colour);
+        row->addWidget(t);
+        setFixedHeight(48);
+        setMinimumWidth(120);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (rect().contains(e->position().toPoint()) && _onTap)
+            _onTap();
+    }
+
+private:
+    std::function<void()> _onTap;
+};
+
+bool isNodeKind(EffectType t) { return t == EffectType::split || t == EffectType::mix; }
+
 } // namespace
 
 EffectChainWidget::EffectChainWidget(Sizes sizes, QWidget* parent)
     : QWidget(parent)
     , _sizes(sizes)
+    , _waiting(new QVariantAnimation(this))
 {
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    _waiting->setStartValue(0.0);
+    _waiting->setEndValue(1.0);
+    _waiting->setDuration(kWaitingMs);
+    _waiting->setEasingCurve(QEasingCurve::OutCubic);
+    connect(_waiting, &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
+        _waitingProgress = v.toDouble();
+        update();
+    });
     auto& chain = EffectChainProvider::sharedInstance();
     connect(&chain, &EffectChainProvider::changed, this, &EffectChainWidget::rebuild);
     auto& bus = GlobalEventBus::sharedInstance().event();
@@ -61,25 +153,94 @@ void EffectChainWidget::rebuild()
     update();
 }
 
+// ---- layout -------------------------------------------------------------------------------------
+
+EffectChainWidget::WaitingShape EffectChainWidget::waitingShape() const
+{
+    if (!_drag || _drag->answer != DragAnswer::accept || !_drag->target || _drag->targetIsEnd)
+        return WaitingShape::none;
+    return _drag->zone == WillAcceptState::middle ? WaitingShape::slide : WaitingShape::box;
+}
+
+QList<QRectF> EffectChainWidget::rowRects(int row, bool withWaiting) const
+{
+    const auto& rows = EffectChainProvider::sharedInstance().list();
+    QList<QRectF> rects;
+    if (row < 0 || row >= rows.size())
+        return rects;
+    const auto& items = rows.at(row).items;
+    const double side = _sizes.operateNodeSize.width();
+    const double w = _sizes.itemSize.width();
+    const double h = _sizes.itemSize.height();
+    const double y = row == 0 ? 0 : h + kRowGap;
+    // A waiting drop opens a box before or after its target inside the target's own share of
+    // the row, or lifts the target.
+    qsizetype waitingAt = -1;
+    double box = 0, lift = 0;
+    const WaitingShape shape = withWaiting ? waitingShape() : WaitingShape::none;
+    if (shape != WaitingShape::none) {
+        waitingAt = items.indexOf(_drag->target);
+        if (shape == WaitingShape::box)
+            box = _waitingProgress * w;
+        else
+            lift = _waitingProgress * kSlideUp * h;
+    }
+    const double free = std::max(0.0, width() - 2 * side - items.size() * w - (waitingAt >= 0 ? box : 0));
+    const double gap = free / double(items.size() + 1);
+    double x = side + gap;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        double left = x;
+        double top = y;
+        if (i == waitingAt) {
+            if (_drag->zone == WillAcceptState::left)
+                left += box;
+            top -= lift;
+            x += box;
+        }
+        rects.append(QRectF(left, top, w, h));
+        x += w + gap;
+    }
+    return rects;
+}
+
+QRectF EffectChainWidget::waitingBox() const
+{
+    if (waitingShape() != WaitingShape::box)
+        return {};
+    const QRectF target = itemRect(*_drag->target);
+    if (target.isNull())
+        return {};
+    const double box = _waitingProgress * _sizes.itemSize.width();
+    return _drag->zone == WillAcceptState::left ? QRectF(target.left() - box, target.top(), box, target.height())
+                                                : QRectF(target.right(), target.top(), box, target.height());
+}
+
+namespace {
+qsizetype indexIn(const QList<EffectItemRef>& items, const EffectItem& item)
+{
+    for (qsizetype i = 0; i < items.size(); ++i)
+        if (items.at(i).get() == &item)
+            return i;
+    return -1;
+}
+} // namespace
+
 QRectF EffectChainWidget::itemRect(const EffectItem& item) const
 {
     const auto& rows = EffectChainProvider::sharedInstance().list();
     if (item.listIndex < 0 || item.listIndex >= rows.size())
         return {};
-    const auto& row = rows.at(item.listIndex).items;
-    qsizetype index = -1;
-    for (qsizetype i = 0; i < row.size(); ++i)
-        if (row.at(i).get() == &item)
-            index = i;
-    if (index < 0)
+    const qsizetype index = indexIn(rows.at(item.listIndex).items, item);
+    return index < 0 ? QRectF() : rowRects(item.listIndex, true).value(index);
+}
+
+QRectF EffectChainWidget::baseRect(const EffectItem& item) const
+{
+    const auto& rows = EffectChainProvider::sharedInstance().list();
+    if (item.listIndex < 0 || item.listIndex >= rows.size())
         return {};
-    const double side = _sizes.operateNodeSize.width();
-    const double w = _sizes.itemSize.width();
-    const double free = std::max(0.0, width() - 2 * side - row.size() * w);
-    const double gap = free / double(row.size() + 1);
-    const double x = side + gap * double(index + 1) + w * double(index);
-    const double y = item.listIndex == 0 ? 0 : _sizes.itemSize.height() + kRowGap;
-    return {x, y, w, double(_sizes.itemSize.height())};
+    const qsizetype index = indexIn(rows.at(item.listIndex).items, item);
+    return index < 0 ? QRectF() : rowRects(item.listIndex, false).value(index);
 }
 
 QRectF EffectChainWidget::slotRect(int position) const
@@ -113,9 +274,14 @@ std::optional<EffectChainWidget::Hit> EffectChainWidget::hitTest(const QPointF& 
 {
     const auto& chain = EffectChainProvider::sharedInstance();
     const auto& c = VXModelPresetControl::sharedInstance();
+    const QRectF box = waitingBox();
     for (const auto& row : chain.list())
         for (const auto& item : row.items) {
-            if (!itemRect(*item).contains(at))
+            QRectF area = itemRect(*item);
+            // The waiting box belongs to its target.
+            if (_drag && item == _drag->target && !box.isEmpty())
+                area = area.united(box);
+            if (!area.contains(at))
                 continue;
             Hit hit{item, false};
             if (item->isSlot() && chain.slotLook(item->realIndex).occupied && c.curretPreset()) {
@@ -125,10 +291,12 @@ std::optional<EffectChainWidget::Hit> EffectChainWidget::hitTest(const QPointF& 
             return hit;
         }
     for (const auto& node : {chain.aInputItem(), chain.aOutputItem(), chain.bInputItem(), chain.bOutputItem()})
-        if (node->isVisibity && nodeRect(*node).contains(at))
+        if (nodeRect(*node).contains(at))
             return Hit{node, false};
     return std::nullopt;
 }
+
+// ---- input --------------------------------------------------------------------------------------
 
 void EffectChainWidget::tap(const Hit& hit)
 {
@@ -163,27 +331,66 @@ void EffectChainWidget::tap(const Hit& hit)
     }
 }
 
+bool EffectChainWidget::canStartDrag(const Hit& hit) const
+{
+    const auto& chain = EffectChainProvider::sharedInstance();
+    const EffectItem& item = *hit.item;
+    if (!chain.canEditModelWithScene() || !item.canDrag || !item.isVisibity)
+        return false;
+    if (item.isSlot())
+        return chain.slotLook(item.realIndex).occupied;
+    return isNodeKind(item.effectType) || hit.item == chain.bInputItem() || hit.item == chain.bOutputItem();
+}
+
 void EffectChainWidget::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        _pressed = hitTest(event->position());
     event->accept();
+    const auto hit = hitTest(event->position());
+    if (event->button() == Qt::LeftButton) {
+        _press.reset();
+        if (hit)
+            _press = Press{*hit, event->position()};
+        return;
+    }
+    if (event->button() == Qt::RightButton && hit && hit->item->isSlot()
+        && EffectChainProvider::sharedInstance().canEditModelWithScene())
+        openSlotMenu(*hit->item, event->globalPosition().toPoint());
 }
 
 void EffectChainWidget::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || !_pressed)
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (_drag) {
+        finishDrag(event->position());
+        _press.reset();
+        return;
+    }
+    if (!_press)
         return;
     const auto released = hitTest(event->position());
-    const auto pressed = *_pressed;
-    _pressed.reset();
+    const auto pressed = _press->hit;
+    _press.reset();
     if (released && released->item == pressed.item && released->onButton == pressed.onButton)
         tap(pressed);
 }
 
 void EffectChainWidget::mouseMoveEvent(QMouseEvent* event)
 {
-    const auto hit = hitTest(event->position());
+    const QPointF at = event->position();
+    if (_drag) {
+        moveDrag(at);
+        return;
+    }
+    if (_press && (event->buttons() & Qt::LeftButton)
+        && (at - _press->at).manhattanLength() >= QApplication::startDragDistance() && canStartDrag(_press->hit)) {
+        const Press press = *_press;
+        _press.reset();
+        startDrag(press);
+        moveDrag(at);
+        return;
+    }
+    const auto hit = hitTest(at);
     const int hover = hit && hit->onButton ? hit->item->realIndex : -1;
     if (hover != _hoverButton) {
         _hoverButton = hover;
@@ -200,24 +407,196 @@ void EffectChainWidget::leaveEvent(QEvent* event)
     QWidget::leaveEvent(event);
 }
 
-void EffectChainWidget::paintLines(QPainter& p) const
+// ---- drag and drop ------------------------------------------------------------------------------
+
+void EffectChainWidget::startDrag(const Press& press)
+{
+    auto& chain = EffectChainProvider::sharedInstance();
+    const EffectItemRef source = press.hit.item;
+    const bool end = source->effectType == EffectType::input || source->effectType == EffectType::output;
+    const QRectF box = end ? nodeRect(*source) : itemRect(*source);
+    _drag = Drag{source, press.at - box.topLeft(), press.at, nullptr, false, DragAnswer::refuse,
+                 WillAcceptState::middle};
+    _hoverButton = -1;
+    if (source->isSlot())
+        chain.setDraggingDelete(true, source);
+    else if (end)
+        chain.setSplitDrag(source == chain.bInputItem());
+}
+
+void EffectChainWidget::moveDrag(const QPointF& at)
+{
+    auto& chain = EffectChainProvider::sharedInstance();
+    Drag& drag = *_drag;
+    drag.pointer = at;
+    const auto hit = hitTest(at);
+    const EffectItemRef target = hit ? hit->item : nullptr;
+    if (target != drag.target) {
+        // Entering another element (a rebuild makes every row element new): it answers again.
+        drag.target = target;
+        drag.targetIsEnd = target && (target->effectType == EffectType::input || target->effectType == EffectType::output);
+        drag.answer = DragAnswer::refuse;
+        drag.zone = WillAcceptState::middle;
+        if (target)
+            drag.answer = drag.targetIsEnd ? chain.nodeWillAccept(*target, *drag.source)
+                                           : chain.willAccept(*drag.source, *target);
+        if (!_drag)
+            return;
+        restartWaiting();
+    }
+    if (_drag->answer == DragAnswer::accept && _drag->target && !_drag->targetIsEnd) {
+        const QRectF base = baseRect(*_drag->target);
+        if (!base.isNull()) {
+            const auto zone = EffectChainProvider::zoneFor(at.x() - _drag->grab.x(), base.left());
+            if (zone != _drag->zone) {
+                _drag->zone = zone;
+                restartWaiting();
+            }
+        }
+    }
+    update();
+}
+
+void EffectChainWidget::restartWaiting()
+{
+    _waiting->stop();
+    _waitingProgress = 0;
+    if (waitingShape() != WaitingShape::none)
+        _waiting->start();
+}
+
+void EffectChainWidget::finishDrag(const QPointF& at)
+{
+    if (at != _drag->pointer)
+        moveDrag(at);
+    auto& chain = EffectChainProvider::sharedInstance();
+    const Drag drag = *_drag;
+    _drag.reset();
+    _waiting->stop();
+    _waitingProgress = 0;
+    const EffectItem& source = *drag.source;
+    const bool accepted = drag.answer == DragAnswer::accept && drag.target;
+    if (accepted && !drag.targetIsEnd)
+        chain.drop(source, *drag.target, drag.zone);
+    if (source.isSlot()) {
+        chain.setDraggingDelete(false, drag.source);
+    } else {
+        chain.operatorNodeDragEnd();
+        // A split or mix node let go off the chain goes away; over its own new place it stays.
+        if (isNodeKind(source.effectType) && !accepted && drag.answer != DragAnswer::inPlace)
+            chain.cancelMixOrSplit(source);
+    }
+    update();
+}
+
+// ---- slot menu ----------------------------------------------------------------------------------
+
+void EffectChainWidget::openSlotMenu(const EffectItem& item, const QPoint& globalAt)
+{
+    auto& chain = EffectChainProvider::sharedInstance();
+    const int position = item.realIndex;
+    // The slot becomes the selected one first, as a tap would make it.
+    VXEditorSession::selectPosition(position);
+    chain.setOperateCancelClick();
+    chain.tapSlot(position);
+
+    const bool occupied = chain.slotLook(position).occupied;
+    const bool canPaste = chain.canPaste();
+    QPointer<EffectChainWidget> self = this;
+    auto closeMenu = [self] {
+        if (self && self->_menu)
+            self->_menu->close();
+    };
+    QList<QWidget*> entries;
+    entries.append(new CustomPopupMenuItem(new SlotMenuEntry(
+        vxTr(QStringLiteral("Copy")), occupied ? kMenuText : kMenuDisabled,
+        occupied ? std::function<void()>([position, closeMenu] {
+            closeMenu();
+            if (EffectChainProvider::sharedInstance().copy(position))
+                Toast::showToast(vxTr(QStringLiteral("Copy Success")), ToastMessageType::ok);
+        })
+                 : std::function<void()>())));
+    auto paste = [position] {
+        VXEditorSession::selectPosition(position);
+        const int slot = VXModelPresetControl::sharedInstance().getSlotID(position);
+        if (EffectChainProvider::sharedInstance().paset(slot))
+            Toast::showToast(vxTr(QStringLiteral("Paste Success")), ToastMessageType::success);
+    };
+    entries.append(new CustomPopupMenuItem(new SlotMenuEntry(
+        vxTr(QStringLiteral("Paste")), canPaste ? kMenuText : kMenuDisabled,
+        canPaste ? std::function<void()>([self, occupied, paste, closeMenu] {
+            closeMenu();
+            if (!occupied) {
+                paste();
+                return;
+            }
+            DialogHelper::textPromptDialog(
+                paste, vxTr(QStringLiteral("The effect of the target effect slot will be replaced, will it continue?")),
+                vxTr(QStringLiteral("Paste")), {}, self);
+        })
+                 : std::function<void()>())));
+    const EffectItem target = item;
+    entries.append(new CustomPopupMenuItem(new SlotMenuEntry(
+        vxTr(QStringLiteral("Delete")), occupied ? kMenuRed : kMenuDisabled,
+        occupied ? std::function<void()>([self, target, closeMenu] {
+            closeMenu();
+            DialogHelper::deletePromptDialog(
+                [target] {
+                    // Only a delete the controller made is reported.
+                    if (EffectChainProvider::sharedInstance().deleteSlot(target))
+                        Toast::showToast(vxTr(QStringLiteral("Delete Success")), ToastMessageType::success);
+                },
+                vxTr(QStringLiteral(" Caution: The effect in the selected slot will be cleared. Are you sure to continue? ")),
+                vxTr(QStringLiteral("Delete Effect Module")), self);
+        })
+                 : std::function<void()>())));
+    QWidget* top = window();
+    const QPoint at = top->mapFromGlobal(globalAt);
+    _menu = customShowMenu(this, entries, VXRelativeRect::fromRect(QRectF(at, QSizeF(1, 1)), top->size()),
+                           kMenuBackground);
+}
+
+// ---- painting -----------------------------------------------------------------------------------
+
+QList<ChainLinePath> EffectChainWidget::linePaths() const
 {
     const auto& chain = EffectChainProvider::sharedInstance();
+    ChainLineGeometry g;
+    g.width = width();
+    g.itemWidth = _sizes.itemSize.width();
+    g.itemHeight = _sizes.itemSize.height();
+    g.sideMargin = _sizes.operateNodeSize.width();
+    if (const auto split = chain.splitItem()) {
+        g.splitAddress = split->realIndex;
+        g.splitLeft = itemRect(*split).left();
+    }
+    if (const auto mix = chain.mixItem()) {
+        g.mixAddress = mix->realIndex;
+        g.mixLeft = itemRect(*mix).left();
+    }
+    return chainLinePaths(g);
+}
+
+void EffectChainWidget::paintLines(QPainter& p, bool canEdit) const
+{
     p.save();
-    p.setPen(QPen(kLine, 2));
-    const double hA = _sizes.itemSize.height() / 2.0;
-    const double hB = height() - hA;
-    p.drawLine(QPointF(_sizes.operateNodeSize.width() / 2.0, hA), QPointF(width() - _sizes.operateNodeSize.width() / 2.0, hA));
-    if (chain.bChainState() == EffectState::active || chain.splitItem())
-        p.drawLine(QPointF(_sizes.operateNodeSize.width() / 2.0, hB),
-                   QPointF(width() - _sizes.operateNodeSize.width() / 2.0, hB));
-    // Split and mix nodes join row B to row A.
-    for (const auto& node : {chain.splitItem(), chain.mixItem()})
-        if (node) {
-            const QRectF r = itemRect(*node);
-            p.drawLine(QPointF(r.center().x(), hA), QPointF(r.center().x(), hB));
-        }
+    p.setRenderHint(QPainter::Antialiasing);
+    QPen pen(chainLineColour(canEdit), 2);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    for (const auto& path : linePaths())
+        p.drawPath(toPainterPath(path));
     p.restore();
+}
+
+void EffectChainWidget::paintSlotContent(QPainter& p, const QRectF& box, int position) const
+{
+    const auto look = EffectChainProvider::sharedInstance().slotLook(position);
+    VXArtwork::paint(p, box, look.icon);
+    const double s = _hoverButton == position ? kButtonHovered : kButton;
+    VXArtwork::paint(p, QRectF(box.right() - 8 - s, box.bottom() - s, s, s), look.button);
 }
 
 void EffectChainWidget::paintSlot(QPainter& p, const EffectItem& item, bool canEdit) const
@@ -226,6 +605,8 @@ void EffectChainWidget::paintSlot(QPainter& p, const EffectItem& item, bool canE
     const auto look = chain.slotLook(item.realIndex);
     const QRectF box = itemRect(item);
     p.save();
+    if (item.hasDrag)
+        p.setOpacity(kDraggedOpacity);
     if (!look.occupied) {
         if (!canEdit) {
             p.restore();
@@ -233,15 +614,13 @@ void EffectChainWidget::paintSlot(QPainter& p, const EffectItem& item, bool canE
         }
         const QSizeF a = _sizes.addButtonSize;
         VXArtwork::paint(p, QRectF(box.center() - QPointF(a.width() / 2, a.height() / 2), a), look.icon);
+    } else if (item.effectState == EffectState::inActive) {
+        p.setOpacity(p.opacity() * kInactiveOpacity);
+        paintGreyed(p, box, look.icon, kInactiveGrey);
+        const double s = _hoverButton == item.realIndex ? kButtonHovered : kButton;
+        paintGreyed(p, QRectF(box.right() - 8 - s, box.bottom() - s, s, s), look.button, kInactiveGrey);
     } else {
-        if (item.effectState == EffectState::inActive)
-            p.setOpacity(0.5);
-        VXArtwork::paint(p, box, look.icon);
-        VXArtwork::paint(p, buttonRect(item.realIndex), look.button);
-        if (item.effectState == EffectState::inActive) {
-            p.setOpacity(1);
-            p.fillRect(box, QColor(0, 0, 0, 128));
-        }
+        paintSlotContent(p, box, item.realIndex);
     }
     p.restore();
     const auto& c = VXModelPresetControl::sharedInstance();
@@ -269,13 +648,58 @@ void EffectChainWidget::paintOperateNode(QPainter& p, const EffectItem& node, bo
     if (!node.isVisibity)
         return;
     const QRectF r = nodeRect(node);
-    VXArtwork::paint(p, r, QStringLiteral("assets/image/Edit/icon_chain_io.png"));
+    const QString image = QStringLiteral("assets/image/Edit/icon_chain_io.png");
+    p.save();
+    if (_drag && _drag->source.get() == &node)
+        p.setOpacity(kDraggedOpacity);
     if (!canEdit)
-        p.fillRect(r, QColor(0, 0, 0, 0x73));
-    else if (node.effectState == EffectState::inActive)
-        p.fillRect(r, QColor(0, 0, 0, 128));
+        paintGreyed(p, r, image, kLockedGrey);
+    else
+        paintGreyed(p, r, image, node.effectState == EffectState::inActive ? 1.0 : 0.0);
+    p.restore();
     if (node.hasClick)
         VxBorder{}.paint(p, r);
+}
+
+void EffectChainWidget::paintNodePreview(QPainter& p, const QRectF& box) const
+{
+    const QSizeF n = _sizes.splitNodeSize;
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(VXColors::appMain(), 1));
+    p.setBrush(Qt::black);
+    p.drawEllipse(QRectF(box.center() - QPointF(n.width() / 2, n.height() / 2), n).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.restore();
+}
+
+void EffectChainWidget::paintDragPreviews(QPainter& p) const
+{
+    if (!_drag)
+        return;
+    const EffectItem& source = *_drag->source;
+    const bool slot = source.isSlot();
+    const QRectF box = waitingBox();
+    if (!box.isEmpty()) {
+        // Where the drop would go: the dragged element, half seen, in the opening box.
+        p.save();
+        p.setOpacity(kWaitingOpacity);
+        p.setClipRect(box);
+        const QRectF inBox(box.center() - QPointF(_sizes.itemSize.width() / 2.0, _sizes.itemSize.height() / 2.0),
+                           QSizeF(_sizes.itemSize));
+        if (slot)
+            paintSlotContent(p, inBox, source.realIndex);
+        else
+            paintNodePreview(p, inBox);
+        p.restore();
+    }
+    // The dragged element follows the pointer, held where it was grabbed.
+    const bool end = source.effectType == EffectType::input || source.effectType == EffectType::output;
+    const QSizeF size = end ? QSizeF(_sizes.operateNodeSize) : QSizeF(_sizes.itemSize);
+    const QRectF dragged(_drag->pointer - _drag->grab, size);
+    if (slot)
+        paintSlotContent(p, dragged, source.realIndex);
+    else
+        paintNodePreview(p, dragged);
 }
 
 void EffectChainWidget::paintEvent(QPaintEvent*)
@@ -284,15 +708,15 @@ void EffectChainWidget::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::SmoothPixmapTransform);
     const auto& chain = EffectChainProvider::sharedInstance();
     const bool canEdit = chain.canEditModelWithScene();
-    if (canEdit)
-        paintLines(p);
+    paintLines(p, canEdit);
     for (const auto& row : chain.list())
         for (const auto& item : row.items) {
             if (item->isSlot())
                 paintSlot(p, *item, canEdit);
-            else if (canEdit && (item->effectType == EffectType::split || item->effectType == EffectType::mix))
+            else if (canEdit && isNodeKind(item->effectType))
                 paintNode(p, *item);
         }
     for (const auto& node : {chain.aInputItem(), chain.aOutputItem(), chain.bInputItem(), chain.bOutputItem()})
         paintOperateNode(p, *node, canEdit);
+    paintDragPreviews(p);
 }

@@ -4,7 +4,9 @@
 // its operations; it never keeps patch data of its own, and a refresh repaints in place.
 #pragma once
 
+#include "Views/Editor/effect_chain/effect_chain_lines.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "Widgets/overlay/VXOverlayHost.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QRectF>
@@ -22,6 +24,8 @@ struct EffectChainSizes {
     QSize addButtonSize{55, 62};
 };
 
+class QVariantAnimation;
+
 class EffectChainWidget : public QWidget {
     Q_OBJECT
 public:
@@ -29,12 +33,19 @@ public:
     static constexpr int kRowGap = 20;
     static constexpr int kButton = 22;
     static constexpr int kButtonHovered = 24;
+    static constexpr int kWaitingMs = 200;     // the waiting box opens (or the target slides) in this time
+    static constexpr double kSlideUp = 0.3;    // of the item height, for an exchange
+    static constexpr double kDraggedOpacity = 0.4;
+    static constexpr double kWaitingOpacity = 0.5;
 
     explicit EffectChainWidget(Sizes sizes = {}, QWidget* parent = nullptr);
 
     const Sizes& sizes() const { return _sizes; }
-    // Where element boxes lie (tests, and the pointer's hit test).
+    // Where element boxes lie now, a waiting drop's box and slide included (tests, and the
+    // pointer's hit test).
     QRectF itemRect(const EffectItem& item) const;
+    // Where the element stands without a waiting drop: the drop zones are measured from it.
+    QRectF baseRect(const EffectItem& item) const;
     QRectF slotRect(int position) const;
     QRectF buttonRect(int position) const;
     QRectF nodeRect(const EffectItem& node) const;
@@ -44,6 +55,19 @@ public:
     int buildCount() const { return _builds; }
     // Derives the rows again and repaints.
     void rebuild();
+
+    // The drag in progress (tests and screenshots): its source, the element it waits over and
+    // that element's answer and zone.
+    bool isDragging() const { return _drag.has_value(); }
+    EffectItemRef dragTarget() const { return _drag ? _drag->target : nullptr; }
+    DragAnswer dragAnswer() const { return _drag ? _drag->answer : DragAnswer::refuse; }
+    WillAcceptState dragZone() const { return _drag ? _drag->zone : WillAcceptState::middle; }
+    // 0..1: how far the waiting box has opened (or the target slid).
+    double waitingProgress() const { return _waitingProgress; }
+    // The slot menu on screen, or null.
+    VXOverlayRef slotMenu() const { return _menu; }
+    // The paths of the signal lines as they are painted now.
+    QList<ChainLinePath> linePaths() const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
@@ -62,18 +86,50 @@ private:
         EffectItemRef item;
         bool onButton = false;
     };
+    struct Press {
+        Hit hit;
+        QPointF at;
+    };
+    struct Drag {
+        EffectItemRef source;
+        QPointF grab;    // the pointer inside the source's box when the drag began
+        QPointF pointer;
+        EffectItemRef target; // the element entered last (a row element or an end node)
+        bool targetIsEnd = false;
+        DragAnswer answer = DragAnswer::refuse;
+        WillAcceptState zone = WillAcceptState::middle;
+    };
+    enum class WaitingShape { none, box, slide };
+
     std::optional<Hit> hitTest(const QPointF& at) const;
+    QList<QRectF> rowRects(int row, bool withWaiting) const;
+    WaitingShape waitingShape() const;
+    // The box before or after the waiting target, empty without one.
+    QRectF waitingBox() const;
     void tap(const Hit& hit);
+    bool canStartDrag(const Hit& hit) const;
+    void startDrag(const Press& press);
+    void moveDrag(const QPointF& at);
+    void finishDrag(const QPointF& at);
+    void restartWaiting();
+    void openSlotMenu(const EffectItem& item, const QPoint& globalAt);
+    void paintSlotContent(QPainter& p, const QRectF& box, int position) const;
     void paintSlot(QPainter& p, const EffectItem& item, bool canEdit) const;
     void paintNode(QPainter& p, const EffectItem& item) const;
     void paintOperateNode(QPainter& p, const EffectItem& node, bool canEdit) const;
-    void paintLines(QPainter& p) const;
+    void paintLines(QPainter& p, bool canEdit) const;
+    void paintDragPreviews(QPainter& p) const;
+    void paintNodePreview(QPainter& p, const QRectF& box) const;
 
     Sizes _sizes;
     bool _shown = false;
     int _hoverButton = -1;
     int _builds = 0;
-    std::optional<Hit> _pressed;
+    std::optional<Press> _press;
+    std::optional<Drag> _drag;
+    QVariantAnimation* _waiting;
+    double _waitingProgress = 0;
+    VXOverlayRef _menu;
     EventSubscription _notices;
     EventSubscription _catalogue;
 };
