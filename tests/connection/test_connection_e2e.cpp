@@ -42,14 +42,26 @@ TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
     EXPECT_EQ(addresses(), kChainWithCaptures);
 
     // The probe phase runs on the clock: the lock query at 100 ms, a probe every 200 ms, and the
-    // busy overlay with the current patch index at the fifth.
+    // busy overlay with the current patch index at the fifth. The times are counted from when the
+    // test saw "connecting", which can itself be some tens of ms late; and on a loaded machine (the
+    // sanitizer suite runs beside the signal-processing tests) each packet can arrive a few
+    // hundred ms late. So every time is bounded below as before and above loosely, and the probe
+    // interval is checked as the mean over the four gaps, where a late start and a late end
+    // largely cancel.
+    constexpr double kEarly = 60, kLate = 500;
     const std::vector<double> at = arrivalMs();
+    ASSERT_GE(at.size(), 7u);
     const double expected[] = {100, 200, 400, 600, 800, 1000, 1000};
-    for (size_t i = 0; i < std::size(expected); ++i)
-        EXPECT_NEAR(at[i], expected[i], 60) << "packet " << i << " 0x" << std::hex << addresses()[i];
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE(testing::Message() << "packet " << i << " 0x" << std::hex << addresses()[i]);
+        EXPECT_GE(at[i], expected[i] - kEarly);
+        EXPECT_LE(at[i], expected[i] + kLate);
+    }
+    EXPECT_NEAR((at[5] - at[1]) / 4, 200.0, 60.0) << "mean probe interval";
     ASSERT_EQ(busyAt.size(), 1u);
     const double busyMs = std::chrono::duration<double, std::milli>(busyAt[0] - connectings.back()).count();
-    EXPECT_NEAR(busyMs, 1000.0, 60.0);
+    EXPECT_GE(busyMs, 1000.0 - kEarly);
+    EXPECT_LE(busyMs, 1000.0 + kLate);
     EXPECT_FALSE(page->busy());
 
     // The model holds what the processor has.
@@ -310,10 +322,13 @@ TEST_F(ConnectionPageE2E, ASilentStepFailsAfterThreeResendsAndTryAgainStartsOver
     spinFor(400);
     EXPECT_EQ(requests(0xA0000), 4u) << "nothing more after the failure";
 
+    // The retry runs with the real waits: 250 ms per step is too short for every answer of a
+    // whole handshake on a loaded machine.
     proc->setAnswerFault(0xA0000, {});
+    page->setTiming(Timing{});
     page->retryHandshake();
     EXPECT_FALSE(page->handshakeFailed());
-    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(waitConnected(15000));
     EXPECT_GE(requests(kProbe), 10u) << "the probe ran again";
 }
 

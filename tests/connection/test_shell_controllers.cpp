@@ -212,11 +212,13 @@ TEST_F(Shell, TwoSecondsOfResizingSaveOnceHalfASecondAfterTheLastEvent)
         saves.push_back(clock.elapsed());
         return QSizeF(1500, 820);
     });
+    qint64 lastEvent = 0;
     while (clock.elapsed() < 2000) {
         page.onWindowResize();
+        // Timed at the event itself: a loaded machine may spin longer than asked.
+        lastEvent = clock.elapsed();
         spinFor(40);
     }
-    const qint64 lastEvent = clock.elapsed();
     ASSERT_TRUE(spinUntil([&] { return !saves.empty(); }, 5000));
     spinFor(700);
     ASSERT_EQ(saves.size(), 1u);

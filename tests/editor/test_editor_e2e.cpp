@@ -38,6 +38,10 @@ namespace {
 
 using emu::Bytes;
 
+// Every wait here is for something that must happen; it ends as soon as it does. The bound only
+// decides when to give up, and is wide because under the sanitizers, beside the signal-processing
+// suites, one message through the processor and back has been seen to take over 3 s.
+constexpr int kWaitMs = 20000;
 constexpr int kPatch = 7;
 constexpr float kSlotTime = 1000.0f;
 constexpr int64_t kCleanBoost = 0x300000A; // DYN: knob id 0, list id 1, switch id 2
@@ -141,7 +145,7 @@ protected:
         auto& c = VXModelPresetControl::sharedInstance();
         c.setCurretIndex(kPatch);
         c.requestCurretPreset(kPatch);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return c.curretPreset() != nullptr; }, 5000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return c.curretPreset() != nullptr; }, kWaitMs));
 
         window = std::make_unique<QWidget>();
         window->resize(1300, 740);
@@ -153,7 +157,7 @@ protected:
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
         // The browser reads the selected slot's time once at start.
-        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x10A0003) >= 1; }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x10A0003) >= 1; }, kWaitMs));
         roundTrip();
     }
     void TearDown() override
@@ -185,7 +189,7 @@ protected:
         const size_t before = countAt(0x5000017);
         notices.clear();
         ASSERT_TRUE(rig->device()->requestMessage(0x5000017));
-        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), 0x5000017) > 0; }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), 0x5000017) > 0; }, kWaitMs));
         ASSERT_EQ(countAt(0x5000017), before + 1);
         vxtest::drainPosted();
     }
@@ -204,7 +208,7 @@ protected:
                        int32_t alsoLeftOut = 0x5000017)
     {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from, alsoLeftOut).size() >= expected.size(); }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from, alsoLeftOut).size() >= expected.size(); }, kWaitMs));
         roundTrip();
         const auto got = since(from, alsoLeftOut);
         ASSERT_EQ(got.size(), expected.size());
@@ -238,7 +242,7 @@ protected:
     void selectSlot(int position)
     {
         click(page->chainView(), page->chainView()->slotRect(position).center());
-        ASSERT_TRUE(vxtest::spinUntil([&] { return page->modelSelect()->controller().currentSlotTime().has_value(); }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return page->modelSelect()->controller().currentSlotTime().has_value(); }, kWaitMs));
         roundTrip();
     }
     template <typename W>
@@ -271,7 +275,7 @@ TEST_F(EditorEndToEnd, EveryActionReachesTheProcessorAsExactlyTheseBytes)
         announced.clear();
         const size_t from = proc->received().size();
         click(page->chainView(), page->chainView()->slotRect(3).center());
-        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x10A0003) >= 2; }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x10A0003) >= 2; }, kWaitMs));
         EXPECT_NE(std::find(notices.begin(), notices.end(), 0x1040001), notices.end());
         EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("slotTime")), texts.end());
         ASSERT_FALSE(announced.empty());
@@ -371,14 +375,14 @@ TEST_F(EditorEndToEnd, EveryActionReachesTheProcessorAsExactlyTheseBytes)
         typeAndEnter(slider->entry(), QStringLiteral("140"));
         expectPackets("tempo", from, {{0x1090002, 18, hex("00 00 8C 00")}});
         proc->sendPacket(0x70006, Bytes{1, 0, 0, 0});
-        ASSERT_TRUE(vxtest::spinUntil([] { return EditToolBarController::globalTempoOn(); }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([] { return EditToolBarController::globalTempoOn(); }, kWaitMs));
         roundTrip();
         from = proc->received().size();
         click(slider->valueBox(), QRectF(slider->valueBox()->rect()).center());
         typeAndEnter(slider->entry(), QStringLiteral("90"));
         expectPackets("global tempo", from, {{0x70007, 18, hex("5A 00 00 00")}});
         proc->sendPacket(0x70006, Bytes{0, 0, 0, 0});
-        ASSERT_TRUE(vxtest::spinUntil([] { return !EditToolBarController::globalTempoOn(); }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([] { return !EditToolBarController::globalTempoOn(); }, kWaitMs));
         roundTrip();
     }
 
@@ -419,7 +423,7 @@ TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
         refreshes += e.text == QLatin1String("SavePatchRefresh");
     });
     c.startLoadPresetList();
-    ASSERT_TRUE(vxtest::spinUntil([&] { return c.presetList().size() == 300; }, 5000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return c.presetList().size() == 300; }, kWaitMs));
     auto* bar = page->toolBar();
     click(bar->saveButton(), QRectF(bar->saveButton()->rect()).center());
     ASSERT_TRUE(bar->saveMenu() && bar->saveMenu()->isOpen());
@@ -448,7 +452,7 @@ TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
                 readAt = clock.elapsed();
         }
         return readAt >= 0;
-    }, 5000));
+    }, kWaitMs));
     // The save goes out with the tap; the switch 100 ms and the patch request 200 ms after that.
     // Seen from here they can only be later, never earlier.
     EXPECT_GE(switchAt, 100);
@@ -467,7 +471,7 @@ TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
 TEST_F(EditorEndToEnd, UserIrRenameAndDelete)
 {
     VXModelPresetControl::sharedInstance().requestUserIrNameList();
-    ASSERT_TRUE(vxtest::spinUntil([] { return VXModelManagerCenter::sharedInstance().userIRList().size() >= 4; }, 5000));
+    ASSERT_TRUE(vxtest::spinUntil([] { return VXModelManagerCenter::sharedInstance().userIRList().size() >= 4; }, kWaitMs));
     selectSlot(7);
     auto* browser = page->modelSelect();
     ASSERT_EQ(browser->controller().selectCategoryIndex(), 7);
@@ -519,7 +523,7 @@ TEST_F(EditorEndToEnd, AParameterReportDuringADragKeepsTheKnobAndTheDragGoesOn)
     const int before = page->knobView()->constructions();
     // The processor reports another parameter of the slot meanwhile.
     proc->sendPacket(0x1040003, concatBytes({hex("03 00 01 00"), floatLE(2)}));
-    ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), 0x1040003) > 0; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), 0x1040003) > 0; }, kWaitMs));
     vxtest::drainPosted();
     EXPECT_EQ(page->knobView()->constructions(), before);
     EXPECT_EQ(control<VXknobCircle>(0), knob);
@@ -529,7 +533,7 @@ TEST_F(EditorEndToEnd, AParameterReportDuringADragKeepsTheKnobAndTheDragGoesOn)
                         Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(face, &further);
     QTest::mouseRelease(face, Qt::LeftButton, {}, (at + QPointF(0, -60)).toPoint());
-    ASSERT_TRUE(vxtest::spinUntil([&] { return !since(from).empty(); }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return !since(from).empty(); }, kWaitMs));
     EXPECT_EQ(since(from).front().address, 0x1040003);
 }
 
@@ -549,7 +553,7 @@ TEST_F(EditorEndToEnd, ASceneOtherThanZeroClosesPopupsButNotDialogs)
     ASSERT_TRUE(prompt->isOpen());
     // The processor reports a change to scene 2.
     proc->sendPacket(0x3000001, Bytes{2, 0, 0, 0});
-    ASSERT_TRUE(vxtest::spinUntil([] { return VXModelPresetControl::sharedInstance().curretScene() == 2; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([] { return VXModelPresetControl::sharedInstance().curretScene() == 2; }, kWaitMs));
     vxtest::drainPosted();
     EXPECT_FALSE(bar->saveMenu()->isOpen());
     EXPECT_TRUE(prompt->isOpen());

@@ -49,19 +49,19 @@ struct LinkRig {
     static std::shared_ptr<VXDevice> device() { return manager().getCurrentDevice(); }
 
     // Starts scanning and waits for the connection to be announced.
-    bool connect(size_t connectings = 1, int timeoutMs = 3000)
+    bool connect(size_t connectings = 1, int timeoutMs = 10000)
     {
         manager().startScanTimer();
         return vxtest::spinUntil(
             [&] { return journal->count(ConnectionStatus::connecting) >= connectings && device() != nullptr; },
             timeoutMs);
     }
-    bool waitForNotice(int64_t address, int timeoutMs = 3000)
+    bool waitForNotice(int64_t address, int timeoutMs = 10000)
     {
         return vxtest::spinUntil([&] { return journal->hasNotice(address); }, timeoutMs);
     }
     // Another processor may already be connected by the time this returns.
-    bool waitForDisconnect(size_t count = 1, int timeoutMs = 3000)
+    bool waitForDisconnect(size_t count = 1, int timeoutMs = 10000)
     {
         return vxtest::spinUntil([&] { return journal->count(ConnectionStatus::notConnected) >= count; }, timeoutMs);
     }
