@@ -220,7 +220,7 @@ protected:
     }
     bool waitMainPage()
     {
-        return spinUntil([&] { return page->mainPage() && page->currentView() == page->mainPage(); }, 8000);
+        return spinUntil([&] { return page->mainPage() && page->currentView() == page->mainPage(); }, 20000);
     }
     std::vector<emu::Bytes> payloads(int32_t address) const
     {

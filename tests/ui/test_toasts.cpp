@@ -100,7 +100,10 @@ TEST_F(Toasts, PillGeometryAndTextFitting)
 TEST_F(Toasts, RisesFromTheBottomAndFadesInAndOutAgain)
 {
     VXOverlayHost::setAnimationsEnabled(true);
-    Toast::setTimeScale(0.25); // 250 ms in, 250 ms out, gone at 500 ms
+    // The real times (1 s in, 1 s out): the peak is sampled from the frames actually painted, and
+    // a loaded machine paints a frame only every 100 ms or so, which on a quarter of the time
+    // missed the top by 40 %.
+    Toast::setTimeScale(1.0);
     ExToast::showToast(QStringLiteral("Copy Success"));
     ToastWidget* t = shown();
     ASSERT_NE(t, nullptr);
@@ -113,7 +116,7 @@ TEST_F(Toasts, RisesFromTheBottomAndFadesInAndOutAgain)
         peak = std::max(peak, t->opacity());
         peakTop = std::min(peakTop, t->pillRect().top());
         return false;
-    }, 3000);
+    }, 8000);
     EXPECT_TRUE(rose);
     EXPECT_GT(peak, 0.9);
     EXPECT_NEAR(peakTop, 0.9 * (740 - 44), 8);
