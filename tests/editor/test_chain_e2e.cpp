@@ -253,6 +253,8 @@ public:
         const auto item = element(type, position);
         return item ? view()->itemRect(*item).center() : QPointF(-1, -1);
     }
+    // A point in the gap between the rows: on no element.
+    QPointF gap() const { return QPointF(view()->width() / 2.0, view()->top() + 80); }
     QPointF nodeCentre(const EffectItemRef& node) { return view()->nodeRect(*node).center(); }
     QList<QWidget*> menuEntries()
     {
@@ -316,6 +318,7 @@ TEST_F(ChainEndToEnd, SlotDragsWriteTheWholeOrderForEachZone)
 TEST_F(ChainEndToEnd, ASlotDragShowsWhereItWouldGoAndFadesItsSource)
 {
     setNodes(-1, -1);
+    VXOverlayHost::setAnimationsEnabled(true);
     const QPointF start = view()->slotRect(1).center();
     QTest::mousePress(view(), Qt::LeftButton, {}, start.toPoint());
     const QRectF target = view()->baseRect(*element(EffectType::effect, 4));
@@ -326,6 +329,7 @@ TEST_F(ChainEndToEnd, ASlotDragShowsWhereItWouldGoAndFadesItsSource)
     EXPECT_EQ(view()->dragAnswer(), DragAnswer::accept);
     EXPECT_EQ(view()->dragZone(), WillAcceptState::left);
     // The box opens over 200 ms; the target makes way.
+    EXPECT_LT(view()->waitingProgress(), 1.0);
     ASSERT_TRUE(vxtest::spinUntil([&] { return view()->waitingProgress() >= 1.0; }, 3000));
     // Position 4 (the fifth of six) gets the whole box before it less its share of the gaps.
     EXPECT_NEAR(view()->itemRect(*view()->dragTarget()).left() - target.left(), 70.0 - 5 * 70.0 / 7, 0.5);
@@ -335,9 +339,9 @@ TEST_F(ChainEndToEnd, ASlotDragShowsWhereItWouldGoAndFadesItsSource)
     EXPECT_NEAR(view()->itemRect(*view()->dragTarget()).top(), target.top() - 21.0, 0.5);
     // Off the chain: nothing waits, nothing is written.
     const size_t from = proc->received().size();
-    move(QPointF(view()->width() / 2.0, 80));
+    move(gap());
     EXPECT_EQ(view()->dragTarget(), nullptr);
-    QTest::mouseRelease(view(), Qt::LeftButton, {}, QPoint(view()->width() / 2, 80));
+    QTest::mouseRelease(view(), Qt::LeftButton, {}, gap().toPoint());
     vxtest::drainPosted();
     roundTrip();
     EXPECT_TRUE(since(from).empty());
@@ -424,7 +428,7 @@ TEST_F(ChainEndToEnd, ASplitOrMixLetGoOffTheChainIsRemovedAndOverItsNewPlaceStay
     // link replaces a write still queued for the same address, so the processor may see the
     // split's first write replaced by the -1; what it ends with is what counts.
     size_t from = proc->received().size();
-    drag(centre(EffectType::split), QPointF(view()->width() / 2.0, 80));
+    drag(centre(EffectType::split), gap());
     ASSERT_TRUE(vxtest::spinUntil([&] { return lastAt(from, 0x1050005) == hex("FF FF FF FF"); }, 3000));
     roundTrip();
     EXPECT_EQ(lastAt(from, 0x1050006), hex("04 00 00 00"));

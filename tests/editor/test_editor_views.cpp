@@ -97,8 +97,11 @@ TEST_F(EditorViewTest, LayoutAt1300By740)
     EXPECT_EQ(sizes.itemSize, QSize(70, 70));
     EXPECT_EQ(sizes.operateNodeSize, QSize(46, 46));
     EXPECT_EQ(sizes.addButtonSize, QSize(55, 62));
-    EXPECT_EQ(page->chainView()->height(), 160);
-    EXPECT_EQ(page->chainView()->slotRect(6).top(), 90);
+    // Two rows 20 apart below the room a row-A slot slides into while a drop onto it waits.
+    EXPECT_EQ(page->chainView()->top(), 21);
+    EXPECT_EQ(page->chainView()->height(), 21 + 160);
+    EXPECT_EQ(page->chainView()->slotRect(0).top(), 21);
+    EXPECT_EQ(page->chainView()->slotRect(6).top(), 21 + 90);
     if (qEnvironmentVariableIsSet("VX_EDITOR_SHOT"))
         window->grab().save(qEnvironmentVariable("VX_EDITOR_SHOT"));
     // Every chain element lies inside the chain area.

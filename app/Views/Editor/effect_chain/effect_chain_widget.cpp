@@ -130,7 +130,7 @@ EffectChainWidget::EffectChainWidget(Sizes sizes, QWidget* parent)
 QSize EffectChainWidget::sizeHint() const
 {
     const int rowWidth = 8 * _sizes.itemSize.width();
-    return {rowWidth + 2 * _sizes.operateNodeSize.width(), 2 * _sizes.itemSize.height() + kRowGap};
+    return {rowWidth + 2 * _sizes.operateNodeSize.width(), top() + 2 * _sizes.itemSize.height() + kRowGap};
 }
 
 void EffectChainWidget::showEvent(QShowEvent* event)
@@ -172,7 +172,7 @@ QList<QRectF> EffectChainWidget::rowRects(int row, bool withWaiting) const
     const double side = _sizes.operateNodeSize.width();
     const double w = _sizes.itemSize.width();
     const double h = _sizes.itemSize.height();
-    const double y = row == 0 ? 0 : h + kRowGap;
+    const double y = top() + (row == 0 ? 0 : h + kRowGap);
     // A waiting drop opens a box before or after its target inside the target's own share of
     // the row, or lifts the target.
     qsizetype waitingAt = -1;
@@ -266,7 +266,7 @@ QRectF EffectChainWidget::nodeRect(const EffectItem& node) const
     const QSizeF n = _sizes.operateNodeSize;
     const double t = (_sizes.itemSize.height() - n.height()) / 2;
     const double x = node.effectType == EffectType::input ? 0 : width() - n.width();
-    const double y = node.listIndex == 0 ? t : height() - t - n.height();
+    const double y = node.listIndex == 0 ? top() + t : height() - t - n.height();
     return {QPointF(x, y), n};
 }
 
@@ -461,7 +461,12 @@ void EffectChainWidget::restartWaiting()
 {
     _waiting->stop();
     _waitingProgress = 0;
-    if (waitingShape() != WaitingShape::none)
+    if (waitingShape() == WaitingShape::none)
+        return;
+    // With the window's animations off (screenshots) the box stands open at once.
+    if (!VXOverlayHost::animationsEnabled())
+        _waitingProgress = 1;
+    else
         _waiting->start();
 }
 
@@ -586,6 +591,7 @@ void EffectChainWidget::paintLines(QPainter& p, bool canEdit) const
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
     p.setBrush(Qt::NoBrush);
+    p.translate(0, top()); // the lines are laid out in the rows' coordinates
     for (const auto& path : linePaths())
         p.drawPath(toPainterPath(path));
     p.restore();

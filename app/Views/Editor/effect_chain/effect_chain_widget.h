@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QWidget>
 
+#include <cmath>
 #include <optional>
 
 // The five sizes the page gives the chain area.
@@ -41,6 +42,9 @@ public:
     explicit EffectChainWidget(Sizes sizes = {}, QWidget* parent = nullptr);
 
     const Sizes& sizes() const { return _sizes; }
+    // Room above row A for a row-A slot that slides up while a drop onto it waits; the rows
+    // start this far down.
+    int top() const { return int(std::ceil(kSlideUp * _sizes.itemSize.height())); }
     // Where element boxes lie now, a waiting drop's box and slide included (tests, and the
     // pointer's hit test).
     QRectF itemRect(const EffectItem& item) const;
