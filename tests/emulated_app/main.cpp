@@ -5,6 +5,7 @@
 
 #include "AppRig.h"
 #include "HandshakeReady.h"
+#include "fixture_patch.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "main/app_main.h"
@@ -21,7 +22,9 @@
 #include <QTextStream>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -112,6 +115,10 @@ int main(int argc, char** argv)
          QStringLiteral("ms")},
         {QStringLiteral("timeout"), QStringLiteral("ends the program with failure after this many ms (default 120000)"),
          QStringLiteral("ms"), QStringLiteral("120000")},
+        {QStringLiteral("patch"), QStringLiteral("the current patch: full (12 models) or gaps (3 empty slots); default: an empty patch"),
+         QStringLiteral("name")},
+        {QStringLiteral("slot-time"), QStringLiteral("answers every slot's time read with this time (models that cost more are dimmed)"),
+         QStringLiteral("time")},
         {QStringLiteral("list-steps"), QStringLiteral("prints the steps and exits")},
     });
     parser.process(app);
@@ -149,6 +156,27 @@ int main(int argc, char** argv)
     vxtest::HandshakeReady ready;
     ready.firmware = parser.value(QStringLiteral("firmware")).toStdString();
     vxtest::makeHandshakeReady(processor, ready);
+    if (parser.isSet(QStringLiteral("patch"))) {
+        const emu::Bytes patch = vxtest::fixturePatch(parser.value(QStringLiteral("patch")), QStringLiteral("Velvet Lead"));
+        if (patch.empty()) {
+            std::fprintf(stderr, "qx720_emulated: --patch takes one of %s\n",
+                         qPrintable(vxtest::fixturePatchNames().join(QLatin1Char(' '))));
+            return 2;
+        }
+        processor.withState([&](emu::State& s) { s.patches[size_t(ready.currentPatch)] = patch; });
+    }
+    if (parser.isSet(QStringLiteral("slot-time"))) {
+        // The answer repeats the asked slot (int32) and adds the time as a float.
+        const float time = parser.value(QStringLiteral("slot-time")).toFloat();
+        processor.setHandler(0x10A0003, [time](emu::EmulatedProcessor& p, const emu::Packet& in) {
+            emu::Bytes out(in.payload.begin(), in.payload.begin() + std::min<size_t>(4, in.payload.size()));
+            uint32_t bits = 0;
+            std::memcpy(&bits, &time, 4);
+            for (int i = 0; i < 4; ++i)
+                out.push_back(uint8_t(bits >> (8 * i)));
+            p.sendPacket(0x10A0003, out);
+        });
+    }
     if (parser.isSet(QStringLiteral("update-mode")))
         processor.setUpdateMode(true);
     if (parser.isSet(QStringLiteral("silent"))) {

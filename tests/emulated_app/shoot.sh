@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the connected editor against the emulated processor, in English and Chinese,
-# under Xvfb at 1300 x 740.
+# under Xvfb at 1300 x 740: the connection and main pages, then the Edit tab and the patch
+# settings dialog on a lived-in 12-slot patch.
 #   tests/emulated_app/shoot.sh [OUT_DIR]      (default: build/emulated-shots)
 # BUILD names the build folder (default: build). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
 set -euo pipefail
@@ -28,6 +29,14 @@ for lang in en zh; do
   run "$lang" "$dir" --first-run --steps "wait main; sleep 200; shoot first-run-tips; ok; sleep 100; shoot first-run-after-ok; quit"
   run "$lang" "$dir" --silent 0xA0000 --step-timeout 300 --steps "wait failed; sleep 200; shoot handshake-failed; quit"
   run "$lang" "$dir" --update-mode --steps "wait update-mode; sleep 200; shoot update-mode; quit"
+  # The Edit tab on a full 12-slot patch; slot times dim the models that cost more than 160.
+  run "$lang" "$dir" --patch full --slot-time 160 --steps "wait main; tab 0; sleep 300; slot 3; sleep 300;
+    shoot edit-slot3-list; browser grid; sleep 200; shoot edit-slot3-grid; browser list; slot 9; sleep 300;
+    shoot edit-ir; slot 5; sleep 300; shoot edit-eq; notes close; sleep 700; shoot edit-notes-closed; notes open;
+    patch-settings; sleep 300; shoot patch-settings-footswitch; settings-tab 1; sleep 200; shoot patch-settings-quick;
+    settings-tab 2; sleep 200; shoot patch-settings-midi; settings-tab 3; sleep 200; shoot patch-settings-exp1;
+    settings-tab 4; sleep 200; shoot patch-settings-exp2; close; quit"
+  run "$lang" "$dir" --patch gaps --steps "wait main; tab 0; sleep 300; scene 2; sleep 300; shoot edit-scene2-gaps; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"

@@ -1,0 +1,135 @@
+#include "fixture_patch.h"
+
+#include "model/VXCompatible.h"
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <map>
+
+namespace vxtest {
+
+namespace {
+
+constexpr int kParamsPerSlot = 25;
+
+struct Placed {
+    int category; // index in the catalogue
+    const char* model;
+    bool on;
+};
+
+// Chain positions 0..11 (A1..A6, B1..B6): a guitarist's usual order.
+const Placed kChain[12] = {
+    {0, "Opto Leveler", true},   {2, "Classic Wah", false}, {3, "Jade Drive", true},   {4, "Amber Clean", true},
+    {6, "1x8 Pine", true},       {8, "Graphic 7", true},    {9, "Silk Chorus", false}, {10, "Digital Delay", true},
+    {11, "Room", true},          {7, "IR 1x12 Close", true}, {1, "Octave Down", false}, {15, "Volume", true},
+};
+
+struct CatalogueModel {
+    int code = -1;
+    std::map<int, double> defaults; // parameter id -> default value
+};
+
+// The built-in catalogue's models by (category, name), read straight from the asset so the
+// fixture does not touch the app's own catalogue before it starts.
+std::map<std::pair<int, QString>, CatalogueModel> catalogueModels()
+{
+    std::map<std::pair<int, QString>, CatalogueModel> out;
+    QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
+    if (!file.open(QIODevice::ReadOnly))
+        return out;
+    const QJsonArray categories = QJsonDocument::fromJson(file.readAll())
+                                      .object()[QStringLiteral("PluginProperties")]
+                                      .toObject()[QStringLiteral("Modules")]
+                                      .toObject()[QStringLiteral("Catalog")]
+                                      .toArray();
+    for (const QJsonValue& c : categories) {
+        const int category = c[QStringLiteral("Index")].toString().toInt();
+        for (const QJsonValue& a : c[QStringLiteral("Alg")].toArray()) {
+            CatalogueModel m;
+            m.code = a[QStringLiteral("Code")].toString().toInt();
+            for (const QJsonValue& w : a[QStringLiteral("Widget")].toArray())
+                m.defaults[w[QStringLiteral("ID")].toString().toInt()] = w[QStringLiteral("DefaultValue")].toString().toDouble();
+            out[{category, a[QStringLiteral("Name")].toString()}] = m;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+QStringList fixturePatchNames() { return {QStringLiteral("full"), QStringLiteral("gaps")}; }
+
+emu::Bytes fixturePatch(const QString& which, const QString& name)
+{
+    if (!fixturePatchNames().contains(which))
+        return {};
+    const auto models = catalogueModels();
+    VXModelPreset p;
+    p.init();
+    p.presetInfo.fsMidiCount = 3;
+    p.presetInfo.patchMidiCount = 4;
+    p.presetInfo.expPedalCount = 3;
+    p.initSubData();
+    p.presetInfo.name = name;
+    p.presetInfo.patchAuthorInfo = QStringLiteral("Velmora");
+    const int S = p.presetInfo.sceneCount;
+    const int K = p.presetInfo.slotCount;
+    for (int s = 0; s < S; ++s) {
+        p.scene.patchVol[s] = 72;
+        p.scene.patchTempo[s] = 112;
+    }
+    p.scene.sceneName = {QStringLiteral("Clean"), QStringLiteral("Crunch"), QStringLiteral("Lead"), QStringLiteral("Ambient"),
+                         QStringLiteral("Solo")};
+    const bool gaps = which == QLatin1String("gaps");
+    for (int k = 0; k < K && k < 12; ++k) {
+        p.slot.seq[k] = k;
+        const bool empty = gaps && (k == 1 || k == 10 || k == 11);
+        const auto it = models.find({kChain[k].category, QString::fromLatin1(kChain[k].model)});
+        if (empty || it == models.end())
+            continue;
+        p.slot.mod[k] = kChain[k].category;
+        p.slot.alg[k] = it->second.code;
+        for (int s = 0; s < S; ++s) {
+            p.scene.effectSlotState[s * K + k] = kChain[k].on ? 1 : 0;
+            for (const auto& [id, value] : it->second.defaults)
+                if (id >= 0 && id < kParamsPerSlot)
+                    p.scene.effectSlotAlgroParam[(s * K + k) * kParamsPerSlot + id] = value;
+        }
+    }
+    // Footswitch 1 switches the drive and the delay, 2 the chorus; then scenes and tap tempo.
+    p.fs.click = {12, 32, 27, 28, 29, 13, -1};
+    p.ctrl.ctrlTargetSlot[0 * K + 2] = 1;
+    p.ctrl.ctrlTargetSlot[0 * K + 7] = 1;
+    p.ctrl.ctrlTargetSlot[1 * K + 6] = 1;
+    // Quick knobs: the amp's first knob, the delay's first knob, the patch volume.
+    p.qKnob.obj = {3, 7, K};
+    p.qKnob.param = {0, 0, -1};
+    // EXP1 control 1 on the wah's first knob, EXP2 control 1 on the patch volume.
+    p.exp.expTargetAlgorObjectList[0] = gaps ? -1 : 1;
+    p.exp.expTargetAlgorEffectNum[0] = gaps ? -1 : 0;
+    p.exp.expTargetAlgorMin[0] = 0;
+    p.exp.expTargetAlgorMax[0] = 10;
+    p.exp.expTargetAlgorCurve[0] = 0;
+    p.exp.expTargetAlgorObjectList[4] = K;
+    p.exp.expTargetAlgorMin[4] = 0;
+    p.exp.expTargetAlgorMax[4] = 100;
+    p.exp.expTargetAlgorCurve[4] = 2;
+    p.fsMidi = QList<VXModelPresetMidi>(p.presetInfo.fsCount * p.presetInfo.fsMidiCount);
+    p.fsMidi[0].channel = 0;
+    p.fsMidi[0].command = 64;
+    p.fsMidi[0].data = 127;
+    p.patchMidi = QList<VXModelPresetMidi>(p.presetInfo.patchMidiCount);
+    p.patchMidi[0].channel = 0;
+    p.patchMidi[0].command = 128;
+    p.patchMidi[0].data = 12;
+    const VXByteList bytes = p.getStreamBytes();
+    return emu::Bytes(bytes.begin(), bytes.end());
+}
+
+} // namespace vxtest
