@@ -229,24 +229,22 @@ void VXKnobView::construct()
     inner->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* column = new QVBoxLayout(inner);
     column->setContentsMargins(0, 0, 0, 10);
-    if ((_content.isIR || _content.isCapture)) {
-        // The IR import / capture manager button: shown once its screen installs the action.
-        if (moreAction()) {
-            auto* more = new QPushButton(vxTr(_content.isIR ? QStringLiteral("Import IR") : QStringLiteral("Dodod Evuda Manage")));
-            more->setFixedSize(160, 32);
-            const QString accent = VXColors::appMain().name();
-            more->setStyleSheet(QStringLiteral("QPushButton { background: black; color: %1; border: 1px solid %1; "
-                                               "border-radius: 4px; }")
-                                    .arg(accent));
-            const bool isIR = _content.isIR;
-            connect(more, &QPushButton::clicked, this, [this, isIR] {
-                if (moreAction())
-                    moreAction()(isIR, this);
-            });
-            column->addWidget(more, 0, Qt::AlignHCenter);
-        } else {
-            column->addSpacing(32);
-        }
+    column->setSpacing(0);
+    if ((_content.isIR || _content.isCapture) && moreAction()) {
+        // The IR import / capture manager button: shown once its screen installs the action; until
+        // then the controls take its place rather than sit under an empty gap.
+        auto* more = new QPushButton(vxTr(_content.isIR ? QStringLiteral("Import IR") : QStringLiteral("Dodod Evuda Manage")));
+        more->setFixedSize(160, 32);
+        const QString accent = VXColors::appMain().name();
+        more->setStyleSheet(QStringLiteral("QPushButton { background: black; color: %1; border: 1px solid %1; "
+                                           "border-radius: 4px; }")
+                                .arg(accent));
+        const bool isIR = _content.isIR;
+        connect(more, &QPushButton::clicked, this, [this, isIR] {
+            if (moreAction())
+                moreAction()(isIR, this);
+        });
+        column->addWidget(more, 0, Qt::AlignHCenter);
         column->addSpacing(20);
     }
     column->addWidget(lines);
