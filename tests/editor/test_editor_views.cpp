@@ -21,7 +21,9 @@
 #include "thirdTools/EventBus/vx_events.h"
 
 #include <QApplication>
+#include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 namespace {
@@ -107,6 +109,56 @@ TEST_F(EditorViewTest, LayoutAt1300By740)
     // Every chain element lies inside the chain area.
     for (int p = 0; p < 12; ++p)
         EXPECT_TRUE(QRectF(page->chainView()->rect()).contains(page->chainView()->slotRect(p))) << p;
+}
+
+TEST_F(EditorViewTest, IrControlsStartAtTheTopUntilTheImportButtonExists)
+{
+    open();
+    const auto firstControlTop = [&] {
+        auto* knobs = page->knobView();
+        EXPECT_NE(knobs->scrollArea(), nullptr);
+        EXPECT_FALSE(knobs->controls().isEmpty());
+        if (!knobs->scrollArea() || knobs->controls().isEmpty())
+            return -1;
+        return knobs->controls().first()->mapTo(knobs->scrollArea()->widget(), QPoint(0, 0)).y();
+    };
+    announce(7); // an IR model
+    EXPECT_EQ(firstControlTop(), 0);
+    EXPECT_TRUE(page->knobView()->findChildren<QPushButton*>().isEmpty());
+    VXKnobView::setMoreButtonAction([](bool, QWidget*) {});
+    announce(0); // the same model again is refreshed in place: build the IR's panel anew
+    announce(7);
+    const auto buttons = page->knobView()->findChildren<QPushButton*>();
+    ASSERT_EQ(buttons.size(), 1);
+    EXPECT_EQ(buttons.first()->text(), QStringLiteral("Import IR"));
+    EXPECT_EQ(firstControlTop(), 32 + 20);
+    VXKnobView::setMoreButtonAction({});
+}
+
+TEST_F(EditorViewTest, TheSelectedCategoryRowIsScrolledWhollyIntoView)
+{
+    open();
+    auto* browser = page->modelSelect();
+    auto* scroll = browser->categoryScroll();
+    // Row r (category r - 1) whose top lies inside the column and whose bottom does not.
+    const int height = scroll->viewport()->height();
+    const int row = height / 40;
+    ASSERT_GE(row - 1, 0);
+    ASSERT_LT(row - 1, 12) << "the fixture holds categories 0..11 at positions 0..11";
+    ASSERT_EQ(scroll->verticalScrollBar()->value(), 0);
+    const auto tap = [&](int position) {
+        QTest::mouseClick(page->chainView(), Qt::LeftButton, {}, page->chainView()->slotRect(position).center().toPoint());
+        drain();
+    };
+    tap(row - 1);
+    const QRect r = browser->categoryRowRect(row);
+    const int top = scroll->verticalScrollBar()->value();
+    EXPECT_GE(r.top(), top);
+    EXPECT_LE(r.bottom(), top + height - 1);
+    // A row already in view does not move the column.
+    tap(row - 2);
+    tap(row - 1);
+    EXPECT_EQ(scroll->verticalScrollBar()->value(), top);
 }
 
 TEST_F(EditorViewTest, OnOffButtonGrowsUnderThePointer)

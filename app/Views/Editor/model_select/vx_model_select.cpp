@@ -374,7 +374,8 @@ void VXModelSelect::scrollTo(int categoryPosition, int modelPosition)
     if (categoryPosition >= -1) {
         auto* bar = _categoryScroll->verticalScrollBar();
         const int t = (categoryPosition + 1) * Controller::kCategoryRowHeight;
-        if (t < bar->value() || t > bar->value() + _categoryScroll->viewport()->height())
+        // The whole row must show: one whose top just reaches the bottom edge is scrolled to too.
+        if (t < bar->value() || t + Controller::kCategoryRowHeight > bar->value() + _categoryScroll->viewport()->height())
             bar->setValue(std::min(t, bar->maximum()));
     }
     auto* bar = _modelScroll->verticalScrollBar();
