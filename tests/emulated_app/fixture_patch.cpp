@@ -114,7 +114,7 @@ emu::Bytes fixturePatch(const QString& which, const QString& name)
     p.exp.expTargetAlgorObjectList[0] = gaps ? -1 : 1;
     p.exp.expTargetAlgorEffectNum[0] = gaps ? -1 : 0;
     p.exp.expTargetAlgorMin[0] = 0;
-    p.exp.expTargetAlgorMax[0] = 10;
+    p.exp.expTargetAlgorMax[0] = 100; // the wah's Position runs 0..100 %
     p.exp.expTargetAlgorCurve[0] = 0;
     p.exp.expTargetAlgorObjectList[4] = K;
     p.exp.expTargetAlgorMin[4] = 0;
@@ -129,7 +129,15 @@ emu::Bytes fixturePatch(const QString& which, const QString& name)
     p.patchMidi[0].command = 128;
     p.patchMidi[0].data = 12;
     const VXByteList bytes = p.getStreamBytes();
-    return emu::Bytes(bytes.begin(), bytes.end());
+    emu::Bytes out(bytes.begin(), bytes.end());
+    // The app's writer keeps the layout section at its 8 bytes; the processor's own patches carry
+    // two more, the MIDI message counts, which the MIDI section's entries need.
+    if (out.size() >= 16 && out[0] == 0 && out[4] == 8) {
+        out[4] = 10;
+        const uint8_t counts[] = {uint8_t(p.presetInfo.fsMidiCount), uint8_t(p.presetInfo.patchMidiCount)};
+        out.insert(out.begin() + 16, std::begin(counts), std::end(counts));
+    }
+    return out;
 }
 
 } // namespace vxtest

@@ -36,7 +36,7 @@ for lang in en zh; do
     patch-settings; sleep 300; shoot patch-settings-footswitch; settings-tab 1; sleep 200; shoot patch-settings-quick;
     settings-tab 2; sleep 200; shoot patch-settings-midi; settings-tab 3; sleep 200; shoot patch-settings-exp1;
     settings-tab 4; sleep 200; shoot patch-settings-exp2; close; quit"
-  run "$lang" "$dir" --patch gaps --steps "wait main; tab 0; sleep 300; scene 2; sleep 300; shoot edit-scene2-gaps; quit"
+  run "$lang" "$dir" --patch gaps --steps "wait main; tab 0; sleep 300; scene 1; sleep 300; shoot edit-scene2-gaps; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"
