@@ -538,6 +538,25 @@ TEST_F(ChainEndToEnd, AnIrCopyIsRefusedWhileThePatchHoldsTwoIrOrCaptureSlots)
     EXPECT_TRUE(since(from).empty());
 }
 
+TEST_F(ChainEndToEnd, LinesAreGreyOutsideSceneZeroAndTheNodesHidden)
+{
+    auto lineColour = [this] {
+        const QImage image = view()->grab().toImage();
+        return QColor(image.pixel(50, view()->top() + 34)).rgb() | 0xFF000000u;
+    };
+    EXPECT_EQ(lineColour(), 0xFF4D412Cu);
+    c().setCurretScene(1);
+    chain().refresh();
+    EXPECT_EQ(lineColour(), 0xFF343538u);
+    // The split and mix nodes are not drawn: their circles' middles show the line colour.
+    const QImage image = view()->grab().toImage();
+    EXPECT_NE(QColor(image.pixel(centre(EffectType::split).toPoint())).rgb() | 0xFF000000u, 0xFF000000u);
+    c().setCurretScene(0);
+    chain().refresh();
+    const QImage shown = view()->grab().toImage();
+    EXPECT_EQ(QColor(shown.pixel(centre(EffectType::split).toPoint())).rgb() | 0xFF000000u, 0xFF000000u);
+}
+
 // ---- the processor's routing reports ------------------------------------------------------------
 
 TEST_F(ChainEndToEnd, RoutingReportsRedrawTheChainAndItsLines)

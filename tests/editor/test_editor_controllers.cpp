@@ -443,7 +443,8 @@ TEST_F(PageNoticeTest, WhatEachNoticeDoes)
         int chainRefreshes;
     } rows[] = {
         {0x3000006, 0, 0}, {0x3000007, 0, 0}, {0x6000000, 0, 0}, {0x2000000, 0, 1}, {0x1090004, 1, 1},
-        {0x1050000, 1, 1}, {0x104FFFF, 1, 0}, {0x105000C, 1, 0}, {0x1040003, 1, 0},
+        {0x1050000, 1, 1}, {0x1050005, 1, 1}, {0x105000B, 1, 1}, {0x104FFFF, 1, 0}, {0x105000C, 1, 0},
+        {0x1040003, 1, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << std::hex << row.address);
