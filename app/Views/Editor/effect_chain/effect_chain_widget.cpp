@@ -420,8 +420,8 @@ void EffectChainWidget::startDrag(const Press& press)
     _hoverButton = -1;
     if (source->isSlot())
         chain.setDraggingDelete(true, source);
-    else if (end)
-        chain.setSplitDrag(source == chain.bInputItem());
+    else // the kind of node being placed, also for a split or mix let go before it moved
+        chain.setSplitDrag(source == chain.bInputItem() || source->effectType == EffectType::split);
 }
 
 void EffectChainWidget::moveDrag(const QPointF& at)
@@ -500,9 +500,7 @@ void EffectChainWidget::openSlotMenu(const EffectItem& item, const QPoint& globa
 {
     auto& chain = EffectChainProvider::sharedInstance();
     const int position = item.realIndex;
-    // The slot becomes the selected one first, as a tap would make it.
-    VXEditorSession::selectPosition(position);
-    chain.setOperateCancelClick();
+    // The slot becomes the selected one first, as a tap makes it (any node selection goes).
     chain.tapSlot(position);
 
     const bool occupied = chain.slotLook(position).occupied;
