@@ -1,6 +1,7 @@
 #include "Views/Editor/editor_session.h"
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -61,6 +62,8 @@ void VXEditorSession::onNotice(int64_t address)
     if (address == kPatchArrived) {
         selectPosition(0);
         EffectChainProvider::sharedInstance().setOperateCancelClick();
+        QTimer::singleShot(_timing.reopenSteppingMs, this,
+                           [] { PresetListSourceController::sharedInstance().setCanChangePreset(true); });
         return;
     }
     if (address != kFactoryResetDone)

@@ -3,7 +3,8 @@
 // long-lived object started with the app.
 //
 //  - a patch arrived (0x1000000): chain position 0 is selected (notice 0x1040001) and the routing
-//    node selection is cleared;
+//    node selection is cleared; 200 ms later the patch list's stepping gate opens again (this is
+//    its only owner: once per answer, whichever panels are shown);
 //  - a factory reset finished (0x5000006): the user IR names, the drum block, the patch list and
 //    the capture list are read again, one step every 500 ms;
 //  - "slotTime" (a slot was selected, pasted or emptied) and "ChangePatch" (the patch list chose
@@ -23,6 +24,7 @@ public:
         int reloadStepMs = 500;
         int slotTimeAfterTapMs = 50;
         int slotTimeAfterPatchMs = 500;
+        int reopenSteppingMs = 200;
     };
 
     static VXEditorSession& sharedInstance();

@@ -1734,3 +1734,11 @@ void VXModelPresetControl::setSplitMode(int mode)
 {
     editRouting([&](VXModelPreset& p) { p.temp.setSplitMode(mode); });
 }
+
+void VXModelPresetControl::setSplitMode(int mode, const QList<double>& params)
+{
+    editRouting([&](VXModelPreset& p) {
+        p.temp.splitNodeModeParam = params;
+        p.temp.setSplitMode(mode);
+    });
+}

@@ -322,6 +322,9 @@ public:
     void setSplitNodeAddr(int position);
     void setMixNodeAddr(int position);
     void setSplitMode(int mode);
+    // A new split mode with its parameter defaults: the parameters are stored as given (never
+    // written; the processor has its own defaults), then the mode is stored and written.
+    void setSplitMode(int mode, const QList<double>& params);
 
     // ---- reply dispatcher (defined with the dispatcher) --------------------------------------
     void analysisData(uint32_t address, const VXByteList& data);
