@@ -7,6 +7,7 @@
 #include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/model_note/edit_model_note.h"
 #include "Views/Editor/model_select/vx_model_select.h"
+#include "Views/Editor/routing/effect_operate_parameter_widget.h"
 #include "Views/Editor/scene_list/scene_list.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Widgets/common/vx_app_flags.h"
@@ -21,6 +22,7 @@
 #include <QPalette>
 #include <QPointer>
 #include <QStackedLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -139,8 +141,12 @@ VXEditorPage::VXEditorPage(QWidget* parent)
     knobsAndNotes->addWidget(_notes, 0);
     editorsRow->addLayout(knobsAndNotes, 19);
     _lowerStack->addWidget(editors);
-    // The routing panel's seat, shown while a routing node is selected.
-    _lowerStack->addWidget(new QWidget);
+    // The routing panel's seat, shown while a routing node is selected; the panel is made when a
+    // node is selected and goes when the selection is cleared.
+    _routingSeat = new QWidget;
+    auto* seat = new QVBoxLayout(_routingSeat);
+    seat->setContentsMargins(0, 12, 0, 0);
+    _lowerStack->addWidget(_routingSeat);
     right->addWidget(_lower, 1);
 
     connect(_controller, &VXEditorPageController::rebuild, this, &VXEditorPage::refresh);
@@ -169,9 +175,24 @@ void VXEditorPage::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
 }
 
+EffectOperateParameterWidget* VXEditorPage::routingPanel() const { return _routing; }
+
 void VXEditorPage::followOperatePanel()
 {
-    _lowerStack->setCurrentIndex(EffectChainProvider::sharedInstance().showOperatePanel() ? 1 : 0);
+    const bool show = EffectChainProvider::sharedInstance().showOperatePanel();
+    if (show && !_routing) {
+        _routing = new EffectOperateParameterWidget;
+        _routingSeat->layout()->addWidget(_routing);
+    }
+    _lowerStack->setCurrentIndex(show ? 1 : 0);
+    if (!show && _routing) {
+        // Dropped on the next turn, and only if the selection is still clear then: a node tap
+        // clears the selection before it marks the new node, and the panel stays through that.
+        QTimer::singleShot(0, this, [this] {
+            if (_routing && !EffectChainProvider::sharedInstance().showOperatePanel())
+                delete _routing;
+        });
+    }
 }
 
 void VXEditorPage::refresh()

@@ -6,6 +6,7 @@
 
 #include "Widgets/overlay/VXOverlayHost.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class VXEditorPageController;
@@ -16,6 +17,7 @@ class VXModelSelect;
 class VXKnobView;
 class EditModelNoteVisibility;
 class QStackedLayout;
+class EffectOperateParameterWidget;
 
 class VXEditorPage : public QWidget {
     Q_OBJECT
@@ -34,6 +36,8 @@ public:
     VXModelSelect* modelSelect() const { return _browser; }
     VXKnobView* knobView() const { return _knobs; }
     EditModelNoteVisibility* notes() const { return _notes; }
+    // The routing panel while a routing node is selected, else null.
+    EffectOperateParameterWidget* routingPanel() const;
     QWidget* patchListArea() const { return _patchList; }
     QWidget* upperBox() const { return _upper; }
     QWidget* lowerBox() const { return _lower; }
@@ -65,6 +69,8 @@ private:
     VXKnobView* _knobs;
     EditModelNoteVisibility* _notes;
     QStackedLayout* _lowerStack;
+    QWidget* _routingSeat;
+    QPointer<EffectOperateParameterWidget> _routing;
     VXOverlayRef _overload;
     int _refreshes = 0;
 };
