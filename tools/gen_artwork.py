@@ -402,6 +402,44 @@ def editor_artwork():
 
 ARTWORK.update(editor_artwork())
 
+# --- chain template menu: the five factory routings as small diagrams (20 x 20) ---------------
+
+TEMPLATE_LINE = "#CCCCCC"
+TEMPLATE_NODE = "#997D51"
+
+
+def template_icon(paths, nodes):
+    def make():
+        body = "".join(stroke(d, TEMPLATE_LINE, 1.6) for d in paths)
+        body += "".join(circle(x, y, 1.9, TEMPLATE_NODE) for x, y in nodes)
+        return svg(body, 20)
+    return make
+
+
+def template_artwork():
+    return {
+        # one input split at once into two rows that meet again at the end
+        "effect_edit_icon/icon_template_parallel.png": template_icon(
+            ["M2 10h2M16 10h2", "M4 10C4 5 6 5 7 5h6c1 0 3 0 3 5", "M4 10c0 5 2 5 3 5h6c1 0 3 0 3-5"],
+            [(4, 10), (16, 10)]),
+        # a common part, then two rows, then a common part again
+        "effect_edit_icon/icon_template_split to mix.png": template_icon(
+            ["M2 10h4M14 10h4", "M6 10c0-4 1-4 2-4h4c1 0 2 0 2 4", "M6 10c0 4 1 4 2 4h4c1 0 2 0 2-4"],
+            [(6, 10), (14, 10)]),
+        # two inputs that meet and go on as one
+        "effect_edit_icon/icon_template_ab to y.png": template_icon(
+            ["M2 5h6c2 0 4 1 5 5", "M2 15h6c2 0 4-1 5-5", "M13 10h5"], [(13, 10)]),
+        # one input that divides into two outputs
+        "effect_edit_icon/icon_template_y to ab.png": template_icon(
+            ["M2 10h5", "M7 10c1-4 3-5 5-5h6", "M7 10c1 4 3 5 5 5h6"], [(7, 10)]),
+        # row A feeding row B
+        "effect_edit_icon/icon_template_serial.png": template_icon(
+            ["M2 6h14c1 0 2 1 2 2v0c0 1-1 2-2 2H4c-1 0-2 1-2 2v0c0 1 1 2 2 2h14"], [(18, 8), (2, 12)]),
+    }
+
+
+ARTWORK.update(template_artwork())
+
 
 def outputs():
     for name, make in sorted(ARTWORK.items()):

@@ -1,12 +1,14 @@
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
+#include "Views/Editor/chain_select_menu/chain_select_menu.h"
 #include "Widgets/image_button.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "dialog/vx_name_filter.h"
 #include "dialog/vx_AlertWidget.h"
 #include "dialog/vx_preset_save_window.h"
+#include "dialog/save_template_dialog.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
@@ -147,7 +149,9 @@ EditToolBar::EditToolBar(QWidget* parent)
                                         QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_settings.png"));
     row->addWidget(_settings);
     row->addSpacing(10);
-    // The template menu: its screen comes later.
+    _templates = new ChainSelectMenu;
+    row->addWidget(_templates);
+    row->addSpacing(10);
     _save = new EditToolImageButton([this](const VXTapDetails&) { openSaveMenu(); },
                                     QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_save.png"));
     row->addWidget(_save);
@@ -192,6 +196,7 @@ void EditToolBar::refresh()
     auto volume = _volume->config();
     volume.value = _controller->volume();
     _volume->refresh(volume);
+    _templates->setEnabled(_controller->canEdit());
 }
 
 void EditToolBar::openSaveMenu()
@@ -202,11 +207,15 @@ void EditToolBar::openSaveMenu()
     const QSizeF overlay = window()->size();
     const QRectF anchor(button.left(), button.bottom(), 1, 1);
     QList<QWidget*> entries;
-    // "Save Template" joins the menu with the template screens.
     entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Save Patch")), [this] {
         if (_menu)
             _menu->close();
         openSaveAs();
+    })));
+    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Save Template")), [this] {
+        if (_menu)
+            _menu->close();
+        openSaveTemplate();
     })));
     _menu = customShowMenu(this, entries, VXRelativeRect::fromRect(anchor, overlay), Qt::black);
 }
@@ -225,4 +234,21 @@ void EditToolBar::openSaveAs()
                                                    controller->savePatch(index, name);
                                            });
     VXAlertWidget::showAlertBox(this, box, VXAlertWidget::getAppDefaultStyle());
+}
+
+void EditToolBar::openSaveTemplate()
+{
+    QPointer<EditToolBarController> controller = _controller;
+    auto dialog = std::make_shared<std::weak_ptr<VXOverlayHandle>>();
+    const VXOverlayRef handle = SaveTemplateDialog::show(
+        [controller, dialog](int position, const QString& name) {
+            if (!controller)
+                return;
+            controller->saveTemplate(position, name, [dialog] {
+                if (auto h = dialog->lock())
+                    h->close();
+            });
+        },
+        0, QString(), this);
+    *dialog = handle;
 }

@@ -1,6 +1,6 @@
 // The editor tool bar: the patch name field, the tempo and volume sliders, the patch settings
-// button and the save button with its "Save Patch" menu. The previous/next patch seat and the
-// template menu belong to screens built later; their seats stay empty until then.
+// button, the chain template menu and the save button with its "Save Patch" and "Save Template"
+// menu. The previous/next patch seat belongs to a screen built later; it stays empty until then.
 #pragma once
 
 #include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
@@ -12,6 +12,7 @@ class VXNameField;
 class VxSliderApp;
 class EditToolImageButton;
 class QLabel;
+class ChainSelectMenu;
 
 class EditToolBar : public QWidget {
     Q_OBJECT
@@ -29,6 +30,9 @@ public:
     // Opens the save menu / the "Save As" window of the current patch (what the menu's entry does).
     void openSaveMenu();
     void openSaveAs();
+    // The "Save Template" dialog (what the menu's second entry does).
+    void openSaveTemplate();
+    ChainSelectMenu* templateMenu() const { return _templates; }
 
     void refresh();
 
@@ -44,6 +48,7 @@ private:
     VxSliderApp* _tempo;
     VxSliderApp* _volume;
     EditToolImageButton* _settings;
+    ChainSelectMenu* _templates;
     EditToolImageButton* _save;
     VXOverlayRef _menu;
 };

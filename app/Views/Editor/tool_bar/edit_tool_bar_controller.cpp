@@ -96,6 +96,19 @@ void EditToolBarController::savePatch(int index, const QString& name)
     QTimer::singleShot(_timing.switchAfterSaveMs, this, [index] { control().changeCurretIndex(index); });
 }
 
+bool EditToolBarController::saveTemplate(int position, const QString& name, std::function<void()> done)
+{
+    if (position < 0 || name.isEmpty())
+        return false;
+    VXModelPresetTemplate::setUserTmplate(position, name);
+    QTimer::singleShot(_timing.templateNamesAfterSaveMs, this, [done = std::move(done)] {
+        VXModelPresetTemplate::getUserTemplateList();
+        if (done)
+            done();
+    });
+    return true;
+}
+
 void EditToolBarController::fullRefresh()
 {
     if (const auto preset = control().curretPreset()) {

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QString>
 
+#include <functional>
+
 class EditToolBarController : public QObject {
     Q_OBJECT
 public:
@@ -17,6 +19,7 @@ public:
 
     struct Timing {
         int switchAfterSaveMs = 100;
+        int templateNamesAfterSaveMs = 50;
     };
 
     explicit EditToolBarController(QObject* parent = nullptr);
@@ -40,6 +43,10 @@ public:
     void volumeChanged(double value);
     // The "Save As" window's confirmation: patch index and name.
     void savePatch(int index, const QString& name);
+    // The "Save Template" dialog's confirmation: user template `position` (0..4) takes the current
+    // routing under `name`. Without a position or a name nothing is sent and false is returned
+    // (the dialog stays); otherwise the names are read again 50 ms later and `done` runs then.
+    bool saveTemplate(int position, const QString& name, std::function<void()> done = {});
 
     void onNotice(int64_t address);
 
