@@ -430,7 +430,7 @@ TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
     auto* layer = qobject_cast<VXPopupMenuLayer*>(bar->saveMenu()->content());
     ASSERT_NE(layer, nullptr);
     const auto entries = layer->findChildren<CustomPopupMenuItem*>();
-    ASSERT_EQ(entries.size(), 1); // "Save Patch"
+    ASSERT_EQ(entries.size(), 2); // "Save Patch", "Save Template"
     QWidget* entry = entries.first()->content();
     click(entry, QRectF(entry->rect()).center());
     EXPECT_FALSE(bar->saveMenu()->isOpen());

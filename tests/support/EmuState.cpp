@@ -255,4 +255,69 @@ Bytes State::captureRecord(int slot) const
     return out;
 }
 
+Bytes State::userTemplateNamesAnswer() const
+{
+    Bytes out;
+    for (const auto& name : userTemplateNames) {
+        const Bytes t = fixedText(name, 12);
+        out.insert(out.end(), t.begin(), t.end());
+    }
+    return out;
+}
+
+Bytes State::routingBlock(int inputA, int inputB, int outputA, int outputB, int split, int mix, int splitMode)
+{
+    Bytes b;
+    putLE(b, uint64_t(int64_t(inputA)), 2);
+    putLE(b, uint64_t(int64_t(inputB)), 2);
+    putLE(b, uint64_t(int64_t(outputA)), 2);
+    putLE(b, uint64_t(int64_t(outputB)), 2);
+    auto f32 = [&b](float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, 4);
+        putLE(b, bits, 4);
+    };
+    // Input parameters (channel, level, two unused) of each chain, then output parameters (level,
+    // pan, two unused).
+    for (int chain = 0; chain < 2; ++chain)
+        for (float v : {3.0f, 0.0f, 0.0f, 0.0f})
+            f32(v);
+    for (int chain = 0; chain < 2; ++chain)
+        for (float v : {0.0f, 0.0f, 0.0f, 0.0f})
+            f32(v);
+    for (int v : {split, mix, splitMode, 0})
+        b.push_back(uint8_t(int8_t(v)));
+    const float splitParams[10] = {100, splitMode == 0 ? 100.0f : 0.0f, splitMode == 0 ? 46.0f : 100.0f, 0, 0, 0, 0, 0, 0, 0};
+    for (float v : splitParams)
+        f32(v);
+    for (float v : {100.0f, 0.0f, 100.0f, 0.0f, 0.0f, 100.0f, 0.0f, 0.0f, 0.0f, 0.0f})
+        f32(v);
+    return b;
+}
+
+Bytes State::templateAnswer(int id) const
+{
+    // The factory routings: where the split and mix nodes sit and where the chains come from and go.
+    Bytes block;
+    switch (id) {
+    case 0: block = routingBlock(0, 5, 0, 0, 0, 6); break;  // parallel: split at the start, mix at the end
+    case 1: block = routingBlock(0, 5, 0, 0, 2, 4); break;  // split -> mix
+    case 2: block = routingBlock(0, 1, 0, 0, -1, 3); break; // two inputs into one
+    case 3: block = routingBlock(0, 5, 4, 5, 3, -1); break; // one input into two outputs
+    case 4: block = routingBlock(0, 5, 2, 0, 6, -1); break; // serial: row A feeds row B
+    default:
+        if (id < 5 || id >= 5 + kUserTemplates)
+            return {};
+        block = userTemplateRoutings[size_t(id - 5)];
+        if (block.empty())
+            block = routingBlock(0, 5, 2, 0, 6, -1);
+        break;
+    }
+    Bytes out;
+    putLE(out, uint64_t(int64_t(id)), 4); // the head: the id, then zeros
+    out.resize(16, 0);
+    out.insert(out.end(), block.begin(), block.end());
+    return out;
+}
+
 } // namespace emu

@@ -44,6 +44,11 @@ struct State
     std::array<std::string, kCaptureSlots> captureNames;
     std::vector<std::vector<int16_t>> processingCosts; // 0x300000A: one table per effect category
     Bytes deviceInformation; // 0x5000013: wireless module boot record, application record
+    // The user routing templates: 12-byte names (0x2000004; empty: an unused place) and the
+    // routing each was saved with (a 156-byte routing block; empty: the serial routing).
+    static constexpr int kUserTemplates = 5;
+    std::array<std::string, kUserTemplates> userTemplateNames;
+    std::array<Bytes, kUserTemplates> userTemplateRoutings;
     Lock lock = Lock::None;
 
     // A complete state for `model`: 300 named patches ("Patch 1" ...), its firmware text, every
@@ -67,6 +72,12 @@ struct State
     Bytes processingCostAnswer() const;
     Bytes userIrNamesAnswer() const;
     Bytes captureListAnswer() const;
+    Bytes userTemplateNamesAnswer() const; // 5 x 12 bytes
+    // The answer 0x2000000 to applying template `id` (0..4 factory, 5..9 user): a 16-byte head,
+    // then the 156-byte routing block. Empty for an unknown id.
+    Bytes templateAnswer(int id) const;
+    // A routing block: sources, per-chain parameters, node addresses and modes, node parameters.
+    static Bytes routingBlock(int inputA, int inputB, int outputA, int outputB, int split, int mix, int splitMode = 0);
     // [sum u16][0 u16][slot int32][name 20][int32 0][capture file]; empty for a free or bad slot.
     Bytes captureRecord(int slot) const;
 };

@@ -289,6 +289,8 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::answerRequestLocked(
     switch (p.address) {
     case 0x90000:
         return one(le(s.currentPatch, 2));
+    case 0x2000004:
+        return one(s.userTemplateNamesAnswer());
     case 0x1000000:
     case 0x1000001: {
         const int64_t index = in.size() >= 4 ? getLE(in, 0, 4) : s.currentPatch;
@@ -476,6 +478,23 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
         if (slot >= 0 && slot < State::kCaptureSlots)
             s.captureNames[size_t(slot)] = readText(in, 4, 16);
         return echo;
+    }
+    case 0x2000002: {
+        // Saved as user template id - 5 under its name (with the serial routing: the patch's own
+        // routing is not read from its stream here); not reported.
+        const int64_t n = getLE(in, 0, 4) - 5;
+        if (n >= 0 && n < State::kUserTemplates) {
+            s.userTemplateNames[size_t(n)] = readText(in, 4, 12);
+            s.userTemplateRoutings[size_t(n)].clear();
+        }
+        return {};
+    }
+    case 0x2000003: {
+        // The processor applies the template and answers with the routing it now has.
+        Bytes answer = s.templateAnswer(int(getLE(in, 0, 4)));
+        if (answer.empty())
+            return {};
+        return { { 0x2000000, std::move(answer) } };
     }
     default:
         break;

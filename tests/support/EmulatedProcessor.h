@@ -21,7 +21,10 @@
 //     0x90000 current patch (no report; the editor asks for the patch itself), 0x3000001 scene
 //     (reported [scene int16][0]), global items group|item (stored in the block, echoed),
 //     0x1010001 rename and 0x5000000 save (stored, echoed), 0x5000003 copy and 0x5000004 move
-//     (done, echoed), 0x7000002 capture rename (stored, echoed); every other write is echoed.
+//     (done, echoed), 0x7000002 capture rename (stored, echoed), 0x2000002 user template save
+//     (name stored, not reported), 0x2000003 apply template (answered with 0x2000000 [id int32]
+//     [12 zero bytes][routing block], State::templateAnswer); every other write is echoed.
+//     0x2000004 answers the five 12-byte user template names.
 //     List operations are acknowledged with 0x6000000 [operation address int32][result int32,
 //     1 done][index int32]: 0x1000001 patch store, 0x5000001 patch delete, 0x1010003 style
 //     (acknowledged under 0x1010000), 0x4000000 IR write and 0x4000001 IR delete (index n + 30),
