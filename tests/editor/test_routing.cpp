@@ -384,8 +384,12 @@ TEST_F(RoutingTest, SplitModeReplacesTheNodeParametersWithoutSendingThem)
 TEST_F(RoutingTest, ChoicesKeepTheSelectionThroughTheProcessorsAnswer)
 {
     select(Node::aInput);
+    const auto rows = panel->content();
     EXPECT_FALSE(chain().changeFromPanel());
-    row(panel->content(), "Source")->onChoice(1);
+    row(rows, "Source")->onChoice(1);
+    EXPECT_TRUE(chain().changeFromPanel());
+    chain().setChangeFromPanel(false);
+    row(rows, "Level")->onSlide(-3);
     EXPECT_TRUE(chain().changeFromPanel());
 }
 

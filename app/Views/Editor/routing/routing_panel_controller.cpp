@@ -280,6 +280,13 @@ int RoutingPanelController::currentSourceIndex(RoutingNode node)
 
 void RoutingPanelController::edited() { Q_EMIT changed(); }
 
+void RoutingPanelController::fromPanel()
+{
+    // The processor's routing answer to this write must not move the selection away from the
+    // panel (the page selects chain A's input on a routing change made elsewhere).
+    EffectChainProvider::sharedInstance().setChangeFromPanel(true);
+}
+
 void RoutingPanelController::markSplitForSelection()
 {
     // A split element that is not part of the chain: every node loses its mark and the chain
@@ -297,8 +304,7 @@ void RoutingPanelController::markSplitForSelection()
 void RoutingPanelController::setCurrentSourceIndex(RoutingNode node, int value)
 {
     auto& chain = EffectChainProvider::sharedInstance();
-    // The processor's routing answer must not move the selection away from this panel.
-    chain.setChangeFromPanel(true);
+    fromPanel();
     switch (node) {
     case RoutingNode::none:
     case RoutingNode::mix:
@@ -339,36 +345,42 @@ void RoutingPanelController::setCurrentSourceIndex(RoutingNode node, int value)
 
 void RoutingPanelController::setInputChannel(int chain, int index)
 {
+    fromPanel();
     control().setInputSourceParam(chain, 0, double(index));
     edited();
 }
 
 void RoutingPanelController::setInputLevel(int chain, double value)
 {
+    fromPanel();
     control().setInputSourceParam(chain, 1, value);
     edited();
 }
 
 void RoutingPanelController::setOutputLevel(int chain, double value)
 {
+    fromPanel();
     control().setOutputSourceParam(chain, 0, value);
     edited();
 }
 
 void RoutingPanelController::setOutputPan(int chain, double value)
 {
+    fromPanel();
     control().setOutputSourceParam(chain, 1, value);
     edited();
 }
 
 void RoutingPanelController::setSplitParam(int n, double value)
 {
+    fromPanel();
     control().setSplitNodeParam(n, value);
     edited();
 }
 
 void RoutingPanelController::setMixParam(int n, double value)
 {
+    fromPanel();
     control().setMixNodeParam(n, value);
     edited();
 }

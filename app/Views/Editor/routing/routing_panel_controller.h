@@ -142,6 +142,7 @@ Q_SIGNALS:
 private:
     RoutingNode selectedNodeNow() const;
     void edited();
+    static void fromPanel();
     void markSplitForSelection();
     QList<RoutingRow> inputRows(int chain);
     QList<RoutingRow> outputRows(RoutingNode node, int chain, int shownValue, const RoutingOutputSet& set);
