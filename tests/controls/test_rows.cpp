@@ -167,6 +167,9 @@ TEST_F(Rows, ParameterSliderStartsOverForAnotherTitle)
     QPointer<VxSliderApp> first = row->slider();
     EXPECT_EQ(first->config().height, 16);
     EXPECT_EQ(first->config().trackHeight, 8);
+    // The value shows beside the track, where it can be typed.
+    ASSERT_NE(first->valueBox(), nullptr);
+    EXPECT_EQ(first->valueText(), QStringLiteral("40"));
     row->refresh({100, 0, {}, QStringLiteral("Level"), 41, {}});
     EXPECT_EQ(row->slider(), first.data());
     EXPECT_EQ(row->slider()->config().value, 41);

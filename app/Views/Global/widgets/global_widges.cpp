@@ -399,6 +399,10 @@ void VXParameSliderRow::apply(bool freshSlider)
     c.valueSuffix = _config.texts.valueSuffix;
     c.height = 16;
     c.trackHeight = 8;
+    // One row with the value box after the track: the value words ("Mute", "L20", ...) are what
+    // the row is read by, and the box takes typed values.
+    c.topCentre = false;
+    c.gap = 10;
     if (freshSlider || !_slider) {
         // Another title is another setting: its slider starts over.
         delete _slider;

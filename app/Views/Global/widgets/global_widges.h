@@ -96,8 +96,9 @@ private:
 };
 
 // ---- getParameSlider ------------------------------------------------------------------------------
-// A gap of 10, the title (150 wide) and a box 280 wide with a VxSliderApp 16 high (track 8). A
-// refresh with another title gives a fresh slider (its typing state starts over).
+// A gap of 10, the title (150 wide) and a box 280 wide with a VxSliderApp 16 high (track 8): the
+// track, then the value box that shows the value text and takes typed values. A refresh with
+// another title gives a fresh slider (its typing state starts over).
 struct VXParameSliderTexts {
     bool lessMidValueIgnoreNegative = false;
     std::optional<QString> lessThanPrefix;
