@@ -53,12 +53,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         VxBorder().paint(p, QRectF(rect()).adjusted(1, 1, -1, -1));
         const QFont font = VXFonts::font(VXFonts::font_14);
+        const QFontMetricsF metrics(font);
         const double pictureWidth = _picture == Picture::io ? kIconWidth : _picture == Picture::nodeDot ? kDot : 0;
         const double gap = pictureWidth > 0 ? kIconGap : 0;
         const double room = std::max(0.0, width() - 12 - pictureWidth - gap);
-        const VXTextFit fit = vxFitText(_text, font, room, 1, 10);
-        const double whole = pictureWidth + gap + fit.width;
-        double x = (width() - whole) / 2;
+        const QString text = metrics.elidedText(_text, Qt::ElideRight, room);
+        const double textWidth = std::min(room, metrics.horizontalAdvance(text));
+        double x = (width() - (pictureWidth + gap + textWidth)) / 2;
         const double cy = height() / 2.0;
         if (_picture == Picture::io) {
             VXArtwork::paint(p, QRectF(x, cy - kIconWidth / 2.0, kIconWidth, kIconWidth),
@@ -70,7 +71,9 @@ protected:
             p.drawEllipse(QRectF(x + inset, cy - kDot / 2.0 + inset, kDot - kRing, kDot - kRing));
         }
         x += pictureWidth + gap;
-        vxDrawFittedText(p, QRectF(x, 0, fit.width + 1, height()), fit, Qt::AlignLeft, kText);
+        p.setFont(font);
+        p.setPen(kText);
+        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
 private:
@@ -152,10 +155,10 @@ EffectOperateParameterWidget::EffectOperateParameterWidget(QWidget* parent)
         "QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
         "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 20px; }"
         "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
-    _scroll->viewport()->setAutoFillBackground(false);
+    _scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     _scroll->viewport()->installEventFilter(this);
     auto* inner = new QWidget;
-    inner->setAutoFillBackground(false);
+    inner->setStyleSheet(QStringLiteral("background: transparent;"));
     _column = new QVBoxLayout(inner);
     _column->setContentsMargins(0, 12, 0, 12);
     _column->setSpacing(kRowGap);
