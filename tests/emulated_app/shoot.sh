@@ -37,6 +37,15 @@ for lang in en zh; do
     settings-tab 2; sleep 200; shoot patch-settings-midi; settings-tab 3; sleep 200; shoot patch-settings-exp1;
     settings-tab 4; sleep 200; shoot patch-settings-exp2; close; quit"
   run "$lang" "$dir" --patch gaps --steps "wait main; tab 0; sleep 300; scene 1; sleep 300; shoot edit-scene2-gaps; quit"
+  # routing nodes, the template menu and Save Template
+  run "$lang" "$dir" --patch full --steps "wait main; tab 0; sleep 300; routing-node a-in; sleep 200; shoot routing-a-input;
+    routing-node a-out; sleep 200; shoot routing-a-output; routing-node b-out; sleep 200; shoot routing-b-output;
+    routing-node b-in; routing-pick Source 6; sleep 400; shoot routing-b-input-none; routing-pick Source 0; sleep 300;
+    templates; sleep 300; template-sub factory; sleep 200; shoot template-menu; template-pick 1; sleep 500;
+    routing-node split; sleep 200; shoot routing-split; routing-pick Mode 1; sleep 400; shoot routing-split-mode-ii;
+    routing-node mix; sleep 200; shoot routing-mix; templates; sleep 300; template-sub user; sleep 200;
+    shoot template-menu-user; template-sub factory; template-pick 4; sleep 600; routing-node split; sleep 200;
+    shoot routing-end-of-row-split; save-template; sleep 300; shoot save-template; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"
