@@ -290,7 +290,7 @@ ChainSelectMenuLayer* ChainSelectMenu::menuLayer() const
     return isMenuOpen() ? qobject_cast<ChainSelectMenuLayer*>(_menu->content()) : nullptr;
 }
 
-void ChainSelectMenu::setEnabled(bool enabled)
+void ChainSelectMenu::setMenuEnabled(bool enabled)
 {
     _controller->setEnabled(enabled);
     _button->setActive(enabled);

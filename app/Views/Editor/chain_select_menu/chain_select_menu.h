@@ -101,7 +101,8 @@ public:
 
     ChainSelectMenuController& controller() { return *_controller; }
     EditToolImageButton* button() const { return _button; }
-    void setEnabled(bool enabled);
+    // The tool bar's flag: a patch is loaded and scene 0 is shown; a disabled button ignores taps.
+    void setMenuEnabled(bool enabled);
     // The open menu's handle (null or closed when none) and its content.
     VXOverlayRef menu() const { return _menu; }
     ChainSelectMenuLayer* menuLayer() const;

@@ -196,7 +196,7 @@ void EditToolBar::refresh()
     auto volume = _volume->config();
     volume.value = _controller->volume();
     _volume->refresh(volume);
-    _templates->setEnabled(_controller->canEdit());
+    _templates->setMenuEnabled(_controller->canEdit());
 }
 
 void EditToolBar::openSaveMenu()
