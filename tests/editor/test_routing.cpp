@@ -495,19 +495,10 @@ TEST_F(RoutingTest, SliderValueTexts)
         r.slider = c.kind;
         r.value = c.value;
         const auto config = r.sliderConfig();
-        VxSliderAppConfig s;
-        s.min = config.min;
-        s.max = config.max;
-        s.value = config.value;
-        s.minString = config.texts.minString;
-        s.maxString = config.texts.maxString;
-        s.midString = config.texts.midString;
-        s.lessThanPrefix = config.texts.lessThanPrefix;
-        s.moreThanPrefix = config.texts.moreThanPrefix;
-        s.valueSuffix = config.texts.valueSuffix;
-        s.lessMidValueIgnoreNegative = config.texts.lessMidValueIgnoreNegative;
-        VxSliderApp slider(s);
-        EXPECT_EQ(slider.valueText(), QString::fromUtf8(c.text));
+        // Through the settings row the panel builds, as it shows the value.
+        std::unique_ptr<VXParameSliderRow> row(GlobalWidgets::sharedInstance().getParameSlider(
+            config.max, config.min, {}, QStringLiteral("Row"), config.value, config.texts));
+        EXPECT_EQ(row->slider()->valueText(), QString::fromUtf8(c.text));
     }
 }
 
