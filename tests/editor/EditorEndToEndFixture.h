@@ -1,9 +1,10 @@
 // The whole editor page against the emulated processor: the real library on loopback ports, the
 // app's controller as the message sink, a window with its overlay host and the page, and a patch
-// on the processor whose slot k holds the first model of category k and whose routing is the
-// plain one (both chains from the input to all outputs, no split or mix node). Actions are made
-// with QtTest input; what reaches the processor is compared byte for byte after a round trip, so
-// every echo has come back and been handled (and must not have caused a second packet).
+// on the processor that each suite chooses (by default one whose slot k holds the first model of
+// category k and whose routing is the plain one: both chains from the input to all outputs, no
+// split or mix node). Actions are made with QtTest input; what reaches the processor is compared
+// byte for byte after a round trip, so every echo has come back and been handled (and must not
+// have caused a second packet).
 #pragma once
 
 #include "EditorFixture.h"
@@ -11,6 +12,7 @@
 #include "support/LinkRig.h"
 
 #include "Views/Editor/vx_editor_page.h"
+#include "Widgets/toasat.h"
 #include "model/GlobalDataStruct.h"
 #include "model/VXConnectedDevice.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -19,10 +21,19 @@
 #include <QTest>
 
 #include <cstring>
+#include <initializer_list>
+#include <string>
 
 namespace vxtest {
 
 struct Expected {
+    Expected(int32_t address, uint8_t type, emu::Bytes payload)
+        : address(address), type(type), payload(std::move(payload))
+    {
+    }
+    // A write: the type every change the editor makes goes out with.
+    Expected(int32_t address, emu::Bytes payload) : Expected(address, 18, std::move(payload)) {}
+
     int32_t address;
     uint8_t type;
     emu::Bytes payload;
@@ -41,6 +52,21 @@ inline emu::Bytes withText(emu::Bytes head, const char* text, size_t width)
     for (size_t i = 0; i < width; ++i)
         head.push_back(i < std::strlen(text) ? uint8_t(text[i]) : 0);
     return head;
+}
+
+inline emu::Bytes floatLE(float v)
+{
+    emu::Bytes out(4);
+    std::memcpy(out.data(), &v, 4);
+    return out;
+}
+
+inline emu::Bytes concatBytes(std::initializer_list<emu::Bytes> parts)
+{
+    emu::Bytes out;
+    for (const auto& p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
 }
 
 // The processor's patch: slot k the first model of category k, switched on; the plain routing.
@@ -80,7 +106,24 @@ inline emu::Bytes routedFixturePatch()
 
 class EditorEndToEndTest : public ::testing::Test {
 protected:
-    static constexpr int kPatch = 4;
+    // Every wait here is for something that must happen; it ends as soon as it does. The bound only
+    // decides when to give up, and is wide because under the sanitizers, beside the signal-processing
+    // suites, one message through the processor and back has been seen to take over 3 s.
+    static constexpr int kWaitMs = 20000;
+    // The round trip's own request and answer.
+    static constexpr int32_t kRoundTrip = 0x5000017;
+    // The read of the selected slot's processing time, and the time the processor answers with.
+    static constexpr int32_t kSlotTimeRead = 0x10A0003;
+    static constexpr float kSlotTime = 1000.0f;
+
+    // `patch`: the processor's current patch. `ownRead`: a read the editor makes on its own that
+    // since() and expectPackets() leave out (kRoundTrip: none beside the round trip's).
+    explicit EditorEndToEndTest(int patch = 4, int32_t ownRead = kSlotTimeRead) : patchIndex(patch), ownRead(ownRead) {}
+
+    // What the processor holds at `patchIndex`.
+    virtual emu::Bytes processorPatch() const { return vxtest::routedFixturePatch(); }
+    // Once the patch is read, before the page is built.
+    virtual void beforePage() {}
 
     void SetUp() override
     {
@@ -91,28 +134,40 @@ protected:
         VXModelPresetControl::setSender({});
         VXModelPresetControl::setCatalogue(nullptr);
         GlobalDataStruct::resetSharedInstance();
+        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
+        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
         rig = std::make_unique<LinkRig>();
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
-        proc->withState([](emu::State& s) {
+        const emu::Bytes patch = processorPatch();
+        proc->withState([&](emu::State& s) {
             s.firmwareVersion = "V1.1.1";
-            s.currentPatch = kPatch;
-            s.patches[kPatch] = vxtest::routedFixturePatch();
+            s.currentPatch = patchIndex;
+            s.patches[patchIndex] = patch;
         });
-        proc->setCannedAnswer(0x5000017, emu::Bytes{0, 0, 0, 0});
+        proc->setHandler(kSlotTimeRead, [](emu::EmulatedProcessor& p, const emu::Packet& in) {
+            p.sendPacket(kSlotTimeRead, vxtest::concatBytes({emu::Bytes(in.payload.begin(), in.payload.begin() + 4),
+                                                             vxtest::floatLE(kSlotTime)}));
+        });
+        proc->setCannedAnswer(kRoundTrip, emu::Bytes{0, 0, 0, 0});
         VXModelPresetControl::connectDeviceLink();
         ASSERT_TRUE(rig->connect());
+        // What the handshake would have read: the firmware (scene names are newer firmware's).
         GlobalDataStruct::sharedInstance().setFirwareVersion(QStringLiteral("V1.1.1"));
         VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
         VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
         vxtest::loadBuiltInCatalogue();
-        noticeSub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
-            [this](const VXMessageNoticeEvent& e) { notices.push_back(e.address); });
+        auto& bus = GlobalEventBus::sharedInstance().event();
+        noticeSub = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) { notices.push_back(e.address); });
+        textSub = bus.subscribe<TextEvent>([this](const TextEvent& e) { texts.push_back(e.text); });
+        announceSub = bus.subscribe<VXAlgorithmRefreshEvent>(
+            [this](const VXAlgorithmRefreshEvent& e) { announced.emplace_back(e.category, e.modelCode); });
         VXEditorSession::sharedInstance().start();
 
         auto& c = VXModelPresetControl::sharedInstance();
-        c.setCurretIndex(kPatch);
-        c.requestCurretPreset(kPatch);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return c.curretPreset() != nullptr; }, 5000));
+        c.setCurretIndex(patchIndex);
+        c.requestCurretPreset(patchIndex);
+        ASSERT_TRUE(vxtest::spinUntil([&] { return c.curretPreset() != nullptr; }, kWaitMs));
+        beforePage();
 
         window = std::make_unique<QWidget>();
         window->resize(1300, 740);
@@ -123,10 +178,13 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        // The browser reads the selected slot's time once at start.
+        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(kSlotTimeRead) >= 1; }, kWaitMs));
         roundTrip();
     }
     void TearDown() override
     {
+        Toast::dismiss();
         delete page;
         delete host;
         window.reset();
@@ -151,30 +209,32 @@ protected:
     // handled, every echo before it has been handled too.
     void roundTrip()
     {
-        const size_t before = countAt(0x5000017);
+        const size_t before = countAt(kRoundTrip);
         notices.clear();
-        ASSERT_TRUE(rig->device()->requestMessage(0x5000017));
-        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), 0x5000017) > 0; }, 5000));
-        ASSERT_EQ(countAt(0x5000017), before + 1);
+        ASSERT_TRUE(rig->device()->requestMessage(kRoundTrip));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), kRoundTrip) > 0; }, kWaitMs));
+        ASSERT_EQ(countAt(kRoundTrip), before + 1);
         vxtest::drainPosted();
     }
-    // The packets that arrived since `from`, the round trips' own requests and reads the editor
-    // makes on its own (the selected slot's processing time) left out.
-    std::vector<emu::Packet> since(size_t from) const
+    // The packets that arrived since `from`, the round trip's own request and `alsoLeftOut` (a read
+    // that the handling of an answer makes on its own, not the action's) left out.
+    std::vector<emu::Packet> since(size_t from, int32_t alsoLeftOut) const
     {
         std::vector<emu::Packet> out;
         const auto all = proc->received();
         for (size_t i = from; i < all.size(); ++i)
-            if (all[i].address != 0x5000017 && all[i].address != 0x10A0003)
+            if (all[i].address != kRoundTrip && all[i].address != alsoLeftOut)
                 out.push_back(all[i]);
         return out;
     }
-    void expectPackets(const char* what, size_t from, const std::vector<vxtest::Expected>& expected)
+    std::vector<emu::Packet> since(size_t from) const { return since(from, ownRead); }
+    void expectPackets(const std::string& what, size_t from, const std::vector<vxtest::Expected>& expected,
+                       int32_t alsoLeftOut)
     {
         SCOPED_TRACE(what);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from).size() >= expected.size(); }, 5000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from, alsoLeftOut).size() >= expected.size(); }, kWaitMs));
         roundTrip();
-        const auto got = since(from);
+        const auto got = since(from, alsoLeftOut);
         ASSERT_EQ(got.size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
             SCOPED_TRACE(i);
@@ -183,9 +243,22 @@ protected:
             EXPECT_EQ(got[i].payload, expected[i].payload);
         }
     }
-    void click(QWidget* w, QPointF at)
+    void expectPackets(const std::string& what, size_t from, const std::vector<vxtest::Expected>& expected)
     {
-        QTest::mouseClick(w, Qt::LeftButton, {}, at.toPoint());
+        expectPackets(what, from, expected, ownRead);
+    }
+    void click(QWidget* w, QPointF at, Qt::MouseButton button = Qt::LeftButton)
+    {
+        QTest::mouseClick(w, button, {}, at.toPoint());
+        vxtest::drainPosted();
+    }
+    void typeAndEnter(QWidget* field, const QString& text)
+    {
+        field->setFocus(Qt::MouseFocusReason);
+        QApplication::processEvents();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(field, text);
+        QTest::keyClick(field, Qt::Key_Return);
         vxtest::drainPosted();
     }
     template <typename T>
@@ -195,11 +268,15 @@ protected:
         return layer ? qobject_cast<T*>(layer->content()) : nullptr;
     }
 
+    const int patchIndex;
+    const int32_t ownRead;
     std::unique_ptr<LinkRig> rig;
     std::unique_ptr<emu::EmulatedProcessor> proc;
     std::unique_ptr<QWidget> window;
     VXOverlayHost* host = nullptr;
     VXEditorPage* page = nullptr;
     std::vector<int64_t> notices;
-    EventSubscription noticeSub;
+    std::vector<QString> texts;
+    std::vector<std::pair<int64_t, int64_t>> announced;
+    EventSubscription noticeSub, textSub, announceSub;
 };

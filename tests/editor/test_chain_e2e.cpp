@@ -2,9 +2,7 @@
 // input on the chain view, the slot menu, and the processor's routing reports, with what reaches
 // the processor compared byte for byte. Each action then waits for a round trip, so the
 // processor's echo has come back and been handled: it must not cause a second packet.
-#include "EditorFixture.h"
-
-#include "support/LinkRig.h"
+#include "EditorEndToEndFixture.h"
 
 #include "Views/Editor/editor_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
@@ -27,32 +25,13 @@ using emu::Bytes;
 
 constexpr int kPatch = 7;
 
-struct Expected {
-    int32_t address;
-    Bytes payload;
-};
-
-Bytes hex(const char* text)
-{
-    Bytes out;
-    for (const auto& part : QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        out.push_back(uint8_t(part.toUInt(nullptr, 16)));
-    return out;
-}
+using vxtest::hex;
 
 Bytes repeat(const char* text, int times)
 {
     Bytes one = hex(text), out;
     for (int i = 0; i < times; ++i)
         out.insert(out.end(), one.begin(), one.end());
-    return out;
-}
-
-Bytes join(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
     return out;
 }
 
@@ -79,126 +58,23 @@ Bytes fixturePatch()
     return Bytes(bytes.begin(), bytes.end());
 }
 
-class ChainEndToEnd : public ::testing::Test {
+class ChainEndToEnd : public EditorEndToEndTest {
 public:
-    void SetUp() override
-    {
-        VXModelManagerCenter::resetSharedInstance();
-        EffectChainProvider::resetSharedInstance();
-        VXEditorSession::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
-        VXModelPresetControl::setCatalogue(nullptr);
-        GlobalDataStruct::resetSharedInstance();
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
-        rig = std::make_unique<LinkRig>();
-        proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
-        proc->withState([](emu::State& s) {
-            s.firmwareVersion = "V1.1.1";
-            s.currentPatch = kPatch;
-            s.patches[kPatch] = fixturePatch();
-        });
-        proc->setHandler(0x10A0003, [](emu::EmulatedProcessor& p, const emu::Packet& in) {
-            p.sendPacket(0x10A0003, join({Bytes(in.payload.begin(), in.payload.begin() + 4), hex("00 00 7A 44")}));
-        });
-        proc->setCannedAnswer(0x5000017, Bytes{0, 0, 0, 0});
-        VXModelPresetControl::connectDeviceLink();
-        ASSERT_TRUE(rig->connect());
-        GlobalDataStruct::sharedInstance().setFirwareVersion(QStringLiteral("V1.1.1"));
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
-        vxtest::loadBuiltInCatalogue();
-        auto& bus = GlobalEventBus::sharedInstance().event();
-        noticeSub = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) { notices.push_back(e.address); });
-        VXEditorSession::sharedInstance().start();
-
-        auto& c = VXModelPresetControl::sharedInstance();
-        c.setCurretIndex(kPatch);
-        c.requestCurretPreset(kPatch);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return c.curretPreset() != nullptr; }, 5000));
-        c.setSlotDeleteGapMs(30);
-
-        window = std::make_unique<QWidget>();
-        window->resize(1300, 740);
-        host = new VXOverlayHost(window.get());
-        VXOverlayHost::setAnimationsEnabled(false);
-        page = new VXEditorPage(window.get());
-        page->resize(window->size());
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x10A0003) >= 1; }, 3000));
-        roundTrip();
-    }
-    void TearDown() override
-    {
-        Toast::dismiss();
-        delete page;
-        delete host;
-        window.reset();
-        VXOverlayHost::setAnimationsEnabled(true);
-        proc.reset();
-        rig.reset();
-        VXEditorSession::resetSharedInstance();
-        EffectChainProvider::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        VXConnectedDevice::reset();
-    }
+    ChainEndToEnd() : EditorEndToEndTest(kPatch) {}
+    emu::Bytes processorPatch() const override { return fixturePatch(); }
+    void beforePage() override { VXModelPresetControl::sharedInstance().setSlotDeleteGapMs(30); }
 
     EffectChainWidget* view() const { return page->chainView(); }
     EffectChainProvider& chain() { return EffectChainProvider::sharedInstance(); }
     VXModelPresetControl& c() { return VXModelPresetControl::sharedInstance(); }
 
-    size_t countAt(int32_t address) const
-    {
-        size_t n = 0;
-        for (const auto& p : proc->received())
-            n += p.address == address ? 1 : 0;
-        return n;
-    }
-    void roundTrip()
-    {
-        const size_t before = countAt(0x5000017);
-        notices.clear();
-        ASSERT_TRUE(rig->device()->requestMessage(0x5000017));
-        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), 0x5000017) > 0; }, 3000));
-        ASSERT_EQ(countAt(0x5000017), before + 1);
-        vxtest::drainPosted();
-    }
-    // The writes since `from`; the round trip's request and the slot-time reads a selection makes
-    // on its own are left out.
-    std::vector<emu::Packet> since(size_t from) const
-    {
-        std::vector<emu::Packet> out;
-        const auto all = proc->received();
-        for (size_t i = from; i < all.size(); ++i)
-            if (all[i].address != 0x5000017 && all[i].address != 0x10A0003)
-                out.push_back(all[i]);
-        return out;
-    }
-    void expectPackets(const std::string& what, size_t from, const std::vector<Expected>& expected)
-    {
-        SCOPED_TRACE(what);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from).size() >= expected.size(); }, 3000));
-        roundTrip();
-        const auto got = since(from);
-        ASSERT_EQ(got.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(got[i].address, expected[i].address);
-            EXPECT_EQ(got[i].type, 18);
-            EXPECT_EQ(got[i].payload, expected[i].payload);
-        }
-    }
     // The processor reports a node address (what a template or its own screen does).
     void report(int32_t address, int32_t value)
     {
         Bytes payload(4);
         std::memcpy(payload.data(), &value, 4);
         proc->sendPacket(address, payload);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), address) > 0; }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), address) > 0; }, kWaitMs));
         roundTrip();
     }
     void setNodes(int split, int mix)
@@ -235,11 +111,6 @@ public:
                 last = p.payload;
         return last;
     }
-    void click(QWidget* w, QPointF at, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(w, button, {}, at.toPoint());
-        vxtest::drainPosted();
-    }
     EffectItemRef element(EffectType type, int position = -1)
     {
         for (const auto& row : chain().list())
@@ -267,19 +138,8 @@ public:
                 out.append(item->content());
         return out;
     }
-    PromptDialog* prompt() const
-    {
-        const auto layer = host->topmostModal();
-        return layer ? qobject_cast<PromptDialog*>(layer->content()) : nullptr;
-    }
+    PromptDialog* prompt() const { return topDialog<PromptDialog>(); }
 
-    std::unique_ptr<LinkRig> rig;
-    std::unique_ptr<emu::EmulatedProcessor> proc;
-    std::unique_ptr<QWidget> window;
-    VXOverlayHost* host = nullptr;
-    VXEditorPage* page = nullptr;
-    std::vector<int64_t> notices;
-    EventSubscription noticeSub;
 };
 
 // ---- slot drags ---------------------------------------------------------------------------------
@@ -330,12 +190,12 @@ TEST_F(ChainEndToEnd, ASlotDragShowsWhereItWouldGoAndFadesItsSource)
     EXPECT_EQ(view()->dragZone(), WillAcceptState::left);
     // The box opens over 200 ms; the target makes way.
     EXPECT_LT(view()->waitingProgress(), 1.0);
-    ASSERT_TRUE(vxtest::spinUntil([&] { return view()->waitingProgress() >= 1.0; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return view()->waitingProgress() >= 1.0; }, kWaitMs));
     // Position 4 (the fifth of six) gets the whole box before it less its share of the gaps.
     EXPECT_NEAR(view()->itemRect(*view()->dragTarget()).left() - target.left(), 70.0 - 5 * 70.0 / 7, 0.5);
     move(QPointF(target.left() + 25, target.center().y()));
     EXPECT_EQ(view()->dragZone(), WillAcceptState::middle);
-    ASSERT_TRUE(vxtest::spinUntil([&] { return view()->waitingProgress() >= 1.0; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return view()->waitingProgress() >= 1.0; }, kWaitMs));
     EXPECT_NEAR(view()->itemRect(*view()->dragTarget()).top(), target.top() - 21.0, 0.5);
     // Off the chain: nothing waits, nothing is written.
     const size_t from = proc->received().size();
@@ -429,7 +289,7 @@ TEST_F(ChainEndToEnd, ASplitOrMixLetGoOffTheChainIsRemovedAndOverItsNewPlaceStay
     // split's first write replaced by the -1; what it ends with is what counts.
     size_t from = proc->received().size();
     drag(centre(EffectType::split), gap());
-    ASSERT_TRUE(vxtest::spinUntil([&] { return lastAt(from, 0x1050005) == hex("FF FF FF FF"); }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return lastAt(from, 0x1050005) == hex("FF FF FF FF"); }, kWaitMs));
     roundTrip();
     EXPECT_EQ(lastAt(from, 0x1050006), hex("04 00 00 00"));
     for (const auto& p : since(from))
@@ -461,7 +321,7 @@ TEST_F(ChainEndToEnd, SlotMenuCopyPasteAndDelete)
 {
     // An empty slot for the paste: position 10 (slot 10) emptied by the processor.
     proc->sendPacket(0x1040002, hex("0A FF FF FF FF FF 00"));
-    ASSERT_TRUE(vxtest::spinUntil([&] { return c().getCategoryIDWithSlotID(10) == -1; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return c().getCategoryIDWithSlotID(10) == -1; }, kWaitMs));
     roundTrip();
 
     click(view(), view()->slotRect(3).center(), Qt::RightButton);
@@ -480,7 +340,7 @@ TEST_F(ChainEndToEnd, SlotMenuCopyPasteAndDelete)
     click(entries.at(1), QRectF(entries.at(1)->rect()).center());
     EXPECT_EQ(prompt(), nullptr);
     expectPackets("paste onto an empty slot", from,
-                  {{0x10A0002, join({hex("0A 00 03 01"), hex("01 00 00 06"), repeat("00 00 40 40", 25)})}});
+                  {{0x10A0002, vxtest::concatBytes({hex("0A 00 03 01"), hex("01 00 00 06"), repeat("00 00 40 40", 25)})}});
 
     // Paste onto an occupied slot asks first.
     from = proc->received().size();
@@ -492,7 +352,7 @@ TEST_F(ChainEndToEnd, SlotMenuCopyPasteAndDelete)
     EXPECT_TRUE(since(from).empty());
     click(prompt()->okButton(), QRectF(prompt()->okButton()->rect()).center());
     expectPackets("paste onto an occupied slot", from,
-                  {{0x10A0002, join({hex("06 00 03 01"), hex("01 00 00 06"), repeat("00 00 40 40", 25)})}});
+                  {{0x10A0002, vxtest::concatBytes({hex("06 00 03 01"), hex("01 00 00 06"), repeat("00 00 40 40", 25)})}});
 
     // Delete: the slot, then 30 ms later its emptied parameters.
     from = proc->received().size();
@@ -502,7 +362,7 @@ TEST_F(ChainEndToEnd, SlotMenuCopyPasteAndDelete)
     ASSERT_NE(prompt(), nullptr);
     click(prompt()->okButton(), QRectF(prompt()->okButton()->rect()).center());
     expectPackets("delete", from,
-                  {{0x1040002, hex("05 FF FF FF FF FF 00")}, {0x1090005, join({hex("00 00 05 00"), repeat("00 00 80 BF", 25)})}});
+                  {{0x1040002, hex("05 FF FF FF FF FF 00")}, {0x1090005, vxtest::concatBytes({hex("00 00 05 00"), repeat("00 00 80 BF", 25)})}});
     ASSERT_TRUE(Toast::current());
 
     // On the emptied slot Copy and Delete do nothing.
@@ -524,8 +384,8 @@ TEST_F(ChainEndToEnd, AnIrCopyIsRefusedWhileThePatchHoldsTwoIrOrCaptureSlots)
     click(entries.at(0), QRectF(entries.at(0)->rect()).center());
     ASSERT_TRUE(chain().canPaste());
     // A second IR slot: the processor puts one into slot 9.
-    proc->sendPacket(0x1040002, join({hex("09 07"), hex("00 00 00 0A 01")}));
-    ASSERT_TRUE(vxtest::spinUntil([&] { return c().irSlotNum() == 2; }, 3000));
+    proc->sendPacket(0x1040002, vxtest::concatBytes({hex("09 07"), hex("00 00 00 0A 01")}));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return c().irSlotNum() == 2; }, kWaitMs));
     roundTrip();
     EXPECT_FALSE(chain().canPaste());
     const size_t from = proc->received().size();

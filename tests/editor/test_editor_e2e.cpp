@@ -2,9 +2,7 @@
 // views, and what reaches the processor is compared byte for byte. Each row then waits for a
 // round trip, so the processor's echo has come back and been handled: it must not cause a second
 // packet.
-#include "EditorFixture.h"
-
-#include "support/LinkRig.h"
+#include "EditorEndToEndFixture.h"
 
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
@@ -38,49 +36,13 @@ namespace {
 
 using emu::Bytes;
 
-// Every wait here is for something that must happen; it ends as soon as it does. The bound only
-// decides when to give up, and is wide because under the sanitizers, beside the signal-processing
-// suites, one message through the processor and back has been seen to take over 3 s.
-constexpr int kWaitMs = 20000;
 constexpr int kPatch = 7;
-constexpr float kSlotTime = 1000.0f;
 constexpr int64_t kCleanBoost = 0x300000A; // DYN: knob id 0, list id 1, switch id 2
 
-struct Expected {
-    int32_t address;
-    uint8_t type;
-    Bytes payload;
-};
-
-Bytes hex(const char* text)
-{
-    Bytes out;
-    for (const auto& part : QString::fromLatin1(text).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        out.push_back(uint8_t(part.toUInt(nullptr, 16)));
-    return out;
-}
-
-Bytes withText(Bytes head, const char* text, size_t width)
-{
-    for (size_t i = 0; i < width; ++i)
-        head.push_back(i < std::strlen(text) ? uint8_t(text[i]) : 0);
-    return head;
-}
-
-Bytes floatLE(float v)
-{
-    Bytes out(4);
-    std::memcpy(out.data(), &v, 4);
-    return out;
-}
-
-Bytes concatBytes(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const auto& p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using vxtest::concatBytes;
+using vxtest::floatLE;
+using vxtest::hex;
+using vxtest::withText;
 
 // The patch the processor holds: slot k the first model of category k, slot 3 "Clean Boost".
 Bytes fixturePatch()
@@ -104,141 +66,12 @@ Bytes fixturePatch()
     return Bytes(bytes.begin(), bytes.end());
 }
 
-class EditorEndToEnd : public ::testing::Test {
+// Every packet counts here, the slot-time reads too.
+class EditorEndToEnd : public EditorEndToEndTest {
 protected:
-    void SetUp() override
-    {
-        VXModelManagerCenter::resetSharedInstance();
-        EffectChainProvider::resetSharedInstance();
-        VXEditorSession::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
-        VXModelPresetControl::setCatalogue(nullptr);
-        GlobalDataStruct::resetSharedInstance();
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
-        rig = std::make_unique<LinkRig>();
-        proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
-        proc->withState([](emu::State& s) {
-            s.firmwareVersion = "V1.1.1";
-            s.currentPatch = kPatch;
-            s.patches[kPatch] = fixturePatch();
-        });
-        proc->setHandler(0x10A0003, [](emu::EmulatedProcessor& p, const emu::Packet& in) {
-            p.sendPacket(0x10A0003, concatBytes({Bytes(in.payload.begin(), in.payload.begin() + 4), floatLE(kSlotTime)}));
-        });
-        proc->setCannedAnswer(0x5000017, Bytes{0, 0, 0, 0});
-        VXModelPresetControl::connectDeviceLink();
-        ASSERT_TRUE(rig->connect());
-        // What the handshake would have read: the firmware (scene names are newer firmware's).
-        GlobalDataStruct::sharedInstance().setFirwareVersion(QStringLiteral("V1.1.1"));
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
-        vxtest::loadBuiltInCatalogue();
-        auto& bus = GlobalEventBus::sharedInstance().event();
-        noticeSub = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) { notices.push_back(e.address); });
-        textSub = bus.subscribe<TextEvent>([this](const TextEvent& e) { texts.push_back(e.text); });
-        announceSub = bus.subscribe<VXAlgorithmRefreshEvent>(
-            [this](const VXAlgorithmRefreshEvent& e) { announced.emplace_back(e.category, e.modelCode); });
-        VXEditorSession::sharedInstance().start();
+    EditorEndToEnd() : EditorEndToEndTest(kPatch, kRoundTrip) {}
+    emu::Bytes processorPatch() const override { return fixturePatch(); }
 
-        auto& c = VXModelPresetControl::sharedInstance();
-        c.setCurretIndex(kPatch);
-        c.requestCurretPreset(kPatch);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return c.curretPreset() != nullptr; }, kWaitMs));
-
-        window = std::make_unique<QWidget>();
-        window->resize(1300, 740);
-        host = new VXOverlayHost(window.get());
-        VXOverlayHost::setAnimationsEnabled(false);
-        page = new VXEditorPage(window.get());
-        page->resize(window->size());
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        // The browser reads the selected slot's time once at start.
-        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x10A0003) >= 1; }, kWaitMs));
-        roundTrip();
-    }
-    void TearDown() override
-    {
-        delete page;
-        delete host;
-        window.reset();
-        VXOverlayHost::setAnimationsEnabled(true);
-        proc.reset();
-        rig.reset();
-        VXEditorSession::resetSharedInstance();
-        EffectChainProvider::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        VXConnectedDevice::reset();
-    }
-
-    size_t countAt(int32_t address) const
-    {
-        size_t n = 0;
-        for (const auto& p : proc->received())
-            n += p.address == address ? 1 : 0;
-        return n;
-    }
-    // Everything written before reaches the processor before this request; once its answer is
-    // handled, every echo before it has been handled too.
-    void roundTrip()
-    {
-        const size_t before = countAt(0x5000017);
-        notices.clear();
-        ASSERT_TRUE(rig->device()->requestMessage(0x5000017));
-        ASSERT_TRUE(vxtest::spinUntil([&] { return std::count(notices.begin(), notices.end(), 0x5000017) > 0; }, kWaitMs));
-        ASSERT_EQ(countAt(0x5000017), before + 1);
-        vxtest::drainPosted();
-    }
-    // The packets that arrived since `from`, the round trip's own request left out.
-    std::vector<emu::Packet> since(size_t from, int32_t alsoLeftOut = 0x5000017) const
-    {
-        std::vector<emu::Packet> out;
-        const auto all = proc->received();
-        for (size_t i = from; i < all.size(); ++i)
-            if (all[i].address != 0x5000017 && all[i].address != alsoLeftOut)
-                out.push_back(all[i]);
-        return out;
-    }
-    // `alsoLeftOut`: a read that the handling of an answer makes on its own (not this action's).
-    void expectPackets(const char* what, size_t from, const std::vector<Expected>& expected,
-                       int32_t alsoLeftOut = 0x5000017)
-    {
-        SCOPED_TRACE(what);
-        ASSERT_TRUE(vxtest::spinUntil([&] { return since(from, alsoLeftOut).size() >= expected.size(); }, kWaitMs));
-        roundTrip();
-        const auto got = since(from, alsoLeftOut);
-        ASSERT_EQ(got.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); ++i) {
-            SCOPED_TRACE(i);
-            EXPECT_EQ(got[i].address, expected[i].address);
-            EXPECT_EQ(got[i].type, expected[i].type);
-            EXPECT_EQ(got[i].payload, expected[i].payload);
-        }
-    }
-    void click(QWidget* w, QPointF at, Qt::MouseButton button = Qt::LeftButton)
-    {
-        QTest::mouseClick(w, button, {}, at.toPoint());
-        vxtest::drainPosted();
-    }
-    void typeAndEnter(QWidget* field, const QString& text)
-    {
-        field->setFocus(Qt::MouseFocusReason);
-        QApplication::processEvents();
-        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(field, text);
-        QTest::keyClick(field, Qt::Key_Return);
-        vxtest::drainPosted();
-    }
-    template <typename T>
-    T* topDialog() const
-    {
-        const auto layer = host->topmostModal();
-        return layer ? qobject_cast<T*>(layer->content()) : nullptr;
-    }
     void selectSlot(int position)
     {
         click(page->chainView(), page->chainView()->slotRect(position).center());
@@ -251,16 +84,6 @@ protected:
         const auto& controls = page->knobView()->controls();
         return n < controls.size() && controls.at(n) ? dynamic_cast<W*>(controls.at(n)->inner()) : nullptr;
     }
-
-    std::unique_ptr<LinkRig> rig;
-    std::unique_ptr<emu::EmulatedProcessor> proc;
-    std::unique_ptr<QWidget> window;
-    VXOverlayHost* host = nullptr;
-    VXEditorPage* page = nullptr;
-    std::vector<int64_t> notices;
-    std::vector<QString> texts;
-    std::vector<std::pair<int64_t, int64_t>> announced;
-    EventSubscription noticeSub, textSub, announceSub;
 };
 
 TEST_F(EditorEndToEnd, EveryActionReachesTheProcessorAsExactlyTheseBytes)

@@ -59,7 +59,7 @@ protected:
         QTest::mousePress(slider->valueBox(), Qt::LeftButton);
         QTest::mouseRelease(slider->valueBox(), Qt::LeftButton);
         VXEntryField* entry = slider->entry();
-        ASSERT_TRUE(vxtest::spinUntil([&] { return entry->hasFocus(); }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return entry->hasFocus(); }, kWaitMs));
         QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(entry, text);
         QTest::keyClick(entry, Qt::Key_Return);
@@ -71,7 +71,7 @@ protected:
     {
         const size_t names = countAt(0x2000004);
         click(templates()->button(), QPointF(16, 16));
-        EXPECT_TRUE(vxtest::spinUntil([&] { return countAt(0x2000004) > names; }, 3000));
+        EXPECT_TRUE(vxtest::spinUntil([&] { return countAt(0x2000004) > names; }, kWaitMs));
         EXPECT_TRUE(templates()->isMenuOpen());
         return templates()->menuLayer();
     }
@@ -85,7 +85,7 @@ protected:
         const size_t applied = countAt(0x2000003);
         click(layer->subEntries().at(n), QPointF(20, 20));
         EXPECT_FALSE(templates()->isMenuOpen());
-        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x2000003) > applied; }, 3000));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x2000003) > applied; }, kWaitMs));
     }
 };
 
@@ -142,7 +142,7 @@ TEST_F(RoutingEndToEnd, EndNodeChoicesAndSlidersReachTheProcessorAsTheseBytes)
     // A slot tap clears the node selection: the panel goes, the browser and knobs come back.
     click(page->chainView(), page->chainView()->slotRect(2).center());
     EXPECT_FALSE(chain().showOperatePanel());
-    ASSERT_TRUE(vxtest::spinUntil([&] { return page->routingPanel() == nullptr; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return page->routingPanel() == nullptr; }, kWaitMs));
     EXPECT_TRUE(page->modelSelect()->isVisible());
 }
 
@@ -157,9 +157,9 @@ TEST_F(RoutingEndToEnd, TemplatesRedrawTheChainAndTheirNodesAreEdited)
     // The button reads the user templates; an empty place shows "Empty".
     ChainSelectMenuLayer* layer = openTemplates();
     ASSERT_NE(layer, nullptr);
-    ASSERT_TRUE(vxtest::spinUntil([&] { return c.userTemplateNames().size() == 5; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return c.userTemplateNames().size() == 5; }, kWaitMs));
     click(layer->userEntry(), QPointF(20, 20));
-    ASSERT_TRUE(vxtest::spinUntil([&] { return layer->subEntries().size() == 5; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return layer->subEntries().size() == 5; }, kWaitMs));
     EXPECT_EQ(layer->subEntries().at(0)->text(), QStringLiteral("Clean Y"));
     EXPECT_EQ(layer->subEntries().at(1)->text(), QStringLiteral("Empty"));
     // A tap outside the cards closes the menu and sends nothing.
@@ -172,7 +172,7 @@ TEST_F(RoutingEndToEnd, TemplatesRedrawTheChainAndTheirNodesAreEdited)
     chooseTemplate(false, 1);
     // (the menu reads the user template names at each tap of its button)
     expectPackets("Split->Mix", from, {{0x2000004, 17, {}}, {0x2000003, 18, hex("01 00 00 00")}});
-    ASSERT_TRUE(vxtest::spinUntil([&] { return chain().splitItem() && chain().mixItem(); }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return chain().splitItem() && chain().mixItem(); }, kWaitMs));
     EXPECT_EQ(chain().splitItem()->realIndex, 2);
     EXPECT_EQ(chain().mixItem()->realIndex, 4);
 
@@ -198,7 +198,7 @@ TEST_F(RoutingEndToEnd, TemplatesRedrawTheChainAndTheirNodesAreEdited)
     from = proc->received().size();
     chooseTemplate(false, 4);
     expectPackets("Serial", from, {{0x2000004, 17, {}}, {0x2000003, 18, hex("04 00 00 00")}});
-    ASSERT_TRUE(vxtest::spinUntil([&] { return chain().splitItem() && chain().splitItem()->realIndex == 6; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return chain().splitItem() && chain().splitItem()->realIndex == 6; }, kWaitMs));
     EXPECT_FALSE(chain().mixItem());
     tapNode(chain().splitItem());
     EXPECT_FALSE(panel()->shownHeader().title.has_value());
@@ -239,13 +239,13 @@ TEST_F(RoutingEndToEnd, SaveTemplateStoresThePositionAndNameThenReadsTheNames)
     dialog->nameField()->setText(QStringLiteral("Lead Split"));
     from = proc->received().size();
     click(dialog->okButton(), QRectF(dialog->okButton()->rect()).center());
-    ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x2000004) >= 1; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x2000004) >= 1; }, kWaitMs));
     expectPackets("save template", from,
                   {{0x2000002, 18, withText(hex("05 00 00 00"), "Lead Split", 12)}, {0x2000004, 17, {}}});
-    ASSERT_TRUE(vxtest::spinUntil([&] { return topDialog<SaveTemplateDialog>() == nullptr; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return topDialog<SaveTemplateDialog>() == nullptr; }, kWaitMs));
     ASSERT_TRUE(vxtest::spinUntil(
         [&] { return VXModelPresetControl::sharedInstance().userTemplateNames().value(0) == QStringLiteral("Lead Split"); },
-        3000));
+        kWaitMs));
 }
 
 } // namespace
