@@ -3,6 +3,7 @@
 #include "PatchSettingsFixture.h"
 
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
+#include "ui/ui_helpers.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
@@ -22,20 +23,11 @@ protected:
     {
         PatchSettingsTest::SetUp();
         setDevice(VXDeviceModel::qx720, "1.0.5");
-        VXOverlayHost::setAnimationsEnabled(false);
-        window = std::make_unique<QWidget>();
-        window->resize(1300, 740);
-        host = std::make_unique<VXOverlayHost>(window.get());
-        VXOverlayHost::setCurrent(host.get());
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        vxui::openWindow(window, host);
     }
     void TearDown() override
     {
-        host.reset();
-        window.reset();
-        VXOverlayHost::setAnimationsEnabled(true);
+        vxui::closeWindow(window, host);
         PatchSettingsTest::TearDown();
     }
     PatchSettingsDialog* open()
@@ -48,20 +40,8 @@ protected:
     }
 
 public:
-    void tap(QWidget* w, QPoint at = QPoint(-1, -1))
-    {
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton, {}, at.x() < 0 ? w->rect().center() : at);
-        QApplication::processEvents();
-    }
-    void wheelUp(QWidget* w)
-    {
-        const QPointF at = QRectF(w->rect()).center();
-        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &e);
-        QApplication::processEvents();
-    }
+    void tap(QWidget* w, QPoint at = QPoint(-1, -1)) { vxui::tap(w, at); }
+    void wheelUp(QWidget* w) { vxui::wheelUp(w); }
 
 protected:
     std::unique_ptr<QWidget> window;

@@ -4,6 +4,7 @@
 #include "support/LinkRig.h"
 
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
+#include "ui/ui_helpers.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "model/GlobalDataStruct.h"
 #include "model/VXCompatible.h"
@@ -58,23 +59,14 @@ protected:
         VXModelManagerCenter::sharedInstance().loadCatalogueText(file.readAll(), VXModelManagerCenter::currentLoadRules());
         VXModelPresetControl::setCatalogue(VXModelPresetControl::makeManagerCenterCatalogue());
 
-        VXOverlayHost::setAnimationsEnabled(false);
-        window = std::make_unique<QWidget>();
-        window->resize(1300, 740);
-        host = std::make_unique<VXOverlayHost>(window.get());
-        VXOverlayHost::setCurrent(host.get());
-        window->show();
-        QApplication::setActiveWindow(window.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+        vxui::openWindow(window, host);
         notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
             [this](const VXMessageNoticeEvent& e) { seen.push_back(e.address); });
     }
     void TearDown() override
     {
         notices = {};
-        host.reset();
-        window.reset();
-        VXOverlayHost::setAnimationsEnabled(true);
+        vxui::closeWindow(window, host);
         proc.reset();
         rig.reset();
         VXModelPresetControl::setCatalogue(nullptr);
@@ -108,26 +100,14 @@ protected:
     }
 
 public:
-    void tap(QWidget* w, QPoint at = QPoint(-1, -1))
-    {
-        ASSERT_NE(w, nullptr);
-        ASSERT_TRUE(w->isVisible());
-        QTest::mouseClick(w, Qt::LeftButton, {}, at.x() < 0 ? w->rect().center() : at);
-        QApplication::processEvents();
-    }
+    void tap(QWidget* w, QPoint at = QPoint(-1, -1)) { vxui::tap(w, at); }
     // The send queue keeps only the newest queued write to one target, so a case that writes
     // one target twice waits until the first write has reached the processor.
     void waitForSent(size_t n)
     {
         ASSERT_TRUE(proc->waitForPackets(mark + n, std::chrono::milliseconds(15000)));
     }
-    void wheelUp(QWidget* w)
-    {
-        const QPointF at = QRectF(w->rect()).center();
-        QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w, &e);
-        QApplication::processEvents();
-    }
+    void wheelUp(QWidget* w) { vxui::wheelUp(w); }
 
 protected:
     std::unique_ptr<LinkRig> rig;
