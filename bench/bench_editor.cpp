@@ -18,7 +18,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include "vx_source_dir.h"
+#include "utils/source_dir.h"
 
 #include <QFile>
 
@@ -32,7 +32,7 @@ struct Page {
     {
         VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
         VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
-        QFile f(QString::fromUtf8(VX_SOURCE_DIR) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
+        QFile f(QString::fromUtf8(vxSourceDir()) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
         f.open(QIODevice::ReadOnly);
         VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::currentLoadRules());
         auto p = std::make_shared<VXModelPreset>();

@@ -9,7 +9,7 @@
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "support/QtTestHelpers.h"
 
-#include "vx_source_dir.h"
+#include "utils/source_dir.h"
 
 #include <QFile>
 
@@ -20,7 +20,7 @@ inline int64_t firstModelOf(int category) { return category == 7 ? 0xA000000 : 0
 
 inline void loadBuiltInCatalogue()
 {
-    QFile f(QString::fromUtf8(VX_SOURCE_DIR) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
+    QFile f(QString::fromUtf8(vxSourceDir()) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     ASSERT_TRUE(VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::currentLoadRules()).ok);
 }

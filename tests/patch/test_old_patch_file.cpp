@@ -4,7 +4,7 @@
 #include "support/TempDir.h"
 
 #include "model/VXModelManager/VXPresetFile.h"
-#include "vx_source_dir.h"
+#include "utils/source_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -369,7 +369,7 @@ TEST(OldPatchImport, EachWayAnImportEndsHasItsOwnResult)
 TEST(OldPatchImport, CommittedFixtureConverts)
 {
     // An old file written by our own builder (OldPatchFile::sample), kept as bytes.
-    std::ifstream in(std::string(VX_SOURCE_DIR) + "/tests/patch/fixtures/sample_old.prst", std::ios::binary);
+    std::ifstream in(std::string(vxSourceDir()) + "/tests/patch/fixtures/sample_old.prst", std::ios::binary);
     const VXByteList committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(committed, OldPatchFile::sample().bytes());
     EXPECT_EQ(VXModelPreset::checkOldPresetBytes(committed), 1);
@@ -381,12 +381,12 @@ TEST(OldPatchImport, CommittedFixtureConverts)
 TEST(OldPatchFileFixtures, DISABLED_WriteFixtures)
 {
     auto save = [](const std::string& path, const VXByteList& bytes) {
-        std::ofstream out(std::string(VX_SOURCE_DIR) + path, std::ios::binary);
+        std::ofstream out(std::string(vxSourceDir()) + path, std::ios::binary);
         out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     };
     save("/tests/patch/fixtures/sample_old.prst", OldPatchFile::sample().bytes());
     // Seeds of the fuzz target: the sample and a file of every record kind.
-    std::filesystem::create_directories(std::string(VX_SOURCE_DIR) + "/tests/fuzz/corpus/fuzz_old_patch");
+    std::filesystem::create_directories(std::string(vxSourceDir()) + "/tests/fuzz/corpus/fuzz_old_patch");
     save("/tests/fuzz/corpus/fuzz_old_patch/sample", OldPatchFile::sample().bytes());
     OldPatchFile all;
     all.flag = 0;

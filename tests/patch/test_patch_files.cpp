@@ -5,7 +5,7 @@
 #include "VXLibTools.h"
 #include "model/VXModelManager/VXPresetFile.h"
 #include "usb_tools/VXDeviceManager.h"
-#include "vx_source_dir.h"
+#include "utils/source_dir.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -41,7 +41,7 @@ VXByteList transferBytes(int index, const VXByteList& stream)
 
 std::string fixture(const char* name)
 {
-    return std::string(VX_SOURCE_DIR) + "/tests/patch/fixtures/" + name;
+    return std::string(vxSourceDir()) + "/tests/patch/fixtures/" + name;
 }
 
 TEST(PatchFileForm, TextIsBase64OfTheJsonListOfCompressedBytes)
@@ -224,7 +224,7 @@ TEST(PatchFileFixtures, DISABLED_WriteFixtures)
     writeFile(fixture("filled.prst"), filled);
 
     // Seeds of the fuzz targets.
-    const std::string corpus = std::string(VX_SOURCE_DIR) + "/tests/fuzz/corpus/";
+    const std::string corpus = std::string(vxSourceDir()) + "/tests/fuzz/corpus/";
     VXModelPreset defaults;
     defaults.initSubData();
     QDir().mkpath(QString::fromStdString(corpus + "fuzz_patch_stream"));

@@ -6,7 +6,7 @@
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "vx_source_dir.h"
+#include "utils/source_dir.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -225,7 +225,7 @@ QString VXModelManagerCenter::resolveAssetPath(const QString& relativePath)
         const QString appDir = QCoreApplication::applicationDirPath();
         roots << appDir << appDir + QStringLiteral("/..") << appDir + QStringLiteral("/../share/qx720");
     }
-    roots << QStringLiteral(VX_SOURCE_DIR);
+    roots << QString::fromUtf8(vxSourceDir());
     for (const QString& root : roots) {
         const QString candidate = QDir(root).filePath(relativePath);
         if (QFileInfo::exists(candidate))
