@@ -3,6 +3,7 @@
 #include "Views/Editor/border/vx_border.h"
 #include "Views/Editor/editor_session.h"
 #include "Widgets/popupMenu/popup_menu.h"
+#include "Widgets/popupMenu/popup_menu_text_entry.h"
 #include "Widgets/toasat.h"
 #include "dialog/dialog_helper.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
@@ -66,33 +67,6 @@ void paintGreyed(QPainter& p, const QRectF& rect, const QString& path, double gr
     p.drawPixmap(rect, greyCopy(path, rect.size().toSize()), QRectF());
     p.setOpacity(before);
 }
-
-// One entry of the slot menu: its text, and an action unless it is greyed.
-class SlotMenuEntry : public QWidget {
-public:
-    SlotMenuEntry(const QString& text, QColor colour, std::function<void()> onTap)
-        : _onTap(std::move(onTap))
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 0, 24, 0);
-        auto* t = new VXText(text);
-        t->setFontSize(VXFonts::font_14);
-        t->setColor(colour);
-        row->addWidget(t);
-        setFixedHeight(48);
-        setMinimumWidth(120);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()) && _onTap)
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
 
 bool isNodeKind(EffectType t) { return t == EffectType::split || t == EffectType::mix; }
 
@@ -511,7 +485,7 @@ void EffectChainWidget::openSlotMenu(const EffectItem& item, const QPoint& globa
             self->_menu->close();
     };
     QList<QWidget*> entries;
-    entries.append(new CustomPopupMenuItem(new SlotMenuEntry(
+    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(
         vxTr(QStringLiteral("Copy")), occupied ? kMenuText : kMenuDisabled,
         occupied ? std::function<void()>([position, closeMenu] {
             closeMenu();
@@ -525,7 +499,7 @@ void EffectChainWidget::openSlotMenu(const EffectItem& item, const QPoint& globa
         if (EffectChainProvider::sharedInstance().paset(slot))
             Toast::showToast(vxTr(QStringLiteral("Paste Success")), ToastMessageType::success);
     };
-    entries.append(new CustomPopupMenuItem(new SlotMenuEntry(
+    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(
         vxTr(QStringLiteral("Paste")), canPaste ? kMenuText : kMenuDisabled,
         canPaste ? std::function<void()>([self, occupied, paste, closeMenu] {
             closeMenu();
@@ -539,7 +513,7 @@ void EffectChainWidget::openSlotMenu(const EffectItem& item, const QPoint& globa
         })
                  : std::function<void()>())));
     const EffectItem target = item;
-    entries.append(new CustomPopupMenuItem(new SlotMenuEntry(
+    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(
         vxTr(QStringLiteral("Delete")), occupied ? kMenuRed : kMenuDisabled,
         occupied ? std::function<void()>([self, target, closeMenu] {
             closeMenu();

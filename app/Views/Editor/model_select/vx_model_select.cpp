@@ -2,6 +2,7 @@
 
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/popupMenu/popup_menu.h"
+#include "Widgets/popupMenu/popup_menu_text_entry.h"
 #include "Widgets/toasat.h"
 #include "Views/Editor/border/vx_border.h"
 #include "dialog/dialog_helper.h"
@@ -227,31 +228,6 @@ private:
     Controller& _c;
 };
 
-class MenuEntry : public QWidget {
-public:
-    MenuEntry(const QString& text, QColor colour, std::function<void()> onTap) : _onTap(std::move(onTap))
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 0, 24, 0);
-        auto* t = new VXText(text);
-        t->setFontSize(VXFonts::font_14);
-        t->setColor(colour);
-        row->addWidget(t);
-        setFixedHeight(48);
-        setMinimumWidth(120);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()) && _onTap)
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
-
 } // namespace
 
 VXModelSelect::VXModelSelect(QWidget* parent)
@@ -418,7 +394,7 @@ void VXModelSelect::openUserIrMenu(int position, const QPoint& globalPosition)
             self->_menu->close();
     };
     QList<QWidget*> entries;
-    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Rename")), kAvailable, [self, n, closeMenu] {
+    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(vxTr(QStringLiteral("Rename")), kAvailable, [self, n, closeMenu] {
         closeMenu();
         if (!self)
             return;
@@ -439,7 +415,7 @@ void VXModelSelect::openUserIrMenu(int position, const QPoint& globalPosition)
             current, vxTr(QStringLiteral("Rename")), self);
     })));
     // "Import IR" joins the menu with the IR import screen.
-    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Delete")), QColor(0xF4, 0x43, 0x36), [self, n, closeMenu] {
+    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(vxTr(QStringLiteral("Delete")), QColor(0xF4, 0x43, 0x36), [self, n, closeMenu] {
         closeMenu();
         if (!self)
             return;
