@@ -1,5 +1,6 @@
 // The runner's window with the real start-up: hidden until the app shows it, fixed-size on the
-// first run, and closing it ends the program's event loop.
+// first run, at the saved size and resizable later, and closing it ends the program's event loop.
+// The offscreen screen is 1920 x 1080 here (offscreen_screen.json), so a saved size can fit it.
 #include "AppRig.h"
 #include "support/TempDir.h"
 
@@ -16,17 +17,36 @@
 
 #include <QApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(RunnerWindow, TheAppShowsTheWindowAndClosingItQuits)
-{
+class RunnerWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
+        Assets::setSupportFolder(QString::fromStdString(dir.file("support")));
+    }
+    void TearDown() override
+    {
+        TcHelper::resetSharedInstance();
+        Assets::setSupportFolder(QString());
+        DrumController::resetSharedInstance();
+        VXAlertWidget::resetSharedInstance();
+        GlobalSoftwareSettings::resetSharedInstance();
+        PreferenceUtils::reset();
+    }
+
     vxtest::TempDir dir;
-    PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
-    Assets::setSupportFolder(QString::fromStdString(dir.file("support")));
+};
+
+TEST_F(RunnerWindow, TheAppShowsTheWindowAndClosingItQuits)
+{
     vxtest::AppRig rig(0);
     {
         MainHostWindow window;
@@ -45,12 +65,30 @@ TEST(RunnerWindow, TheAppShowsTheWindowAndClosingItQuits)
         QTimer::singleShot(10000, [] { QCoreApplication::exit(42); });
         EXPECT_EQ(QApplication::exec(), 0) << "closing the window ends the event loop";
     }
-    TcHelper::resetSharedInstance();
-    Assets::setSupportFolder(QString());
-    DrumController::resetSharedInstance();
-    VXAlertWidget::resetSharedInstance();
-    GlobalSoftwareSettings::resetSharedInstance();
-    PreferenceUtils::reset();
+}
+
+TEST_F(RunnerWindow, ALaterStartOpensAtTheSavedSizeResizableAndInTheSavedLanguage)
+{
+    ASSERT_EQ(QGuiApplication::primaryScreen()->availableGeometry(), QRect(0, 0, 1920, 1080)) << "the test's screen";
+    PreferenceUtils::setDouble(QStringLiteral("window_width"), 1600);
+    PreferenceUtils::setDouble(QStringLiteral("window_height"), 900);
+    PreferenceUtils::setString(QStringLiteral("software_language"), QStringLiteral("en"));
+    PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
+    vxtest::AppRig rig(0);
+    MainHostWindow window;
+    ASSERT_EQ(VXAppMain::start(&window, VXAppStartOptions{QStringLiteral("zh")}), 0);
+    // Prepared hidden at the design size, centred on the screen.
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.size(), QSize(1300, 740));
+    EXPECT_EQ(window.pos(), QPoint((1920 - 1300) / 2, (1080 - 740) / 2));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return window.isVisible(); }, 3000));
+    EXPECT_EQ(window.size(), QSize(1600, 900)) << "then the saved size";
+    EXPECT_EQ(window.minimumSize(), QSize(1300, 740));
+    EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)) << "resizable after the first run";
+    EXPECT_EQ(VXLocalizations::sharedInstance().locale(), QStringLiteral("en_US")) << "the saved English wins";
+    window.resize(900, 500);
+    EXPECT_EQ(window.size(), QSize(1300, 740)) << "never smaller than the minimum";
+    window.close();
 }
 
 } // namespace
