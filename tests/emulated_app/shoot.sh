@@ -23,7 +23,7 @@ for lang in en zh; do
   mkdir -p "$dir"
   run "$lang" "$dir" --steps "sleep 300; shoot not-connected; wait busy; shoot busy; wait main; shoot main;
     update-flags 0 1; shoot main-update-dot; update-flags 0 0; drum; sleep 900; shoot drum-dialog; close;
-    pattern 37; sleep 100; shoot main-pattern; lock internet; wait lock; sleep 200; shoot lock; unlock; quit"
+    pattern 37; sleep 100; shoot main-pattern; drum; sleep 900; shoot drum-dialog-samba; close; lock internet; wait lock; sleep 200; shoot lock; unlock; quit"
   run "$lang" "$dir" --model qx510 --firmware V2.3.0 --steps "wait main; sleep 200; shoot main-qx510; quit"
   run "$lang" "$dir" --model qx640 --firmware V1.2.0 --steps "wait main; sleep 200; shoot main-qx640; quit"
   run "$lang" "$dir" --first-run --steps "wait main; sleep 200; shoot first-run-tips; ok; sleep 100; shoot first-run-after-ok; quit"
