@@ -5,6 +5,10 @@
 
 #include "ui/ui_helpers.h"
 
+#include "Widgets/common/vx_entry_field.h"
+#include "Widgets/eq/eq_slider_widget.h"
+#include "Widgets/slider/vx_slider_track.h"
+
 #include "Views/AppBar/drum_dialog.h"
 #include "Views/AppBar/drum_widget.h"
 #include "Views/AppBar/vx_app_bar.h"
@@ -21,7 +25,6 @@
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSlider>
 #include <QTest>
 
 namespace {
@@ -308,14 +311,27 @@ TEST_F(ShellViewsE2E, DrumPanelAndDialogWriteEachChangeAtOnce)
     EXPECT_EQ(dialog->patternRowText(0), QStringLiteral("1. Metro 1/4"));
     EXPECT_TRUE(dialog->patternRowSelected(0));
 
-    // Tempo 140: two bytes, 8C 00.
-    dialog->bpmSlider()->findChild<QSlider*>()->setValue(140);
+    // Tempo 140, typed into the tempo slider's value: two bytes, 8C 00.
+    QWidget* entry = dialog->bpmSlider()->entry();
+    entry->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(entry, Qt::Key_Delete);
+    QTest::keyClicks(entry, QStringLiteral("140"));
+    QTest::keyClick(entry, Qt::Key_Return);
     ASSERT_TRUE(waitPayload(0xA0003));
     EXPECT_EQ(payloads(0xA0003).back(), (emu::Bytes{0x8C, 0x00}));
     EXPECT_EQ(record.drumData().bpm, 140);
-    dialog->volumeSlider()->findChild<QSlider*>()->setValue(64);
+    EXPECT_EQ(dialog->shownBpm(), 140);
+    // The volume bar pressed three quarters along: the value it shows is written.
+    const double volumeBefore = dialog->shownVolume();
+    QWidget* bar = dialog->volumeSlider()->track();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() * 3 / 4, bar->height() / 2));
     ASSERT_TRUE(waitPayload(0xA0002));
-    EXPECT_EQ(payloads(0xA0002).back(), (emu::Bytes{0x40}));
+    EXPECT_NE(dialog->shownVolume(), volumeBefore);
+    EXPECT_NEAR(dialog->shownVolume(), 75, 5);
+    EXPECT_EQ(payloads(0xA0002).back(), (emu::Bytes{uint8_t(dialog->shownVolume())}));
+    EXPECT_EQ(record.drumData().volume, int64_t(dialog->shownVolume()));
 
     // Sync on: written as 1; the slider shows the patch's tempo; no tempo is written for it.
     const size_t tempoWrites = payloads(0xA0003).size();
@@ -324,6 +340,7 @@ TEST_F(ShellViewsE2E, DrumPanelAndDialogWriteEachChangeAtOnce)
     EXPECT_EQ(payloads(0xA0001).back(), (emu::Bytes{0x01}));
     EXPECT_EQ(VXModelPresetControl::sharedInstance().getBpm(), 96);
     EXPECT_EQ(dialog->shownBpm(), 96);
+    EXPECT_EQ(dialog->bpmSlider()->entry()->text(), QStringLiteral("96"));
     spinFor(200);
     EXPECT_EQ(payloads(0xA0003).size(), tempoWrites);
     EXPECT_EQ(record.drumData().bpm, 140) << "shown only";

@@ -1,6 +1,9 @@
 #include "Views/AppBar/drum_dialog.h"
 
 #include "Views/AppBar/drum_controller.h"
+#include "Views/Global/widgets/global_widges.h"
+#include "Views/Global/widgets/listViewCell.h"
+#include "Widgets/eq/eq_slider_widget.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -14,7 +17,6 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QVariantAnimation>
@@ -59,107 +61,6 @@ private:
     bool _pressed = false;
 };
 
-// A titled value slider, stacked (title above the bar and its value).
-class DrumSlider : public QWidget {
-public:
-    DrumSlider(const QString& title, int min, int max, std::function<void(double)> onChanged)
-        : _onChanged(std::move(onChanged))
-    {
-        auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(0, 0, 0, 0);
-        column->setSpacing(6);
-        auto* head = new QHBoxLayout;
-        auto* name = new VXText(title);
-        name->setFontSize(VXFonts::font_14);
-        name->setColor(Qt::white);
-        _value = new VXText(QString());
-        _value->setFontSize(VXFonts::font_14);
-        _value->setColor(VXColors::appMain());
-        _value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        head->addWidget(name, 1);
-        head->addWidget(_value);
-        column->addLayout(head);
-        _slider = new QSlider(Qt::Horizontal);
-        _slider->setRange(min, max);
-        _slider->setStyleSheet(QStringLiteral("QSlider::groove:horizontal{height:6px;background:#333333;border-radius:3px;}"
-                                              "QSlider::sub-page:horizontal{background:%1;border-radius:3px;}"
-                                              "QSlider::handle:horizontal{width:14px;margin:-5px 0;border-radius:7px;background:#FFFFFF;}")
-                                   .arg(VXColors::appMain().name()));
-        column->addWidget(_slider);
-        QObject::connect(_slider, &QSlider::valueChanged, this, [this](int v) {
-            _value->setText(QString::number(v));
-            if (!_quiet && _onChanged)
-                _onChanged(v);
-        });
-    }
-    void setValue(double v)
-    {
-        if (_slider->isSliderDown())
-            return; // a drag in progress keeps its own value
-        _quiet = true;
-        _slider->setValue(int(std::lround(v)));
-        _value->setText(QString::number(_slider->value()));
-        _quiet = false;
-    }
-    double value() const { return _slider->value(); }
-    QSlider* slider() const { return _slider; }
-
-private:
-    std::function<void(double)> _onChanged;
-    QSlider* _slider;
-    VXText* _value;
-    bool _quiet = false;
-};
-
-// One row of the pattern list: its number and name, marked when it is the current pattern.
-class PatternRow : public QWidget {
-public:
-    PatternRow(QString text, std::function<void()> onTap) : _text(std::move(text)), _onTap(std::move(onTap))
-    {
-        setFixedSize(110, DrumDialog::kRowHeight);
-        setCursor(Qt::PointingHandCursor);
-    }
-    QString text() const { return _text; }
-    bool selected() const { return _selected; }
-    void setSelected(bool on)
-    {
-        if (on != _selected) {
-            _selected = on;
-            update();
-        }
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        if (_selected) {
-            p.setPen(Qt::NoPen);
-            p.setBrush(QColor(0xFF2B2C2Eu));
-            p.drawRoundedRect(QRectF(rect()).adjusted(0, 4, 0, -4), 3, 3);
-            p.fillRect(QRectF(0, 10, 3, height() - 20), VXColors::appMain());
-        }
-        const VXTextFit fit = vxFitText(_text, VXFonts::font(VXFonts::font_14, _selected ? 700 : 400), width() - 16, 1, 12);
-        vxDrawFittedText(p, QRectF(rect()).adjusted(10, 0, -6, 0), fit, Qt::AlignLeft | Qt::AlignVCenter,
-                         _selected ? VXColors::appMain() : QColor(0xFFCCCCCCu));
-    }
-    void mousePressEvent(QMouseEvent* e) override { _pressed = e->button() == Qt::LeftButton; }
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        const bool pressed = _pressed;
-        _pressed = false;
-        if (pressed && rect().contains(e->position().toPoint()) && _onTap)
-            _onTap();
-    }
-
-private:
-    QString _text;
-    std::function<void()> _onTap;
-    bool _selected = false;
-    bool _pressed = false;
-};
-
 VXText* label(const QString& text, double px, int weight = 400)
 {
     auto* t = new VXText(text);
@@ -173,6 +74,25 @@ QWidget* rule(int w, int h)
     auto* r = new VxDivider(kRule);
     r->setFixedSize(w, h);
     return r;
+}
+
+// The kit's stacked slider: the bar above, the title and the typed value below, whole numbers.
+EQSliderWidgetConfig sliderConfig(const QString& title, int min, int max, double value, std::function<void(double)> onChanged)
+{
+    return GlobalWidgets::sliderWidgetConfig(EQSliderAlignment::UpAndDown, DrumDialog::kSliderWidth,
+                                             DrumDialog::kSliderHeight, min, max, 1, value, 0,
+                                             QStringLiteral("ValToStr_000000"), VXColors::appMain(), true,
+                                             std::move(onChanged), kBackground, 10, 0, VXFonts::font_14, title);
+}
+
+ListViewCellConfig rowConfig(const QString& text, bool selected, std::function<void()> onTap)
+{
+    ListViewCellConfig c;
+    c.width = 110;
+    c.text = text;
+    c.selected = selected;
+    c.onTap = std::move(onTap);
+    return c;
 }
 
 } // namespace
@@ -220,11 +140,14 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
         });
     lc->addWidget(_play);
     lc->addSpacing(5);
-    _bpm = new DrumSlider(vxTr(QStringLiteral("BPM")), DrumController::kMinBpm, DrumController::kMaxBpm,
-                          [this](double v) { _drum.setBpm(v); });
+    _bpmConfig = sliderConfig(vxTr(QStringLiteral("BPM")), DrumController::kMinBpm, DrumController::kMaxBpm,
+                              double(_drum.shownBpm()), [this](double v) { _drum.setBpm(v); });
+    _bpm = new EQSliderWidget(_bpmConfig);
     lc->addWidget(_bpm);
     lc->addSpacing(30);
-    _volume = new DrumSlider(vxTr(QStringLiteral("Volume")), 0, 100, [this](double v) { _drum.setVolume(v); });
+    _volumeConfig = sliderConfig(vxTr(QStringLiteral("Volume")), 0, 100, double(_drum.shownVolume()),
+                                 [this](double v) { _drum.setVolume(v); });
+    _volume = new EQSliderWidget(_volumeConfig);
     lc->addWidget(_volume);
     lc->addSpacing(5);
     auto* syncRow = new QHBoxLayout;
@@ -258,10 +181,11 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
     auto* rows = new QWidget;
     rows->setStyleSheet(QStringLiteral("background:transparent;"));
     auto* rc = new QVBoxLayout(rows);
-    rc->setContentsMargins(12, 0, 0, 0);
+    rc->setContentsMargins(0, 0, 0, 0);
     rc->setSpacing(0);
     for (int i = 0; i < names.size(); ++i) {
-        auto* r = new PatternRow(QStringLiteral("%1. %2").arg(i + 1).arg(names[i]), [this, i] { _drum.selectPattern(i); });
+        auto* r = new ListViewCell(rowConfig(QStringLiteral("%1. %2").arg(i + 1).arg(names[i]), false,
+                                             [this, i] { _drum.selectPattern(i); }));
         _rows << r;
         rc->addWidget(r);
     }
@@ -285,25 +209,33 @@ QWidget* DrumDialog::patternRow(int i) const { return i >= 0 && i < _rows.size()
 
 QString DrumDialog::patternRowText(int i) const
 {
-    auto* r = static_cast<PatternRow*>(patternRow(i));
-    return r ? r->text() : QString();
+    return i >= 0 && i < _rows.size() ? _rows[i]->config().text : QString();
 }
 
-bool DrumDialog::patternRowSelected(int i) const
-{
-    auto* r = static_cast<PatternRow*>(patternRow(i));
-    return r && r->selected();
-}
+bool DrumDialog::patternRowSelected(int i) const { return i >= 0 && i < _rows.size() && _rows[i]->config().selected; }
 
-double DrumDialog::shownBpm() const { return static_cast<DrumSlider*>(_bpm)->value(); }
-double DrumDialog::shownVolume() const { return static_cast<DrumSlider*>(_volume)->value(); }
+double DrumDialog::shownBpm() const { return _bpm->value(); }
+double DrumDialog::shownVolume() const { return _volume->value(); }
 
 void DrumDialog::refresh()
 {
-    static_cast<DrumSlider*>(_bpm)->setValue(double(_drum.shownBpm()));
-    static_cast<DrumSlider*>(_volume)->setValue(double(_drum.shownVolume()));
-    for (int i = 0; i < _rows.size(); ++i)
-        static_cast<PatternRow*>(_rows[i])->setSelected(i == _drum.shownPattern());
+    // In place: a drag on a slider keeps going, and a new value waits for its release.
+    const auto follow = [](EQSliderWidget* slider, EQSliderWidgetConfig& config, int64_t shown) {
+        if (slider->value() == double(shown))
+            return;
+        config.value = double(shown);
+        slider->refresh(config);
+    };
+    follow(_bpm, _bpmConfig, _drum.shownBpm());
+    follow(_volume, _volumeConfig, _drum.shownVolume());
+    for (int i = 0; i < _rows.size(); ++i) {
+        const bool selected = i == _drum.shownPattern();
+        if (_rows[i]->config().selected != selected) {
+            ListViewCellConfig c = _rows[i]->config();
+            c.selected = selected;
+            _rows[i]->refresh(c);
+        }
+    }
     _play->update();
     _sync->update();
 }

@@ -3,11 +3,13 @@
 // drum controller; the dialog shows the controller's values and refreshes them in place.
 #pragma once
 
+#include "Widgets/eq/eq_slider_widget.h"
 #include "dialog/vx_AlertWidget.h"
 
 #include <QPointer>
 
 class DrumController;
+class ListViewCell;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -17,14 +19,16 @@ public:
     static constexpr int kRowHeight = 40;
     static constexpr int kScrollDelayMs = 500;
     static constexpr int kScrollMs = 300;
+    static constexpr int kSliderWidth = 184;
+    static constexpr int kSliderHeight = 60;
 
     DrumDialog(const QStringList& names, std::function<void(bool)> onPlayChanged);
 
     static VXAlertStyle style();
 
     QWidget* playButton() const { return _play; }
-    QWidget* bpmSlider() const { return _bpm; }
-    QWidget* volumeSlider() const { return _volume; }
+    EQSliderWidget* bpmSlider() const { return _bpm; }
+    EQSliderWidget* volumeSlider() const { return _volume; }
     QWidget* syncSwitch() const { return _sync; }
     QScrollArea* patternList() const { return _list; }
     // The row widget of pattern i (its label "i + 1. name").
@@ -46,10 +50,12 @@ private:
     DrumController& _drum;
     std::function<void(bool)> _onPlayChanged;
     QWidget* _play = nullptr;
-    QWidget* _bpm = nullptr;
-    QWidget* _volume = nullptr;
+    EQSliderWidgetConfig _bpmConfig;
+    EQSliderWidgetConfig _volumeConfig;
+    EQSliderWidget* _bpm = nullptr;
+    EQSliderWidget* _volume = nullptr;
     QWidget* _sync = nullptr;
     QScrollArea* _list = nullptr;
-    QList<QWidget*> _rows;
+    QList<ListViewCell*> _rows;
     QVariantAnimation* _scroll = nullptr;
 };
