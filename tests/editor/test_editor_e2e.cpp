@@ -370,6 +370,9 @@ TEST_F(EditorEndToEnd, ASceneOtherThanZeroClosesPopupsButNotDialogs)
     bar->openSaveMenu();
     ASSERT_TRUE(bar->saveMenu() && bar->saveMenu()->isOpen());
     click(page->sceneList(), page->sceneList()->buttonRect(0).center()); // scene 0: the menu's layer takes the tap
+    // The tap also writes scene 0; its echo must be in before the processor reports scene 2, or it
+    // may arrive last and put scene 0 back.
+    roundTrip();
     bar->saveMenu()->close();
     bar->openSaveMenu();
     auto prompt = DialogHelper::textPromptDialog({}, QStringLiteral("text"), QStringLiteral("title"), {}, page);
