@@ -29,6 +29,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTest>
 
@@ -44,8 +45,9 @@ using vxtest::floatLE;
 using vxtest::hex;
 using vxtest::withText;
 
-// The patch the processor holds: slot k the first model of category k, slot 3 "Clean Boost".
-Bytes fixturePatch()
+// The patch the processor holds: slot k the first model of category k, slot 3 the given model
+// ("Clean Boost" unless told otherwise).
+Bytes fixturePatch(int slot3Category = 0, int64_t slot3Model = kCleanBoost)
 {
     VXModelPreset p;
     p.init();
@@ -57,8 +59,8 @@ Bytes fixturePatch()
         p.slot.alg[k] = int(vxtest::firstModelOf(k));
         p.scene.effectSlotState[k] = 1;
     }
-    p.slot.mod[3] = 0;
-    p.slot.alg[3] = int(kCleanBoost);
+    p.slot.mod[3] = slot3Category;
+    p.slot.alg[3] = int(slot3Model);
     p.scene.empty[0] = 1;
     p.scene.patchVol[0] = 50;
     p.scene.patchTempo[0] = 120;
@@ -363,6 +365,58 @@ TEST_F(EditorEndToEnd, AParameterReportDuringADragKeepsTheKnobAndTheDragGoesOn)
 } // namespace
 
 namespace {
+
+// An amp whose parameter 7 ("Master Trim", -20..20 in steps of 0.5) sits in slot 3: a drag of the
+// knob face reaches the processor as [slot int16][id int16][float], and so does a wheel notch.
+class KnobDragEndToEnd : public EditorEndToEndTest {
+protected:
+    static constexpr int64_t kBasaltLead = 0x7000008; // AMP (category 4)
+
+    KnobDragEndToEnd() : EditorEndToEndTest(kPatch, kRoundTrip) {}
+    emu::Bytes processorPatch() const override { return fixturePatch(4, kBasaltLead); }
+};
+
+TEST_F(KnobDragEndToEnd, AWheeledAndADraggedKnobWriteSlotIdAndValue)
+{
+    click(page->chainView(), page->chainView()->slotRect(3).center());
+    ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(kSlotTimeRead) >= 2; }, kWaitMs));
+    roundTrip();
+    VXknobCircle* knob = nullptr;
+    for (const auto& w : page->knobView()->controls())
+        if (w && w->control().id == 7)
+            knob = dynamic_cast<VXknobCircle*>(w->inner());
+    ASSERT_NE(knob, nullptr);
+    ASSERT_EQ(knob->value(), 0);
+    ASSERT_EQ(knob->config().step, 0.5);
+
+    QPointer<VXknobCircle> kept(knob);
+    QWidget* face = knob->face();
+    const QPointF at(face->width() / 2.0, face->height() / 2.0);
+
+    // A wheel notch moves one step.
+    size_t from = proc->received().size();
+    QWheelEvent notch(at, face->mapToGlobal(at), QPoint(), QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                      false);
+    QApplication::sendEvent(face, &notch);
+    vxtest::drainPosted();
+    expectPackets("wheel", from, {{0x1040003, 18, hex("03 00 07 00 00 00 00 3F")}}, kSlotTimeRead);
+    ASSERT_TRUE(kept); // refreshed in place
+    EXPECT_DOUBLE_EQ(knob->value(), 0.5);
+
+    // A drag: 1 % of the 40-wide range per pixel, so 2 px up adds 0.8.
+    face = knob->face();
+    from = proc->received().size();
+    QTest::mousePress(face, Qt::LeftButton, {}, at.toPoint());
+    QMouseEvent move(QEvent::MouseMove, at + QPointF(0, -2), face->mapToGlobal(at + QPointF(0, -2)), Qt::NoButton,
+                     Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(face, &move);
+    QTest::mouseRelease(face, Qt::LeftButton, {}, (at + QPointF(0, -2)).toPoint());
+    vxtest::drainPosted();
+    expectPackets("drag", from, {{0x1040003, 18, hex("03 00 07 00 66 66 A6 3F")}}, kSlotTimeRead);
+    ASSERT_TRUE(kept);
+    EXPECT_NEAR(knob->value(), 1.3, 1e-6); // the patch stores a float
+    EXPECT_EQ(knob->entry()->text(), knob->valueText(1.3));
+}
 
 TEST_F(EditorEndToEnd, ASceneOtherThanZeroClosesPopupsButNotDialogs)
 {
