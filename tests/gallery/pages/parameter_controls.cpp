@@ -97,6 +97,8 @@ std::shared_ptr<VXModel> findModel(const QString& category, const QString& name)
 // One model's knob panel as the factory builds it (no current patch: default values).
 void panel(GalleryStage& stage, const QString& category, const QString& name)
 {
+    // Pages shown before may have left a current patch (all zeros): the panels show the defaults.
+    VXModelPresetControl::sharedInstance().setCurretPreset(nullptr);
     if (!loadCatalogue()) {
         stage.log(QStringLiteral("catalogue not found"));
         return;
@@ -187,8 +189,9 @@ VX_GALLERY_PAGE(p2_sliders, "Sliders, switches and band sliders")
 
     SliderWidgetConfig s;
     s.label = vxTr(QStringLiteral("Volume"));
-    s.labelWidth = 120;
-    s.sliderWidth = 260;
+    // The entry box sits 2 % of the screen after the slider and is 8 % wide: keep it in the cell.
+    s.labelWidth = 100;
+    s.sliderWidth = 170;
     s.min = -61;
     s.max = 20;
     s.value = -61;
@@ -254,13 +257,27 @@ VX_GALLERY_PAGE(p3_dropdown, "Drop-down with its list open")
     stage.afterShow([single] { single->openMenu(); });
 }
 
+VX_GALLERY_PAGE(p3b_dropdown_multi, "Drop-down with several choices, its list open")
+{
+    stage.setColumns(3, 410);
+    auto multi = DropdownSearch<QString>::multiSelection(
+        {vxTr(QStringLiteral("Rock")), vxTr(QStringLiteral("Blues")), vxTr(QStringLiteral("Metal")), vxTr(QStringLiteral("Jazz")),
+         vxTr(QStringLiteral("Funk")), vxTr(QStringLiteral("Pop"))},
+        [&stage](const QStringList& v) { stage.log(QStringLiteral("styles ") + v.join(QLatin1Char(','))); },
+        {vxTr(QStringLiteral("Rock")), vxTr(QStringLiteral("Jazz"))});
+    auto* many = new DropdownSearch<QString>(multi);
+    many->setFixedSize(300, 40);
+    stage.add(QStringLiteral("multi selection (open; at most 3, \"Sure\" reports)"), many);
+    stage.afterShow([many] { many->openMenu(); });
+}
+
 VX_GALLERY_PAGE(p4_menus, "Anchored popup menu and context menu")
 {
     stage.setColumns(3, 410);
     auto* anchor = new VXText(QStringLiteral("anchor ▾"));
     anchor->setFixedSize(120, 30);
     stage.add(QStringLiteral("customShowMenu under the anchor"), anchor);
-    auto* area = new ContextMenuArea(new VXText(vxTr(QStringLiteral("Right-click here"))), [](ContextMenu&) {
+    auto* area = new ContextMenuArea(new VXText(QStringLiteral("right-click here")), [](ContextMenu&) {
         QList<QWidget*> entries;
         for (const char* t : {"Copy", "Paste", "Rename", "Delete"}) {
             auto* e = new VXText(vxTr(QString::fromLatin1(t)));
@@ -304,10 +321,11 @@ VX_GALLERY_PAGE(p5_rows, "Settings rows")
                            logInt(QStringLiteral("downbox"))));
     stage.add(QStringLiteral("getDownbox without texts"), g.getDownbox(vxTr(QStringLiteral("Input")), 200, {}, 0, logInt(QStringLiteral("empty"))));
     stage.add(QStringLiteral("getColorWidget at 0xFF4F78FF"),
-              g.getColorWidget(vxTr(QStringLiteral("Theme Color")), 0xFF4F78FF,
+              g.getColorWidget(vxTr(QStringLiteral("Color")), 0xFF4F78FF,
                                [&stage](int64_t c) { stage.log(QStringLiteral("colour %1").arg(c, 0, 16)); }));
     stage.add(QStringLiteral("getTextImageButWidget at 1"),
-              g.getTextImageButWidget(vxTr(QStringLiteral("Auto Save")), vxTr(QStringLiteral("Save the patch when you switch")), 1,
+              g.getTextImageButWidget(vxTr(QStringLiteral("Auto Cab Match")),
+                                      vxTr(QStringLiteral("Automatically match a cab when switching amps")), 1,
                                       logInt(QStringLiteral("switch"))));
     stage.add(QStringLiteral("getParameSlider"),
               g.getParameSlider(100, 0, [&stage](double v) { stage.log(QStringLiteral("param %1").arg(v)); },
@@ -327,15 +345,54 @@ VX_GALLERY_PAGE(p5_rows, "Settings rows")
     a.onTap = stage.logger(QStringLiteral("cell 1"));
     cl->addWidget(new ListViewCell(a));
     ListViewCellConfig b;
-    b.text = vxTr(QStringLiteral("Firmware"));
+    b.text = vxTr(QStringLiteral("Firmware Update"));
     b.badge = true;
     b.onTap = stage.logger(QStringLiteral("cell 2"));
     cl->addWidget(new ListViewCell(b));
     cells->setFixedWidth(600);
     stage.add(QStringLiteral("ListViewCell selected / with badge"), cells);
     stage.add(QStringLiteral("getTextButWidget"),
-              g.getTextButWidget(0, vxTr(QStringLiteral("Factory Reset")), vxTr(QStringLiteral("Reset")),
-                                 [&stage](bool) { stage.log(QStringLiteral("reset")); }));
+              g.getTextButWidget(0, vxTr(QStringLiteral("Export Syslog")), vxTr(QStringLiteral("Export")),
+                                 [&stage](bool) { stage.log(QStringLiteral("export")); }));
+}
+
+VX_GALLERY_PAGE(p5b_rows_more, "Settings rows: value map, picture choice, line, button rows")
+{
+    stage.setColumns(2, 620);
+    auto& g = GlobalWidgets::sharedInstance();
+    const QStringList strip{vxTr(QStringLiteral("RGBNormal")), vxTr(QStringLiteral("Intensity")), vxTr(QStringLiteral("OFF"))};
+    QMap<QString, int> values;
+    for (int i = 0; i < strip.size(); ++i)
+        values.insert(strip[i], i);
+    stage.add(QStringLiteral("getDownboxMap at the second text"),
+              g.getDownboxMap(vxTr(QStringLiteral("LED Strip")), 150, 200, strip, values, strip[1],
+                              [&stage](int v) { stage.log(QStringLiteral("map -> %1").arg(v)); }));
+    stage.add(QStringLiteral("getLine"), g.getLine());
+    auto* choices = new QWidget;
+    auto* cl = new QHBoxLayout(choices);
+    cl->setContentsMargins(0, 0, 0, 0);
+    cl->addWidget(g.getselectImageMode(QStringLiteral("assets/image/EffectIcons/AMP/Velvet_Verb_HQ.png"), vxTr(QStringLiteral("Mode 1")),
+                                       [&stage](int v) { stage.log(QStringLiteral("mode %1").arg(v)); }, 0, 0));
+    cl->addWidget(g.getselectImageMode(QStringLiteral("assets/image/EffectIcons/DLY/Tape_Echo.png"), vxTr(QStringLiteral("Mode 2")),
+                                       [&stage](int v) { stage.log(QStringLiteral("mode %1").arg(v)); }, 0, 1));
+    cl->addStretch(1);
+    choices->setFixedWidth(600);
+    stage.add(QStringLiteral("getselectImageMode (the first chosen)"), choices);
+    stage.add(QStringLiteral("getRichTextButWidget"),
+              g.getRichTextButWidget(vxTr(QStringLiteral("Firmware Version: ")), QStringLiteral("V1.3.5"), vxTr(QStringLiteral("Update")),
+                                     [&stage](bool) { stage.log(QStringLiteral("update")); }));
+    stage.add(QStringLiteral("getTextButWidget"),
+              g.getTextButWidget(0, vxTr(QStringLiteral("Using Help")), vxTr(QStringLiteral("Online Manual")),
+                                 [&stage](bool) { stage.log(QStringLiteral("manual")); }));
+}
+
+VX_GALLERY_PAGE(p5c_progress_alert, "Settings rows: the progress alert")
+{
+    auto progress = std::make_shared<VXProgressPercent>(42.0);
+    stage.opener(QStringLiteral("open getProgressAlert at 42 %"), [&stage, progress] {
+        GlobalWidgets::sharedInstance().getProgressAlert(stage.window(), vxTr(QStringLiteral("Firmware Update")),
+                                                         vxTr(QStringLiteral("The latest firmware is being updated.")), progress);
+    });
 }
 
 VX_GALLERY_PAGE(p6_text_inputs, "Search bar and tags")
@@ -343,8 +400,7 @@ VX_GALLERY_PAGE(p6_text_inputs, "Search bar and tags")
     stage.setColumns(2, 620);
     stage.add(QStringLiteral("SearchBarWidget"),
               new SearchBarWidget([&stage](const QString& t) { stage.log(QStringLiteral("search ") + t); }, [] {}));
-    auto* tags = new VXTextFieldTags([](const QString&) { return std::optional<QString>(); },
-                                     vxTr(QStringLiteral("Enter tags")));
+    auto* tags = new VXTextFieldTags([](const QString&) { return std::optional<QString>(); }, vxTr(QStringLiteral("Tags")));
     tags->setFixedWidth(420);
     tags->controller()->onSubmitted(QStringLiteral("rock"));
     tags->controller()->onSubmitted(QStringLiteral("blues"));
