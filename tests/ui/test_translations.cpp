@@ -223,32 +223,35 @@ TEST_F(Translations, UnreadableTableFilesAreReported)
     EXPECT_FALSE(error.isEmpty());
 }
 
-// Every literal the app code passes to vxTr is a key of a table, so no text falls through to the
-// English wording in Chinese by a typing error.
+// Every literal the app code (and the gallery, whose Chinese shots are looked at) passes to vxTr is
+// a key of a table, so no text falls through to the English wording in Chinese by a typing error.
 TEST_F(Translations, EveryTranslatedLiteralInAppCodeIsAKey)
 {
-    const QString appDir = qEnvironmentVariable("VX_SOURCE_DIR") + QStringLiteral("/app");
-    ASSERT_TRUE(QFile::exists(appDir)) << qPrintable(appDir);
+    const QString root = qEnvironmentVariable("VX_SOURCE_DIR");
+    const QStringList dirs{root + QStringLiteral("/app"), root + QStringLiteral("/tests/gallery")};
     QSet<QString> keys;
     for (const auto& table : VXLocalizations::sharedInstance().keys())
         for (auto it = table.begin(); it != table.end(); ++it)
             keys.insert(it.key());
     static const QRegularExpression call(QStringLiteral(
         R"(vxTr\(\s*(?:QStringLiteral|QLatin1String|QString::fromUtf8|QString::fromLatin1)?\(?\s*u?"((?:[^"\\]|\\.)*)\")"));
-    int literals = 0;
-    QDirIterator it(appDir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString source = QString::fromUtf8(f.readAll());
-        for (auto m = call.globalMatch(source); m.hasNext();) {
-            QString key = m.next().captured(1);
-            key.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""))
-                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-            ++literals;
-            EXPECT_TRUE(keys.contains(key)) << qPrintable(path) << ": \"" << qPrintable(key) << '"';
+    for (const QString& dir : dirs) {
+        ASSERT_TRUE(QFile::exists(dir)) << qPrintable(dir);
+        int literals = 0;
+        QDirIterator it(dir, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            const QString source = QString::fromUtf8(f.readAll());
+            for (auto m = call.globalMatch(source); m.hasNext();) {
+                QString key = m.next().captured(1);
+                key.replace(QStringLiteral("\\n"), QStringLiteral("\n")).replace(QStringLiteral("\\\""), QStringLiteral("\""))
+                    .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+                ++literals;
+                EXPECT_TRUE(keys.contains(key)) << qPrintable(path) << ": \"" << qPrintable(key) << '"';
+            }
         }
+        EXPECT_GT(literals, 0) << qPrintable(dir);
     }
-    EXPECT_GT(literals, 0);
 }
