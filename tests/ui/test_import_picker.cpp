@@ -194,6 +194,21 @@ TEST_F(Picker, CancelRunsTheOptionalCallbackOnceTheCloseIconNever)
     EXPECT_TRUE(reports.isEmpty());
 }
 
+TEST_F(Picker, CancelClosesThePickerNotTheHintToastAboveIt)
+{
+    QList<QList<int>> reports;
+    int cancels = 0;
+    auto* v = open({}, 1, &reports, &cancels);
+    tapRowBox(v, 2);
+    tapRowBox(v, 5); // one file: the hint toast opens above the picker
+    ASSERT_TRUE(Toast::current() && Toast::current()->isOpen());
+    const VXOverlayRef toast = Toast::current();
+    tap(v->cancelButton());
+    EXPECT_FALSE(handle->isOpen());
+    EXPECT_TRUE(toast->isOpen());
+    EXPECT_EQ(cancels, 1);
+}
+
 TEST_F(Picker, WithoutAPatchListThereAreNoRows)
 {
     control().setPresetList({});
