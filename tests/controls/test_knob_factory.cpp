@@ -10,8 +10,15 @@
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
 #include "Widgets/slider/slider_widget.h"
 #include "Widgets/slider/switch_button.h"
+#include "model/VXCompatible.h"
+#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "model/VXModelManager/VXModel.h"
 #include "res/colors.h"
 #include "vx_components_package/vx_size.h"
+
+#include <QFile>
+
+#include <set>
 
 namespace {
 
@@ -185,6 +192,112 @@ TEST_F(Factory, RefreshingAListKeepsTheWidgetsOfTheSameParameters)
     EXPECT_NE(widgets[0], before[0]);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(panel->findChildren<VXKnobControlWidget*>().size(), 1);
+}
+
+
+// Every control of every model in the shipped v1.0.7 catalogue gets its widget, shows its default in
+// range, lets both ends be typed, and answers a wheel notch through its change callback.
+class ShippedCatalogue : public ControlWindowTest {
+protected:
+    void SetUp() override
+    {
+        ControlWindowTest::SetUp();
+        host = std::make_unique<VXOverlayHost>(window.get());
+        VXOverlayHost::setCurrent(host.get());
+        VXSize::setScreenSize(QSizeF(1300, 740));
+        QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
+        ASSERT_TRUE(center().loadCatalogueText(file.readAll(), everythingRules()).ok);
+    }
+    void TearDown() override
+    {
+        host.reset();
+        ControlWindowTest::TearDown();
+    }
+    std::unique_ptr<VXOverlayHost> host;
+};
+
+TEST_F(ShippedCatalogue, EveryControlOfEveryModelWorks)
+{
+    std::set<VXKnobControl::Kind> kinds;
+    int models = 0;
+    int controls = 0;
+    for (const auto& category : center().categories()) {
+        for (const auto& model : category->models) {
+            ++models;
+            for (VXKnobControl c : model->getKnobWidgets(0)) {
+                SCOPED_TRACE(qPrintable(category->name + QStringLiteral(" / ") + model->name + QStringLiteral(" / ") + c.name));
+                ++controls;
+                kinds.insert(c.kind);
+                std::vector<double> reports;
+                c.changeValue = [&](double v) { reports.push_back(v); };
+                auto* w = place(new VXKnobControlWidget(c));
+                ASSERT_EQ(w->kind(), c.kind);
+                switch (c.kind) {
+                case VXKnobControl::Kind::rotaryKnob: {
+                    auto* knob = dynamic_cast<VXknobCircle*>(w->inner());
+                    ASSERT_NE(knob, nullptr);
+                    EXPECT_GE(knob->value(), c.displayMin);
+                    EXPECT_LE(knob->value(), c.displayMax);
+                    EXPECT_EQ(knob->entry()->text(), knob->valueText(knob->value()));
+                    EXPECT_GE(knob->entry()->limit(), VXKnobValueFormat::shortestText(c.displayMin).size());
+                    EXPECT_GE(knob->entry()->limit(), VXKnobValueFormat::shortestText(c.displayMax).size());
+                    const double before = knob->value();
+                    wheelUp(knob->face());
+                    if (before < c.displayMax) {
+                        ASSERT_EQ(reports.size(), 1u);
+                        EXPECT_GT(reports[0], before);
+                        EXPECT_LE(reports[0], c.displayMax);
+                    } else {
+                        EXPECT_TRUE(reports.empty());
+                    }
+                    break;
+                }
+                case VXKnobControl::Kind::dropDown: {
+                    auto* field = dynamic_cast<DropdownSearch<QString>*>(w->inner());
+                    ASSERT_NE(field, nullptr);
+                    EXPECT_EQ(field->itemCount(), c.items.size());
+                    EXPECT_GT(field->itemCount(), 0);
+                    EXPECT_FALSE(field->fieldText().isEmpty());
+                    EXPECT_EQ(field->fieldText(), c.selectedText);
+                    break;
+                }
+                case VXKnobControl::Kind::switchButton: {
+                    auto* sw = dynamic_cast<SwitchButton*>(w->inner());
+                    ASSERT_NE(sw, nullptr);
+                    EXPECT_EQ(sw->value(), c.switchOn);
+                    break;
+                }
+                case VXKnobControl::Kind::eqBandSlider: {
+                    auto* band = dynamic_cast<VxEQSlider*>(w->inner());
+                    ASSERT_NE(band, nullptr);
+                    w->resize(VxEQSlider::kWidth, 300);
+                    EXPECT_GE(band->value(), c.displayMin);
+                    EXPECT_LE(band->value(), c.displayMax);
+                    const double before = band->value();
+                    wheelUp(band);
+                    if (before < c.displayMax) {
+                        EXPECT_EQ(reports, (std::vector<double>{before + 1}));
+                    } else {
+                        EXPECT_TRUE(reports.empty());
+                    }
+                    break;
+                }
+                case VXKnobControl::Kind::slider: {
+                    auto* slider = dynamic_cast<SliderWidget*>(w->inner());
+                    ASSERT_NE(slider, nullptr);
+                    EXPECT_GE(slider->value(), c.sliderMin);
+                    EXPECT_LE(slider->value(), c.sliderMax);
+                    break;
+                }
+                }
+                delete w;
+            }
+        }
+    }
+    EXPECT_GT(models, 100);
+    EXPECT_GT(controls, 1000);
+    EXPECT_EQ(kinds.size(), 5u); // every kind, the slider row too (the volume model's)
 }
 
 } // namespace
