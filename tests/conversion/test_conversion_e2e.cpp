@@ -131,4 +131,59 @@ TEST(ConversionEndToEnd, UnpluggingDuringAJobEndsItInTheApp)
     ASSERT_TRUE(WorkerStandIns::waitIdle());
 }
 
+// The conversions the library cannot start: with no processor the app does not call it, and
+// while the library still runs a job the app gave up on (here after an unplug) it refuses the
+// new one. Each ends at once, counted as done; the old job's end changes nothing in the app, and
+// once it is over the next conversion delivers its capture.
+TEST(ConversionEndToEnd, AConversionTheLibraryCannotStartEndsAtOnce)
+{
+    ConversionRig rig;
+    WorkerStandIns worker(false);
+    ConversionRig::helper().setFileNum(4);
+    std::vector<NamConvertResult> ended;
+    auto start = [&] {
+        ConversionRig::helper().convertNamToClo(rig.model(), [&](const NamConvertResult& r) { ended.push_back(r); });
+    };
+
+    // No processor: ended before convertNamToClo returns, the library untouched.
+    start();
+    ASSERT_EQ(ended.size(), 1u);
+    EXPECT_TRUE(ended[0].bytes.empty());
+    EXPECT_FALSE(NamConvertThread::instance().isBusy());
+
+    // A job the app abandons when the processor goes away keeps the library's worker busy.
+    worker.estimator->hold();
+    ASSERT_TRUE(rig.link.connect());
+    start();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return !worker.estimator->seen().empty(); }, 20000));
+    rig.proc.unplug();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return ended.size() == 2; }, 5000));
+    EXPECT_TRUE(ended[1].bytes.empty());
+
+    // Plugged in again while that job still runs: the library refuses, the app ends it at once.
+    rig.proc.plug();
+    ASSERT_TRUE(rig.link.connect(2));
+    ASSERT_TRUE(NamConvertThread::instance().isBusy());
+    start();
+    ASSERT_EQ(ended.size(), 3u);
+    EXPECT_TRUE(ended[2].bytes.empty());
+    EXPECT_EQ(ConversionRig::helper().doneCount(), 3);
+    EXPECT_EQ(rig.dialogsClosed, 0);
+
+    // The abandoned job ends; nothing of it reaches a conversion, and its memory is let go.
+    worker.estimator->release();
+    ASSERT_TRUE(WorkerStandIns::waitIdle());
+    vxtest::spinFor(50);
+    EXPECT_EQ(ended.size(), 3u);
+    EXPECT_EQ(ConversionRig::helper().doneCount(), 3);
+
+    // The worker is free again: the last file of the batch becomes a capture and the dialog closes.
+    const auto last = rig.convert(rig.model());
+    ASSERT_TRUE(last.has_value());
+    EXPECT_EQ(last->bytes, knownCapture());
+    EXPECT_EQ(rig.dialogsOpened, 1);
+    EXPECT_EQ(rig.dialogsClosed, 1);
+    EXPECT_EQ(ConversionRig::helper().keptAllocationCount(), 0u);
+}
+
 } // namespace
