@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -84,6 +85,36 @@ TEST(Job, MemoryModeRecordsInOrderAndTheCaptureFillsOnlyItsBytes)
     const auto in = ramp(2500);
     for (size_t i = 0; i < 2500; i += 97)
         EXPECT_NEAR(wav.samples[0][i], 0.31f * 2.0f * in[i], 1.5 / 32768) << i;
+}
+
+// A model file of the usual full size, rendered by the job in its blocks of 1024 with a padded
+// last block, is what the plain double-precision reference makes of the whole signal at once.
+TEST(Job, AFullSizeWaveNetFileRendersAsTheReferenceDoes)
+{
+    WorkerStandIns w;
+    Files f(2500);
+    const auto spec = namtest::standardWaveNet();
+    auto weights = namtest::randomWeights(namtest::waveNetWeights(spec), 21, 0.2f);
+    weights.back() = 0.5f; // head scale
+    namtest::writeText(f.model, namtest::waveNetJson(spec, weights).dump());
+    Buffer b;
+    ASSERT_EQ(convert(f, b), 8840);
+    ASSERT_TRUE(w.recorder.waitForEnds());
+    ASSERT_TRUE(WorkerStandIns::waitIdle());
+    EXPECT_EQ(w.recorder.all(), records(kDevice, { { 2, 0, 2 }, { 2, 1, 2 }, { 2, 2, 2 }, { 2, -1, -1 }, { 3, 0, 0 } }));
+
+    const auto signal = vxtest::readWav(f.signal); // the 24-bit samples the job read
+    const auto wav = vxtest::readWav(f.output);
+    ASSERT_EQ(wav.length(), 2500u);
+    const auto reference = namtest::referenceWaveNet(spec, weights, signal.samples[0], 4092);
+    double worst = 0, energy = 0;
+    for (size_t i = 0; i < 2500; ++i) {
+        const double expected = std::clamp(0.31 * reference[i], -1.0, 1.0);
+        worst = std::max(worst, std::fabs(double(wav.samples[0][i]) - expected));
+        energy += expected * expected;
+    }
+    EXPECT_LE(worst, 1.5 / 32768) << "one step of 16 bits, and the engine's own error";
+    EXPECT_GT(std::sqrt(energy / 2500), 0.01) << "the model must do something for the comparison to mean anything";
 }
 
 TEST(Job, WholeBlocksCountFromZero)
