@@ -223,9 +223,12 @@ void TcHelper::onProcess(int64_t source, int64_t phase, int64_t done, int64_t to
     if (!_pending || !_pending->started)
         return;
     if (phase == 2) {
-        if (done == -1 && total == -1)
-            updateTotalProgress(1.0); // the capture is in the buffer: this file counts whole
-        else if (total > 0)
+        if (done == -1 && total == -1) {
+            // The capture is in the buffer: this file counts whole. The worker stores its outcome
+            // before it posts this record, so one that finds our word untouched is an earlier job's.
+            if (_pending->memory->outcome() != kUnset)
+                updateTotalProgress(1.0);
+        } else if (total > 0)
             updateTotalProgress(static_cast<double>(done) / static_cast<double>(total));
         return;
     }

@@ -297,7 +297,11 @@ TEST_F(TcHelperTest, RecordsThatAreNotThisConversionsAreIgnored)
     EXPECT_EQ(helper().progressTitle(), "");
 
     start();
-    // An end record while our length word is untouched: a late one of an earlier job.
+    // A capture-ready or end record while our length word is untouched: a late one of an earlier
+    // job. It neither counts this file whole nor ends it.
+    record(2, -1, -1);
+    EXPECT_EQ(helper().progressTitle(), "");
+    EXPECT_EQ(helper().totalProgress(), 0.0);
     record(3, 0, 0);
     record(-1, 0, 0);
     EXPECT_FALSE(results[0].has_value());
