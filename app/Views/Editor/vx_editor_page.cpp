@@ -47,7 +47,7 @@ protected:
 
 class LineRule : public QWidget {
 public:
-    explicit LineRule(Qt::Orientation o) : _o(o)
+    explicit LineRule(Qt::Orientation o)
     {
         if (o == Qt::Horizontal)
             setFixedHeight(2);
@@ -61,9 +61,6 @@ protected:
         QPainter p(this);
         p.fillRect(rect(), kFrameColour);
     }
-
-private:
-    Qt::Orientation _o;
 };
 
 } // namespace

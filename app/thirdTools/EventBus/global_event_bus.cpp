@@ -138,12 +138,14 @@ void EventBus::drain()
                 continue;
             if (!record->matches(*pending.event))
                 continue;
+            // The event's type, named in the warning when a handler throws.
+            const auto& event = *pending.event;
             try {
                 record->deliver(*pending.event);
             } catch (const std::exception& e) {
-                qWarning("GlobalEventBus: a handler of %s threw: %s", typeid(*pending.event).name(), e.what());
+                qWarning("GlobalEventBus: a handler of %s threw: %s", typeid(event).name(), e.what());
             } catch (...) {
-                qWarning("GlobalEventBus: a handler of %s threw", typeid(*pending.event).name());
+                qWarning("GlobalEventBus: a handler of %s threw", typeid(event).name());
             }
         }
     }
