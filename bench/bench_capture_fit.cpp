@@ -5,6 +5,7 @@
 // medians; the app gives a conversion 61 s.
 #include "dsp/CaptureFitSupport.h"
 #include "nam/NamTestModels.h"
+#include "support/BesideProgram.h"
 #include "support/TempDir.h"
 #include "capture/CaptureEstimator.h"
 #include "capture/NamRendering.h"
@@ -43,7 +44,7 @@ void BM_ConversionStandardWaveNet48k(benchmark::State& state)
     namtest::writeText(model, namtest::waveNetJson(namtest::standardWaveNet(), w).dump());
     const std::string output = dir.file("outputFile.wav");
     for (auto _ : state) {
-        const NamRendering rendering = getNamOutput(model, VX_CAPTURE_SIGNAL_WAV, output, {});
+        const NamRendering rendering = getNamOutput(model, vxtest::besideProgram(VX_CAPTURE_SIGNAL_WAV_FROM_BIN), output, {});
         CaptureEstimateJob job;
         job.rate = static_cast<float>(rendering.rate);
         job.inputSignalPath = rendering.signalPath;

@@ -10,8 +10,10 @@
 #     is); without them the compiler calls are exactly those of a plain ccache launcher, so what
 #     such builds cached still hits;
 #   - the cache lives outside the checkout (ccache's own folder, or CCACHE_DIR if it is set when a
-#     build folder is first configured), big enough for the ordinary, sanitizer and fuzzing builds
+#     build folder is first configured), big enough for the ordinary and sanitizer (fuzzing) builds
 #     together;
+#   - the compilers see a fixed build date (SOURCE_DATE_EPOCH), so a unit that uses __DATE__ or
+#     __TIME__ hits too;
 #   - each build folder logs its own lookups (ccache-stats.log, read by .ci/run for the hit rate).
 option(VX_CCACHE "Compile through ccache when it is installed" ON)
 find_program(VX_CCACHE_PROGRAM ccache)
@@ -49,6 +51,9 @@ if(VX_CCACHE AND VX_CCACHE_PROGRAM AND VX_ENV_PROGRAM)
     "CCACHE_MAXSIZE=${VX_CCACHE_MAXSIZE}"
     "CCACHE_BASEDIR=${PROJECT_SOURCE_DIR}"
     CCACHE_NOHASHDIR=1
+    # JUCE's core stamps __DATE__ and __TIME__ into the library; with a fixed date the unit is the
+    # same in every build instead of missing the cache each time.
+    SOURCE_DATE_EPOCH=1700000000
     ${_vx_ccache_pch}
     "CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log"
     ${VX_CCACHE_PROGRAM})

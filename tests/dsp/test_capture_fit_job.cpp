@@ -6,6 +6,7 @@
 #include "capture/CaptureEstimator.h"
 #include "capture/CaptureRecord.h"
 #include "conversion/ConversionFixture.h"
+#include "support/BesideProgram.h"
 #include "capture/nam/NamDsp.h"
 
 #include <gtest/gtest.h>
@@ -72,7 +73,7 @@ Conversion convert(const std::string& modelText)
     std::vector<uint8_t> buffer(50000, 0);
     alignas(8) uint64_t length = 0;
     const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(startNamConvertToMemory(kDevice, VX_CAPTURE_SIGNAL_WAV, dir.file("outputFile.wav").c_str(), model.c_str(),
+    EXPECT_EQ(startNamConvertToMemory(kDevice, vxtest::besideProgram(VX_CAPTURE_SIGNAL_WAV_FROM_BIN).c_str(), dir.file("outputFile.wav").c_str(), model.c_str(),
                   buffer.data(), &length),
         8840);
     EXPECT_TRUE(recorder.waitForEnds(1, std::chrono::seconds(120)));

@@ -2,6 +2,7 @@
 // output and on the asset the build wrote.
 #include "CaptureSignal.h"
 #include "capture/SampleRateConversion.h"
+#include "support/BesideProgram.h"
 #include "support/WavFiles.h"
 
 #include <fftw3.h>
@@ -92,11 +93,12 @@ TEST(CaptureSignal, FormatAndTheSameBytesOnEveryRun)
 
 TEST(CaptureSignal, TheBuiltAssetIsTheGeneratorsOutputAndReadsBackExactly)
 {
-    std::ifstream f(VX_CAPTURE_SIGNAL_WAV, std::ios::binary);
-    ASSERT_TRUE(f) << VX_CAPTURE_SIGNAL_WAV;
+    const std::string asset = vxtest::besideProgram(VX_CAPTURE_SIGNAL_WAV_FROM_BIN);
+    std::ifstream f(asset, std::ios::binary);
+    ASSERT_TRUE(f) << asset;
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
     EXPECT_TRUE(bytes == captureSignalWav()) << "the asset is out of date";
-    const auto wav = vxtest::readWav(VX_CAPTURE_SIGNAL_WAV);
+    const auto wav = vxtest::readWav(asset);
     EXPECT_EQ(wav.rate, 44100.0);
     EXPECT_EQ(wav.channels, 1);
     EXPECT_EQ(wav.bits, 24);
