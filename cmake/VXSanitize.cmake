@@ -14,12 +14,17 @@ if(VX_SANITIZE)
 endif()
 
 # A fuzzing build instruments all of our code for coverage (the fuzz targets themselves link
-# libFuzzer's main) and checks it with ASan and UBSan.
+# libFuzzer's main) and checks it with ASan and UBSan. It is also the sanitizer build of the tests
+# (scripts/test.sh --sanitize).
+# Clang's function-type check is left out: the library and the app each declare the C interface's
+# types on their own side (the runtime bridge's object, the exports' callbacks), as two separately
+# built modules do, and a test program that holds both sides is taken for calling one through the
+# other's identical twin.
 if(VX_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "VX_FUZZ needs clang: configure with CC=clang CXX=clang++")
   endif()
-  set(_vx_fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer")
+  set(_vx_fuzz_flags "-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function -fno-sanitize-recover=all -fno-omit-frame-pointer")
   set(CMAKE_C_FLAGS "${CMAKE_C_FLAGS} ${_vx_fuzz_flags}")
   set(CMAKE_CXX_FLAGS "${CMAKE_CXX_FLAGS} ${_vx_fuzz_flags}")
   set(CMAKE_EXE_LINKER_FLAGS "${CMAKE_EXE_LINKER_FLAGS} -fsanitize=address,undefined")
