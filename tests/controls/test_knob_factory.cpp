@@ -27,14 +27,11 @@ using namespace vxtest;
 constexpr qint64 kDelay = 0x0C000001;
 constexpr qint64 kCab = 0x09000001;
 
-class Factory : public ControlWindowTest {
+class Factory : public OverlayWindowTest {
 protected:
     void SetUp() override
     {
-        ControlWindowTest::SetUp();
-        host = std::make_unique<VXOverlayHost>(window.get());
-        VXOverlayHost::setCurrent(host.get());
-        VXOverlayHost::setAnimationsEnabled(false);
+        OverlayWindowTest::SetUp();
         VXSize::setScreenSize(QSizeF(1300, 740));
         ojson time = knobJson("Time", 0, 0, "ValToStr_025", 1, 2000, 400);
         time["Step"] = "1";
@@ -65,15 +62,8 @@ protected:
         patch->values[{0, 1, 0}] = 1;
         VXModelManagerCenter::setPatchAccess(patch);
     }
-    void TearDown() override
-    {
-        host.reset();
-        VXOverlayHost::setAnimationsEnabled(true);
-        ControlWindowTest::TearDown();
-    }
     QList<VXKnobControl> delayControls() { return center().getModel(0, kDelay)->getKnobWidgets(0); }
 
-    std::unique_ptr<VXOverlayHost> host;
     std::shared_ptr<FakePatch> patch;
 };
 
@@ -197,24 +187,16 @@ TEST_F(Factory, RefreshingAListKeepsTheWidgetsOfTheSameParameters)
 
 // Every control of every model in the shipped v1.0.7 catalogue gets its widget, shows its default in
 // range, lets both ends be typed, and answers a wheel notch through its change callback.
-class ShippedCatalogue : public ControlWindowTest {
+class ShippedCatalogue : public OverlayWindowTest {
 protected:
     void SetUp() override
     {
-        ControlWindowTest::SetUp();
-        host = std::make_unique<VXOverlayHost>(window.get());
-        VXOverlayHost::setCurrent(host.get());
+        OverlayWindowTest::SetUp();
         VXSize::setScreenSize(QSizeF(1300, 740));
         QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
         ASSERT_TRUE(center().loadCatalogueText(file.readAll(), everythingRules()).ok);
     }
-    void TearDown() override
-    {
-        host.reset();
-        ControlWindowTest::TearDown();
-    }
-    std::unique_ptr<VXOverlayHost> host;
 };
 
 TEST_F(ShippedCatalogue, EveryControlOfEveryModelWorks)
