@@ -41,5 +41,10 @@ target_compile_definitions(vx_juce PUBLIC
 set_target_properties(vx_juce PROPERTIES
   CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON POSITION_INDEPENDENT_CODE ON)
 target_compile_options(vx_juce PRIVATE -w)
+# juce_core stamps __DATE__ and __TIME__ into the library (Time::getCompilationDate, which nothing
+# here reads). With the real time the unit differs in every build and never hits the compiler
+# cache; SOURCE_DATE_EPOCH fixes it for GCC only (clang 14 ignores it), so the stamp is fixed here
+# for both compilers: the moment of SOURCE_DATE_EPOCH in cmake/VXCcache.cmake.
+target_compile_definitions(vx_juce PRIVATE "__DATE__=\"Nov 14 2023\"" "__TIME__=\"22:13:20\"")
 find_package(Threads REQUIRED)
 target_link_libraries(vx_juce PUBLIC PkgConfig::VX_JUCE_DEPS Threads::Threads ${CMAKE_DL_LIBS} rt)
