@@ -4,6 +4,7 @@
 #include "Views/Editor/chain_select_menu/chain_select_menu.h"
 #include "Widgets/image_button.h"
 #include "Widgets/popupMenu/popup_menu.h"
+#include "Widgets/popupMenu/popup_menu_text_entry.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "dialog/vx_name_filter.h"
 #include "dialog/vx_AlertWidget.h"
@@ -53,33 +54,14 @@ private:
     QColor _tint = kGrey;
 };
 
-// One 48-point entry of the save menu.
-class MenuEntry : public QWidget {
-public:
-    MenuEntry(const QString& text, std::function<void()> onTap)
-        : _onTap(std::move(onTap))
-    {
-        auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 0, 24, 0);
-        auto* t = new VXText(text);
-        t->setFontSize(VXFonts::font_14);
-        t->setColor(kGrey);
-        row->addWidget(t);
-        setFixedHeight(48);
-        setMinimumWidth(140);
-        setCursor(Qt::PointingHandCursor);
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent* e) override
-    {
-        if (rect().contains(e->position().toPoint()) && _onTap)
-            _onTap();
-    }
-
-private:
-    std::function<void()> _onTap;
-};
+// One entry of the save menu: the menu cards' text entry, a little wider, with a hand cursor.
+QWidget* menuEntry(const QString& text, std::function<void()> onTap)
+{
+    auto* entry = new VXPopupMenuTextEntry(text, kGrey, std::move(onTap));
+    entry->setMinimumWidth(140);
+    entry->setCursor(Qt::PointingHandCursor);
+    return entry;
+}
 
 VxSliderAppConfig sliderConfig(double min, double max, double value, std::function<void(double)> onChanged)
 {
@@ -207,12 +189,12 @@ void EditToolBar::openSaveMenu()
     const QSizeF overlay = window()->size();
     const QRectF anchor(button.left(), button.bottom(), 1, 1);
     QList<QWidget*> entries;
-    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Save Patch")), [this] {
+    entries.append(new CustomPopupMenuItem(menuEntry(vxTr(QStringLiteral("Save Patch")), [this] {
         if (_menu)
             _menu->close();
         openSaveAs();
     })));
-    entries.append(new CustomPopupMenuItem(new MenuEntry(vxTr(QStringLiteral("Save Template")), [this] {
+    entries.append(new CustomPopupMenuItem(menuEntry(vxTr(QStringLiteral("Save Template")), [this] {
         if (_menu)
             _menu->close();
         openSaveTemplate();
