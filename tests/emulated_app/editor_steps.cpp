@@ -19,23 +19,6 @@
 
 namespace {
 
-int intArg(const EmuStepCall& call, int i, int fallback)
-{
-    bool ok = false;
-    const int v = i < call.args.size() ? call.args[i].toInt(&ok) : fallback;
-    return ok ? v : fallback;
-}
-
-void clickAt(QWidget* w, QPoint at)
-{
-    const QPointF local(at);
-    const QPointF global(w->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
 void click(QWidget* w) { clickAt(w, w->rect().center()); }
 
 // The topmost open patch settings dialog of the window, or null.

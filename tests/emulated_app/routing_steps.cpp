@@ -17,16 +17,6 @@
 
 namespace {
 
-void clickAt(QWidget* w, QPoint at)
-{
-    const QPointF local(at);
-    const QPointF global(w->mapToGlobal(at));
-    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &release);
-}
-
 EmuStepStatus fail(EmuStepCall& call, const QString& why)
 {
     *call.error = why;
@@ -120,6 +110,17 @@ VX_EMU_STEP("template-pick", "template-pick <n>   (chooses entry n of the open t
         return fail(call, QStringLiteral("template-pick: no open submenu with entry %1").arg(n));
     clickAt(layer->subEntries().at(n), QPoint(20, 20));
     return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("save-menu", "save-menu   (opens the tool bar's save menu)")
+{
+    auto* page = shownPage(ctx);
+    if (!page)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("save-menu: no editor page"));
+    EditToolBar* bar = page->toolBar();
+    clickAt(bar->saveButton(), QPoint(16, 16));
+    return bar->saveMenu() && bar->saveMenu()->isOpen() ? EmuStepStatus::done
+                                                        : fail(call, QStringLiteral("save-menu: the save button opened no menu"));
 }
 
 VX_EMU_STEP("save-template", "save-template   (the tool bar's save button, then \"Save Template\")")

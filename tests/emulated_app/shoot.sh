@@ -45,7 +45,7 @@ for lang in en zh; do
     routing-node split; sleep 200; shoot routing-split; routing-pick Mode 1; sleep 400; shoot routing-split-mode-ii;
     routing-node mix; sleep 200; shoot routing-mix; templates; sleep 300; template-sub user; sleep 200;
     shoot template-menu-user; template-sub factory; template-pick 4; sleep 600; routing-node split; sleep 200;
-    shoot routing-end-of-row-split; save-template; sleep 300; shoot save-template; quit"
+    shoot routing-end-of-row-split; save-menu; sleep 300; shoot save-menu; close; sleep 100; save-template; sleep 300; shoot save-template; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"

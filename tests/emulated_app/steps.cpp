@@ -18,6 +18,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QRegularExpression>
 
@@ -46,16 +47,27 @@ std::vector<QStringList> parseEmuSteps(const QString& script)
     return out;
 }
 
-namespace {
-
-ConnectPageController* controller() { return MyApp::instance() ? &MyApp::instance()->controller() : nullptr; }
-
 int intArg(const EmuStepCall& call, int i, int fallback)
 {
     bool ok = false;
     const int v = i < call.args.size() ? call.args[i].toInt(&ok) : fallback;
     return ok ? v : fallback;
 }
+
+void clickAt(QWidget* w, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(w->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+namespace {
+
+ConnectPageController* controller() { return MyApp::instance() ? &MyApp::instance()->controller() : nullptr; }
+
 
 bool reached(const QString& what)
 {

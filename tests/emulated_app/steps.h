@@ -5,6 +5,7 @@
 // Adding steps: define them in a new file of this folder with VX_EMU_STEP (see steps.cpp).
 #pragma once
 
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
@@ -59,6 +60,11 @@ struct EmuStepRegistrar {
         NAME, USAGE, VX_EMU_STEP_CAT(vxEmuStep_, __LINE__));                                               \
     static EmuStepStatus VX_EMU_STEP_CAT(vxEmuStep_, __LINE__)([[maybe_unused]] EmuAppContext & ctx,       \
                                                                [[maybe_unused]] EmuStepCall & call)
+
+// The step's argument i as a whole number, or `fallback` when it is missing or not a number.
+int intArg(const EmuStepCall& call, int i, int fallback);
+// A left click at `at` (the widget's own coordinates), pressed and released on the widget itself.
+void clickAt(QWidget* w, QPoint at);
 
 // Splits "wait main; shoot main;quit" into steps (words split at blanks).
 std::vector<QStringList> parseEmuSteps(const QString& script);
