@@ -37,8 +37,13 @@ if(VX_CCACHE AND VX_CCACHE_PROGRAM AND VX_ENV_PROGRAM)
   file(MAKE_DIRECTORY "${VX_CCACHE_DIR}")
 
   set(_vx_ccache_pch "")
+  set(_vx_pch_sum "")
   if(VX_PCH)
-    set(_vx_ccache_pch CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime)
+    set(_vx_ccache_pch
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+      CCACHE_PCH_EXTSUM=1)
+    # Writes the checksum the cache hashes in place of each precompiled header (see the script).
+    set(_vx_pch_sum /bin/sh ${PROJECT_SOURCE_DIR}/cmake/vx-pch-sum.sh)
     # When a direct lookup misses, ccache preprocesses; GCC must then name the precompiled header
     # in its output instead of refusing it, or nothing that uses one is cached.
     if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
@@ -56,6 +61,7 @@ if(VX_CCACHE AND VX_CCACHE_PROGRAM AND VX_ENV_PROGRAM)
     SOURCE_DATE_EPOCH=1700000000
     ${_vx_ccache_pch}
     "CCACHE_STATSLOG=${CMAKE_BINARY_DIR}/ccache-stats.log"
+    ${_vx_pch_sum}
     ${VX_CCACHE_PROGRAM})
   set(CMAKE_C_COMPILER_LAUNCHER ${VX_CCACHE_LAUNCHER})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${VX_CCACHE_LAUNCHER})

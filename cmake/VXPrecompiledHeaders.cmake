@@ -2,15 +2,19 @@
 # once per build folder instead of once per unit. Only headers that never change with our code
 # belong here.
 #
-# Off by default, because on the CI machine (a virtual machine, two cores) neither compiler gains:
+# On by default with clang, off with GCC, as measured on the CI machine (a virtual machine, two
+# cores):
 #   - GCC's precompiled header is 130-220 MB; each unit maps it and writes into it page by page,
 #     and those copy-on-write faults are dear here. Measured unit by unit, a unit costs as much
 #     CPU with it as without (app units) or up to 60% more (native units, whose headers are light).
-#   - Clang's is small and read lazily (the fuzzing build compiled 19% faster), but CMake hands
-#     clang the generated header by an absolute path that the compiler cache cannot rewrite, and
-#     the header's absolute path is inside the precompiled header too: a clone in another folder
-#     misses the cache for every unit, which costs far more than the precompiled header saves.
-# With VX_PCH=ON every build works as before and each core and every test program precompiles.
+#   - Clang's is small and read lazily: a test unit compiles in about two thirds of its time.
+#     Two things kept the compiler cache from hitting in a clone in another folder, and both are
+#     mended here: CMake hands clang the precompiled header inside -Xclang arguments, which the
+#     cache does not rewrite to a relative path (clang takes -include-pch from the driver just as
+#     well), and the precompiled header's bytes hold the build folder's absolute path, so the
+#     cache hashes a checksum written beside it instead (cmake/vx-pch-sum.sh, set up as part of
+#     the compiler launcher in cmake/VXCcache.cmake).
+# VX_PCH=ON with GCC works too (every core and every test program precompiles).
 #
 # A precompiled header is only used by a unit compiled with the same macros and code-generation
 # flags (GCC falls back to parsing the headers, with a -Winvalid-pch warning; clang refuses), so
@@ -20,7 +24,17 @@
 #   vx_pch_tests_app     programs that link the app core: the same, and Qt.
 # Each program made by vx_add_test or vx_add_fuzzer picks its holder by what it links, so a new
 # test folder needs nothing of its own.
-option(VX_PCH "Precompile the heavy third-party headers" OFF)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  set(_vx_pch_default ON)
+else()
+  set(_vx_pch_default OFF)
+endif()
+option(VX_PCH "Precompile the heavy third-party headers" ${_vx_pch_default})
+if(VX_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  # The header is named once, to the driver, where the compiler cache rewrites it relative to the
+  # checkout like every other path (the precompiled header already holds what it includes).
+  set(CMAKE_CXX_COMPILE_OPTIONS_USE_PCH -include-pch <PCH_FILE>)
+endif()
 
 set(VX_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
@@ -48,10 +62,29 @@ function(vx_core_precompiled_headers)
   endif()
   if(TARGET vxdevicekit_core)
     target_precompile_headers(vxdevicekit_core PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_JUCE_HEADERS})
+    _vx_pch_skip_own_flags(vxdevicekit_core)
   endif()
   if(TARGET app_core)
     target_precompile_headers(app_core PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_QT_HEADERS})
+    _vx_pch_skip_own_flags(app_core)
   endif()
+endfunction()
+
+# A unit with code-generation options of its own (the model engine's -O3 and AVX2 kernels, the
+# estimator without coverage hooks) cannot use its core's precompiled header: clang refuses one
+# built for other target features. Those units parse their headers themselves.
+function(_vx_pch_skip_own_flags target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  foreach(s IN LISTS sources)
+    if(NOT IS_ABSOLUTE "${s}")
+      set(s ${dir}/${s})
+    endif()
+    get_source_file_property(opts ${s} DIRECTORY ${dir} COMPILE_OPTIONS)
+    if(opts)
+      set_source_files_properties(${s} DIRECTORY ${dir} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
 endfunction()
 
 # vx_test_precompiled_headers(<target>): the program reuses the tests' precompiled header that
@@ -113,6 +146,8 @@ function(_vx_pch_holder name)
   endif()
   add_executable(${name} ${src})
   vx_warnings(${name})
+  # Compiled like the test code that reuses its header (a header is only used with the same flags).
+  vx_test_code(${name})
   target_link_libraries(${name} PRIVATE ${ARGN})
   target_precompile_headers(${name} PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_TEST_HEADERS})
   if(app_core IN_LIST ARGN)

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+. scripts/compilers.sh
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)
 cmake -S . -B build "${GEN[@]}"

@@ -7,6 +7,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 . scripts/stages.sh
+. scripts/compilers.sh
 JOBS=$(nproc)
 GEN=()
 command -v ninja >/dev/null && GEN=(-G Ninja)

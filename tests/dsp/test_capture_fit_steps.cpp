@@ -461,7 +461,7 @@ TEST(CloneRefusals, SilenceUnsupportedRatesAndNonFiniteFitsGiveNoCapture)
         // The output reaches half its ramp peak where the test signal is still silent: the
         // small-signal gain divides zero by zero.
         { "output loud where the ramp is silent", r,
-            [r](std::vector<float>& y) {
+            [](std::vector<float>& y) {
                 for (int64_t i = 0; i < 5 * r; ++i)
                     y[i] = y[6 * r + i];
             },

@@ -258,4 +258,36 @@ TEST_F(Emulator, LockNoticesOnDemandAndTheLockStateAnswer)
     EXPECT_EQ(exchange(0x5000017), (std::vector<Answer> { { 0x5000017, { 0 } } }));
 }
 
+// A patch stream without a text section (or with a short one) gets a whole one before a text is
+// set: the style, the last text, lies at the section's end and must land inside it.
+TEST(EmulatorPatchText, EveryTextFitsASectionTheSetterHadToMake)
+{
+    using S = emu::State;
+    const Bytes chain = S::patchStream("Lead");
+    struct Field { size_t at, width; const char* text; };
+    for (const Field f : { Field { S::kNameAt, S::kNameBytes, "Solo" }, Field { S::kAuthorAt, S::kAuthorBytes, "Ana" },
+             Field { S::kInfoAt, S::kInfoBytes, "Notes" }, Field { S::kStyleAt, S::kStyleBytes, "Blues" } }) {
+        SCOPED_TRACE(f.text);
+        // The same patch with section 1 taken out, then with it cut short to the info field's width.
+        Bytes without = chain, shortened;
+        for (size_t p = 0; p + 8 <= chain.size();) {
+            const size_t n = size_t(emu::getLE(chain, p + 4, 4));
+            if (emu::getLE(chain, p, 4) == 1) {
+                without.erase(without.begin() + std::ptrdiff_t(p), without.begin() + std::ptrdiff_t(p + 8 + n));
+                shortened = without;
+                Bytes cut = cat({ le32(1), le32(int64_t(S::kInfoBytes)), Bytes(S::kInfoBytes, 0) });
+                shortened.insert(shortened.begin() + std::ptrdiff_t(p), cut.begin(), cut.end());
+            }
+            p += 8 + n;
+        }
+        ASSERT_LT(without.size(), chain.size());
+        for (Bytes stream : { without, shortened }) {
+            S::setPatchText(stream, f.at, f.width, f.text);
+            EXPECT_EQ(stream.size(), chain.size());
+            EXPECT_EQ(S::patchText(stream, f.at, f.width), f.text);
+            EXPECT_EQ(S::patchText(stream, S::kStyleAt, S::kStyleBytes), f.at == S::kStyleAt ? f.text : "");
+        }
+    }
+}
+
 } // namespace

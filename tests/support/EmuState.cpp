@@ -51,7 +51,8 @@ namespace {
 // Section layout counts: footswitches, combinations, slots, EXPs, ctrls, scenes, byte 6, pedals.
 constexpr uint8_t kLayout[8] = { 7, 3, 12, 3, 5, 5, 2, 2 };
 constexpr int kSlots = 12;
-constexpr size_t kInfoBytes = 101;
+// Section 1: a four-byte field, then the name, author, info and style texts.
+constexpr size_t kTextSectionBytes = 101;
 
 // Where section `type`'s payload starts in a stream, and its size; npos when absent.
 std::pair<size_t, size_t> findSection(const Bytes& stream, int type)
@@ -105,8 +106,8 @@ Bytes State::patchStream(const std::string& name)
 void State::setPatchText(Bytes& stream, size_t offset, size_t width, const std::string& text)
 {
     auto [at, size] = findSection(stream, 1);
-    if (at == std::string::npos || size < kInfoBytes) {
-        Bytes info(kInfoBytes, 0);
+    if (at == std::string::npos || size < kTextSectionBytes) {
+        Bytes info(kTextSectionBytes, 0);
         if (at != std::string::npos)
             std::copy_n(stream.begin() + static_cast<std::ptrdiff_t>(at), size, info.begin());
         // Section 1 goes right after section 0 (or first when there is none).
