@@ -8,6 +8,8 @@
 #     and those copy-on-write faults are dear here. Measured unit by unit, a unit costs as much
 #     CPU with it as without (app units) or up to 60% more (native units, whose headers are light).
 #   - Clang's is small and read lazily: a test unit compiles in about two thirds of its time.
+#     The native core has none: JUCE's module headers took 34 s to precompile, more than its
+#     units gained.
 #     Two things kept the compiler cache from hitting in a clone in another folder, and both are
 #     mended here: CMake hands clang the precompiled header inside -Xclang arguments, which the
 #     cache does not rewrite to a relative path (clang takes -include-pch from the driver just as
@@ -18,8 +20,8 @@
 #
 # A precompiled header is only used by a unit compiled with the same macros and code-generation
 # flags (GCC falls back to parsing the headers, with a -Winvalid-pch warning; clang refuses), so
-# there is one per core, built with that core's own flags, and the test programs share two that
-# are built by holder programs compiled exactly like them:
+# the app core has one, built with its own flags, and the test programs share two that are built
+# by holder programs compiled exactly like them:
 #   vx_pch_tests_native  programs without Qt (native, dsp, ...): the C++ library and GoogleTest;
 #   vx_pch_tests_app     programs that link the app core: the same, and Qt.
 # Each program made by vx_add_test or vx_add_fuzzer picks its holder by what it links, so a new
@@ -41,10 +43,6 @@ set(VX_PCH_STD_HEADERS
   <deque> <filesystem> <fstream> <functional> <limits> <map> <memory> <mutex> <optional> <set>
   <sstream> <string> <thread> <tuple> <unordered_map> <utility> <vector>)
 
-# JUCE's module headers, for the native core (whose units build with JUCE's settings).
-set(VX_PCH_JUCE_HEADERS
-  <juce_core/juce_core.h> <juce_events/juce_events.h> <juce_audio_basics/juce_audio_basics.h>
-  <juce_audio_formats/juce_audio_formats.h> <juce_audio_devices/juce_audio_devices.h>)
 
 # Qt: the classes nearly every app unit includes. Whole-module headers (<QtWidgets> and so on)
 # make GCC's precompiled header nearly 400 MB, which costs more to load into each unit than
@@ -60,19 +58,15 @@ function(vx_core_precompiled_headers)
   if(NOT VX_PCH)
     return()
   endif()
-  if(TARGET vxdevicekit_core)
-    target_precompile_headers(vxdevicekit_core PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_JUCE_HEADERS})
-    _vx_pch_skip_own_flags(vxdevicekit_core)
-  endif()
   if(TARGET app_core)
     target_precompile_headers(app_core PRIVATE ${VX_PCH_STD_HEADERS} ${VX_PCH_QT_HEADERS})
     _vx_pch_skip_own_flags(app_core)
   endif()
 endfunction()
 
-# A unit with code-generation options of its own (the model engine's -O3 and AVX2 kernels, the
-# estimator without coverage hooks) cannot use its core's precompiled header: clang refuses one
-# built for other target features. Those units parse their headers themselves.
+# A unit with code-generation options of its own (say -mavx2 for one kernel) cannot use its core's
+# precompiled header: clang refuses one built for other target features. Such units parse their
+# headers themselves.
 function(_vx_pch_skip_own_flags target)
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
