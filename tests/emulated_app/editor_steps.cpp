@@ -14,9 +14,6 @@
 #include "Widgets/image_button.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
 namespace {
 
 void click(QWidget* w) { clickAt(w, w->rect().center()); }

@@ -12,9 +12,6 @@
 #include "Widgets/image_button.h"
 #include "Widgets/popupMenu/popup_menu.h"
 
-#include <QApplication>
-#include <QMouseEvent>
-
 namespace {
 
 EmuStepStatus fail(EmuStepCall& call, const QString& why)
@@ -33,6 +30,24 @@ ChainSelectMenu* templateMenu(const EmuAppContext& ctx)
 {
     auto* page = shownPage(ctx);
     return page ? page->toolBar()->templateMenu() : nullptr;
+}
+
+// Clicks the tool bar's save button for the step `step`: the bar when its save menu opened;
+// otherwise null, with the step's status (waiting for the page, or failed) in `status`.
+EditToolBar* openSaveMenu(const EmuAppContext& ctx, EmuStepCall& call, const QString& step, EmuStepStatus& status)
+{
+    auto* page = shownPage(ctx);
+    if (!page) {
+        status = call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, step + QStringLiteral(": no editor page"));
+        return nullptr;
+    }
+    EditToolBar* bar = page->toolBar();
+    clickAt(bar->saveButton(), QPoint(16, 16));
+    if (!bar->saveMenu() || !bar->saveMenu()->isOpen()) {
+        status = fail(call, step + QStringLiteral(": the save button opened no menu"));
+        return nullptr;
+    }
+    return bar;
 }
 
 } // namespace
@@ -114,24 +129,18 @@ VX_EMU_STEP("template-pick", "template-pick <n>   (chooses entry n of the open t
 
 VX_EMU_STEP("save-menu", "save-menu   (opens the tool bar's save menu)")
 {
-    auto* page = shownPage(ctx);
-    if (!page)
-        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("save-menu: no editor page"));
-    EditToolBar* bar = page->toolBar();
-    clickAt(bar->saveButton(), QPoint(16, 16));
-    return bar->saveMenu() && bar->saveMenu()->isOpen() ? EmuStepStatus::done
-                                                        : fail(call, QStringLiteral("save-menu: the save button opened no menu"));
+    EmuStepStatus status = EmuStepStatus::done;
+    openSaveMenu(ctx, call, QStringLiteral("save-menu"), status);
+    return status;
 }
 
 VX_EMU_STEP("save-template", "save-template   (the tool bar's save button, then \"Save Template\")")
 {
-    auto* page = shownPage(ctx);
-    if (!page)
-        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("save-template: no editor page"));
-    EditToolBar* bar = page->toolBar();
-    clickAt(bar->saveButton(), QPoint(16, 16));
-    auto* layer = bar->saveMenu() && bar->saveMenu()->isOpen() ? qobject_cast<VXPopupMenuLayer*>(bar->saveMenu()->content())
-                                                               : nullptr;
+    EmuStepStatus status = EmuStepStatus::done;
+    EditToolBar* bar = openSaveMenu(ctx, call, QStringLiteral("save-template"), status);
+    if (!bar)
+        return status;
+    auto* layer = qobject_cast<VXPopupMenuLayer*>(bar->saveMenu()->content());
     const auto entries = layer ? layer->findChildren<CustomPopupMenuItem*>() : QList<CustomPopupMenuItem*>();
     if (entries.size() < 2)
         return fail(call, QStringLiteral("save-template: the save menu has no \"Save Template\""));

@@ -68,7 +68,6 @@ namespace {
 
 ConnectPageController* controller() { return MyApp::instance() ? &MyApp::instance()->controller() : nullptr; }
 
-
 bool reached(const QString& what)
 {
     ConnectPageController* c = controller();

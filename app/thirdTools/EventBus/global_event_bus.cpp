@@ -141,7 +141,7 @@ void EventBus::drain()
             // The event's type, named in the warning when a handler throws.
             const auto& event = *pending.event;
             try {
-                record->deliver(*pending.event);
+                record->deliver(event);
             } catch (const std::exception& e) {
                 qWarning("GlobalEventBus: a handler of %s threw: %s", typeid(event).name(), e.what());
             } catch (...) {
