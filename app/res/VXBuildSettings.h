@@ -12,4 +12,9 @@ struct VXBuildSettings {
     // The copyright line at the foot of the Software Settings page, and its Chinese text.
     static QString copyrightLine();
     static QString copyrightLineZh();
+    // The community's REST server (scheme and host, ending in "/") and web site (no final "/").
+    // The editor reads them through VXCommunityBases, where preferences and the environment can
+    // point it elsewhere.
+    static QString CommunityApiBase();
+    static QString CommunityWebBase();
 };
