@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Screenshots of the connected editor against the emulated processor, in English and Chinese,
 # under Xvfb at 1300 x 740: the connection and main pages, then the Edit tab and the patch
-# settings dialog on a lived-in 12-slot patch.
+# settings dialog on a lived-in 12-slot patch, and the Edit tab's prompts and toasts.
 #   tests/emulated_app/shoot.sh [OUT_DIR]      (default: build/emulated-shots)
 # BUILD names the build folder (default: build). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
 set -euo pipefail
@@ -46,6 +46,14 @@ for lang in en zh; do
     routing-node mix; sleep 200; shoot routing-mix; templates; sleep 300; template-sub user; sleep 200;
     shoot template-menu-user; template-sub factory; template-pick 4; sleep 600; routing-node split; sleep 200;
     shoot routing-end-of-row-split; save-menu; sleep 300; shoot save-menu; close; sleep 100; save-template; sleep 300; shoot save-template; quit"
+  # the Edit tab's prompts and toasts: overload, a dimmed model, a slot's menu, the scene rename and a user IR's menu
+  run "$lang" "$dir" --patch full --slot-time 160 --steps "wait main; tab 0; sleep 300; overload; sleep 300; shoot prompt-overload;
+    close; slot 3; sleep 300; model 10; sleep 200; shoot prompt-caution; close; slot-menu 2; sleep 200; shoot slot-menu;
+    menu-pick Copy; sleep 100; shoot toast-copy; sleep 2100; slot-menu 4; menu-pick Paste; sleep 200; shoot prompt-paste;
+    close; slot-menu 4; menu-pick Delete; sleep 200; shoot prompt-delete-slot; close; scene-rename; sleep 200;
+    shoot prompt-scene-rename; close; slot 9; sleep 300; model-menu 30; sleep 200; shoot ir-menu; menu-pick Rename;
+    sleep 200; shoot prompt-ir-rename; close; model-menu 30; menu-pick Delete; sleep 200; shoot prompt-ir-delete; close;
+    patch-name Night Drive; sleep 100; shoot toast-patch-rename; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"
