@@ -1,0 +1,96 @@
+#include "dialog/vx_overlay_interactions.h"
+
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "Widgets/toasat.h"
+#include "dialog/dialog_helper.h"
+#include "dialog/vx_AlertWidget.h"
+
+namespace {
+
+// Ties `handle` to the layer: either one closing closes the other.
+template <typename Handle>
+std::shared_ptr<Handle> follow(const VXOverlayRef& layer, std::shared_ptr<Handle> handle)
+{
+    if (!layer || !layer->isOpen()) {
+        handle->markClosed();
+        return handle;
+    }
+    QObject::connect(layer.get(), &VXOverlayHandle::closed, handle.get(), [h = handle.get()] { h->markClosed(); });
+    handle->setCloser([weak = std::weak_ptr<VXOverlayHandle>(layer)] {
+        if (auto l = weak.lock())
+            l->close();
+    });
+    return handle;
+}
+
+VXInteractionRef follow(const VXOverlayRef& layer) { return follow(layer, std::make_shared<VXInteraction>()); }
+
+ToastMessageType toastType(VXToastKind kind)
+{
+    switch (kind) {
+    case VXToastKind::success: return ToastMessageType::success;
+    case VXToastKind::hint: return ToastMessageType::hint;
+    case VXToastKind::error: return ToastMessageType::error;
+    case VXToastKind::ok: break;
+    }
+    return ToastMessageType::ok;
+}
+
+} // namespace
+
+VXOverlayInteractions::VXOverlayInteractions(QWidget* context) : _context(context) {}
+
+VXInteractionRef VXOverlayInteractions::confirm(VXConfirmation request)
+{
+    VXPromptOptions options;
+    options.barrierDismissible = request.cancellable;
+    options.ifCancelBtn = request.cancellable;
+    return follow(DialogHelper::textPromptDialog(std::move(request.onConfirm), request.text, request.title, options,
+                                                 _context));
+}
+
+VXInteractionRef VXOverlayInteractions::prompt(VXTextPrompt request)
+{
+    if (request.field == VXTextPrompt::Field::label)
+        return follow(DialogHelper::textFieldDialog2(std::move(request.onAccept), request.label, request.title,
+                                                     request.initial, _context));
+    return follow(DialogHelper::sinlgeInputDialog(request.label, std::move(request.onAccept), request.initial,
+                                                  request.title, _context));
+}
+
+VXProgressRef VXOverlayInteractions::progress(const QString& title)
+{
+    auto handle = std::make_shared<VXProgressInteraction>();
+    auto value = std::make_shared<VXProgressValue>(handle->value());
+    auto status = std::make_shared<VXStatusText>(handle->status());
+    QObject::connect(handle.get(), &VXProgressInteraction::valueChanged, handle.get(),
+                     [value](double v) { value->setValue(v); });
+    QObject::connect(handle.get(), &VXProgressInteraction::statusChanged, handle.get(),
+                     [status](const QString& s) { status->setValue(s); });
+    return follow(DialogHelper::linearProgressDialog(value, status, title, {}, _context), std::move(handle));
+}
+
+VXInteractionRef VXOverlayInteractions::toast(const QString& text, VXToastKind kind)
+{
+    Toast::showToast(text, toastType(kind));
+    return follow(Toast::current());
+}
+
+VXInteractionRef VXOverlayInteractions::busy() { return follow(DialogHelper::showBusyOverlay(_context)); }
+
+VXInteractionRef VXOverlayInteractions::lock(const QString& title)
+{
+    auto& alerts = VXAlertWidget::sharedInstance();
+    alerts.showShowLockAlert(_context, true, title);
+    return follow(alerts.lockHandle());
+}
+
+void VXOverlayInteractions::closeAll()
+{
+    VXOverlayHost* host = VXOverlayHost::forWidget(_context);
+    if (!host)
+        return;
+    for (const VXOverlayRef& layer : host->layers())
+        if (layer && !layer->options().toast)
+            layer->close();
+}

@@ -1,0 +1,27 @@
+// The app's interactions port: the kit's dialogs, toasts, busy overlay and lock in the overlay host
+// of one window. Each handle follows its own layer: closing the handle closes that layer, and the
+// layer closing (its buttons, Escape, a barrier tap, the window going) closes the handle. Without
+// a window to show it in, a request hands back a handle that is closed already.
+#pragma once
+
+#include "main/vx_interactions.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class VXOverlayInteractions final : public VXInteractions {
+public:
+    // Everything opens in the overlay host of the window that holds `context`.
+    explicit VXOverlayInteractions(QWidget* context);
+
+    VXInteractionRef confirm(VXConfirmation request) override;
+    VXInteractionRef prompt(VXTextPrompt request) override;
+    VXProgressRef progress(const QString& title) override;
+    VXInteractionRef toast(const QString& text, VXToastKind kind) override;
+    VXInteractionRef busy() override;
+    VXInteractionRef lock(const QString& title) override;
+    void closeAll() override;
+
+private:
+    QPointer<QWidget> _context;
+};

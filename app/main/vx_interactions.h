@@ -1,0 +1,111 @@
+// The interactions port: what a controller may put in front of the user (a confirmation, a text
+// prompt, a progress dialog, a toast, the busy overlay, the processor's lock) without knowing how
+// it is drawn. The app's one implementation opens everything in its window's overlay host
+// (VXOverlayInteractions); tests answer prompts and read what was shown through a recording
+// stand-in. Services never hold one: they report by signal and the screen decides what to show.
+//
+// Every operation returns at once with a handle of what it opened: close() takes exactly that
+// away, and closed() tells when it went, however it went. No operation waits for an answer;
+// answers come through the request's callbacks, on the UI thread. Texts are shown as given:
+// callers translate them.
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+// One thing the port put on screen.
+class VXInteraction : public QObject {
+    Q_OBJECT
+public:
+    explicit VXInteraction(QObject* parent = nullptr);
+    ~VXInteraction() override;
+
+    bool isOpen() const { return _open; }
+    // Takes exactly this away (never anything else); does nothing once it is closed.
+    void close();
+
+    // For implementations of the port: how close() takes the thing off screen, and the report
+    // that it is gone (emits closed() the first time only).
+    void setCloser(std::function<void()> closer);
+    void markClosed();
+
+Q_SIGNALS:
+    // Once: after an answer, the user dismissing it, the owner closing it, or the window going.
+    void closed();
+
+private:
+    std::function<void()> _closer;
+    bool _open = true;
+};
+using VXInteractionRef = std::shared_ptr<VXInteraction>;
+
+// A progress dialog: the bar (0 to 1) and the status line below the title follow the owner.
+class VXProgressInteraction : public VXInteraction {
+    Q_OBJECT
+public:
+    using VXInteraction::VXInteraction;
+    double value() const { return _value; }
+    QString status() const { return _status; }
+    void setValue(double value);
+    void setStatus(const QString& status);
+
+Q_SIGNALS:
+    void valueChanged(double value);
+    void statusChanged(const QString& status);
+
+private:
+    double _value = 0.0;
+    QString _status;
+};
+using VXProgressRef = std::shared_ptr<VXProgressInteraction>;
+
+enum class VXToastKind { success, hint, ok, error };
+
+// A message with "OK".
+struct VXConfirmation {
+    QString title;
+    QString text;
+    // "Cancel" beside "OK", and a tap outside closes it; without, only "OK" and the close cross do.
+    bool cancellable = true;
+    std::function<void()> onConfirm; // "OK"
+};
+
+// A one-line text input.
+struct VXTextPrompt {
+    enum class Field {
+        // A name of up to 16 characters of the name filter; `label` is the hint below the field;
+        // "OK" hands over whatever the field holds, an empty text too.
+        name,
+        // A short label of up to 7 characters; `label` stands before the field; "Save" hands over
+        // a text that is not empty (on an empty field it does nothing).
+        label,
+    };
+    Field field = Field::name;
+    QString title;
+    QString label;
+    QString initial;
+    std::function<void(const QString&)> onAccept;
+};
+
+class VXInteractions {
+public:
+    virtual ~VXInteractions() = default;
+
+    virtual VXInteractionRef confirm(VXConfirmation request) = 0;
+    virtual VXInteractionRef prompt(VXTextPrompt request) = 0;
+    // A progress dialog the user cannot close; its owner closes it when the work ends.
+    virtual VXProgressRef progress(const QString& title) = 0;
+    // The short notice that goes by itself (one at a time: a new one replaces the one shown).
+    virtual VXInteractionRef toast(const QString& text, VXToastKind kind) = 0;
+    // The spinner over the window while the processor is being read; the user cannot close it.
+    virtual VXInteractionRef busy() = 0;
+    // The processor's lock over the editor, with its title; the user cannot close it. While one
+    // is up, another request hands back that same lock.
+    virtual VXInteractionRef lock(const QString& title) = 0;
+    // Closes every dialog, alert and menu of the window, also those the port did not open
+    // (toasts stay): the processor went away.
+    virtual void closeAll() = 0;
+};
