@@ -10,6 +10,7 @@
 #include "Views/Editor/routing/effect_operate_parameter_widget.h"
 #include "Views/Editor/routing/routing_panel_controller.h"
 #include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
+#include "Views/Global/widgets/global_widges.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -694,7 +695,7 @@ TEST_F(TemplateMenuTest, TheSteppingGateReopensOncePerPatchAnswerFromTheSessionA
 
 TEST_F(RoutingTest, SaveTemplateWritesPositionAndNameThenReadsTheNames)
 {
-    EditToolBarController bar;
+    EditToolBarController bar(interactions);
     bar.setTiming({100, 20});
     sent.clear();
     int done = 0;

@@ -2,6 +2,7 @@
 
 #include "Widgets/CommaFormatter/comma_formatter.h"
 #include "Widgets/common/vx_entry_field.h"
+#include "Widgets/toasat.h"
 #include "res/colors.h"
 #include "res/font.h"
 #include "vx_components_package/vx_text.h"
@@ -122,6 +123,7 @@ VXTextFieldTags::VXTextFieldTags(VXTextfieldTagsController::Validator validator,
     });
     connect(_controller, &VXTextfieldTagsController::notified, this, &VXTextFieldTags::rebuild);
     connect(_controller, &VXTextfieldTagsController::scrollTagsRequested, this, &VXTextFieldTags::scrollToEnd);
+    connect(_controller, &VXTextfieldTagsController::refused, this, [](const QString& message) { ExToast::showErrorToast(message); });
     rebuild();
 }
 

@@ -1,6 +1,5 @@
 #include "Widgets/VXTextFieldTags/textfield_tags_controller.h"
 
-#include "Widgets/toasat.h"
 #include "res/VXLocalizations.h"
 
 VXTextfieldTagsController::VXTextfieldTagsController(QObject* parent) : QObject(parent)
@@ -39,11 +38,11 @@ void VXTextfieldTagsController::setText(const QString& text)
 VXTextfieldTagsController::Outcome VXTextfieldTagsController::tagOperation(const QString& candidate)
 {
     if (_tags.size() >= kMaxTags) {
-        ExToast::showErrorToast(vxTr(QStringLiteral("The maximum number of labels is 5")));
+        Q_EMIT refused(vxTr(QStringLiteral("The maximum number of labels is 5")));
         return Outcome::stop;
     }
     if (_tags.contains(candidate, Qt::CaseSensitive)) {
-        ExToast::showErrorToast(vxTr(QStringLiteral("Tag already exists")));
+        Q_EMIT refused(vxTr(QStringLiteral("Tag already exists")));
         return Outcome::stop;
     }
     if (candidate.isEmpty())

@@ -5,9 +5,10 @@
 // A separator ("," or the full-width "，", tried in that order) found after the first character
 // ends a tag: every complete piece before the last separator is added in order under the same
 // checks, and what follows the last separator stays in the input. Completing the input (Enter)
-// adds its whole text. The checks: with 5 tags held, the error toast "The maximum number of labels
+// adds its whole text. The checks: with 5 tags held, the refusal "The maximum number of labels
 // is 5" and the input is emptied; a tag equal to a held one (case counts), "Tag already exists";
 // an empty tag adds nothing; then the validator's error text decides (none or "" adds the tag).
+// Refusals are reported by signal (the field shows them as error toasts).
 #pragma once
 
 #include <QObject>
@@ -49,6 +50,8 @@ Q_SIGNALS:
     void notified();
     // The row of tags should scroll to its end.
     void scrollTagsRequested();
+    // A tag was refused for this reason (translated).
+    void refused(const QString& message);
 
 private:
     enum class Outcome { added, refused, stop, skipped };

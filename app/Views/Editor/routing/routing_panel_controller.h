@@ -5,10 +5,11 @@
 // current-patch controller, which stores and writes it.
 #pragma once
 
-#include "Views/Global/widgets/global_widges.h"
+#include "Views/Global/widgets/parame_slider_config.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QPair>
 #include <QString>

@@ -6,6 +6,7 @@
 // refreshes the row in place (refresh(config)). Texts are already translated by the caller.
 #pragma once
 
+#include "Views/Global/widgets/parame_slider_config.h"
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/eq/eq_slider_widget.h"
 #include "Widgets/overlay/VXOverlayHost.h"
@@ -99,25 +100,6 @@ private:
 // A gap of 10, the title (150 wide) and a box 280 wide with a VxSliderApp 16 high (track 8): the
 // track, then the value box that shows the value text and takes typed values. A refresh with
 // another title gives a fresh slider (its typing state starts over).
-struct VXParameSliderTexts {
-    bool lessMidValueIgnoreNegative = false;
-    std::optional<QString> lessThanPrefix;
-    std::optional<QString> maxString;
-    std::optional<QString> midString;
-    std::optional<QString> minString;
-    std::optional<QString> moreThanPrefix;
-    std::optional<QString> valueSuffix;
-};
-
-struct VXParameSliderConfig {
-    double max = 100;
-    double min = 0;
-    std::function<void(double)> onChanged;
-    QString title;
-    double value = 0;
-    VXParameSliderTexts texts;
-};
-
 class VXParameSliderRow : public QWidget {
     Q_OBJECT
 public:
