@@ -5,7 +5,6 @@
 #include "usb_tools/VXDeviceManager.h"
 #include "usb_tools/device_manager.h"
 #include "utils/debug_log.h"
-#include "utils/tc_progress_dialog.h"
 
 #include <QDebug>
 #include <QFile>
@@ -107,7 +106,6 @@ void TcHelper::resetSharedInstance()
 TcHelper::TcHelper()
     : _native(std::make_unique<LibraryNative>())
     , _makeTimer([] { return std::make_unique<QtTcTimer>(); })
-    , _makeDialog(&openTcProgressDialog)
 {
 }
 
@@ -135,11 +133,6 @@ void TcHelper::setTimerFactory(TimerFactory factory)
     _makeTimer = std::move(factory);
     _pollTimer.reset();
     _resetTimer.reset();
-}
-
-void TcHelper::setDialogFactory(DialogFactory factory)
-{
-    _makeDialog = std::move(factory);
 }
 
 void TcHelper::init()
@@ -185,8 +178,10 @@ void TcHelper::convertNamToClo(const QString& modelPath, std::function<void(cons
     _pending->done = std::move(done);
     _cloPath = Assets::getCloPath();
 
-    if (_doneCount == 0 && _makeDialog && !_dialog)
-        _dialog = _makeDialog(*this, QStringLiteral("Converting"));
+    if (_doneCount == 0 && !_inBatch) {
+        _inBatch = true;
+        Q_EMIT batchStarted();
+    }
 
     // Without the test signal the library could only fail: the file ends here, counted as done.
     if (_inputWavPath.isEmpty()) {
@@ -196,7 +191,7 @@ void TcHelper::convertNamToClo(const QString& modelPath, std::function<void(cons
     }
     void* device = _native ? _native->currentDevice() : nullptr;
     if (device == nullptr) {
-        // Counted as done, so a batch's dialog still closes.
+        // Counted as done, so a batch still ends.
         debugErrorLog(QStringLiteral("TcHelper: no processor is connected; %1 was not converted").arg(modelPath));
         finish(Ending::noCapture);
         return;
@@ -320,8 +315,10 @@ void TcHelper::updateTotalProgress(double fraction)
 
 void TcHelper::checkCloWriteIsComplete()
 {
-    if (auto dialog = std::move(_dialog))
-        dialog->close();
+    if (_inBatch) {
+        _inBatch = false;
+        Q_EMIT batchEnded();
+    }
     if (!_resetTimer)
         _resetTimer = _makeTimer();
     _resetPending = true;

@@ -1,6 +1,7 @@
 // The app's side of converting a model file (".nam") into a capture: the two WAV files of the
-// conversion, one conversion at a time through the library, its progress for the batch's
-// progress dialog, and how each conversion ended.
+// conversion, one conversion at a time through the library, the batch's progress, and how each
+// conversion ended. It opens no dialog: the screen that starts a batch shows its progress from the
+// signals below (batchStarted, totalProgressChanged, progressTitleChanged, batchEnded).
 //
 // Every conversion the helper starts ends, and its caller hears of it at once: with the 8840
 // capture bytes (phase 3 of source 111 and the length word set to 8840), or empty when the
@@ -21,14 +22,6 @@
 
 struct NamConvertResult {
     VXByteList bytes; // 8840 bytes, or empty when the model file was not converted
-};
-
-// The batch's progress dialog: opened for the first file of a batch, closed (by this handle)
-// when the batch's last file ends. It shows TcHelper's totalProgress and progressTitle.
-class TcProgressDialog {
-public:
-    virtual ~TcProgressDialog() = default;
-    virtual void close() = 0;
 };
 
 // A timer: QTimer in the app, driven by hand in tests.
@@ -59,18 +52,15 @@ public:
     static constexpr int kResetDelayMs = 500;
     static constexpr int32_t kConversionSource = 111;
 
-    using DialogFactory = std::function<std::unique_ptr<TcProgressDialog>(TcHelper& helper, const QString& title)>;
     using TimerFactory = std::function<std::unique_ptr<TcTimer>()>;
 
     static TcHelper& sharedInstance();
     // Drops the helper (tests). Buffers the library may still write stay allocated.
     static void resetSharedInstance();
 
-    // Stand-ins for tests; the app's own are the library through DeviceManager, QTimer and the
-    // kit's progress dialog in the current window.
+    // Stand-ins for tests; the app's own are the library through DeviceManager and QTimer.
     void setNative(std::unique_ptr<TcNative> native);
     void setTimerFactory(TimerFactory factory);
-    void setDialogFactory(DialogFactory factory);
 
     // Prepares the two WAV files and starts following the library's progress records.
     void init();
@@ -90,10 +80,16 @@ public:
     double totalProgress() const { return _totalProgress; }
     const QString& progressTitle() const { return _progressTitle; }
     bool isConverting() const { return _pending != nullptr; }
+    // Between batchStarted and batchEnded.
+    bool inBatch() const { return _inBatch; }
     // Buffers handed to the library whose conversion ended without it (tests).
     size_t keptAllocationCount() const { return _kept.size(); }
 
 Q_SIGNALS:
+    // The first file of a batch starts: its progress is worth showing from now on.
+    void batchStarted();
+    // The batch's last file ended (converted or not).
+    void batchEnded();
     void fileNumChanged(int count);
     void totalProgressChanged(double progress);
     void progressTitleChanged(const QString& title);
@@ -116,10 +112,8 @@ private:
 
     std::unique_ptr<TcNative> _native;
     TimerFactory _makeTimer;
-    DialogFactory _makeDialog;
     std::unique_ptr<TcTimer> _pollTimer;
     std::unique_ptr<TcTimer> _resetTimer;
-    std::unique_ptr<TcProgressDialog> _dialog;
     std::unique_ptr<Pending> _pending;
     std::vector<std::unique_ptr<Allocation>> _kept;
     EventSubscription _processSubscription;
@@ -133,4 +127,5 @@ private:
     double _totalProgress = 0.0;
     QString _progressTitle;
     bool _resetPending = false;
+    bool _inBatch = false;
 };

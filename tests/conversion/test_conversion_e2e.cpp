@@ -16,20 +16,11 @@ using namespace convtest;
 
 namespace {
 
-class RecordingDialog final : public TcProgressDialog {
-public:
-    explicit RecordingDialog(int& closed) : _closed(closed) {}
-    void close() override { ++_closed; }
-
-private:
-    int& _closed;
-};
-
 struct ConversionRig {
     LinkRig link;
     emu::EmulatedProcessor proc { *link.ports, "Oriska II Marun" };
     vxtest::TempDir support, assets, models;
-    int dialogsOpened = 0, dialogsClosed = 0;
+    int batchesStarted = 0, batchesEnded = 0;
     std::vector<QString> titles;
 
     ConversionRig()
@@ -40,10 +31,8 @@ struct ConversionRig {
         std::filesystem::create_directories(wavs);
         EXPECT_TRUE(vxtest::writeWav((wavs / "capture_signal.wav").string(), 44100, 24, { ramp(5000) }));
         VXModelManagerCenter::setAssetRoot(QString::fromStdString(assets.path().string()));
-        helper().setDialogFactory([this](TcHelper&, const QString&) {
-            ++dialogsOpened;
-            return std::make_unique<RecordingDialog>(dialogsClosed);
-        });
+        QObject::connect(&helper(), &TcHelper::batchStarted, [this] { ++batchesStarted; });
+        QObject::connect(&helper(), &TcHelper::batchEnded, [this] { ++batchesEnded; });
         QObject::connect(&helper(), &TcHelper::progressTitleChanged, [this](const QString& t) { titles.push_back(t); });
         helper().init();
     }
@@ -86,8 +75,8 @@ TEST(ConversionEndToEnd, AModelFileBecomesTheCaptureTheAppWrites)
     EXPECT_EQ(clo.readAll(), QByteArray(reinterpret_cast<const char*>(capture.data()), 8840));
     // 5000 samples at 44.1 kHz are 5442 at the model's 48 kHz: five whole blocks.
     EXPECT_EQ(rig.titles, (std::vector<QString> { "0 / 1", "1 / 1" }));
-    EXPECT_EQ(rig.dialogsOpened, 1);
-    EXPECT_EQ(rig.dialogsClosed, 1);
+    EXPECT_EQ(rig.batchesStarted, 1);
+    EXPECT_EQ(rig.batchesEnded, 1);
     const auto seen = worker.estimator->seen();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].rate, 48000.0f);
@@ -109,7 +98,7 @@ TEST(ConversionEndToEnd, AJobWithoutACaptureEndsAtOnce)
     const auto second = rig.convert(rig.model(88200.0));
     ASSERT_TRUE(second.has_value());
     EXPECT_TRUE(second->bytes.empty());
-    EXPECT_EQ(rig.dialogsClosed, 1);
+    EXPECT_EQ(rig.batchesEnded, 1);
 }
 
 TEST(ConversionEndToEnd, UnpluggingDuringAJobEndsItInTheApp)
@@ -125,7 +114,7 @@ TEST(ConversionEndToEnd, UnpluggingDuringAJobEndsItInTheApp)
     rig.proc.unplug();
     ASSERT_TRUE(vxtest::spinUntil([&] { return result.has_value(); }, 5000));
     EXPECT_TRUE(result->bytes.empty());
-    EXPECT_EQ(rig.dialogsClosed, 1);
+    EXPECT_EQ(rig.batchesEnded, 1);
     EXPECT_EQ(ConversionRig::helper().keptAllocationCount(), 1u);
     worker.estimator->release();
     ASSERT_TRUE(WorkerStandIns::waitIdle());
@@ -168,7 +157,7 @@ TEST(ConversionEndToEnd, AConversionTheLibraryCannotStartEndsAtOnce)
     ASSERT_EQ(ended.size(), 3u);
     EXPECT_TRUE(ended[2].bytes.empty());
     EXPECT_EQ(ConversionRig::helper().doneCount(), 3);
-    EXPECT_EQ(rig.dialogsClosed, 0);
+    EXPECT_EQ(rig.batchesEnded, 0);
 
     // The abandoned job ends; nothing of it reaches a conversion, and its memory is let go.
     worker.estimator->release();
@@ -177,12 +166,12 @@ TEST(ConversionEndToEnd, AConversionTheLibraryCannotStartEndsAtOnce)
     EXPECT_EQ(ended.size(), 3u);
     EXPECT_EQ(ConversionRig::helper().doneCount(), 3);
 
-    // The worker is free again: the last file of the batch becomes a capture and the dialog closes.
+    // The worker is free again: the last file of the batch becomes a capture and the batch ends.
     const auto last = rig.convert(rig.model());
     ASSERT_TRUE(last.has_value());
     EXPECT_EQ(last->bytes, knownCapture());
-    EXPECT_EQ(rig.dialogsOpened, 1);
-    EXPECT_EQ(rig.dialogsClosed, 1);
+    EXPECT_EQ(rig.batchesStarted, 1);
+    EXPECT_EQ(rig.batchesEnded, 1);
     EXPECT_EQ(ConversionRig::helper().keptAllocationCount(), 0u);
 }
 

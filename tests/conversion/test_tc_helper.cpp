@@ -1,8 +1,10 @@
 // The app's model-to-capture helper, without the library: a stand-in for the native calls,
-// timers driven by hand and a recording dialog.
+// timers driven by hand, and the batch's start and end as the helper reports them.
+#include "Views/Editor/capture_manager/conversion_progress_controller.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "res/assets.h"
 #include "support/QtTestHelpers.h"
+#include "support/RecordingInteractions.h"
 #include "support/TempDir.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "utils/tc_helper.h"
@@ -69,18 +71,10 @@ public:
     }
 };
 
-struct Dialogs {
-    std::vector<QString> opened;
-    int closed = 0;
-};
-
-class RecordingDialog final : public TcProgressDialog {
-public:
-    explicit RecordingDialog(Dialogs& d) : _d(d) {}
-    void close() override { ++_d.closed; }
-
-private:
-    Dialogs& _d;
+// The batch as the helper reports it (what a screen opens and closes its progress dialog on).
+struct Batches {
+    int started = 0;
+    int ended = 0;
 };
 
 std::vector<uint8_t> knownCapture()
@@ -96,7 +90,7 @@ public:
     vxtest::TempDir support, assets;
     std::vector<Call> calls;
     std::vector<ManualTimer*> timers;
-    Dialogs dialogs;
+    Batches batches;
     FakeNative* native = nullptr;
     std::vector<std::optional<NamConvertResult>> results;
 
@@ -117,10 +111,8 @@ public:
             timers.push_back(t.get());
             return t;
         });
-        helper().setDialogFactory([this](TcHelper&, const QString& title) {
-            dialogs.opened.push_back(title);
-            return std::make_unique<RecordingDialog>(dialogs);
-        });
+        QObject::connect(&helper(), &TcHelper::batchStarted, [this] { ++batches.started; });
+        QObject::connect(&helper(), &TcHelper::batchEnded, [this] { ++batches.ended; });
         helper().init();
     }
     void TearDown() override
@@ -209,7 +201,8 @@ TEST_F(TcHelperTest, OneConversionDeliversTheCaptureThroughTheCaptureFile)
     EXPECT_EQ(*calls[0].length, kUnset);
     // Each conversion empties the capture file before it starts.
     EXPECT_EQ(readFile(helper().cloPath()), "");
-    EXPECT_EQ(dialogs.opened, std::vector<QString> { "Converting" });
+    EXPECT_EQ(batches.started, 1);
+    EXPECT_TRUE(helper().inBatch());
 
     record(2, 0, 4);
     EXPECT_EQ(helper().progressTitle(), "0 / 1");
@@ -224,7 +217,8 @@ TEST_F(TcHelperTest, OneConversionDeliversTheCaptureThroughTheCaptureFile)
     EXPECT_EQ(results[0]->bytes, capture);
     EXPECT_EQ(readFile(helper().cloPath()), QByteArray(reinterpret_cast<const char*>(capture.data()), 8840));
     EXPECT_FALSE(poll().active);
-    EXPECT_EQ(dialogs.closed, 1);
+    EXPECT_EQ(batches.ended, 1);
+    EXPECT_FALSE(helper().inBatch());
     EXPECT_EQ(helper().progressTitle(), "1 / 1");
     timer(500)->fire();
     EXPECT_EQ(helper().doneCount(), 0);
@@ -253,7 +247,7 @@ TEST_F(TcHelperTest, ABatchOfThreeWhoseSecondNeverEnds)
     ASSERT_TRUE(results[1].has_value());
     EXPECT_TRUE(results[1]->bytes.empty());
     EXPECT_EQ(helper().keptAllocationCount(), 1u);
-    EXPECT_EQ(dialogs.closed, 0);
+    EXPECT_EQ(batches.ended, 0);
 
     start(QStringLiteral("/m/3.nam"));
     record(2, 0, 2);
@@ -262,8 +256,8 @@ TEST_F(TcHelperTest, ABatchOfThreeWhoseSecondNeverEnds)
     EXPECT_EQ(results[0]->bytes.size(), 8840u);
     EXPECT_EQ(results[2]->bytes.size(), 8840u);
     EXPECT_EQ(titles, (std::vector<QString> { "0 / 3", "1 / 3", "2 / 3", "3 / 3" }));
-    EXPECT_EQ(dialogs.opened.size(), 1u);
-    EXPECT_EQ(dialogs.closed, 1);
+    EXPECT_EQ(batches.started, 1);
+    EXPECT_EQ(batches.ended, 1);
 
     // The second job ends late in the library: its memory is released then, not before.
     (void)keptBuffer;
@@ -362,7 +356,7 @@ TEST_F(TcHelperTest, EveryConversionThatCannotRunIsCountedAsDoneAtOnce)
         TearDown();
         calls.clear();
         results.clear();
-        dialogs = {};
+        batches = {};
         timers.clear();
         SetUp();
         if (row.before)
@@ -374,8 +368,8 @@ TEST_F(TcHelperTest, EveryConversionThatCannotRunIsCountedAsDoneAtOnce)
         ASSERT_TRUE(results[0].has_value()) << row.name;
         EXPECT_TRUE(results[0]->bytes.empty()) << row.name;
         EXPECT_EQ(calls.size(), row.libraryCalled ? 1u : 0u) << row.name;
-        EXPECT_EQ(dialogs.opened.size(), 1u) << row.name;
-        EXPECT_EQ(dialogs.closed, 1) << row.name << ": the batch is over, its dialog closes";
+        EXPECT_EQ(batches.started, 1) << row.name;
+        EXPECT_EQ(batches.ended, 1) << row.name << ": the batch is over";
         EXPECT_EQ(helper().keptAllocationCount(), row.kept) << row.name;
         EXPECT_FALSE(helper().isConverting()) << row.name;
     }
@@ -386,13 +380,13 @@ TEST_F(TcHelperTest, ANewBatchRightAfterTheLastOneStartsFromZero)
     helper().setFileNum(1);
     start();
     libraryEnds(true);
-    EXPECT_EQ(dialogs.closed, 1);
+    EXPECT_EQ(batches.ended, 1);
     // Within the reset delay.
     start();
-    EXPECT_EQ(dialogs.opened.size(), 2u) << "the new batch has its own dialog";
+    EXPECT_EQ(batches.started, 2) << "a new batch starts";
     EXPECT_EQ(helper().doneCount(), 0);
     libraryEnds(true);
-    EXPECT_EQ(dialogs.closed, 2);
+    EXPECT_EQ(batches.ended, 2);
     EXPECT_EQ(results[1]->bytes.size(), 8840u);
 }
 
@@ -406,6 +400,65 @@ TEST_F(TcHelperTest, ACaptureFileThatCannotBeWrittenGivesNoResult)
     libraryEnds(true);
     ASSERT_TRUE(results[0].has_value());
     EXPECT_TRUE(results[0]->bytes.empty());
+    EXPECT_EQ(helper().doneCount(), 1);
+}
+
+// ---- the screen's progress dialog -----------------------------------------------------------------
+
+TEST_F(TcHelperTest, TheScreenShowsOneProgressDialogPerBatchFollowingIt)
+{
+    using Kind = vxtest::RecordingInteractions::Kind;
+    vxtest::RecordingInteractions interactions;
+    ConversionProgressController screen(helper(), interactions);
+    EXPECT_TRUE(interactions.shown.empty()) << "nothing before a batch";
+
+    helper().setFileNum(2);
+    start(QStringLiteral("/m/1.nam"));
+    ASSERT_EQ(interactions.all(Kind::progress).size(), 1u);
+    const auto* shown = interactions.open(Kind::progress);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->title, QStringLiteral("Converting"));
+    EXPECT_EQ(screen.dialog(), shown->progress);
+    record(2, 1, 4);
+    EXPECT_DOUBLE_EQ(shown->progress->value(), 0.125);
+    EXPECT_EQ(shown->progress->status(), QStringLiteral("0 / 2"));
+    libraryEnds(true);
+    // The second file keeps the dialog.
+    start(QStringLiteral("/m/2.nam"));
+    EXPECT_EQ(interactions.all(Kind::progress).size(), 1u);
+    record(2, 2, 4);
+    EXPECT_DOUBLE_EQ(shown->progress->value(), 0.75);
+    EXPECT_EQ(shown->progress->status(), QStringLiteral("1 / 2"));
+    libraryEnds(false);
+    EXPECT_FALSE(shown->isOpen()) << "the batch's end closes it";
+    EXPECT_EQ(screen.dialog(), nullptr);
+
+    // The next batch has a dialog of its own.
+    timer(500)->fire();
+    helper().setFileNum(1);
+    start();
+    ASSERT_EQ(interactions.all(Kind::progress).size(), 2u);
+    EXPECT_TRUE(interactions.all(Kind::progress)[1]->isOpen());
+    libraryEnds(true);
+    EXPECT_EQ(interactions.openCount(Kind::progress), 0u);
+}
+
+TEST_F(TcHelperTest, AScreenOpenedDuringABatchShowsItAtOnceAndClosesItWhenItGoes)
+{
+    using Kind = vxtest::RecordingInteractions::Kind;
+    vxtest::RecordingInteractions interactions;
+    helper().setFileNum(3);
+    start();
+    record(2, 1, 2);
+    auto screen = std::make_unique<ConversionProgressController>(helper(), interactions);
+    const auto* shown = interactions.open(Kind::progress);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_DOUBLE_EQ(shown->progress->value(), 1.0 / 6.0);
+    EXPECT_EQ(shown->progress->status(), QStringLiteral("0 / 3"));
+    screen.reset();
+    EXPECT_FALSE(shown->isOpen());
+    // The batch goes on without a screen.
+    libraryEnds(true);
     EXPECT_EQ(helper().doneCount(), 1);
 }
 

@@ -1,6 +1,9 @@
-// The conversion helper's batch in the kit's progress dialog: opened for the first file, the
-// bar and the status line follow the batch, closed when its last file ends.
+// The conversion helper's batch in the kit's progress dialog, as a capture screen shows it through
+// the app's interactions port: opened for the first file, the bar and the status line follow the
+// batch, closed when its last file ends.
+#include "Views/Editor/capture_manager/conversion_progress_controller.h"
 #include "dialog/dialog_helper.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "res/assets.h"
 #include "support/TempDir.h"
 #include "support/QtTestHelpers.h"
@@ -47,6 +50,8 @@ class ConversionDialog : public vxui::Window {
 protected:
     AcceptingNative* native = nullptr;
     vxtest::TempDir support;
+    std::unique_ptr<VXOverlayInteractions> ports;
+    std::unique_ptr<ConversionProgressController> screen;
     void SetUp() override
     {
         vxui::Window::SetUp();
@@ -58,9 +63,13 @@ protected:
         helper().setNative(std::move(n));
         helper().setTimerFactory([] { return std::make_unique<NoTimer>(); });
         helper().init();
+        ports = std::make_unique<VXOverlayInteractions>(window.get());
+        screen = std::make_unique<ConversionProgressController>(helper(), *ports);
     }
     void TearDown() override
     {
+        screen.reset();
+        ports.reset();
         TcHelper::resetSharedInstance();
         Assets::setSupportFolder({});
         vxui::Window::TearDown();
@@ -119,6 +128,16 @@ TEST_F(ConversionDialog, TitleInChinese)
     EXPECT_TRUE(shows(QStringLiteral("正在转换")));
     ends(false);
     EXPECT_EQ(dialog(), nullptr);
+}
+
+TEST_F(ConversionDialog, GoesWithTheScreenThatShowsIt)
+{
+    helper().setFileNum(2);
+    helper().convertNamToClo(QStringLiteral("/m/1.nam"), [](const NamConvertResult&) {});
+    ASSERT_NE(dialog(), nullptr);
+    screen.reset();
+    EXPECT_EQ(dialog(), nullptr);
+    ends(false);
 }
 
 } // namespace

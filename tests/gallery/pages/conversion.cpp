@@ -1,12 +1,16 @@
-// The model conversion's batch dialog as the helper opens and drives it: three files, the first
-// already counted (no processor was connected for it), the second a third of the way through.
+// The model conversion's batch dialog as a capture screen shows it through the app's interactions
+// port while the helper converts: three files, the first already counted (no processor was
+// connected for it), the second a third of the way through.
 #include "gallery.h"
 
+#include "Views/Editor/capture_manager/conversion_progress_controller.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "res/assets.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "utils/tc_helper.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 
 namespace {
@@ -34,7 +38,7 @@ private:
 
 VX_GALLERY_PAGE(i_progress_conversion, "Model conversion (second of three files)")
 {
-    stage.afterShow([] {
+    stage.afterShow([&stage] {
         // The helper prepares its files in the support folder: a scratch one here.
         static QTemporaryDir support;
         Assets::setSupportFolder(support.path());
@@ -43,6 +47,12 @@ VX_GALLERY_PAGE(i_progress_conversion, "Model conversion (second of three files)
         helper.setNative(std::make_unique<GalleryNative>());
         helper.setTimerFactory([] { return std::make_unique<IdleTimer>(); });
         helper.init();
+        // The screen's side: the port over the gallery window, and the progress it shows.
+        static std::unique_ptr<VXOverlayInteractions> ports;
+        static QPointer<ConversionProgressController> screen;
+        delete screen;
+        ports = std::make_unique<VXOverlayInteractions>(stage.host()->window());
+        screen = new ConversionProgressController(helper, *ports, stage.host()->window());
         helper.setFileNum(3);
         helper.convertNamToClo(QStringLiteral("Plexi Lead.nam"), [](const NamConvertResult&) {});
         helper.convertNamToClo(QStringLiteral("Clean Twin.nam"), [](const NamConvertResult&) {});
