@@ -91,11 +91,6 @@ public:
     bool isLockShown() const { return _lock && _lock->isOpen(); }
     VXOverlayRef lockHandle() const { return _lock; }
 
-    // The drum dialog (defined with the drum panel, Views/AppBar/drum_dialog.cpp): play/pause,
-    // tempo, volume, "Drum Sync" and the list of `names`; onPlayChanged(true) after a play/pause
-    // change made in it.
-    static VXOverlayRef showDrumAlert(QWidget* context, const QStringList& names, std::function<void(bool)> onPlayChanged);
-
     // True when every path's file name ends in one of the extensions (compared in lower case,
     // given without the dot). A name without a dot is its own extension. An empty list of paths
     // passes.

@@ -397,7 +397,7 @@ TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogCl
     spinFor(100);
     EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
 
-    const VXOverlayRef dialog = VXAlertWidget::showDrumAlert(window.get(), DrumController::drumName(), {});
+    const VXOverlayRef dialog = DrumDialog::show(window.get(), DrumController::drumName(), {});
     dialog->close();
     const size_t tempoWrites = payloads(0xA0003).size();
     proc->sendPacket(0x3000001, {0, 0, 0, 0});

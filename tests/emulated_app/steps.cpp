@@ -4,6 +4,7 @@
 
 #include "EmulatedProcessor.h"
 #include "Views/AppBar/drum_controller.h"
+#include "Views/AppBar/drum_dialog.h"
 #include "Views/AppBar/drum_widget.h"
 #include "Views/AppBar/vx_app_bar.h"
 #include "Views/AppBar/vx_main_page.h"
@@ -140,7 +141,7 @@ VX_EMU_STEP("drum", "drum   (opens the drum dialog from the app bar's drum panel
         *call.error = QStringLiteral("drum: the main page is not shown");
         return EmuStepStatus::failed;
     }
-    VXAlertWidget::showDrumAlert(page->appBar()->drumPanel(), DrumController::drumName(), {});
+    DrumDialog::show(page->appBar()->drumPanel(), DrumController::drumName(), {});
     return EmuStepStatus::done;
 }
 

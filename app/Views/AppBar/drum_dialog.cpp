@@ -257,8 +257,8 @@ void DrumDialog::scrollToPattern()
     _scroll->start();
 }
 
-VXOverlayRef VXAlertWidget::showDrumAlert(QWidget* context, const QStringList& names, std::function<void(bool)> onPlayChanged)
+VXOverlayRef DrumDialog::show(QWidget* context, const QStringList& names, std::function<void(bool)> onPlayChanged)
 {
     auto* dialog = new DrumDialog(names, std::move(onPlayChanged));
-    return showAlertBox(context, dialog, DrumDialog::style());
+    return VXAlertWidget::showAlertBox(context, dialog, DrumDialog::style());
 }

@@ -1,4 +1,4 @@
-// The drum dialog (VXAlertWidget::showDrumAlert): play/pause, tempo, volume, "Drum Sync" and the
+// The drum dialog (DrumDialog::show): play/pause, tempo, volume, "Drum Sync" and the
 // pattern list, on an alert box that slides in from the bottom. Every control goes through the
 // drum controller; the dialog shows the controller's values and refreshes them in place.
 #pragma once
@@ -23,6 +23,10 @@ public:
     static constexpr int kSliderHeight = 60;
 
     DrumDialog(const QStringList& names, std::function<void(bool)> onPlayChanged);
+
+    // Opens the dialog over the window of `context` with the pattern list of `names`;
+    // onPlayChanged(true) after a play/pause change made in it.
+    static VXOverlayRef show(QWidget* context, const QStringList& names, std::function<void(bool)> onPlayChanged);
 
     static VXAlertStyle style();
 

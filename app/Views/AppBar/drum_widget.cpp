@@ -1,7 +1,7 @@
 #include "Views/AppBar/drum_widget.h"
 
 #include "Views/AppBar/drum_controller.h"
-#include "dialog/vx_AlertWidget.h"
+#include "Views/AppBar/drum_dialog.h"
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -79,6 +79,6 @@ void DrumWidget::mouseReleaseEvent(QMouseEvent* e)
         DrumController::sharedInstance().togglePlay();
         update();
     } else {
-        VXAlertWidget::showDrumAlert(this, DrumController::drumName(), [this](bool) { update(); });
+        DrumDialog::show(this, DrumController::drumName(), [this](bool) { update(); });
     }
 }
