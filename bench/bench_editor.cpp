@@ -9,6 +9,7 @@
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPreset.h"
@@ -27,6 +28,7 @@ namespace {
 struct Page {
     QWidget window;
     VXOverlayHost* host;
+    VXOverlayInteractions ports{&window};
     VXEditorPage* page;
     Page()
     {
@@ -49,7 +51,7 @@ struct Page {
         VXModelPresetControl::sharedInstance().setSelectModelIndex(3);
         window.resize(1300, 740);
         host = new VXOverlayHost(&window);
-        page = new VXEditorPage(&window);
+        page = new VXEditorPage(ports, &window);
         page->resize(window.size());
         window.show();
         QApplication::processEvents();

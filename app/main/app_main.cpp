@@ -21,7 +21,8 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
     VXAppModel::create();
     // The editor's app-wide reactions live as long as the app; its page is made on each visit.
     VXEditorSession::sharedInstance().start();
-    VXMainPage::setPageFactory(0, [](QWidget* parent) { return new VXEditorPage(parent); });
+    VXMainPage::setPageFactory(
+        0, [](VXInteractions& interactions, QWidget* parent) { return new VXEditorPage(interactions, parent); });
     auto* control = new VXWindowControl(window, window);
     VXWindowControl::setCurrent(control);
     PreferenceUtils::init();

@@ -4,6 +4,7 @@
 #include "Views/Connection/connect_page.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "main/platform/window_control.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -47,13 +48,15 @@ MyApp::MyApp(const QString& languageCode, QWidget* window) : QWidget(nullptr), _
         VXOverlayHost::setCurrent(_host.get());
     }
 
-    _controller = std::make_unique<ConnectPageController>();
+    // Everything the controllers open lands in this window's host (the current one without a window).
+    _interactions = std::make_unique<VXOverlayInteractions>(_window ? _window.data() : this);
+    _controller = std::make_unique<ConnectPageController>(*_interactions);
     _controller->start();
     if (VXWindowControl* control = VXWindowControl::current())
         connect(control, &VXWindowControl::resized, _controller.get(), &ConnectPageController::onWindowResize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    _page = new ConnectPage(*_controller, this);
+    _page = new ConnectPage(*_controller, *_interactions, this);
     column->addWidget(_page);
 }
 

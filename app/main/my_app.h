@@ -1,6 +1,8 @@
 // The root of the app's view tree inside the main window: it installs the screen-size scaling,
 // the translation table's locale and the theme, owns the window's overlay host (where every
-// dialog, alert and toast opens) and shows the first and only root page, the connection page.
+// dialog, alert and toast opens) and the interactions port over it, which it hands down through
+// the page constructors to every controller that opens a dialog, and shows the first and only
+// root page, the connection page.
 #pragma once
 
 #include <QPointer>
@@ -10,6 +12,7 @@
 
 class ConnectPage;
 class ConnectPageController;
+class VXInteractions;
 class VXOverlayHost;
 
 class MyApp : public QWidget {
@@ -29,6 +32,7 @@ public:
     ConnectPageController& controller() const { return *_controller; }
     ConnectPage* connectPage() const { return _page; }
     VXOverlayHost* overlayHost() const { return _host.get(); }
+    VXInteractions& interactions() const { return *_interactions; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -37,6 +41,7 @@ private:
     QString _language;
     QPointer<QWidget> _window;
     std::unique_ptr<VXOverlayHost> _host;
+    std::unique_ptr<VXInteractions> _interactions;
     std::unique_ptr<ConnectPageController> _controller;
     ConnectPage* _page = nullptr;
 };

@@ -3,6 +3,7 @@
 // processor's arrival times measured from the moment the page hears "connecting".
 #include "AppRig.h"
 #include "HandshakeReady.h"
+#include "support/RecordingInteractions.h"
 #include "support/TempDir.h"
 
 #include "Views/AppBar/drum_controller.h"
@@ -67,13 +68,12 @@ protected:
                 if (e.status == ConnectionStatus::connecting)
                     connectings.push_back(Clock::now());
             });
-        page = std::make_unique<ConnectPageController>();
+        page = std::make_unique<ConnectPageController>(interactions);
         page->setTiming(timing);
         QObject::connect(page.get(), &ConnectPageController::busyChanged, [this](bool busy) {
             if (busy)
                 busyAt.push_back(Clock::now());
         });
-        QObject::connect(page.get(), &ConnectPageController::closeAllDialogs, [this] { ++dialogsClosed; });
         page->start();
     }
     bool waitStatus(ConnectionStatus status, int ms = 8000)
@@ -123,13 +123,15 @@ protected:
     static VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
 
     TempDir dir;
+    // What the page put in front of the user (it outlives the page).
+    RecordingInteractions interactions;
+    using Shown = RecordingInteractions::Kind;
     std::unique_ptr<AppRig> rig;
     std::unique_ptr<emu::EmulatedProcessor> proc;
     std::unique_ptr<ConnectPageController> page;
     EventSubscription stateSubscription;
     std::vector<Clock::time_point> connectings;
     std::vector<Clock::time_point> busyAt;
-    int dialogsClosed = 0;
 };
 
 } // namespace vxtest

@@ -63,6 +63,10 @@ TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
     EXPECT_GE(busyMs, 1000.0 - kEarly);
     EXPECT_LE(busyMs, 1000.0 + kLate);
     EXPECT_FALSE(page->busy());
+    // The busy overlay opened once through the port and closed at the end of the chain.
+    ASSERT_EQ(interactions.all(Shown::busy).size(), 1u);
+    EXPECT_FALSE(interactions.all(Shown::busy)[0]->isOpen());
+    EXPECT_EQ(page->busyOverlay(), nullptr);
 
     // The model holds what the processor has.
     EXPECT_EQ(control().presetList().size(), 300);
@@ -135,6 +139,7 @@ TEST_F(ConnectionPageE2E, UpdateModeAnsweringTheThirdProbeStartsThePendingUpdate
     EXPECT_EQ(requests(kProbe), 2u) << "two probes in normal mode";
     EXPECT_EQ(proc->withBootloader([](auto& b) { return b.probes; }), 1) << "no probe after the answer";
     EXPECT_TRUE(busyAt.empty()) << "no busy overlay in update mode";
+    EXPECT_TRUE(interactions.all(Shown::busy).empty());
     EXPECT_EQ(requests(0x90000), 0u);
 }
 
@@ -185,8 +190,10 @@ TEST_P(LocksBeforeTheEnd, ShowOnlyAfterTheirWaitUnlessUnlocked)
     EXPECT_FALSE(page->lockShown()) << "nothing before the wait ends";
     spinFor(900);
     EXPECT_EQ(page->lockShown(), row.shown);
+    EXPECT_EQ(interactions.openCount(Shown::lock), row.shown ? 1u : 0u);
     if (row.shown) {
         EXPECT_EQ(page->lockTitle(), QString::fromLatin1(row.title));
+        EXPECT_EQ(interactions.open(Shown::lock)->title, QString::fromLatin1(row.title));
     }
     EXPECT_FALSE(page->isConnected());
 }
@@ -217,14 +224,21 @@ TEST_F(ConnectionPageE2E, WhileConnectedLocksShowAtOnceAndASecondKeepsTheFirstTe
     proc->sendPacket(0x5000011, {});
     spinFor(200);
     EXPECT_EQ(page->lockTitle(), QStringLiteral("Internet function is in progress."));
+    // One lock on screen, with the first lock's title.
+    ASSERT_EQ(interactions.all(Shown::lock).size(), 1u);
+    EXPECT_EQ(interactions.all(Shown::lock)[0]->title, QStringLiteral("Internet function is in progress."));
     proc->sendPacket(0x5000012, {});
     ASSERT_TRUE(spinUntil([&] { return !page->lockShown(); }, 2000)) << "either unlock hides the lock shown";
+    EXPECT_EQ(interactions.openCount(Shown::lock), 0u);
     proc->sendPacket(0x5000011, {});
     ASSERT_TRUE(spinUntil([&] { return page->lockShown(); }, 2000));
     EXPECT_EQ(page->lockTitle(), QStringLiteral("Dodod Evuda is in progress."));
+    ASSERT_NE(interactions.open(Shown::lock), nullptr);
+    EXPECT_EQ(interactions.open(Shown::lock)->title, QStringLiteral("Dodod Evuda is in progress."));
     proc->unplug();
     ASSERT_TRUE(waitStatus(ConnectionStatus::notConnected));
     EXPECT_FALSE(page->lockShown());
+    EXPECT_EQ(interactions.openCount(Shown::lock), 0u);
 }
 
 TEST_F(ConnectionPageE2E, ALockBeforeTheEndWaitsTheRealFiveSeconds)
@@ -256,6 +270,7 @@ TEST_F(ConnectionPageE2E, UnplugMidChainForgetsEverythingAndAReplugStartsOnEdit)
     ASSERT_TRUE(waitStep(Step::firmware));
     ASSERT_TRUE(waitRequest(0x3000005)); // its answer is held back
     EXPECT_TRUE(page->busy());
+    ASSERT_NE(interactions.open(Shown::busy), nullptr);
     EXPECT_EQ(control().presetList().size(), 300);
     page->tabController().setTabIndex(3);
     control().setCopyIndex(12);
@@ -268,7 +283,9 @@ TEST_F(ConnectionPageE2E, UnplugMidChainForgetsEverythingAndAReplugStartsOnEdit)
     EXPECT_TRUE(control().presetList().isEmpty());
     EXPECT_EQ(control().copyIndex(), -1);
     EXPECT_FALSE(EffectChainProvider::sharedInstance().copyData().has_value());
-    EXPECT_EQ(dialogsClosed, 1);
+    // The processor went away: every dialog of the window closes, the busy overlay first.
+    EXPECT_EQ(interactions.closeAllCount, 1);
+    EXPECT_EQ(interactions.openCount(Shown::busy), 0u);
     EXPECT_FALSE(page->handshakeFailed());
 
     proc->plug();

@@ -1,6 +1,7 @@
 // The app shell's logic without a window or a processor: the start-up preferences, the display
 // settings the connection page applies, the debounced window-size save and the progress mapping.
 #include "support/QtTestHelpers.h"
+#include "support/RecordingInteractions.h"
 #include "support/TempDir.h"
 
 #include "Views/Connection/connect_page_controller.h"
@@ -27,6 +28,7 @@ using vxtest::spinUntil;
 
 class Shell : public ::testing::Test {
 protected:
+    vxtest::RecordingInteractions interactions;
     void SetUp() override
     {
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
@@ -162,7 +164,7 @@ TEST_F(Shell, ThePageAppliesTheFontSizeAndAccentColourBeforeScanning)
         VXFonts::font_delta = -5.0;
         VXFonts::setAllFont();
         VXColors::setAppMainColor(0xFF000000);
-        ConnectPageController page;
+        ConnectPageController page(interactions);
         page.start();
         EXPECT_EQ(VXFonts::font_delta, r.delta);
         EXPECT_EQ(VXFonts::font_14, 14 + r.delta) << "every size is recomputed";
@@ -173,7 +175,7 @@ TEST_F(Shell, ThePageAppliesTheFontSizeAndAccentColourBeforeScanning)
 
 TEST_F(Shell, ResizeBurstsSaveTheSizeOnceAfterTheLastEvent)
 {
-    ConnectPageController page;
+    ConnectPageController page(interactions);
     auto timing = page.timing();
     timing.resizeDebounceMs = 150;
     page.setTiming(timing);
@@ -204,7 +206,7 @@ TEST_F(Shell, ResizeBurstsSaveTheSizeOnceAfterTheLastEvent)
 
 TEST_F(Shell, TwoSecondsOfResizingSaveOnceHalfASecondAfterTheLastEvent)
 {
-    ConnectPageController page; // the real 500 ms
+    ConnectPageController page(interactions); // the real 500 ms
     std::vector<qint64> saves;
     QElapsedTimer clock;
     clock.start();
@@ -227,7 +229,7 @@ TEST_F(Shell, TwoSecondsOfResizingSaveOnceHalfASecondAfterTheLastEvent)
 
 TEST_F(Shell, ProgressOfAFirmwareUpdateInPercent)
 {
-    ConnectPageController page;
+    ConnectPageController page(interactions);
     page.start();
     VXDeviceManager::instance().stopScanTimer();
     auto& bus = GlobalEventBus::sharedInstance().event();

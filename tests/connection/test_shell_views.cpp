@@ -17,6 +17,8 @@
 #include "Views/Connection/not_connected_view.h"
 #include "main/main_page_controller.h"
 #include "main/platform/window_control.h"
+#include "dialog/loading_dialog.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "model/GlobalDataStruct.h"
 #include "vx_components_package/vx_button.h"
 #include "vx_components_package/vx_text.h"
@@ -39,12 +41,14 @@ protected:
     void SetUp() override
     {
         vxui::Window::SetUp();
+        ports = std::make_unique<VXOverlayInteractions>(window.get());
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         VXAppModel::reset();
         VXAppModel::create();
         GlobalSoftwareSettings::resetSharedInstance();
         DrumController::resetSharedInstance();
-        VXMainPage::setPageFactory(2, [](QWidget* parent) { return new QLabel(QStringLiteral("settings"), parent); });
+        VXMainPage::setPageFactory(
+            2, [](VXInteractions&, QWidget* parent) { return new QLabel(QStringLiteral("settings"), parent); });
     }
     void TearDown() override
     {
@@ -58,7 +62,7 @@ protected:
     // A main page filling the test window.
     VXMainPage* mainPage(MainPageController& tabs)
     {
-        auto* page = new VXMainPage(tabs, window.get());
+        auto* page = new VXMainPage(tabs, *ports, window.get());
         page->setGeometry(window->rect());
         page->show();
         QApplication::processEvents();
@@ -66,6 +70,8 @@ protected:
     }
 
     TempDir dir;
+    // The app's own port over the test window's host.
+    std::unique_ptr<VXOverlayInteractions> ports;
 };
 
 TEST_F(ShellViews, TabsSelectTheirPagesAndTheRedDotFollowsTheUpdateFlags)
@@ -147,7 +153,7 @@ TEST_F(ShellViews, FirstRunTipsCoverThePageUntilOk)
 
 TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
 {
-    ConnectPageController controller;
+    ConnectPageController controller(*ports);
     Timing t;
     t.probeIntervalMs = 10;
     t.stepTimeoutMs = 30;
@@ -155,7 +161,7 @@ TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
     controller.setTiming(t);
     controller.start();
     VXDeviceManager::instance().stopScanTimer();
-    auto* page = new ConnectPage(controller, window.get());
+    auto* page = new ConnectPage(controller, *ports, window.get());
     page->setGeometry(window->rect());
     page->show();
     NotConnectedView* view = page->notConnectedView();
@@ -168,11 +174,12 @@ TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
     VXDeviceStateChangeEvent connecting;
     connecting.status = ConnectionStatus::connecting;
     GlobalEventBus::sharedInstance().event().fire(connecting);
-    ASSERT_TRUE(spinUntil([&] { return page->busyOverlay() != nullptr; }, 2000));
-    EXPECT_TRUE(page->busyOverlay()->isOpen());
+    ASSERT_TRUE(spinUntil([&] { return controller.busyOverlay() != nullptr; }, 2000));
+    ASSERT_TRUE(host->topmostModal());
+    EXPECT_TRUE(qobject_cast<LoadingDialog*>(host->topmostModal()->content())) << "the busy overlay is the spinner panel";
     ASSERT_TRUE(spinUntil([&] { return controller.handshakeFailed(); }, 3000));
     EXPECT_EQ(controller.failedAddress(), 0x90000u);
-    EXPECT_EQ(page->busyOverlay(), nullptr);
+    EXPECT_EQ(controller.busyOverlay(), nullptr);
     EXPECT_EQ(host->topmostModal(), nullptr);
     EXPECT_TRUE(view->failureText()->isVisible());
     EXPECT_EQ(view->failureText()->text(),
@@ -194,6 +201,7 @@ protected:
     void SetUp() override
     {
         vxui::Window::SetUp();
+        ports = std::make_unique<VXOverlayInteractions>(window.get());
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
         ConnectionRig::resetShell();
@@ -214,10 +222,10 @@ protected:
     }
     void startPage(const Timing& t = {})
     {
-        controller = std::make_unique<ConnectPageController>();
+        controller = std::make_unique<ConnectPageController>(*ports);
         controller->setTiming(t);
         controller->start();
-        page = new ConnectPage(*controller, window.get());
+        page = new ConnectPage(*controller, *ports, window.get());
         page->setGeometry(window->rect());
         page->show();
     }
@@ -241,6 +249,7 @@ protected:
     TempDir dir;
     std::unique_ptr<AppRig> rig;
     std::unique_ptr<emu::EmulatedProcessor> proc;
+    std::unique_ptr<VXOverlayInteractions> ports;
     std::unique_ptr<ConnectPageController> controller;
     ConnectPage* page = nullptr;
 };
@@ -253,10 +262,10 @@ TEST_F(ShellViewsE2E, TheHandshakeEndingUnderALockClosesOnlyTheBusyOverlay)
     t.stepTimeoutMs = 20000;
     startPage(t);
     ASSERT_TRUE(spinUntil([&] { return controller->step() == ConnectPageController::Step::algTimes; }, 8000));
-    ASSERT_TRUE(page->busyOverlay());
+    ASSERT_TRUE(controller->busyOverlay());
     proc->sendPacket(0x5000011, {});
     ASSERT_TRUE(spinUntil([&] { return VXAlertWidget::sharedInstance().isLockShown(); }, 3000));
-    const VXOverlayRef busy = page->busyOverlay();
+    const VXInteractionRef busy = controller->busyOverlay();
     const VXOverlayRef lock = VXAlertWidget::sharedInstance().lockHandle();
     EXPECT_EQ(host->topmostModal(), lock) << "the lock lies above the busy overlay";
 

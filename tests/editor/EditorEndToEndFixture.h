@@ -13,6 +13,7 @@
 
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/toasat.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "model/GlobalDataStruct.h"
 #include "model/VXConnectedDevice.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -173,7 +174,8 @@ protected:
         window->resize(1300, 740);
         host = new VXOverlayHost(window.get());
         VXOverlayHost::setAnimationsEnabled(false);
-        page = new VXEditorPage(window.get());
+        ports = std::make_unique<VXOverlayInteractions>(window.get());
+        page = new VXEditorPage(*ports, window.get());
         page->resize(window->size());
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -274,6 +276,8 @@ protected:
     std::unique_ptr<emu::EmulatedProcessor> proc;
     std::unique_ptr<QWidget> window;
     VXOverlayHost* host = nullptr;
+    // The app's own port: the page's prompts and toasts open in the window's host.
+    std::unique_ptr<VXOverlayInteractions> ports;
     VXEditorPage* page = nullptr;
     std::vector<int64_t> notices;
     std::vector<QString> texts;

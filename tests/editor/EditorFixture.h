@@ -8,6 +8,7 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "support/QtTestHelpers.h"
+#include "support/RecordingInteractions.h"
 
 #include "utils/source_dir.h"
 
@@ -58,4 +59,8 @@ protected:
         return p;
     }
     void drain() { vxtest::drainPosted(); }
+
+    // What the controllers under test put in front of the user.
+    vxtest::RecordingInteractions interactions;
+    using Shown = vxtest::RecordingInteractions::Kind;
 };

@@ -32,7 +32,7 @@ protected:
         EditorTest::SetUp();
         patch = loadEditorPatch();
         c().setSelectModelIndex(3);
-        browser = std::make_unique<VXModelSelectController>();
+        browser = std::make_unique<VXModelSelectController>(interactions);
         browser->getModelSource();
         sent.clear();
     }
@@ -75,7 +75,7 @@ TEST_F(BrowserTest, ModelAvailabilityFollowsTheSlotTimeOfTheSelectedSlotOnly)
         SCOPED_TRACE(row.what);
         c().setSelectModelIndex(3);
         c().setCurretScene(0);
-        browser = std::make_unique<VXModelSelectController>();
+        browser = std::make_unique<VXModelSelectController>(interactions);
         browser->getModelSource();
         row.arrange();
         EXPECT_EQ(browser->canTimeSelect(m), row.available);
@@ -86,10 +86,22 @@ TEST_F(BrowserTest, AModelCostingOneMoreThanTheSlotTimeIsRefusedWithThePrompt)
 {
     const auto m = drive(2);
     answerTime(3, double(cost(3, 2)) - 1);
-    QSignalSpy caution(browser.get(), &VXModelSelectController::showCaution);
     EXPECT_EQ(browser->tapModel(m), Tap::refused);
-    EXPECT_EQ(caution.size(), 1);
+    const auto* caution = interactions.open(Shown::confirm);
+    ASSERT_NE(caution, nullptr);
+    EXPECT_EQ(caution->title, QStringLiteral("CAUTION"));
+    EXPECT_EQ(caution->text,
+              QStringLiteral("System's processing power is insufficient. Please try to reorganize your effect chain."));
+    EXPECT_FALSE(caution->cancellable) << "only its OK closes it";
+    EXPECT_EQ(browser->caution(), caution->handle);
     EXPECT_TRUE(sent.empty());
+    // One at a time: refusals while it is open show nothing more; after it closed, the next does.
+    EXPECT_EQ(browser->tapModel(m), Tap::refused);
+    EXPECT_EQ(interactions.all(Shown::confirm).size(), 1u);
+    caution->confirm();
+    EXPECT_EQ(browser->caution(), nullptr);
+    EXPECT_EQ(browser->tapModel(m), Tap::refused);
+    EXPECT_EQ(interactions.all(Shown::confirm).size(), 2u);
 
     answerTime(3, double(cost(3, 2)));
     EXPECT_EQ(browser->tapModel(m), Tap::chosen);
@@ -177,10 +189,9 @@ TEST_F(BrowserTest, ChoosingNoneEmptiesTheSlotAndTheSameCategoryOnlyResetsTheFil
 TEST_F(BrowserTest, InSceneOneEveryTapIsSilent)
 {
     c().setCurretScene(1);
-    QSignalSpy caution(browser.get(), &VXModelSelectController::showCaution);
     EXPECT_EQ(browser->tapCategory(4), Tap::refusedSilently);
     EXPECT_EQ(browser->tapModel(drive(1)), Tap::refusedSilently);
-    EXPECT_EQ(caution.size(), 0);
+    EXPECT_TRUE(interactions.shown.empty());
     EXPECT_TRUE(sent.empty());
 }
 
@@ -210,6 +221,75 @@ TEST_F(BrowserTest, UserIrMenuPositionsAndItsWrites)
     EXPECT_EQ(sent[0].bytes.size(), 4u + 32u);
     EXPECT_EQ(sent[1], write(0x4000001, "21 00 00 00"));
     EXPECT_EQ(center.userIRList().at(3).name, QStringLiteral("User IR 4"));
+}
+
+TEST_F(BrowserTest, UserIrMenuRenameAndDeleteGoThroughTheirPrompts)
+{
+    auto& center = VXModelManagerCenter::sharedInstance();
+    QList<VXUserIR> irs;
+    for (int i = 0; i < 5; ++i)
+        irs.append({QStringLiteral("User IR %1").arg(i + 1)});
+    irs[3].name = QStringLiteral("Room");
+    center.setUserIRList(irs);
+    sent.clear();
+
+    // Rename: the name prompt holds the entry's name; what its OK hands over decides the toast.
+    struct Row {
+        const char* typed;
+        bool written;
+        const char* toast;
+        VXToastKind kind;
+    } rows[] = {
+        {"Hall", true, "Rename Success", VXToastKind::success},
+        {"", false, "input content cannot be empty", VXToastKind::hint},
+        {" ", false, "input content cannot be empty", VXToastKind::hint},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.typed);
+        interactions.shown.clear();
+        sent.clear();
+        browser->askRenameUserIr(3);
+        const auto* prompt = interactions.open(Shown::prompt);
+        ASSERT_NE(prompt, nullptr);
+        EXPECT_EQ(prompt->field, VXTextPrompt::Field::name);
+        EXPECT_EQ(prompt->title, QStringLiteral("Rename"));
+        EXPECT_EQ(prompt->text, QStringLiteral("1-16 characters/numbers")); // the hint, as the table words it
+        EXPECT_EQ(prompt->initial, center.userIRList().at(3).name);
+        EXPECT_TRUE(sent.empty()) << "nothing is written before the answer";
+        prompt->accept(QString::fromLatin1(row.typed));
+        EXPECT_EQ(sent.size(), row.written ? 1u : 0u);
+        EXPECT_EQ(interactions.toasts(),
+                  (std::vector<std::pair<QString, VXToastKind>>{{QString::fromLatin1(row.toast), row.kind}}));
+    }
+    EXPECT_EQ(center.userIRList().at(3).name, QStringLiteral("Hall"));
+
+    // A dismissed prompt writes nothing.
+    interactions.shown.clear();
+    sent.clear();
+    browser->askRenameUserIr(3);
+    interactions.open(Shown::prompt)->dismiss();
+    browser->askDeleteUserIr(2);
+    const auto* confirm = interactions.open(Shown::confirm);
+    ASSERT_NE(confirm, nullptr);
+    EXPECT_EQ(confirm->title, QStringLiteral("Delete"));
+    EXPECT_EQ(confirm->text, QStringLiteral("Are you sure to delete the selected IR file?"));
+    EXPECT_TRUE(confirm->cancellable);
+    confirm->dismiss();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(interactions.toasts().empty());
+
+    // Delete's OK writes the delete and says so.
+    browser->askDeleteUserIr(2);
+    interactions.open(Shown::confirm)->confirm();
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x4000001, "20 00 00 00")}));
+    EXPECT_EQ(interactions.toasts(),
+              (std::vector<std::pair<QString, VXToastKind>>{{QStringLiteral("Delete Success"), VXToastKind::success}}));
+    // An answer after the browser went changes nothing.
+    browser->askDeleteUserIr(1);
+    browser.reset();
+    sent.clear();
+    interactions.open(Shown::confirm)->confirm();
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST(ModelIconPath, Rules)
@@ -253,7 +333,7 @@ class SceneLabelTest : public EditorTest {};
 TEST_F(SceneLabelTest, LabelsByFirmwareAndStoredNames)
 {
     auto p = loadEditorPatch();
-    SceneListController scenes;
+    SceneListController scenes(interactions);
     struct Row {
         const char* firmware;
         QStringList names;
@@ -282,7 +362,7 @@ TEST_F(SceneLabelTest, LabelsByFirmwareAndStoredNames)
 TEST_F(SceneLabelTest, TapAndRenameWrite)
 {
     auto p = loadEditorPatch();
-    SceneListController scenes;
+    SceneListController scenes(interactions);
     int notices = 0;
     auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
         [&](const VXMessageNoticeEvent& e) { notices += e.address == 0x3000001; });
@@ -293,6 +373,34 @@ TEST_F(SceneLabelTest, TapAndRenameWrite)
     EXPECT_EQ(notices, 1);
     EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x3000001, "02"),
                                               write(0x1090007, "02 00 00 00 4C 65 61 64 00 00 00 00")}));
+}
+
+TEST_F(SceneLabelTest, TheRenameButtonAsksForTheLabelAndItsSaveWrites)
+{
+    auto p = loadEditorPatch();
+    setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.5"));
+    p->scene.sceneName = QStringList{"", "", "Lead", "", ""};
+    auto scenes = std::make_unique<SceneListController>(interactions);
+    scenes->askRename(2);
+    const auto* prompt = interactions.open(Shown::prompt);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->field, VXTextPrompt::Field::label);
+    EXPECT_EQ(prompt->title, QStringLiteral("Scene Rename"));
+    EXPECT_EQ(prompt->text, QStringLiteral("Scene3Name"));
+    EXPECT_EQ(prompt->initial, QStringLiteral("Lead"));
+    EXPECT_TRUE(sent.empty());
+    prompt->accept(QStringLiteral("Solo"));
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1090007, "02 00 00 00 53 6F 6C 6F 00 00 00 00")}));
+    EXPECT_EQ(scenes->label(2), QStringLiteral("Solo"));
+
+    // Dismissed, or answered after the list went: nothing is written.
+    sent.clear();
+    scenes->askRename(1);
+    interactions.open(Shown::prompt)->dismiss();
+    scenes->askRename(1);
+    scenes.reset();
+    interactions.open(Shown::prompt)->accept(QStringLiteral("Late"));
+    EXPECT_TRUE(sent.empty());
 }
 
 // ---- chain rows ----------------------------------------------------------------------------------
@@ -433,7 +541,7 @@ class PageNoticeTest : public EditorTest {};
 TEST_F(PageNoticeTest, WhatEachNoticeDoes)
 {
     auto p = loadEditorPatch();
-    VXEditorPageController page;
+    VXEditorPageController page(interactions);
     auto& chain = EffectChainProvider::sharedInstance();
     QSignalSpy rebuilds(&page, &VXEditorPageController::rebuild);
     QSignalSpy chainChanged(&chain, &EffectChainProvider::changed);
@@ -462,23 +570,32 @@ TEST_F(PageNoticeTest, WhatEachNoticeDoes)
 
 TEST_F(PageNoticeTest, OneOverloadPromptAtATime)
 {
-    VXEditorPageController page;
-    QSignalSpy prompts(&page, &VXEditorPageController::showOverloadPrompt);
-    page.onNotice(0x3000008, 0);
-    page.onNotice(0x3000008, 2);
-    EXPECT_EQ(prompts.size(), 0);
-    page.onNotice(0x3000008, 1);
-    page.onNotice(0x3000008, 1);
-    EXPECT_EQ(prompts.size(), 1);
-    page.overloadPromptClosed();
-    page.onNotice(0x3000008, 1);
-    EXPECT_EQ(prompts.size(), 2);
+    auto page = std::make_unique<VXEditorPageController>(interactions);
+    page->onNotice(0x3000008, 0);
+    page->onNotice(0x3000008, 2);
+    EXPECT_TRUE(interactions.shown.empty());
+    page->onNotice(0x3000008, 1);
+    page->onNotice(0x3000008, 1);
+    ASSERT_EQ(interactions.all(Shown::confirm).size(), 1u);
+    const auto* prompt = interactions.open(Shown::confirm);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->title, QStringLiteral("CAUTION"));
+    EXPECT_EQ(prompt->text, QStringLiteral("System overload !\n Please try to reorganize your effect chain !"));
+    EXPECT_FALSE(prompt->cancellable);
+    EXPECT_TRUE(page->overloadAlertOpen());
+    prompt->confirm();
+    EXPECT_FALSE(page->overloadAlertOpen());
+    page->onNotice(0x3000008, 1);
+    EXPECT_EQ(interactions.all(Shown::confirm).size(), 2u);
+    // The prompt goes with the page.
+    page.reset();
+    EXPECT_EQ(interactions.open(Shown::confirm), nullptr);
 }
 
 TEST_F(PageNoticeTest, SceneChangeAwayFromZeroClosesPopupsAndTheRoutingPanel)
 {
     auto p = loadEditorPatch();
-    VXEditorPageController page;
+    VXEditorPageController page(interactions);
     auto& chain = EffectChainProvider::sharedInstance();
     chain.initData();
     chain.operateOnTap(chain.aInputItem());
@@ -496,7 +613,7 @@ TEST_F(PageNoticeTest, RoutingReportWhileANodeIsSelectedShowsChainAInput)
 {
     auto p = loadEditorPatch();
     p->temp.splitNodeAddr = 2;
-    VXEditorPageController page;
+    VXEditorPageController page(interactions);
     auto& chain = EffectChainProvider::sharedInstance();
     chain.initData();
     chain.operateOnTap(chain.splitItem());
@@ -518,7 +635,7 @@ TEST_F(PageNoticeTest, AppWideReactionsRunOncePerNoticeWhateverTheVisits)
     auto& bus = GlobalEventBus::sharedInstance().event();
     const int before = bus.subscriptionCount();
     for (int visit = 0; visit < 3; ++visit) {
-        VXEditorPageController page; // a visit of the tab, gone when the tab changes
+        VXEditorPageController page(interactions); // a visit of the tab, gone when the tab changes
         drain();
     }
     EXPECT_EQ(bus.subscriptionCount(), before); // each visit ended its subscriptions
@@ -550,7 +667,7 @@ class ToolBarTest : public EditorTest {};
 TEST_F(ToolBarTest, EveryWholeVolumeIsWrittenExactly)
 {
     auto p = loadEditorPatch();
-    EditToolBarController bar;
+    EditToolBarController bar(interactions);
     for (int v = 0; v <= 100; ++v) {
         sent.clear();
         bar.volumeChanged(v);
@@ -568,10 +685,7 @@ TEST_F(ToolBarTest, EmptyNameIsAnErrorOnEnterAndOnFocusLoss)
     auto p = loadEditorPatch();
     p->presetInfo.name = QStringLiteral("Old");
     c().setCurretIndex(7);
-    EditToolBarController bar;
-    std::vector<std::pair<QString, ToastMessageType>> toasts;
-    QObject::connect(&bar, &EditToolBarController::toast,
-                     [&](const QString& t, ToastMessageType k) { toasts.emplace_back(t, k); });
+    EditToolBarController bar(interactions);
     bar.setNameText(QString());
     bar.submitName();
     bar.nameFocusLost();
@@ -580,11 +694,10 @@ TEST_F(ToolBarTest, EmptyNameIsAnErrorOnEnterAndOnFocusLoss)
     bar.submitName(); // unchanged: nothing
     bar.setNameText(QStringLiteral("Clean"));
     bar.submitName();
-    using T = ToastMessageType;
-    EXPECT_EQ(toasts, (std::vector<std::pair<QString, ToastMessageType>>{
-                          {QStringLiteral("Rename Failed"), T::error},
-                          {QStringLiteral("Rename Failed"), T::error},
-                          {QStringLiteral("Rename Success"), T::ok}}));
+    EXPECT_EQ(interactions.toasts(), (std::vector<std::pair<QString, VXToastKind>>{
+                                         {QStringLiteral("Rename Failed"), VXToastKind::error},
+                                         {QStringLiteral("Rename Failed"), VXToastKind::error},
+                                         {QStringLiteral("Rename Success"), VXToastKind::ok}}));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, 0x1010001u);
     EXPECT_EQ(sent[0].bytes, concat({hexBytes("07 00 00 00 43 6C 65 61 6E"), repeated("00", 12)}));
@@ -597,7 +710,7 @@ TEST_F(ToolBarTest, TempoGoesToTheSceneOrToTheGlobalTempo)
     int globalSwitch = 0;
     VXModelPresetControl::setGlobalTempo(
         {[&] { return globalSwitch; }, [&] { return global; }, [&](int t) { global = t; }});
-    EditToolBarController bar;
+    EditToolBarController bar(interactions);
     bar.tempoChanged(120.7);
     globalSwitch = 1;
     bar.tempoChanged(90);

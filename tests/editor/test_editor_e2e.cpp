@@ -445,7 +445,7 @@ TEST_F(EditorEndToEnd, OverloadReportsOpenOnePromptAtATime)
     proc->sendPacket(0x3000008, Bytes{1, 0, 0, 0});
     proc->sendPacket(0x3000008, Bytes{1, 0, 0, 0});
     roundTrip();
-    ASSERT_TRUE(page->overloadPrompt() && page->overloadPrompt()->isOpen());
+    ASSERT_TRUE(page->controller().overloadPrompt());
     int open = 0;
     for (const auto& layer : host->layers())
         open += qobject_cast<PromptDialog*>(layer->content()) != nullptr;
@@ -456,7 +456,7 @@ TEST_F(EditorEndToEnd, OverloadReportsOpenOnePromptAtATime)
     EXPECT_FALSE(page->controller().overloadAlertOpen());
     proc->sendPacket(0x3000008, Bytes{1, 0, 0, 0});
     roundTrip();
-    EXPECT_TRUE(page->overloadPrompt()->isOpen());
+    EXPECT_TRUE(page->controller().overloadPrompt());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "Widgets/slider/vx_slider_app.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "res/VXLocalizations.h"
 #include "vx_components_package/vx_text.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -51,7 +52,8 @@ protected:
         window = std::make_unique<QWidget>();
         window->resize(1300, 740);
         host = new VXOverlayHost(window.get());
-        page = new VXEditorPage(window.get());
+        ports = std::make_unique<VXOverlayInteractions>(window.get());
+        page = new VXEditorPage(*ports, window.get());
         page->resize(window->size());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -71,6 +73,8 @@ protected:
     std::shared_ptr<VXModelPreset> patch;
     std::unique_ptr<QWidget> window;
     VXOverlayHost* host = nullptr;
+    // The app's own port: the page's prompts open in the window's host.
+    std::unique_ptr<VXOverlayInteractions> ports;
     VXEditorPage* page = nullptr;
 };
 

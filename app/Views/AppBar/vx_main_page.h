@@ -1,7 +1,8 @@
 // The main page: the app bar and, below it, the page of the selected tab. Pages are made by the
 // factories their screens register (tab 0 the editor, 1 patch management, 2 the global settings,
-// 3 the community); a tab without a factory, or any other index, shows an empty area. A change of
-// tab drops the page shown and makes the new one.
+// 3 the community), each handed the interactions port its controllers open dialogs through; a tab
+// without a factory, or any other index, shows an empty area. A change of tab drops the page shown
+// and makes the new one.
 //
 // On the first run a tips picture covers the page until its "OK" is pressed; "OK" clears the
 // first-run flag (and its preference) and makes the window resizable.
@@ -14,6 +15,7 @@
 
 class MainPageController;
 class VXAppBar;
+class VXInteractions;
 class QVBoxLayout;
 
 // The first-run tips: the picture in the UI language, stretched over the page, and "OK".
@@ -36,11 +38,11 @@ private:
 class VXMainPage : public QWidget {
     Q_OBJECT
 public:
-    using PageFactory = std::function<QWidget*(QWidget* parent)>;
+    using PageFactory = std::function<QWidget*(VXInteractions& interactions, QWidget* parent)>;
     // The page a tab shows; null removes it (tests and screens that go away).
     static void setPageFactory(int tabIndex, PageFactory factory);
 
-    VXMainPage(MainPageController& tabs, QWidget* parent = nullptr);
+    VXMainPage(MainPageController& tabs, VXInteractions& interactions, QWidget* parent = nullptr);
 
     VXAppBar* appBar() const { return _bar; }
     // The page shown below the bar now (an empty area when the tab has no page).
@@ -56,6 +58,7 @@ private:
     void showTips(bool first);
 
     MainPageController& _tabs;
+    VXInteractions& _interactions;
     QVBoxLayout* _column;
     VXAppBar* _bar;
     QPointer<QWidget> _page;

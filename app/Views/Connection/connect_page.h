@@ -1,10 +1,7 @@
 // The connection page: the app's one root page. It shows what its controller's status says (the
-// not-connected view, the main page, the update-mode view) and opens the overlays the controller
-// holds up: the busy overlay of the handshake and the processor's lock, each closed through its
-// own handle. When the processor goes away every dialog of the window closes.
+// not-connected view, the main page, the update-mode view); the controller opens the busy overlay
+// and the processor's lock itself, through the interactions port the page hands down with it.
 #pragma once
-
-#include "Widgets/overlay/VXOverlayHost.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -13,12 +10,14 @@ class ConnectPageController;
 class NotConnectedView;
 class QStackedLayout;
 class UpdateModeView;
+class VXInteractions;
 class VXMainPage;
 
 class ConnectPage : public QWidget {
     Q_OBJECT
 public:
-    explicit ConnectPage(ConnectPageController& controller, QWidget* parent = nullptr);
+    // Each main page gets `interactions` for its screens.
+    ConnectPage(ConnectPageController& controller, VXInteractions& interactions, QWidget* parent = nullptr);
     ~ConnectPage() override;
 
     ConnectPageController& controller() const { return _controller; }
@@ -26,21 +25,16 @@ public:
     UpdateModeView* updateModeView() const { return _updateMode; }
     // The main page while connected (a new one for each connection), else null.
     VXMainPage* mainPage() const { return _main; }
-    // The busy overlay's handle while it is up.
-    VXOverlayRef busyOverlay() const { return _busy; }
     // The widget shown now.
     QWidget* currentView() const;
 
 private:
     void showStatus();
-    void showBusy(bool busy);
-    void showLock();
-    void closeAllDialogs();
 
     ConnectPageController& _controller;
+    VXInteractions& _interactions;
     QStackedLayout* _stack;
     NotConnectedView* _notConnected;
     UpdateModeView* _updateMode;
     QPointer<VXMainPage> _main;
-    VXOverlayRef _busy;
 };

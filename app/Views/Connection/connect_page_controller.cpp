@@ -5,6 +5,7 @@
 #include "main/platform/window_control.h"
 #include "model/VXCompatible.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "res/VXLocalizations.h"
 #include "res/look_preferences.h"
 #include "usb_tools/VXDeviceManager.h"
 #include "utils/fuc_ext.h"
@@ -72,8 +73,8 @@ uint32_t ConnectPageController::stepAddress(Step step)
     return 0;
 }
 
-ConnectPageController::ConnectPageController(QObject* parent)
-    : QObject(parent), _tabs(new MainPageController(this))
+ConnectPageController::ConnectPageController(VXInteractions& interactions, QObject* parent)
+    : QObject(parent), _interactions(interactions), _tabs(new MainPageController(this))
 {
     _readWindowSize = [] {
         VXWindowControl* window = VXWindowControl::current();
@@ -95,7 +96,11 @@ ConnectPageController::ConnectPageController(QObject* parent)
     setTiming(Timing());
 }
 
-ConnectPageController::~ConnectPageController() = default;
+ConnectPageController::~ConnectPageController()
+{
+    if (_busyOverlay)
+        _busyOverlay->close();
+}
 
 void ConnectPageController::setTiming(const Timing& timing)
 {
@@ -152,7 +157,8 @@ void ConnectPageController::onDeviceState(ConnectionStatus status)
     _captureLockTimer.stop();
     _internetLockTimer.stop();
     hideLock();
-    Q_EMIT closeAllDialogs();
+    // The processor went away: every dialog of the window closes.
+    _interactions.closeAll();
 }
 
 void ConnectPageController::resetHandshake()
@@ -397,6 +403,8 @@ void ConnectPageController::showLock(const QString& title)
         return;
     _lockShown = true;
     _lockTitle = title;
+    if (!lockOverlay())
+        _lockOverlay = _interactions.lock(vxTr(title));
     Q_EMIT lockChanged();
 }
 
@@ -405,6 +413,9 @@ void ConnectPageController::hideLock()
     if (!_lockShown)
         return;
     _lockShown = false;
+    // Exactly the lock: what lies above or below it stays.
+    if (auto lock = std::move(_lockOverlay))
+        lock->close();
     Q_EMIT lockChanged();
 }
 
@@ -413,6 +424,13 @@ void ConnectPageController::setBusy(bool busy)
     if (busy == _busy)
         return;
     _busy = busy;
+    if (busy && !busyOverlay()) {
+        _busyOverlay = _interactions.busy();
+    } else if (!busy) {
+        // Exactly the busy overlay: a lock or another dialog above it stays.
+        if (auto overlay = std::move(_busyOverlay))
+            overlay->close();
+    }
     Q_EMIT busyChanged(busy);
 }
 

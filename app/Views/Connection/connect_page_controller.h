@@ -3,7 +3,8 @@
 // when the answer before it came), decides what the page shows (not connected, the main page, the
 // update-mode page), holds the busy overlay and the processor's lock up or down, forgets the
 // processor's state when it is unplugged, follows firmware-update progress and saves the window
-// size after resizing. The view (ConnectPage) shows what this says and opens the overlays.
+// size after resizing. The busy overlay and the lock open through the interactions port; the view
+// (ConnectPage) shows the page the status says.
 //
 // The chain waits for one address at a time and moves on only when that address is answered, so
 // a report the processor sends on its own (a scene change) never starts a second chain. Each step
@@ -11,6 +12,7 @@
 // the handshake with a failure the not-connected view shows, with "Try again".
 #pragma once
 
+#include "main/vx_interactions.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 
@@ -66,7 +68,8 @@ public:
     enum class Step { none, index, preset, scene, list, firmware, drum, star, irNames, algTimes, captures, listAgain };
     static uint32_t stepAddress(Step step);
 
-    explicit ConnectPageController(QObject* parent = nullptr);
+    explicit ConnectPageController(VXInteractions& interactions, QObject* parent = nullptr);
+    // The busy overlay goes with the page.
     ~ConnectPageController() override;
 
     void setTiming(const Timing& timing);
@@ -84,6 +87,9 @@ public:
     bool isConnected() const { return _connected; }
     // The busy overlay of the handshake is up.
     bool busy() const { return _busy; }
+    // The busy overlay's and the lock's handles while they are open, else null.
+    VXInteractionRef busyOverlay() const { return _busyOverlay && _busyOverlay->isOpen() ? _busyOverlay : nullptr; }
+    VXInteractionRef lockOverlay() const { return _lockOverlay && _lockOverlay->isOpen() ? _lockOverlay : nullptr; }
     // The processor's lock overlay is up, with this title (a translation key).
     bool lockShown() const { return _lockShown; }
     QString lockTitle() const { return _lockTitle; }
@@ -108,8 +114,6 @@ Q_SIGNALS:
     void lockChanged();
     void progressChanged(double progress);
     void handshakeFailedChanged();
-    // The processor went away: every dialog of the window closes.
-    void closeAllDialogs();
 
 private:
     void onDeviceState(ConnectionStatus status);
@@ -135,6 +139,9 @@ private:
     void setFailure(std::optional<uint32_t> address);
     void saveWindowSize();
 
+    VXInteractions& _interactions;
+    VXInteractionRef _busyOverlay;
+    VXInteractionRef _lockOverlay;
     Timing _timing;
     ConnectionStatusController _status;
     MainPageController* _tabs;

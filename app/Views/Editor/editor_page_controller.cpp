@@ -2,6 +2,7 @@
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
 
 namespace {
@@ -14,8 +15,9 @@ constexpr int64_t kRoutingFirst = 0x1050000;
 constexpr int64_t kRoutingAll = 0x105000B;
 } // namespace
 
-VXEditorPageController::VXEditorPageController(QObject* parent)
+VXEditorPageController::VXEditorPageController(VXInteractions& interactions, QObject* parent)
     : QObject(parent)
+    , _interactions(interactions)
 {
     auto& bus = GlobalEventBus::sharedInstance().event();
     _notices = bus.subscribe<VXMessageNoticeEvent>(
@@ -24,6 +26,12 @@ VXEditorPageController::VXEditorPageController(QObject* parent)
         if (_shown)
             Q_EMIT rebuild();
     });
+}
+
+VXEditorPageController::~VXEditorPageController()
+{
+    if (_overload)
+        _overload->close();
 }
 
 bool VXEditorPageController::isSkipped(int64_t address)
@@ -41,10 +49,8 @@ void VXEditorPageController::onNotice(int64_t address, int64_t value)
     if (address == kRouting) {
         chain.refresh();
     } else if (address == kOverload) {
-        if (value == 1 && !_overloadAlertOpen) {
-            _overloadAlertOpen = true;
-            Q_EMIT showOverloadPrompt();
-        }
+        if (value == 1 && !overloadAlertOpen())
+            showOverloadPrompt();
     } else {
         Q_EMIT rebuild();
         if (address == kSceneChange && VXModelPresetControl::sharedInstance().curretScene() != 0) {
@@ -60,4 +66,13 @@ void VXEditorPageController::onNotice(int64_t address, int64_t value)
     }
     if (address >= kRoutingFirst && address <= kRoutingAll)
         chain.refresh();
+}
+
+void VXEditorPageController::showOverloadPrompt()
+{
+    VXConfirmation confirmation;
+    confirmation.title = vxTr(QStringLiteral("CAUTION"));
+    confirmation.text = vxTr(QStringLiteral("System overload !\n Please try to reorganize your effect chain !"));
+    confirmation.cancellable = false;
+    _overload = _interactions.confirm(std::move(confirmation));
 }

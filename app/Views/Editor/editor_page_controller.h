@@ -1,9 +1,11 @@
 // The editor page's own reactions to device notices while it is shown (the app-wide ones live in
-// VXEditorSession): refreshing the chain state, the overload prompt (one at a time), closing
+// VXEditorSession): refreshing the chain state, the overload prompt (one at a time, through the
+// interactions port), closing
 // pop-ups when another scene than 0 is chosen, and a page refresh for every notice it does not
 // skip. Level reports and operation results are skipped at once.
 #pragma once
 
+#include "main/vx_interactions.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QObject>
@@ -14,15 +16,18 @@ public:
     static constexpr int64_t kSceneChange = 0x3000001;
     static constexpr int64_t kOverload = 0x3000008;
 
-    explicit VXEditorPageController(QObject* parent = nullptr);
+    explicit VXEditorPageController(VXInteractions& interactions, QObject* parent = nullptr);
+    // The overload prompt goes with the page.
+    ~VXEditorPageController() override;
 
     // While false (the page is hidden) the notices do nothing here.
     void setShown(bool shown) { _shown = shown; }
     bool isShown() const { return _shown; }
 
-    bool overloadAlertOpen() const { return _overloadAlertOpen; }
-    // The overload prompt closed (OK or its close icon): the next report may show it again.
-    void overloadPromptClosed() { _overloadAlertOpen = false; }
+    // The overload prompt is open: a report while it is changes nothing; once it closed (its "OK"
+    // or close cross), the next report shows it again.
+    bool overloadAlertOpen() const { return _overload && _overload->isOpen(); }
+    VXInteractionRef overloadPrompt() const { return overloadAlertOpen() ? _overload : nullptr; }
 
     // Handles one notice (the subscription calls it; tests and the benchmark too).
     void onNotice(int64_t address, int64_t value);
@@ -33,14 +38,15 @@ public:
 Q_SIGNALS:
     // The page's panels refresh from the current patch.
     void rebuild();
-    // Open the overload prompt ("CAUTION").
-    void showOverloadPrompt();
     // Close every open pop-up menu and drop-down list of the window.
     void closePopups();
 
 private:
+    void showOverloadPrompt();
+
+    VXInteractions& _interactions;
+    VXInteractionRef _overload;
     bool _shown = true;
-    bool _overloadAlertOpen = false;
     EventSubscription _notices;
     EventSubscription _fontSize;
 };

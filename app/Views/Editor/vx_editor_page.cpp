@@ -12,10 +12,9 @@
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/contextmenu/context_menu.h"
+#include "Widgets/overlay/VXOverlayHost.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/vx_gradient_progress_bar.h"
-#include "dialog/dialog_helper.h"
-#include "res/VXLocalizations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -65,9 +64,9 @@ protected:
 
 } // namespace
 
-VXEditorPage::VXEditorPage(QWidget* parent)
+VXEditorPage::VXEditorPage(VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
-    , _controller(new VXEditorPageController(this))
+    , _controller(new VXEditorPageController(interactions, this))
 {
     VXEditorSession::sharedInstance().start();
     // The app's page background, whatever window holds the page.
@@ -97,7 +96,7 @@ VXEditorPage::VXEditorPage(QWidget* parent)
     auto* upper = new QVBoxLayout(_upper);
     upper->setContentsMargins(8 + kFrame, 8 + kFrame, 8 + kFrame, 8 + kFrame);
     upper->setSpacing(6);
-    _toolBar = new EditToolBar;
+    _toolBar = new EditToolBar(interactions);
     upper->addWidget(_toolBar);
     auto* rule = new QHBoxLayout;
     rule->setContentsMargins(5, 0, 5, 0);
@@ -105,7 +104,7 @@ VXEditorPage::VXEditorPage(QWidget* parent)
     upper->addLayout(rule);
     auto* chainRow = new QHBoxLayout;
     chainRow->setSpacing(0);
-    _scenes = new SceneList;
+    _scenes = new SceneList(interactions);
     chainRow->addWidget(_scenes);
     chainRow->addSpacing(8);
     chainRow->addWidget(new LineRule(Qt::Vertical));
@@ -128,7 +127,7 @@ VXEditorPage::VXEditorPage(QWidget* parent)
     auto* editorsRow = new QHBoxLayout(editors);
     editorsRow->setContentsMargins(0, 0, 0, 0);
     editorsRow->setSpacing(0);
-    _browser = new VXModelSelect;
+    _browser = new VXModelSelect(interactions);
     editorsRow->addWidget(_browser, 11);
     auto* knobsAndNotes = new QHBoxLayout;
     knobsAndNotes->setSpacing(0);
@@ -147,18 +146,13 @@ VXEditorPage::VXEditorPage(QWidget* parent)
     right->addWidget(_lower, 1);
 
     connect(_controller, &VXEditorPageController::rebuild, this, &VXEditorPage::refresh);
-    connect(_controller, &VXEditorPageController::showOverloadPrompt, this, &VXEditorPage::showOverloadPrompt);
     connect(_controller, &VXEditorPageController::closePopups, this, &VXEditorPage::cancelPopWindow);
     connect(&EffectChainProvider::sharedInstance(), &EffectChainProvider::changed, this,
             &VXEditorPage::followOperatePanel);
     followOperatePanel();
 }
 
-VXEditorPage::~VXEditorPage()
-{
-    if (_overload)
-        _overload->close();
-}
+VXEditorPage::~VXEditorPage() = default;
 
 void VXEditorPage::showEvent(QShowEvent* event)
 {
@@ -214,21 +208,4 @@ void VXEditorPage::cancelPopWindow()
         if (qobject_cast<VXPopupMenuLayer*>(content) || qobject_cast<ContextMenu*>(content))
             layer->close();
     }
-}
-
-void VXEditorPage::showOverloadPrompt()
-{
-    VXPromptOptions options;
-    options.barrierDismissible = false;
-    options.ifCancelBtn = false;
-    _overload = DialogHelper::textPromptDialog(
-        {}, vxTr(QStringLiteral("System overload !\n Please try to reorganize your effect chain !")),
-        vxTr(QStringLiteral("CAUTION")), options, this);
-    QPointer<VXEditorPageController> controller = _controller;
-    connect(_overload.get(), &VXOverlayHandle::closed, this, [controller] {
-        if (controller)
-            controller->overloadPromptClosed();
-    });
-    if (!_overload->isOpen())
-        _controller->overloadPromptClosed();
 }

@@ -4,8 +4,6 @@
 // on every visit of the tab and refreshes its panels in place on every notice it does not skip.
 #pragma once
 
-#include "Widgets/overlay/VXOverlayHost.h"
-
 #include <QPointer>
 #include <QWidget>
 
@@ -18,6 +16,7 @@ class VXKnobView;
 class EditModelNoteVisibility;
 class QStackedLayout;
 class EffectOperateParameterWidget;
+class VXInteractions;
 
 class VXEditorPage : public QWidget {
     Q_OBJECT
@@ -26,7 +25,8 @@ public:
     static constexpr int kUpperHeight = 260;
     static constexpr int kFrame = 3;
 
-    explicit VXEditorPage(QWidget* parent = nullptr);
+    // The page's controllers open their prompts and toasts through `interactions`.
+    explicit VXEditorPage(VXInteractions& interactions, QWidget* parent = nullptr);
     ~VXEditorPage() override;
 
     VXEditorPageController& controller() { return *_controller; }
@@ -41,7 +41,6 @@ public:
     QWidget* patchListArea() const { return _patchList; }
     QWidget* upperBox() const { return _upper; }
     QWidget* lowerBox() const { return _lower; }
-    VXOverlayRef overloadPrompt() const { return _overload; }
     // How many page refreshes ran (tests and the benchmark).
     int refreshCount() const { return _refreshes; }
 
@@ -55,7 +54,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    void showOverloadPrompt();
     void followOperatePanel();
 
     VXEditorPageController* _controller;
@@ -71,6 +69,5 @@ private:
     QStackedLayout* _lowerStack;
     QWidget* _routingSeat;
     QPointer<EffectOperateParameterWidget> _routing;
-    VXOverlayRef _overload;
     int _refreshes = 0;
 };

@@ -3,8 +3,11 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "utils/sp_utils.h"
+
+#include <QPointer>
 
 #include <cmath>
 
@@ -21,8 +24,9 @@ std::shared_ptr<VXModelCategory> findCategory(int index)
 }
 } // namespace
 
-VXModelSelectController::VXModelSelectController(QObject* parent)
+VXModelSelectController::VXModelSelectController(VXInteractions& interactions, QObject* parent)
     : QObject(parent)
+    , _interactions(interactions)
 {
     if (PreferenceUtils::isInitialized())
         _showGrid = PreferenceUtils::getBool(QStringLiteral("CategoryList"), false);
@@ -160,7 +164,7 @@ VXModelSelectController::TapResult VXModelSelectController::tapCategory(int k)
     if (!canCategory(k)) {
         if (!editable())
             return TapResult::refusedSilently;
-        Q_EMIT showCaution();
+        showCaution();
         return TapResult::refused;
     }
     _classifyFilter = QStringLiteral("All");
@@ -194,7 +198,7 @@ VXModelSelectController::TapResult VXModelSelectController::tapModel(const std::
     if (!canTimeSelect(model)) {
         if (!editable())
             return TapResult::refusedSilently;
-        Q_EMIT showCaution();
+        showCaution();
         return TapResult::refused;
     }
     if (model->code == _selectModelCode)
@@ -285,6 +289,51 @@ void VXModelSelectController::deleteUserIr(int number)
         center().setUserIRList(list);
     }
     Q_EMIT changed();
+}
+
+void VXModelSelectController::askRenameUserIr(int number)
+{
+    const auto irs = center().userIRList();
+    VXTextPrompt prompt;
+    prompt.field = VXTextPrompt::Field::name;
+    prompt.title = vxTr(QStringLiteral("Rename"));
+    prompt.label = vxTr(QStringLiteral("Max. ")) + QStringLiteral("16") + vxTr(QStringLiteral("characters"));
+    prompt.initial = number >= 0 && number < irs.size() ? irs.at(number).name : QString();
+    prompt.onAccept = [self = QPointer<VXModelSelectController>(this), number](const QString& name) {
+        if (!self)
+            return;
+        if (self->renameUserIr(number, name))
+            self->_interactions.toast(vxTr(QStringLiteral("Rename Success")), VXToastKind::success);
+        else
+            self->_interactions.toast(vxTr(QStringLiteral("input content cannot be empty")), VXToastKind::hint);
+    };
+    _interactions.prompt(std::move(prompt));
+}
+
+void VXModelSelectController::askDeleteUserIr(int number)
+{
+    VXConfirmation confirmation;
+    confirmation.title = vxTr(QStringLiteral("Delete"));
+    confirmation.text = vxTr(QStringLiteral("Are you sure to delete the selected IR file?"));
+    confirmation.onConfirm = [self = QPointer<VXModelSelectController>(this), number] {
+        if (!self)
+            return;
+        self->deleteUserIr(number);
+        self->_interactions.toast(vxTr(QStringLiteral("Delete Success")), VXToastKind::success);
+    };
+    _interactions.confirm(std::move(confirmation));
+}
+
+void VXModelSelectController::showCaution()
+{
+    if (caution())
+        return;
+    VXConfirmation confirmation;
+    confirmation.title = vxTr(QStringLiteral("CAUTION"));
+    confirmation.text =
+        vxTr(QStringLiteral("System's processing power is insufficient. Please try to reorganize your effect chain."));
+    confirmation.cancellable = false;
+    _caution = _interactions.confirm(std::move(confirmation));
 }
 
 void VXModelSelectController::onSlotTime(int slot, double time)

@@ -1,9 +1,10 @@
 // The model browser's state and rules: the chosen category and model of the selected slot, the
 // class filter, the display mode, which models and categories fit the slot's processing time (as
 // the processor reported it for that very slot), the choice written to the processor, and the
-// user IR entries' rename and delete.
+// user IR entries' rename and delete. Its prompts and toasts go through the interactions port.
 #pragma once
 
+#include "main/vx_interactions.h"
 #include "model/VXModelManager/VXModel.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
@@ -36,7 +37,7 @@ public:
         double time = 0;
     };
 
-    explicit VXModelSelectController(QObject* parent = nullptr);
+    explicit VXModelSelectController(VXInteractions& interactions, QObject* parent = nullptr);
 
     // ---- state ----------------------------------------------------------------------------------
     const QString& classifyFilter() const { return _classifyFilter; }
@@ -76,6 +77,12 @@ public:
     // Rename: false (nothing sent) for an empty or one-blank name.
     bool renameUserIr(int number, const QString& name);
     void deleteUserIr(int number);
+    // The user IR menu's entries: the name prompt, whose "OK" renames (with a toast either way),
+    // and the delete confirmation, whose "OK" deletes (with a toast).
+    void askRenameUserIr(int number);
+    void askDeleteUserIr(int number);
+    // The "CAUTION" prompt of too little processing power while it is open, else null.
+    VXInteractionRef caution() const { return _caution && _caution->isOpen() ? _caution : nullptr; }
     // Writes the choice (unless `automatic`) and announces it.
     void sureAciton(bool automatic = false);
 
@@ -86,13 +93,15 @@ Q_SIGNALS:
     void changed();
     // Scroll the category column to row (position + 1) and the model area to model m (-1: top).
     void scrollToSelection(int categoryPosition, int modelPosition);
-    // The "CAUTION" prompt of too little processing power.
-    void showCaution();
 
 private:
     void jumpToSelect();
     bool editable() const;
+    // One at a time: a refusal while it is open changes nothing.
+    void showCaution();
 
+    VXInteractions& _interactions;
+    VXInteractionRef _caution;
     QString _classifyFilter = QStringLiteral("All");
     bool _showGrid = false;
     int _selectCategoryIndex = -1;

@@ -3,10 +3,7 @@
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/popupMenu/popup_menu_text_entry.h"
-#include "Widgets/toasat.h"
 #include "Views/Editor/border/vx_border.h"
-#include "dialog/dialog_helper.h"
-#include "model/VXModelManager/VXModelManagerCenter.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -230,9 +227,9 @@ private:
 
 } // namespace
 
-VXModelSelect::VXModelSelect(QWidget* parent)
+VXModelSelect::VXModelSelect(VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
-    , _controller(new VXModelSelectController(this))
+    , _controller(new VXModelSelectController(interactions, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 8, 0, 8);
@@ -271,7 +268,6 @@ VXModelSelect::VXModelSelect(QWidget* parent)
 
     connect(_controller, &Controller::changed, this, &VXModelSelect::refresh);
     connect(_controller, &Controller::scrollToSelection, this, &VXModelSelect::scrollTo);
-    connect(_controller, &Controller::showCaution, this, &VXModelSelect::showCaution);
     rebuildFilter();
     _controller->getModelSource();
 }
@@ -370,18 +366,6 @@ void VXModelSelect::scrollTo(int categoryPosition, int modelPosition)
         bar->setValue(e);
 }
 
-void VXModelSelect::showCaution()
-{
-    if (_caution && _caution->isOpen())
-        return;
-    VXPromptOptions options;
-    options.barrierDismissible = false;
-    options.ifCancelBtn = false;
-    _caution = DialogHelper::textPromptDialog(
-        {}, vxTr(QStringLiteral("System's processing power is insufficient. Please try to reorganize your effect chain.")),
-        vxTr(QStringLiteral("CAUTION")), options, this);
-}
-
 void VXModelSelect::openUserIrMenu(int position, const QPoint& globalPosition)
 {
     const auto number = _controller->userIrNumberAt(position);
@@ -396,38 +380,14 @@ void VXModelSelect::openUserIrMenu(int position, const QPoint& globalPosition)
     QList<QWidget*> entries;
     entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(vxTr(QStringLiteral("Rename")), kAvailable, [self, n, closeMenu] {
         closeMenu();
-        if (!self)
-            return;
-        const auto irs = VXModelManagerCenter::sharedInstance().userIRList();
-        const QString current = n < irs.size() ? irs.at(n).name : QString();
-        const QString hint = vxTr(QStringLiteral("Max. ")) + QStringLiteral("16") + vxTr(QStringLiteral("characters"));
-        QPointer<Controller> controller = self->_controller;
-        DialogHelper::sinlgeInputDialog(
-            hint,
-            [controller, n](const QString& name) {
-                if (!controller)
-                    return;
-                if (controller->renameUserIr(n, name))
-                    Toast::showToast(vxTr(QStringLiteral("Rename Success")), ToastMessageType::success);
-                else
-                    Toast::showToast(vxTr(QStringLiteral("input content cannot be empty")), ToastMessageType::hint);
-            },
-            current, vxTr(QStringLiteral("Rename")), self);
+        if (self)
+            self->_controller->askRenameUserIr(n);
     })));
     // "Import IR" joins the menu with the IR import screen.
     entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(vxTr(QStringLiteral("Delete")), QColor(0xF4, 0x43, 0x36), [self, n, closeMenu] {
         closeMenu();
-        if (!self)
-            return;
-        QPointer<Controller> controller = self->_controller;
-        DialogHelper::deletePromptDialog(
-            [controller, n] {
-                if (!controller)
-                    return;
-                controller->deleteUserIr(n);
-                Toast::showToast(vxTr(QStringLiteral("Delete Success")), ToastMessageType::success);
-            },
-            vxTr(QStringLiteral("Are you sure to delete the selected IR file?")), vxTr(QStringLiteral("Delete")), self);
+        if (self)
+            self->_controller->askDeleteUserIr(n);
     })));
     const QPoint at = window()->mapFromGlobal(globalPosition);
     const QRectF anchor(at.x(), at.y(), 40, 40);

@@ -1,6 +1,7 @@
 // The model browser: the category column, the class filter with the list/grid switch, and the
 // models of the chosen category as names or icon tiles. Entries that do not fit the slot's
-// processing time are dimmed; a refused tap shows the "CAUTION" prompt in scene 0.
+// processing time are dimmed; a refused tap shows the "CAUTION" prompt in scene 0 (the
+// controller opens it).
 #pragma once
 
 #include "Views/Editor/model_select/model_select_controller.h"
@@ -14,7 +15,7 @@ class DropdownSearchBase;
 class VXModelSelect : public QWidget {
     Q_OBJECT
 public:
-    explicit VXModelSelect(QWidget* parent = nullptr);
+    explicit VXModelSelect(VXInteractions& interactions, QWidget* parent = nullptr);
 
     VXModelSelectController& controller() { return *_controller; }
     QWidget* categoryColumn() const { return _categories; }
@@ -39,7 +40,6 @@ protected:
 private:
     void scrollTo(int categoryPosition, int modelPosition);
     void rebuildFilter();
-    void showCaution();
 
     VXModelSelectController* _controller;
     QWidget* _categories;
@@ -51,5 +51,4 @@ private:
     QStringList _filterItems;
     QWidget* _mode;
     VXOverlayRef _menu;
-    VXOverlayRef _caution;
 };

@@ -1,6 +1,5 @@
 #include "Views/Editor/scene_list/scene_list.h"
 
-#include "dialog/dialog_helper.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -9,11 +8,10 @@
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
-SceneList::SceneList(QWidget* parent)
+SceneList::SceneList(VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
-    , _controller(new SceneListController(this))
+    , _controller(new SceneListController(interactions, this))
 {
     setMouseTracking(true);
     setFixedWidth(kWidth);
@@ -121,21 +119,9 @@ void SceneList::mouseReleaseEvent(QMouseEvent* event)
     if (row < 0)
         return;
     if (SceneListController::canRename() && renameRect(row).contains(at) && row == _controller->selectIndex()) {
-        openRename(row);
+        _controller->askRename(row);
         return;
     }
     if (buttonRect(row).contains(at) || renameRect(row).contains(at))
         _controller->setSelectIndex(row);
-}
-
-void SceneList::openRename(int scene)
-{
-    const QString label = vxTr(QStringLiteral("Scene")) + QString::number(scene + 1) + vxTr(QStringLiteral("Name"));
-    QPointer<SceneListController> controller = _controller;
-    DialogHelper::textFieldDialog2(
-        [controller, scene](const QString& name) {
-            if (controller)
-                controller->rename(scene, name);
-        },
-        label, vxTr(QStringLiteral("Scene Rename")), _controller->storedName(scene), this);
 }

@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QWidget>
 
+class VXInteractions;
+
 class SceneList : public QWidget {
     Q_OBJECT
 public:
@@ -14,7 +16,7 @@ public:
     static constexpr int kRowHeight = 36;
     static constexpr int kRowGap = 2;
 
-    explicit SceneList(QWidget* parent = nullptr);
+    explicit SceneList(VXInteractions& interactions, QWidget* parent = nullptr);
     SceneListController& controller() { return *_controller; }
 
     QRectF buttonRect(int scene) const;
@@ -34,7 +36,6 @@ protected:
 
 private:
     int rowAt(const QPointF& at) const;
-    void openRename(int scene);
 
     SceneListController* _controller;
     int _hoverIndex = -1;

@@ -1,17 +1,21 @@
 #include "Views/Editor/scene_list/scene_list_controller.h"
 
+#include "main/vx_interactions.h"
 #include "model/VXCompatible.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
+
+#include <QPointer>
 
 namespace {
 constexpr int64_t kSceneChange = 0x3000001;
 VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
 } // namespace
 
-SceneListController::SceneListController(QObject* parent)
+SceneListController::SceneListController(VXInteractions& interactions, QObject* parent)
     : QObject(parent)
+    , _interactions(interactions)
     , _selectIndex(control().curretScene())
 {
     _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
@@ -54,6 +58,20 @@ void SceneListController::setSelectIndex(int scene)
     control().changeScene(scene);
     GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(kSceneChange));
     Q_EMIT changed();
+}
+
+void SceneListController::askRename(int scene)
+{
+    VXTextPrompt prompt;
+    prompt.field = VXTextPrompt::Field::label;
+    prompt.title = vxTr(QStringLiteral("Scene Rename"));
+    prompt.label = vxTr(QStringLiteral("Scene")) + QString::number(scene + 1) + vxTr(QStringLiteral("Name"));
+    prompt.initial = storedName(scene);
+    prompt.onAccept = [self = QPointer<SceneListController>(this), scene](const QString& name) {
+        if (self)
+            self->rename(scene, name);
+    };
+    _interactions.prompt(std::move(prompt));
 }
 
 void SceneListController::rename(int scene, const QString& name)

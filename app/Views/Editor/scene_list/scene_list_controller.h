@@ -7,12 +7,14 @@
 #include <QObject>
 #include <QString>
 
+class VXInteractions;
+
 class SceneListController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kNameLimit = 7;
 
-    explicit SceneListController(QObject* parent = nullptr);
+    explicit SceneListController(VXInteractions& interactions, QObject* parent = nullptr);
 
     int selectIndex() const { return _selectIndex; }
     // Rows: the current patch's scene count, none without a patch.
@@ -28,13 +30,17 @@ public:
 
     // A tap on scene n: the processor changes scene, every editor panel hears of it at once.
     void setSelectIndex(int scene);
-    // The rename dialog's save.
+    // The rename button of scene n: the label prompt ("Scene Rename", the stored name), whose
+    // "Save" renames.
+    void askRename(int scene);
+    // Renames scene n (a name of 1 to 7 characters; anything else is ignored).
     void rename(int scene, const QString& name);
 
 Q_SIGNALS:
     void changed();
 
 private:
+    VXInteractions& _interactions;
     int _selectIndex = 0;
     bool _shown = true;
     EventSubscription _notices;

@@ -80,9 +80,9 @@ VxSliderAppConfig sliderConfig(double min, double max, double value, std::functi
 
 } // namespace
 
-EditToolBar::EditToolBar(QWidget* parent)
+EditToolBar::EditToolBar(VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
-    , _controller(new EditToolBarController(this))
+    , _controller(new EditToolBarController(interactions, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -139,8 +139,6 @@ EditToolBar::EditToolBar(QWidget* parent)
     row->addWidget(_save);
 
     connect(_controller, &EditToolBarController::changed, this, &EditToolBar::refresh);
-    connect(_controller, &EditToolBarController::toast, this,
-            [](const QString& text, ToastMessageType type) { Toast::showToast(text, type); });
     refresh();
 }
 

@@ -13,11 +13,12 @@ class VxSliderApp;
 class EditToolImageButton;
 class QLabel;
 class ChainSelectMenu;
+class VXInteractions;
 
 class EditToolBar : public QWidget {
     Q_OBJECT
 public:
-    explicit EditToolBar(QWidget* parent = nullptr);
+    explicit EditToolBar(VXInteractions& interactions, QWidget* parent = nullptr);
 
     EditToolBarController& controller() { return *_controller; }
     VXNameField* nameField() const { return _name; }

@@ -1,6 +1,7 @@
 #include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "main/vx_interactions.h"
 #include "model/GlobalDataStruct.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
@@ -26,8 +27,9 @@ int wholeNumber(double v, int low, int high)
 }
 } // namespace
 
-EditToolBarController::EditToolBarController(QObject* parent)
+EditToolBarController::EditToolBarController(VXInteractions& interactions, QObject* parent)
     : QObject(parent)
+    , _interactions(interactions)
 {
     _canEdit = EffectChainProvider::sharedInstance().canEditModelWithScene();
     _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
@@ -53,14 +55,14 @@ void EditToolBarController::rename()
 {
     // An empty name is never sent; both paths say so as an error.
     if (_nameText.isEmpty()) {
-        Q_EMIT toast(vxTr(QStringLiteral("Rename Failed")), ToastMessageType::error);
+        _interactions.toast(vxTr(QStringLiteral("Rename Failed")), VXToastKind::error);
         return;
     }
     const auto preset = control().curretPreset();
     if (!preset || _nameText == preset->presetInfo.name)
         return;
     control().presetRename(control().curretIndex(), _nameText);
-    Q_EMIT toast(vxTr(QStringLiteral("Rename Success")), ToastMessageType::ok);
+    _interactions.toast(vxTr(QStringLiteral("Rename Success")), VXToastKind::ok);
 }
 
 void EditToolBarController::submitName() { rename(); }

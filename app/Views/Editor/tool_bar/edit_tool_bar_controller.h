@@ -1,14 +1,16 @@
 // The editor tool bar's state and actions: the patch name, the tempo and volume of the shown
-// scene, and "Save Patch". Every edit goes through the current-patch controller, which writes it.
+// scene, and "Save Patch". Every edit goes through the current-patch controller, which writes it;
+// the outcome of a rename shows as a toast through the interactions port.
 #pragma once
 
-#include "Widgets/toasat.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
+
+class VXInteractions;
 
 class EditToolBarController : public QObject {
     Q_OBJECT
@@ -22,7 +24,7 @@ public:
         int templateNamesAfterSaveMs = 50;
     };
 
-    explicit EditToolBarController(QObject* parent = nullptr);
+    explicit EditToolBarController(VXInteractions& interactions, QObject* parent = nullptr);
 
     int volume() const { return _volume; }
     int bpm() const { return _bpm; }
@@ -52,13 +54,12 @@ public:
 
 Q_SIGNALS:
     void changed();
-    // A toast to show (translated text).
-    void toast(const QString& text, ToastMessageType type);
 
 private:
     void fullRefresh();
     void rename();
 
+    VXInteractions& _interactions;
     int _volume = 0;
     int _bpm = 40;
     bool _canEdit = false;
