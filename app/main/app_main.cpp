@@ -4,6 +4,7 @@
 #include "main/my_app.h"
 #include "main/platform/window_control.h"
 #include "model/VXAppModel.h"
+#include "provider/user_provider.h"
 #include "Views/AppBar/vx_main_page.h"
 #include "Views/Editor/editor_session.h"
 #include "Views/Editor/vx_editor_page.h"
@@ -18,14 +19,17 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
 {
     if (qApp == nullptr || window == nullptr)
         return -1;
-    VXAppModel::create();
+    // The preferences first: the app model reads the community addresses a user may have set.
+    PreferenceUtils::init();
+    VXAppModel& model = VXAppModel::create();
+    // The stored sign-in: its screens show it once the credential store has answered.
+    model.userProvider().getLocalUserInfo();
     // The editor's app-wide reactions live as long as the app; its page is made on each visit.
     VXEditorSession::sharedInstance().start();
     VXMainPage::setPageFactory(
         0, [](VXInteractions& interactions, QWidget* parent) { return new VXEditorPage(interactions, parent); });
     auto* control = new VXWindowControl(window, window);
     VXWindowControl::setCurrent(control);
-    PreferenceUtils::init();
     const VXStartupPreferences prefs = getGlobalPreferences(options.systemLanguage);
 
     const QSizeF design(MyApp::kDesignWidth, MyApp::kDesignHeight);

@@ -12,7 +12,8 @@ struct VXAppStartOptions {
 
 namespace VXAppMain {
 
-// In order: the app model, the window control, the preference store, the saved settings; then,
+// In order: the preference store, the app model (and the stored sign-in, which the credential
+// store answers later), the window control, the saved settings; then,
 // without waiting, the window is prepared at 1300 x 740 (centred, that minimum) and, when ready,
 // set to the saved size, shown and focused, and kept fixed-size on the first run; the capture
 // conversion prepares its files; and the root app starts in the saved or system language with the connection page. Returns 0, or -1 without

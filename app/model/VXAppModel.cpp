@@ -6,8 +6,19 @@
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
+#include "main/platform/network_status.h"
+#include "provider/filter_control.h"
+#include "provider/user_menu_controller.h"
+#include "provider/user_provider.h"
+#include "provider/velmora_community_controller.h"
+#include "res/community_bases.h"
+#include "res/http_request.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "usb_tools/VXDeviceManager.h"
+#include "utils/SecureStore.h"
+
+#include <QNetworkAccessManager>
+#include <QtDebug>
 
 #include <memory>
 
@@ -28,7 +39,20 @@ VXAppModel::VXAppModel()
     VXModelPresetControl::sharedInstance();
     VXDeviceManager::instance();
     VXModelPresetControl::connectDeviceLink();
+
+    _network = std::make_unique<QNetworkAccessManager>();
+    _connectivity = std::make_unique<VXSystemNetworkStatus>();
+    _user = std::make_unique<UserProvider>(SecureStore::sharedInstance());
+    const VXCommunityBases bases = VXCommunityBases::fromSettings();
+    for (const QString& warning : bases.warnings())
+        qWarning().noquote() << warning;
+    _requests = std::make_unique<HttpRequestUtil>(*_network, *_connectivity, *_user, bases);
+    _filters = std::make_unique<FilterControl>(*_requests);
+    _communityMenu = std::make_unique<VelmoraCommunityController>();
+    _signInGate = std::make_unique<UserInfoSharedInstance>(*_user);
 }
+
+VXAppModel::~VXAppModel() = default;
 
 VXAppModel& VXAppModel::create()
 {

@@ -10,13 +10,25 @@
 //   4. the current-patch controller, which gives the patch record its view of the controller and
 //      the catalogue its view of the current patch;
 //   5. the device manager, with the controller's reply dispatcher as its message sink, so no
-//      message of the processor reaches a screen before the model has it.
+//      message of the processor reaches a screen before the model has it;
+//   6. the community account: the network access, the connectivity check, the signed-in user (on
+//      the app's credential store), the request layer on the community bases of this run, the
+//      filter catalogues, the community menu row and the sign-in gate.
 // Nothing is started: the app shell starts scanning for the processor when its first page shows.
 //
 // The app builds it once at start-up on the UI thread. Tests build it, and reset it as one.
 #pragma once
 
+#include <memory>
+
 class EventBus;
+class FilterControl;
+class HttpRequestUtil;
+class QNetworkAccessManager;
+class UserInfoSharedInstance;
+class UserProvider;
+class VXNetworkStatus;
+class VelmoraCommunityController;
 class GlobalDataStruct;
 class VXDeviceManager;
 class VXGlobalEQModel;
@@ -40,9 +52,28 @@ public:
     VXModelPresetControl& controller() const;
     VXDeviceManager& deviceManager() const;
 
+    QNetworkAccessManager& network() const { return *_network; }
+    VXNetworkStatus& connectivity() const { return *_connectivity; }
+    // The signed-in user: signed out until the app's start-up loads the stored sign-in.
+    UserProvider& userProvider() const { return *_user; }
+    HttpRequestUtil& communityRequests() const { return *_requests; }
+    // Loads nothing until its first user calls start().
+    FilterControl& filterControl() const { return *_filters; }
+    VelmoraCommunityController& communityMenu() const { return *_communityMenu; }
+    UserInfoSharedInstance& signInGate() const { return *_signInGate; }
+
+    ~VXAppModel();
     VXAppModel(const VXAppModel&) = delete;
     VXAppModel& operator=(const VXAppModel&) = delete;
 
 private:
     VXAppModel();
+
+    std::unique_ptr<QNetworkAccessManager> _network;
+    std::unique_ptr<VXNetworkStatus> _connectivity;
+    std::unique_ptr<UserProvider> _user;
+    std::unique_ptr<HttpRequestUtil> _requests;
+    std::unique_ptr<FilterControl> _filters;
+    std::unique_ptr<VelmoraCommunityController> _communityMenu;
+    std::unique_ptr<UserInfoSharedInstance> _signInGate;
 };

@@ -12,6 +12,12 @@
 #include "model/VXModelManager/VXPresetFile.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
+#include "provider/filter_control.h"
+#include "provider/user_menu_controller.h"
+#include "provider/user_provider.h"
+#include "provider/velmora_community_controller.h"
+#include "res/VXBuildSettings.h"
+#include "res/http_request.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "usb_tools/VXDeviceManager.h"
 #include "usb_tools/VXDeviceMessageSink.h"
@@ -129,6 +135,20 @@ TEST_F(AppModelTest, ResetTakesEverythingDownAndCreateBuildsItFresh)
     second.eventBus().fire(VXKnobEvent{});
     drainEvents();
     EXPECT_EQ(heardAfterReset, 0);
+}
+
+// The community services: built with the root, one signed-in user for all of them, nothing loaded
+// or sent before a screen asks.
+TEST_F(AppModelTest, TheCommunityServicesAreBuiltSignedOutAndIdle)
+{
+    VXAppModel& app = VXAppModel::create();
+    EXPECT_FALSE(app.userProvider().isLogin());
+    EXPECT_FALSE(app.signInGate().checkLogin());
+    EXPECT_TRUE(app.filterControl().isLoading());
+    EXPECT_FALSE(app.filterControl().filterData().has_value());
+    EXPECT_EQ(app.communityMenu().menuIndex(), 0);
+    if (qEnvironmentVariableIsEmpty("QX720_COMMUNITY_API_BASE"))
+        EXPECT_EQ(app.communityRequests().bases().apiBase(), VXBuildSettings::CommunityApiBase());
 }
 
 } // namespace
