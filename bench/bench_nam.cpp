@@ -1,7 +1,11 @@
 // The model engine on one core: the standard WaveNet (seeded weights) renders 2 s at 48 kHz in
-// 1024-sample blocks; an LSTM the same; the standard WaveNet over 70 s, alone and as the
+// 1024-sample blocks; LSTMs the same; the standard WaveNet over 70 s, alone and as the
 // conversion's rendering (reading, resampling and writing the WAVs too); and a whole conversion
 // through the export. Run with --benchmark_repetitions and read the medians.
+//
+// `bench_nam --model FILE [--seconds S] [--rate R]` times any model file the same way (only that
+// one unless a --benchmark_filter is given); every rendering reports its time per 2 s of audio
+// and how many times faster than real time it runs.
 #include "VXLibTools.h"
 #include "capture/NamRendering.h"
 #include "capture/nam/NamDsp.h"
@@ -14,6 +18,11 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
 
 namespace {
@@ -25,23 +34,29 @@ std::unique_ptr<nam::DSP> standardModel()
     return nam::loadDsp(namtest::waveNetJson(namtest::standardWaveNet(), w).dump());
 }
 
-void render(benchmark::State& state, nam::DSP& dsp, int seconds)
+// Renders `seconds` of noise at `rate` in 1024-sample blocks per iteration; the reset before each
+// run is not timed.
+void render(benchmark::State& state, nam::DSP& dsp, double seconds, double rate = 48000.0)
 {
-    const size_t n = size_t(seconds) * 48000;
+    const size_t n = size_t(std::llround(seconds * rate));
     const auto input = namtest::noise(n, 3, 0.5f);
     std::vector<float> output(n);
+    double busy = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
-        dsp.Reset(48000, 1024);
+        dsp.Reset(rate, 1024);
         state.ResumeTiming();
+        const auto begin = std::chrono::steady_clock::now();
         for (size_t start = 0; start < n; start += 1024) {
             const int count = int(std::min<size_t>(1024, n - start));
             dsp.process(input.data() + start, output.data() + start, count);
         }
         benchmark::DoNotOptimize(output.data());
+        busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     }
-    state.counters["x_realtime"] = benchmark::Counter(double(seconds) * double(state.iterations()),
-        benchmark::Counter::kIsRate);
+    const double perRun = busy / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    state.counters["ms_per_2s"] = perRun * 1000.0 * 2.0 / seconds;
+    state.counters["x_realtime"] = perRun > 0.0 ? seconds / perRun : 0.0;
 }
 
 // The standard WaveNet over 2 s; the argument 0 keeps it on the build's own kernel where the
@@ -142,6 +157,126 @@ BENCHMARK(BM_Rendering70s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterat
 BENCHMARK(BM_WholeConversion)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_WaveNetStandard2s)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WaveNetStandard70s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK(BM_Lstm2s)->Args({ 1, 24 })->Args({ 2, 16 })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Lstm2s)->Args({ 1, 24 })->Args({ 2, 16 })->Args({ 1, 3 })->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_ResetStandard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadStandard)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+namespace {
+
+struct ModelOptions {
+    std::string model;
+    double seconds = 2.0;
+    std::optional<double> rate;
+};
+
+void usage(std::FILE* to)
+{
+    std::fprintf(to,
+        "usage: bench_nam [--model FILE [--seconds S] [--rate R]] [--benchmark_...]\n"
+        "  --model FILE   time this model file (alone, unless --benchmark_filter is given)\n"
+        "  --seconds S    seconds of audio per run (default 2)\n"
+        "  --rate R       sample rate to run at (default the model's own, else 48000)\n"
+        "Other options go to Google Benchmark (--benchmark_repetitions=N, ...).\n");
+}
+
+// A positive finite number, the whole text of it.
+std::optional<double> positiveNumber(const char* text)
+{
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(v) || !(v > 0.0))
+        return std::nullopt;
+    return v;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // Our own options come out; everything else is left for Google Benchmark.
+    ModelOptions options;
+    bool numbersGiven = false, filterGiven = false;
+    std::vector<char*> rest { argv[0] };
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        }
+        const char* option = nullptr;
+        std::string value;
+        for (const char* name : { "--model", "--seconds", "--rate" }) {
+            const std::string withValue = std::string(name) + "=";
+            if (arg == name) {
+                if (i + 1 >= argc) {
+                    std::fprintf(stderr, "bench_nam: %s needs a value\n", name);
+                    usage(stderr);
+                    return 2;
+                }
+                option = name;
+                value = argv[++i];
+            } else if (arg.rfind(withValue, 0) == 0) {
+                option = name;
+                value = arg.substr(withValue.size());
+            }
+        }
+        if (option == nullptr) {
+            filterGiven = filterGiven || arg.rfind("--benchmark_filter", 0) == 0;
+            rest.push_back(argv[i]);
+        } else if (std::strcmp(option, "--model") == 0) {
+            options.model = value;
+        } else if (const auto number = positiveNumber(value.c_str())) {
+            numbersGiven = true;
+            if (std::strcmp(option, "--seconds") == 0)
+                options.seconds = *number;
+            else
+                options.rate = *number;
+        } else {
+            std::fprintf(stderr, "bench_nam: %s takes a positive number, not \"%s\"\n", option, value.c_str());
+            return 2;
+        }
+    }
+    if (numbersGiven && options.model.empty()) {
+        std::fprintf(stderr, "bench_nam: --seconds and --rate go with --model\n");
+        usage(stderr);
+        return 2;
+    }
+
+    std::string filter;
+    if (!options.model.empty()) {
+        std::shared_ptr<nam::DSP> dsp;
+        try {
+            dsp = nam::get_dsp(options.model);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "bench_nam: cannot load %s: %s\n", options.model.c_str(), e.what());
+            return 1;
+        }
+        const double own = dsp->GetExpectedSampleRate();
+        const double rate = options.rate.value_or(own > 0.0 ? own : 48000.0);
+        // Two float arrays of the whole signal are held; keep them well inside memory.
+        constexpr double kMostSamples = 64.0 * 1024 * 1024;
+        if (options.seconds * rate > kMostSamples) {
+            std::fprintf(stderr, "bench_nam: %g s at %g Hz is more than %g samples\n", options.seconds, rate, kMostSamples);
+            return 2;
+        }
+        std::printf("model %s: %g s at %g Hz per run, blocks of 1024\n", options.model.c_str(), options.seconds, rate);
+        const double seconds = options.seconds;
+        benchmark::RegisterBenchmark("BM_ModelFile", [dsp, seconds, rate](benchmark::State& state) {
+            nam::enable_fast_tanh();
+            render(state, *dsp, seconds, rate);
+        })->Unit(benchmark::kMillisecond)->UseRealTime();
+        if (!filterGiven)
+            filter = "^BM_ModelFile/";
+    }
+
+    int restCount = int(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
+        return 2;
+    if (filter.empty())
+        benchmark::RunSpecifiedBenchmarks();
+    else
+        benchmark::RunSpecifiedBenchmarks(filter);
+    benchmark::Shutdown();
+    return 0;
+}
