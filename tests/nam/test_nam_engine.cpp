@@ -10,6 +10,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 using namespace namtest;
 
@@ -262,6 +263,48 @@ TEST(Reference, RandomLstmsMatchWithinOneHundredThousandth)
         const double worst = maxDifference(y, ref);
         EXPECT_LE(worst, 1e-5) << layers << "x" << hidden;
         EXPECT_GT(rms(y), 1e-3);
+    }
+}
+
+// The recurrent kernels: the build's own, the AVX2 copy and the widest this processor runs, on
+// random weights of several shapes, each against the double-precision reference and against the
+// build's own. The AVX2 and AVX-512 copies make the same operations in every lane, so they agree
+// exactly. Widths that do not fill whole SIMD packets (3, 5, 12, 24 and 40 in 16-float packets) run with
+// padded lanes; large weights drive the gates far into their curves, and a loud input past the
+// range where the fast tanh is fitted (+-8).
+TEST(Reference, LstmKernelsMatchEachOtherAndTheReferenceWithinOneMillionth)
+{
+    nam::enable_fast_tanh();
+    struct Shape {
+        int layers, hidden;
+        float weights, input; // the largest weight and input sample
+    };
+    for (const Shape s : { Shape { 1, 8, 0.4f, 0.8f }, Shape { 1, 24, 0.3f, 0.8f }, Shape { 2, 16, 0.3f, 0.8f },
+             Shape { 3, 12, 0.4f, 0.8f }, Shape { 1, 3, 0.6f, 0.8f }, Shape { 2, 5, 0.5f, 0.8f }, Shape { 1, 40, 0.2f, 0.8f },
+             Shape { 1, 16, 1.0f, 0.8f }, Shape { 2, 8, 1.2f, 0.8f }, Shape { 1, 8, 0.5f, 40.0f }, Shape { 2, 6, 0.5f, 40.0f } }) {
+        std::ostringstream name;
+        name << s.layers << "x" << s.hidden << ", weights within " << s.weights << ", input within " << s.input;
+        const std::string shape = name.str();
+        const auto w = randomWeights(lstmWeights(s.layers, s.hidden), uint32_t(1000 + 100 * s.layers + s.hidden), s.weights);
+        const auto in = noise(8000, uint32_t(s.hidden), s.input);
+        const auto ref = referenceLstm(s.layers, s.hidden, w, in);
+        auto render = [&] {
+            auto dsp = load(lstmJson(s.layers, s.hidden, w));
+            dsp->Reset(48000, 1024);
+            return run(*dsp, in, 1024);
+        };
+        nam::allowWideKernels(false);
+        const auto own = render();
+        nam::limitWideKernels(8);
+        const auto avx2 = render();
+        nam::allowWideKernels(true);
+        const auto widest = render();
+        EXPECT_LE(maxDifference(own, ref), 1e-6) << shape << ", the build's own kernel";
+        EXPECT_LE(maxDifference(avx2, ref), 1e-6) << shape << ", the AVX2 kernel";
+        EXPECT_LE(maxDifference(widest, ref), 1e-6) << shape << ", the widest kernel";
+        EXPECT_LE(maxDifference(own, widest), 1e-6) << shape;
+        EXPECT_EQ(avx2, widest) << shape;
+        EXPECT_GT(rms(widest), 1e-2) << shape << ": the model must do something for the comparison to mean anything";
     }
 }
 

@@ -9,7 +9,27 @@ namespace nam {
 
 namespace {
 std::atomic<bool> gFastTanh { false };
+// 0: no bound on the wider kernels; -1: the build's own only; else the most floats per packet.
+std::atomic<int> gWideLimit { 0 };
+
+// Whether the copy of the kernels for packets of `floats` floats runs here and is wider than
+// what the build's own target has already.
+bool runsWideCopy(int floats)
+{
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX512F__)
+    static const bool avx512 = __builtin_cpu_supports("avx512f");
+    if (floats == 16)
+        return avx512;
+#if !(defined(__AVX2__) && defined(__FMA__))
+    static const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    if (floats == 8)
+        return avx2;
+#endif
+#endif
+    (void)floats;
+    return false;
 }
+} // namespace
 
 void enable_fast_tanh()
 {
@@ -19,6 +39,25 @@ void enable_fast_tanh()
 bool fastTanhEnabled()
 {
     return gFastTanh.load(std::memory_order_relaxed);
+}
+
+void allowWideKernels(bool allowed)
+{
+    gWideLimit.store(allowed ? 0 : -1, std::memory_order_relaxed);
+}
+
+void limitWideKernels(int floats)
+{
+    gWideLimit.store(std::max(floats, 0), std::memory_order_relaxed);
+}
+
+int wideKernelFloats()
+{
+    const int limit = gWideLimit.load(std::memory_order_relaxed);
+    for (int floats : { 16, 8 })
+        if ((limit == 0 || (limit > 0 && floats <= limit)) && runsWideCopy(floats))
+            return floats;
+    return 0;
 }
 
 const char* toString(LoadErrorKind kind)

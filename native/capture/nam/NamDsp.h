@@ -101,5 +101,8 @@ bool fastTanhEnabled();
 // Whether models prepared from now on may use the wider kernel this processor runs when the
 // build's own is narrower (on by default; tests turn it off to check the build's own kernel).
 void allowWideKernels(bool allowed);
+// The same with a bound: wider kernels of at most `floats` floats per SIMD packet (8 for the
+// AVX2 copies, 16 for the AVX-512 ones); 0 lifts the bound, as allowWideKernels(true) does.
+void limitWideKernels(int floats);
 
 } // namespace nam

@@ -2,7 +2,9 @@
 //
 // Per layer and sample, with g = [W_ih | W_hh] [x; h] + b (gates i, f, g, o in that order):
 //   c = sigmoid(f) .* c + sigmoid(i) .* tanh(g);   h = sigmoid(o) .* tanh(c)
-// The input part W_ih x of a whole block is one matrix product; only W_hh h runs per sample.
+// With the fast tanh on, a layer runs as one fused kernel on weights laid out for it when the
+// model is prepared (NamLstmKernel.h); otherwise as matrix products with the exact activations.
+#include "capture/nam/NamLstmKernel.h"
 #include "capture/nam/NamModels.h"
 
 #include <algorithm>
@@ -30,7 +32,22 @@ std::uint64_t lstmStateFloats(int layers, int hidden, int maxBlock)
 {
     const std::uint64_t h = static_cast<std::uint64_t>(hidden);
     const std::uint64_t block = static_cast<std::uint64_t>(maxBlock);
-    return static_cast<std::uint64_t>(layers) * 6 * h + 4 * h * block + 2 * h * block + 4 * h;
+    // Cells padded to whole packets of the widest kernel (16 floats) for the kernel's copies.
+    const std::uint64_t padded = (h + 15) / 16 * 16;
+    const std::uint64_t perLayer = 4 * h + 2 * h + 2 * padded // bias, initial and current state
+        + 4 * padded * (h + h) + 4 * padded;                     // packed weights (inputs at most H)
+    return static_cast<std::uint64_t>(layers) * perLayer + 4 * h * block + 2 * padded * block + 4 * h
+        + 4 * padded * static_cast<std::uint64_t>(kLstmChunk);
+}
+
+LstmKernel lstmKernel()
+{
+    const int wide = wideKernelFloats();
+    if (const LstmKernel k = avx512LstmKernel(); wide >= 16 && k.layer != nullptr)
+        return k;
+    if (const LstmKernel k = avx2LstmKernel(); wide >= 8 && k.layer != nullptr)
+        return k;
+    return builtLstmKernel();
 }
 
 Lstm::Lstm(int layers, int inputSize, int hidden, const std::vector<float>& weights, double expectedSampleRate)
@@ -59,8 +76,6 @@ Lstm::Lstm(int layers, int inputSize, int hidden, const std::vector<float>& weig
         layer.initialCell.resize(hidden);
         for (int i = 0; i < hidden; ++i)
             layer.initialCell(i) = next();
-        layer.hidden = layer.initialHidden;
-        layer.cell = layer.initialCell;
         _layers.push_back(std::move(layer));
     }
     _headWeights.resize(hidden);
@@ -71,45 +86,116 @@ Lstm::Lstm(int layers, int inputSize, int hidden, const std::vector<float>& weig
 
 Lstm::~Lstm() = default;
 
+void Lstm::pack(int packet)
+{
+    const int h = _hidden;
+    const int padded = (h + packet - 1) / packet * packet;
+    const int packets = padded / packet;
+    const int rows = 4 * padded;
+    for (auto& layer : _layers) {
+        const int in = static_cast<int>(layer.inputWeights.cols());
+        layer.packedInput = Eigen::VectorXf::Zero(static_cast<Eigen::Index>(rows) * in);
+        layer.packedRecurrent = Eigen::VectorXf::Zero(static_cast<Eigen::Index>(rows) * h);
+        layer.packedBias = Eigen::VectorXf::Zero(rows);
+        for (int cell = 0; cell < h; ++cell) {
+            // The group of cell packets this cell's packet belongs to: its first packet and size.
+            const int first = cell / packet / kLstmGroupPackets * kLstmGroupPackets;
+            const int size = std::min(kLstmGroupPackets, packets - first);
+            const Eigen::Index groupBase = static_cast<Eigen::Index>(first) * 4 * packet * h;
+            for (int gate = 0; gate < 4; ++gate) {
+                const int source = gate * h + cell;
+                const int row = (4 * (cell / packet) + gate) * packet + cell % packet;
+                layer.packedBias(row) = layer.bias(source);
+                for (int j = 0; j < in; ++j)
+                    layer.packedInput(static_cast<Eigen::Index>(j) * rows + row) = layer.inputWeights(source, j);
+                const int inGroup = row - first * 4 * packet;
+                for (int j = 0; j < h; ++j)
+                    layer.packedRecurrent(groupBase + static_cast<Eigen::Index>(j) * 4 * size * packet + inGroup)
+                        = layer.recurrentWeights(source, j);
+            }
+        }
+    }
+    _padded = padded;
+    _packedFor = packet;
+}
+
 void Lstm::prepare(int maxBlock)
 {
-    _gates = Eigen::MatrixXf::Zero(4 * _hidden, maxBlock);
-    _sequenceA = Eigen::MatrixXf::Zero(_hidden, maxBlock);
-    _sequenceB = Eigen::MatrixXf::Zero(_hidden, maxBlock);
-    _step = Eigen::VectorXf::Zero(4 * _hidden);
+    const LstmKernel kernel = lstmKernel();
+    _kernel = kernel.layer;
+    if (kernel.packet != _packedFor)
+        pack(kernel.packet);
+    const int h = _hidden;
+    _gates = Eigen::MatrixXf::Zero(4 * h, maxBlock);
+    _sequenceA = Eigen::MatrixXf::Zero(_padded, maxBlock);
+    _sequenceB = Eigen::MatrixXf::Zero(_padded, maxBlock);
+    _step = Eigen::VectorXf::Zero(4 * h);
+    _chunkGates = Eigen::VectorXf::Zero(static_cast<Eigen::Index>(4) * _padded * kLstmChunk);
     for (auto& layer : _layers) {
-        layer.hidden = layer.initialHidden;
-        layer.cell = layer.initialCell;
+        layer.hidden = Eigen::VectorXf::Zero(_padded);
+        layer.hidden.head(h) = layer.initialHidden;
+        layer.cell = Eigen::VectorXf::Zero(_padded);
+        layer.cell.head(h) = layer.initialCell;
+    }
+}
+
+void Lstm::exactLayer(Layer& layer, const Eigen::MatrixXf& in, Eigen::MatrixXf& out, int n)
+{
+    const int h = _hidden;
+    const int inRows = static_cast<int>(layer.inputWeights.cols());
+    auto gates = _gates.leftCols(n);
+    gates.noalias() = layer.inputWeights * in.topLeftCorner(inRows, n);
+    gates.colwise() += layer.bias;
+    auto hidden = layer.hidden.head(h);
+    auto cell = layer.cell.head(h);
+    for (int t = 0; t < n; ++t) {
+        _step.noalias() = layer.recurrentWeights * hidden;
+        _step += gates.col(t);
+        sigmoidInPlace(_step.segment(0, 2 * h));
+        tanhInPlace(_step.segment(2 * h, h));
+        sigmoidInPlace(_step.segment(3 * h, h));
+        cell = _step.segment(h, h).cwiseProduct(cell) + _step.segment(0, h).cwiseProduct(_step.segment(2 * h, h));
+        hidden = cell;
+        tanhInPlace(hidden);
+        hidden.array() *= _step.segment(3 * h, h).array();
+        out.col(t).head(h) = hidden;
     }
 }
 
 void Lstm::processBlock(const float* input, float* output, int n)
 {
-    const int h = _hidden;
     Eigen::MatrixXf* in = &_sequenceA;
     Eigen::MatrixXf* out = &_sequenceB;
-    in->topLeftCorner(1, n) = Eigen::Map<const Eigen::RowVectorXf>(input, n);
+    // The kernel evaluates tanh and the sigmoid with the vectorised approximation only.
+    const bool fused = fastTanhEnabled();
+    if (!fused)
+        in->topLeftCorner(1, n) = Eigen::Map<const Eigen::RowVectorXf>(input, n);
     for (size_t l = 0; l < _layers.size(); ++l) {
         Layer& layer = _layers[l];
-        const int inRows = static_cast<int>(layer.inputWeights.cols());
-        auto gates = _gates.leftCols(n);
-        gates.noalias() = layer.inputWeights * in->topLeftCorner(inRows, n);
-        gates.colwise() += layer.bias;
-        for (int t = 0; t < n; ++t) {
-            _step.noalias() = layer.recurrentWeights * layer.hidden;
-            _step += gates.col(t);
-            sigmoidInPlace(_step.segment(0, 2 * h));
-            tanhInPlace(_step.segment(2 * h, h));
-            sigmoidInPlace(_step.segment(3 * h, h));
-            layer.cell = _step.segment(h, h).cwiseProduct(layer.cell) + _step.segment(0, h).cwiseProduct(_step.segment(2 * h, h));
-            layer.hidden = layer.cell;
-            tanhInPlace(layer.hidden);
-            layer.hidden.array() *= _step.segment(3 * h, h).array();
-            out->col(t) = layer.hidden;
+        if (!fused) {
+            exactLayer(layer, *in, *out, n);
+            std::swap(in, out);
+            continue;
         }
+        // The first layer reads the block itself (the caller may process in place: the output
+        // is written last, by the head).
+        const int inputs = static_cast<int>(layer.inputWeights.cols());
+        _kernel({ .input = l == 0 ? input : in->data(),
+            .inputSize = inputs,
+            .inputStride = l == 0 ? inputs : _padded,
+            .n = n,
+            .cells = _hidden,
+            .paddedCells = _padded,
+            .inputWeights = layer.packedInput.data(),
+            .recurrentWeights = layer.packedRecurrent.data(),
+            .bias = layer.packedBias.data(),
+            .gates = _chunkGates.data(),
+            .hidden = layer.hidden.data(),
+            .cell = layer.cell.data(),
+            .output = out->data() });
         std::swap(in, out);
     }
-    Eigen::Map<Eigen::RowVectorXf>(output, n).noalias() = _headWeights * in->leftCols(n);
+    Eigen::Map<Eigen::RowVectorXf>(output, n).noalias() = _headWeights * in->topLeftCorner(_hidden, n);
     Eigen::Map<Eigen::RowVectorXf>(output, n).array() += _headBias;
 }
 

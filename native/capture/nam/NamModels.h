@@ -11,6 +11,12 @@ namespace nam {
 enum class Activation { tanh, relu, sigmoid, hardtanh };
 
 struct LayerKernelArgs;
+struct LstmLayerArgs;
+
+// The widest copy of the engine's kernels beyond the build's own that models prepared now may
+// take: 16 floats per packet (AVX-512), 8 (AVX2 with FMA) or 0 (the build's own), as the
+// processor, the build's target and the tests' bound allow.
+int wideKernelFloats();
 
 // A writable view of a matrix or of a block of one (columns may be strided).
 using MatrixView = Eigen::Ref<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
@@ -96,14 +102,25 @@ private:
     struct Layer {
         Eigen::MatrixXf inputWeights;     // 4H x in
         Eigen::MatrixXf recurrentWeights; // 4H x H
-        Eigen::VectorXf bias, initialHidden, initialCell, hidden, cell;
+        Eigen::VectorXf bias, initialHidden, initialCell;
+        Eigen::VectorXf hidden, cell; // the state, padded to whole packets of the kernel
+        // The same weights in the kernel's packed order (NamLstmKernel.h).
+        Eigen::VectorXf packedInput, packedRecurrent, packedBias;
     };
+    // Lays the weights out in the packed order for packets of `packet` floats.
+    void pack(int packet);
+    // One layer with matrix products and the exact activations (the fast tanh off).
+    void exactLayer(Layer& layer, const Eigen::MatrixXf& in, Eigen::MatrixXf& out, int n);
+
     int _hidden = 0;
+    int _padded = 0; // cells rounded up to the kernel's packets
     std::vector<Layer> _layers;
     Eigen::RowVectorXf _headWeights;
     float _headBias = 0.0f;
+    void (*_kernel)(const LstmLayerArgs&) = nullptr;
+    int _packedFor = 0; // the packet width the packed weights are laid out for
     Eigen::MatrixXf _gates, _sequenceA, _sequenceB;
-    Eigen::VectorXf _step;
+    Eigen::VectorXf _step, _chunkGates;
 };
 
 class Linear final : public DSP {

@@ -11,26 +11,11 @@
 #include "capture/nam/NamWaveNetKernel.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 
 namespace nam {
 
 namespace {
-
-std::atomic<bool> gWideKernels { true };
-
-#if !defined(__AVX2__)
-bool processorRunsWideKernels()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    static const bool avx2Fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
-    return avx2Fma;
-#else
-    return false;
-#endif
-}
-#endif
 
 // How many blocks of room follow a layer's history before it is moved back to the front.
 constexpr int kRoomBlocks = 4;
@@ -116,19 +101,11 @@ std::uint64_t waveNetStateFloats(const std::vector<WaveNetArrayConfig>& arrays, 
     return total;
 }
 
-void allowWideKernels(bool allowed)
-{
-    gWideKernels.store(allowed, std::memory_order_relaxed);
-}
-
 LayerKernel layerKernelFor(int channels, bool gated)
 {
-    // A build for a processor with AVX2 already has kernels at least as wide.
-#if !defined(__AVX2__)
-    if (gWideKernels.load(std::memory_order_relaxed) && processorRunsWideKernels())
+    if (wideKernelFloats() >= 8)
         if (auto k = wideLayerKernelFor(channels, gated))
             return k;
-#endif
     return builtLayerKernelFor(channels, gated);
 }
 

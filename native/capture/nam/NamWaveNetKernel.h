@@ -8,8 +8,7 @@
 // Every time step is computed by the same sequence of operations whatever the block size and its
 // position in a group, so results do not depend on how a signal is cut into blocks.
 #include "capture/nam/NamModels.h"
-
-#include <Eigen/Core>
+#include "capture/nam/NamPacketMath.h"
 
 // SIMD packet types carry alignment attributes that template arguments drop; Eigen's own
 // headers silence the same warning.
@@ -49,33 +48,6 @@ LayerKernel wideLayerKernelFor(int channels, bool gated);
 namespace kernel_detail {
 
 using namespace Eigen::internal;
-
-// tanh(x) ~ x P(x^2) / Q(x^2) on [-8, 8], held at the ends: a rational fitted for the largest
-// absolute error (below 1.3e-7 before float rounding, 3.6e-7 beyond 8), cheaper than a
-// full-precision tanh.
-template <typename Packet>
-inline Packet tanhPacket(const Packet& input)
-{
-    const Packet x = pmin(pmax(input, pset1<Packet>(-8.0f)), pset1<Packet>(8.0f));
-    const Packet s = pmul(x, x);
-    Packet p = pset1<Packet>(1.1312404516114271e-5f);
-    p = pmadd(p, s, pset1<Packet>(0.002939037267798979f));
-    p = pmadd(p, s, pset1<Packet>(0.12913840816312871f));
-    p = pmadd(p, s, pset1<Packet>(0.99999936495810884f));
-    Packet q = pset1<Packet>(2.4245250845098736e-7f);
-    q = pmadd(q, s, pset1<Packet>(0.00023705756019135564f));
-    q = pmadd(q, s, pset1<Packet>(0.023764696578517387f));
-    q = pmadd(q, s, pset1<Packet>(0.46246940477554774f));
-    q = pmadd(q, s, pset1<Packet>(1.0f));
-    return pdiv(pmul(x, p), q);
-}
-
-template <typename Packet>
-inline Packet sigmoidPacket(const Packet& x)
-{
-    const Packet half = pset1<Packet>(0.5f);
-    return pmadd(tanhPacket(pmul(x, half)), half, half);
-}
 
 template <typename Packet>
 inline Packet activatePacket(Activation activation, const Packet& x)
