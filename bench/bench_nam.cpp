@@ -86,6 +86,15 @@ void BM_Lstm2s(benchmark::State& state)
     render(state, *dsp, 2);
 }
 
+// The same with the kernel held to packets of at most the third argument's floats: 8 keeps it on
+// the AVX2 copy where the processor runs a wider one, 4 on the build's own (SSE2).
+void BM_Lstm2sLimited(benchmark::State& state)
+{
+    nam::limitWideKernels(int(state.range(2)));
+    BM_Lstm2s(state);
+    nam::allowWideKernels(true);
+}
+
 void BM_ResetStandard(benchmark::State& state)
 {
     nam::enable_fast_tanh();
@@ -158,6 +167,11 @@ BENCHMARK(BM_WholeConversion)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 BENCHMARK(BM_WaveNetStandard2s)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_WaveNetStandard70s)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK(BM_Lstm2s)->Args({ 1, 24 })->Args({ 2, 16 })->Args({ 1, 3 })->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Lstm2sLimited)
+    ->ArgsProduct({ { 1 }, { 24 }, { 8, 4 } })
+    ->ArgsProduct({ { 2 }, { 16 }, { 8, 4 } })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_ResetStandard)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_LoadStandard)->Unit(benchmark::kMillisecond)->UseRealTime();
 
