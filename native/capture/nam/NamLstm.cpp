@@ -8,6 +8,7 @@
 #include "capture/nam/NamModels.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace nam {
 
@@ -91,26 +92,26 @@ void Lstm::pack(int packet)
     const int h = _hidden;
     const int padded = (h + packet - 1) / packet * packet;
     const int packets = padded / packet;
-    const int rows = 4 * padded;
+    const std::size_t rows = 4 * static_cast<std::size_t>(padded);
     for (auto& layer : _layers) {
         const int in = static_cast<int>(layer.inputWeights.cols());
-        layer.packedInput = Eigen::VectorXf::Zero(static_cast<Eigen::Index>(rows) * in);
-        layer.packedRecurrent = Eigen::VectorXf::Zero(static_cast<Eigen::Index>(rows) * h);
-        layer.packedBias = Eigen::VectorXf::Zero(rows);
+        layer.packedInput = AlignedFloats(rows * static_cast<std::size_t>(in));
+        layer.packedRecurrent = AlignedFloats(rows * static_cast<std::size_t>(h));
+        layer.packedBias = AlignedFloats(rows);
         for (int cell = 0; cell < h; ++cell) {
             // The group of cell packets this cell's packet belongs to: its first packet and size.
             const int first = cell / packet / kLstmGroupPackets * kLstmGroupPackets;
-            const int size = std::min(kLstmGroupPackets, packets - first);
-            const Eigen::Index groupBase = static_cast<Eigen::Index>(first) * 4 * packet * h;
+            const std::size_t size = static_cast<std::size_t>(std::min(kLstmGroupPackets, packets - first));
+            const std::size_t groupBase = static_cast<std::size_t>(first) * 4 * packet * h;
             for (int gate = 0; gate < 4; ++gate) {
                 const int source = gate * h + cell;
-                const int row = (4 * (cell / packet) + gate) * packet + cell % packet;
-                layer.packedBias(row) = layer.bias(source);
+                const std::size_t row = static_cast<std::size_t>((4 * (cell / packet) + gate) * packet + cell % packet);
+                layer.packedBias[row] = layer.bias(source);
                 for (int j = 0; j < in; ++j)
-                    layer.packedInput(static_cast<Eigen::Index>(j) * rows + row) = layer.inputWeights(source, j);
-                const int inGroup = row - first * 4 * packet;
+                    layer.packedInput[static_cast<std::size_t>(j) * rows + row] = layer.inputWeights(source, j);
+                const std::size_t inGroup = row - static_cast<std::size_t>(first) * 4 * packet;
                 for (int j = 0; j < h; ++j)
-                    layer.packedRecurrent(groupBase + static_cast<Eigen::Index>(j) * 4 * size * packet + inGroup)
+                    layer.packedRecurrent[groupBase + static_cast<std::size_t>(j) * 4 * size * packet + inGroup]
                         = layer.recurrentWeights(source, j);
             }
         }
@@ -126,28 +127,29 @@ void Lstm::prepare(int maxBlock)
     if (kernel.packet != _packedFor)
         pack(kernel.packet);
     const int h = _hidden;
+    const std::size_t padded = static_cast<std::size_t>(_padded);
+    _sequenceA = AlignedFloats(padded * static_cast<std::size_t>(maxBlock));
+    _sequenceB = AlignedFloats(padded * static_cast<std::size_t>(maxBlock));
+    _chunkGates = AlignedFloats(4 * padded * kLstmChunk);
     _gates = Eigen::MatrixXf::Zero(4 * h, maxBlock);
-    _sequenceA = Eigen::MatrixXf::Zero(_padded, maxBlock);
-    _sequenceB = Eigen::MatrixXf::Zero(_padded, maxBlock);
     _step = Eigen::VectorXf::Zero(4 * h);
-    _chunkGates = Eigen::VectorXf::Zero(static_cast<Eigen::Index>(4) * _padded * kLstmChunk);
     for (auto& layer : _layers) {
-        layer.hidden = Eigen::VectorXf::Zero(_padded);
-        layer.hidden.head(h) = layer.initialHidden;
-        layer.cell = Eigen::VectorXf::Zero(_padded);
-        layer.cell.head(h) = layer.initialCell;
+        layer.hidden = AlignedFloats(padded);
+        Eigen::Map<Eigen::VectorXf>(layer.hidden.data(), h) = layer.initialHidden;
+        layer.cell = AlignedFloats(padded);
+        Eigen::Map<Eigen::VectorXf>(layer.cell.data(), h) = layer.initialCell;
     }
 }
 
-void Lstm::exactLayer(Layer& layer, const Eigen::MatrixXf& in, Eigen::MatrixXf& out, int n)
+void Lstm::exactLayer(Layer& layer, const float* input, int inputStride, float* output, int n)
 {
     const int h = _hidden;
-    const int inRows = static_cast<int>(layer.inputWeights.cols());
+    const int inputs = static_cast<int>(layer.inputWeights.cols());
+    const Eigen::Map<const Eigen::MatrixXf, 0, Eigen::OuterStride<>> x(input, inputs, n, Eigen::OuterStride<>(inputStride));
     auto gates = _gates.leftCols(n);
-    gates.noalias() = layer.inputWeights * in.topLeftCorner(inRows, n);
+    gates.noalias() = layer.inputWeights * x;
     gates.colwise() += layer.bias;
-    auto hidden = layer.hidden.head(h);
-    auto cell = layer.cell.head(h);
+    Eigen::Map<Eigen::VectorXf> hidden(layer.hidden.data(), h), cell(layer.cell.data(), h);
     for (int t = 0; t < n; ++t) {
         _step.noalias() = layer.recurrentWeights * hidden;
         _step += gates.col(t);
@@ -158,44 +160,44 @@ void Lstm::exactLayer(Layer& layer, const Eigen::MatrixXf& in, Eigen::MatrixXf& 
         hidden = cell;
         tanhInPlace(hidden);
         hidden.array() *= _step.segment(3 * h, h).array();
-        out.col(t).head(h) = hidden;
+        Eigen::Map<Eigen::VectorXf>(output + static_cast<std::size_t>(t) * _padded, h) = hidden;
     }
 }
 
 void Lstm::processBlock(const float* input, float* output, int n)
 {
-    Eigen::MatrixXf* in = &_sequenceA;
-    Eigen::MatrixXf* out = &_sequenceB;
     // The kernel evaluates tanh and the sigmoid with the vectorised approximation only.
     const bool fused = fastTanhEnabled();
-    if (!fused)
-        in->topLeftCorner(1, n) = Eigen::Map<const Eigen::RowVectorXf>(input, n);
+    // The first layer reads the block itself: the caller may process in place, and the output is
+    // written last, by the head.
+    const float* in = input;
+    float* out = _sequenceA.data();
+    float* spare = _sequenceB.data();
     for (size_t l = 0; l < _layers.size(); ++l) {
         Layer& layer = _layers[l];
-        if (!fused) {
-            exactLayer(layer, *in, *out, n);
-            std::swap(in, out);
-            continue;
-        }
-        // The first layer reads the block itself (the caller may process in place: the output
-        // is written last, by the head).
         const int inputs = static_cast<int>(layer.inputWeights.cols());
-        _kernel({ .input = l == 0 ? input : in->data(),
-            .inputSize = inputs,
-            .inputStride = l == 0 ? inputs : _padded,
-            .n = n,
-            .cells = _hidden,
-            .paddedCells = _padded,
-            .inputWeights = layer.packedInput.data(),
-            .recurrentWeights = layer.packedRecurrent.data(),
-            .bias = layer.packedBias.data(),
-            .gates = _chunkGates.data(),
-            .hidden = layer.hidden.data(),
-            .cell = layer.cell.data(),
-            .output = out->data() });
-        std::swap(in, out);
+        const int stride = l == 0 ? inputs : _padded;
+        if (fused)
+            _kernel({ .input = in,
+                .inputSize = inputs,
+                .inputStride = stride,
+                .n = n,
+                .cells = _hidden,
+                .paddedCells = _padded,
+                .inputWeights = layer.packedInput.data(),
+                .recurrentWeights = layer.packedRecurrent.data(),
+                .bias = layer.packedBias.data(),
+                .gates = _chunkGates.data(),
+                .hidden = layer.hidden.data(),
+                .cell = layer.cell.data(),
+                .output = out });
+        else
+            exactLayer(layer, in, stride, out, n);
+        in = out;
+        std::swap(out, spare);
     }
-    Eigen::Map<Eigen::RowVectorXf>(output, n).noalias() = _headWeights * in->topLeftCorner(_hidden, n);
+    const Eigen::Map<const Eigen::MatrixXf, 0, Eigen::OuterStride<>> last(in, _hidden, n, Eigen::OuterStride<>(_padded));
+    Eigen::Map<Eigen::RowVectorXf>(output, n).noalias() = _headWeights * last;
     Eigen::Map<Eigen::RowVectorXf>(output, n).array() += _headBias;
 }
 
@@ -204,18 +206,19 @@ void Lstm::settle()
     // A recurrent model has no finite history: silence is run until its state stops changing.
     const int block = blockSize();
     std::vector<float> silence(static_cast<size_t>(block), 0.0f), sink(static_cast<size_t>(block));
+    std::vector<float> before;
     for (int done = 0; done < kMaxSettleSamples; done += block) {
-        float change = 0.0f;
-        std::vector<Eigen::VectorXf> before;
-        for (const auto& layer : _layers) {
-            before.push_back(layer.hidden);
-            before.push_back(layer.cell);
-        }
+        before.clear();
+        for (const auto& layer : _layers)
+            for (const AlignedFloats* state : { &layer.hidden, &layer.cell })
+                before.insert(before.end(), state->data(), state->data() + state->size());
         processBlock(silence.data(), sink.data(), block);
-        for (size_t l = 0; l < _layers.size(); ++l) {
-            change = std::max(change, (_layers[l].hidden - before[2 * l]).cwiseAbs().maxCoeff());
-            change = std::max(change, (_layers[l].cell - before[2 * l + 1]).cwiseAbs().maxCoeff());
-        }
+        float change = 0.0f;
+        size_t at = 0;
+        for (const auto& layer : _layers)
+            for (const AlignedFloats* state : { &layer.hidden, &layer.cell })
+                for (size_t i = 0; i < state->size(); ++i)
+                    change = std::max(change, std::fabs((*state)[i] - before[at++]));
         if (!(change > kSettled))
             return;
     }

@@ -4,6 +4,9 @@
 
 #include <Eigen/Core>
 
+#include <algorithm>
+#include <memory>
+#include <new>
 #include <vector>
 
 namespace nam {
@@ -17,6 +20,33 @@ struct LstmLayerArgs;
 // take: 16 floats per packet (AVX-512), 8 (AVX2 with FMA) or 0 (the build's own), as the
 // processor, the build's target and the tests' bound allow.
 int wideKernelFloats();
+
+// Floats on 64-byte boundaries, zeroed. The kernels read packets of up to 16 floats at multiples
+// of their width from the start, and a packet that straddles two cache lines costs two reads:
+// Eigen's own storage is aligned only as far as the build's target needs.
+class AlignedFloats {
+public:
+    AlignedFloats() = default;
+    explicit AlignedFloats(std::size_t n)
+        : _data(static_cast<float*>(::operator new[](std::max<std::size_t>(n, 1) * sizeof(float), kAlignment)))
+        , _size(n)
+    {
+        std::fill_n(_data.get(), n, 0.0f);
+    }
+    float* data() { return _data.get(); }
+    const float* data() const { return _data.get(); }
+    std::size_t size() const { return _size; }
+    float& operator[](std::size_t i) { return _data[i]; }
+    float operator[](std::size_t i) const { return _data[i]; }
+
+private:
+    static constexpr std::align_val_t kAlignment { 64 };
+    struct Free {
+        void operator()(float* p) const { ::operator delete[](p, kAlignment); }
+    };
+    std::unique_ptr<float[], Free> _data;
+    std::size_t _size = 0;
+};
 
 // A writable view of a matrix or of a block of one (columns may be strided).
 using MatrixView = Eigen::Ref<Eigen::MatrixXf, 0, Eigen::OuterStride<>>;
@@ -103,14 +133,15 @@ private:
         Eigen::MatrixXf inputWeights;     // 4H x in
         Eigen::MatrixXf recurrentWeights; // 4H x H
         Eigen::VectorXf bias, initialHidden, initialCell;
-        Eigen::VectorXf hidden, cell; // the state, padded to whole packets of the kernel
+        AlignedFloats hidden, cell; // the state, padded to whole packets of the kernel
         // The same weights in the kernel's packed order (NamLstmKernel.h).
-        Eigen::VectorXf packedInput, packedRecurrent, packedBias;
+        AlignedFloats packedInput, packedRecurrent, packedBias;
     };
     // Lays the weights out in the packed order for packets of `packet` floats.
     void pack(int packet);
-    // One layer with matrix products and the exact activations (the fast tanh off).
-    void exactLayer(Layer& layer, const Eigen::MatrixXf& in, Eigen::MatrixXf& out, int n);
+    // One layer with matrix products and the exact activations (the fast tanh off); its input
+    // and output as the kernel's.
+    void exactLayer(Layer& layer, const float* input, int inputStride, float* output, int n);
 
     int _hidden = 0;
     int _padded = 0; // cells rounded up to the kernel's packets
@@ -119,8 +150,10 @@ private:
     float _headBias = 0.0f;
     void (*_kernel)(const LstmLayerArgs&) = nullptr;
     int _packedFor = 0; // the packet width the packed weights are laid out for
-    Eigen::MatrixXf _gates, _sequenceA, _sequenceB;
-    Eigen::VectorXf _step, _chunkGates;
+    // Each layer's hidden state over a block, padded cells x block, for the next layer and the head.
+    AlignedFloats _sequenceA, _sequenceB, _chunkGates;
+    Eigen::MatrixXf _gates; // the exact path's
+    Eigen::VectorXf _step;
 };
 
 class Linear final : public DSP {
