@@ -4,6 +4,8 @@
 // a dragged routing node (the element under the pointer answers, the node steps, the rows are
 // derived again and the chain repaints) must stay below a quarter of a 16 ms frame.
 #include "Views/Editor/editor_page_controller.h"
+#include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
 #include "Views/Editor/editor_session.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
@@ -32,11 +34,11 @@ struct Page {
     VXEditorPage* page;
     Page()
     {
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
+        VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
+        VXAppModel::current().globalSettings().setFirwareVersion(QStringLiteral("V1.1.1"));
         QFile f(QString::fromUtf8(vxSourceDir()) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
         f.open(QIODevice::ReadOnly);
-        VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::currentLoadRules());
+        VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::sharedInstance().currentLoadRules());
         auto p = std::make_shared<VXModelPreset>();
         p->init();
         p->initSubData();

@@ -64,7 +64,7 @@ void BM_FilesWriteAndRead300(benchmark::State& state)
             QFile file(path);
             file.open(QIODevice::ReadOnly);
             const auto stream = VXPresetFile::decodePresetFileText(file.readAll());
-            benchmark::DoNotOptimize(VXModelPreset::create(*stream, -1, false));
+            benchmark::DoNotOptimize(VXModelPreset::create(*stream, -1));
         }
     }
     state.SetItemsProcessed(state.iterations() * kPatches);

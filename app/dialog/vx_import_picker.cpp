@@ -4,7 +4,8 @@
 #include "Widgets/toasat.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXDeviceModel.h"
-#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXAppModel.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -245,7 +246,7 @@ int VXImportPicker::initialScrollOffset() const
 
 QString VXImportPicker::getPresetNumberWithIndex(int index)
 {
-    return vxPresetBankName(VXConnectedDevice::model(), index);
+    return vxPresetBankName(VXConnectedDevice::currentModel(), index);
 }
 
 std::optional<QColor> VXImportPicker::getColorFilter() const
@@ -262,7 +263,7 @@ VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCo
                                        std::function<void()> optionalCallback, const VXAlertStyle& style)
     : VXAlertBox(style)
 {
-    const QList<VXPresetListModel>& patches = VXModelPresetControl::sharedInstance().presetList();
+    const QList<VXPresetListModel>& patches = VXAppModel::current().presetLibrary().presetList();
     _picker = new VXImportPicker(preselected, fileCount, int(patches.size()), std::move(onConfirm),
                                  std::move(optionalCallback), this);
 

@@ -64,7 +64,7 @@ VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& init
     c.items = indices;
     if (indices.contains(selectedIndex))
         c.selectedItem = selectedIndex;
-    c.itemAsString = [](const int& i) { return vxPresetBankName(VXConnectedDevice::model(), i); };
+    c.itemAsString = [](const int& i) { return vxPresetBankName(VXConnectedDevice::currentModel(), i); };
     c.onChanged = [this](const std::optional<int>& picked) {
         if (picked)
             _selected = *picked;

@@ -1,77 +1,57 @@
-// How the processor's answers at the global addresses reach the global settings record and the
-// global EQ model. Part of the reply dispatcher; kept apart so that the record and its rules stand
-// on their own.
+// How the processor's answers at the global addresses reach the global settings record. Kept apart
+// so that the record and its rules stand on their own.
 #include "model/GlobalDataStruct.h"
 
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
-#include "model/VXGlobalEQModel.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 
-#include <QDebug>
-#include <QStringList>
+#include <tuple>
 
-namespace {
-
-QString byteListText(VXByteSpan data)
+bool GlobalDataStruct::analysisGlobalData(uint32_t address, VXByteSpan data)
 {
-    QStringList parts;
-    for (uint8_t b : data)
-        parts << QString::number(b);
-    return QStringLiteral("[") + parts.join(QStringLiteral(", ")) + QStringLiteral("]");
-}
-
-bool analysisEQ(uint32_t address, VXByteSpan data)
-{
-    VXGlobalEQModel& eq = VXGlobalEQModel::sharedInstance();
-    switch (address) {
-    case VXGlobalEQModel::kAddrBlock:
-        eq.readBlock(data);
+    GlobalDataStruct& record = *this;
+    if (address == VXCmdCodeAddr::VX_CMD_CODE_ADDR_FIRMWARE_VERSION) {
+        setFirwareVersion(getDataString(data));
+        Q_EMIT firmwareVersionAnswered();
         return true;
-    case VXGlobalEQModel::kAddrSwitch:
-        if (data.size() >= 4)
-            eq.setEQSwitch(static_cast<int>(CoverCharListToInt(data, 4)), false);
-        return true;
-    case VXGlobalEQModel::kAddrValue:
-        if (data.size() >= 8)
-            eq.setEQValue(static_cast<int>(CoverCharListToInt(data, 4)), coverCharListToFloat(data.subspan(4)), false);
-        return true;
-    case VXGlobalEQModel::kAddrOutput:
-        if (data.size() >= 4)
-            eq.setEQOutput(static_cast<int>(CoverCharListToInt(data, 4)), false);
-        return true;
-    case VXGlobalEQModel::kAddrReset:
-        qDebug().noquote() << QStringLiteral("VX_CMD_CODE_ADDR_EQ_SWITCH: ") + byteListText(data);
-        eq.onResetReport();
-        return true;
-    default:
-        return false;
     }
-}
-
-} // namespace
-
-bool GlobalDataStruct::analysisGlobalData(uint32_t address, VXByteSpan data, std::optional<int> jackCount)
-{
-    GlobalDataStruct& record = sharedInstance();
+    // A report of what the record holds (the echo of the app's own write) announces nothing.
+    struct Announce {
+        GlobalDataStruct& r;
+        std::tuple<GlobalDataIO, GlobalDataUSBAudio, GlobalDataMIDI, GlobalDataEXP, GlobalDataDisplay, GlobalDataDrum>
+            before{r._ioData, r._usbAudioData, r._midiData, r._expData, r._displayData, r._drumData};
+        ~Announce()
+        {
+            std::vector<uint32_t> addresses = std::move(*r._deferred);
+            r._deferred.reset();
+            if (std::tie(r._ioData, r._usbAudioData, r._midiData, r._expData, r._displayData, r._drumData) == before)
+                return;
+            for (uint32_t address : addresses)
+                Q_EMIT r.itemChanged(address);
+        }
+    };
+    _deferred.emplace();
+    const Announce announceAfter{*this};
     switch (address) {
     case 0x10000:
     case 0x20000:
     case 0x60000:
     case 0x80000:
         record.storeByteBlock(address, data,
-            VXCmdCodeAddr::globalBlockItemCount(address, VXConnectedDevice::model(), VXConnectedDevice::firmwareVersion()));
+            VXCmdCodeAddr::globalBlockItemCount(address, _device.model(), _device.firmwareVersion()));
         return true;
     case 0x70000: {
+        const std::optional<int> jackCount = _jackCount ? _jackCount() : std::nullopt;
         if (!jackCount)
             return true;
-        if (!record.readExpBlock(data, *jackCount, !isQX510AndAfterTime1OrNotQx510()))
+        if (!record.readExpBlock(data, *jackCount, !_device.isQX510AndAfterTime1OrNotQx510()))
             return true;
         VXMessageNoticeEvent notice(0x70000);
         notice.value = 0;
-        GlobalEventBus::sharedInstance().event().fire(std::move(notice));
+        _bus.fire(std::move(notice));
         return true;
     }
     case 0xA0000:
@@ -104,5 +84,5 @@ bool GlobalDataStruct::analysisGlobalData(uint32_t address, VXByteSpan data, std
     default:
         break;
     }
-    return analysisEQ(address, data);
+    return false;
 }

@@ -1,10 +1,11 @@
 #include "model/GlobalDataStruct.h"
 
+#include "model/VXAppModel.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXConnectedDevice.h"
-#include "model/VXModelPreset/VXModelPresetControl.h"
-#include "usb_tools/VXDeviceManager.h"
 #include "usb_tools/VXMIDIMessage.h"
+#include "usb_tools/VXOutbox.h"
+#include "usb_tools/VXReplyRouter.h"
 
 #include <QDebug>
 
@@ -12,25 +13,6 @@
 #include <memory>
 
 namespace {
-
-std::unique_ptr<GlobalDataStruct>& instanceSlot()
-{
-    static std::unique_ptr<GlobalDataStruct> instance;
-    return instance;
-}
-
-bool writeItem(uint32_t address, VXMapDataEle field)
-{
-    const auto device = VXDeviceManager::instance().getCurrentDevice();
-    if (!device) {
-        qWarning().noquote() << QStringLiteral("GlobalDataStruct: no processor connected; the write of 0x%1 is dropped")
-                                    .arg(address, 0, 16);
-        return false;
-    }
-    VXPayloadMap payload;
-    payload.insert(QString::number(address), std::move(field));
-    return device->sendMessage(address, payload) != nullptr;
-}
 
 int64_t signedByte(uint8_t b) { return static_cast<int8_t>(b); }
 
@@ -48,30 +30,40 @@ QList<int64_t> takeUnsignedList(VXByteSpan payload, size_t& cursor, int64_t coun
 
 } // namespace
 
-GlobalDataStruct::GlobalDataStruct() = default;
-
-GlobalDataStruct& GlobalDataStruct::sharedInstance()
+GlobalDataStruct::GlobalDataStruct(VXOutbox& outbox, VXReplyRouter& router, const VXConnectedDevice& device,
+                                   EventBus& bus, JackCount jackCount, QObject* parent)
+    : QObject(parent), _outbox(outbox), _device(device), _bus(bus), _jackCount(std::move(jackCount))
 {
-    auto& instance = instanceSlot();
-    if (!instance) {
-        instance.reset(new GlobalDataStruct());
-        // The feature rules learn the firmware from the record, and the editor's tempo control
-        // reads and stores the global tempo in it; installed with the record so that they never
-        // see values other than the ones the dispatcher stored.
-        VXConnectedDevice::setFirmwareVersionProvider([] { return GlobalDataStruct::sharedInstance().firwareVersion(); });
-        VXControlGlobalTempo tempo;
-        tempo.bpmSwitch = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData().bpmSwitch); };
-        tempo.bpmGlobal = [] { return static_cast<int>(GlobalDataStruct::sharedInstance().expData().bpmGlobal); };
-        tempo.setBpmGlobal = [](int value) { GlobalDataStruct::sharedInstance().storeGlobalTempo(value); };
-        VXModelPresetControl::setGlobalTempo(std::move(tempo));
-    }
-    return *instance;
+    const auto handler = [this](uint32_t address, const VXByteList& data) { analysisGlobalData(address, data); };
+    for (uint32_t group : {0x10000u, 0x20000u, 0x60000u, 0x70000u, 0x80000u, 0xA0000u})
+        router.ownRange(group, group + 0xFF, this, handler);
+    router.own(VXCmdCodeAddr::VX_CMD_CODE_ADDR_FIRMWARE_VERSION, this, handler);
 }
 
-void GlobalDataStruct::resetSharedInstance()
+GlobalDataStruct::~GlobalDataStruct() = default;
+
+GlobalDataStruct& GlobalDataStruct::sharedInstance() { return VXAppModel::current().globalSettings(); }
+
+bool GlobalDataStruct::writeItem(uint32_t address, VXMapDataEle field)
 {
-    // The providers it installed make a fresh record (and install themselves again) at next use.
-    instanceSlot().reset();
+    VXPayloadMap payload;
+    payload.insert(QString::number(address), std::move(field));
+    if (!_outbox.write(address, payload)) {
+        qWarning().noquote() << QStringLiteral("GlobalDataStruct: no processor connected; the write of 0x%1 is dropped")
+                                    .arg(address, 0, 16);
+        return false;
+    }
+    return true;
+}
+
+void GlobalDataStruct::requestBlock(Block block) { _outbox.request(static_cast<uint32_t>(block)); }
+
+void GlobalDataStruct::announce(uint32_t address)
+{
+    if (_deferred)
+        _deferred->push_back(address);
+    else
+        Q_EMIT itemChanged(address);
 }
 
 // ---- writes -----------------------------------------------------------------------------------
@@ -111,7 +103,7 @@ void GlobalDataStruct::setUpdateFlags(bool hasNewSoftware, bool hasNewFirmware)
 void GlobalDataStruct::storeGlobalTempo(int64_t bpm)
 {
     _expData.bpmGlobal = bpm;
-    Q_EMIT itemChanged(0x70007);
+    announce(0x70007);
 }
 
 std::optional<int64_t> GlobalDataStruct::item(uint32_t address) const
@@ -150,7 +142,7 @@ bool GlobalDataStruct::setItem(uint32_t address, int64_t value)
     }
     *field = value;
     const bool written = setGlobalControlValue(address, value, width);
-    Q_EMIT itemChanged(address);
+    announce(address);
     return written;
 }
 
@@ -164,7 +156,7 @@ bool GlobalDataStruct::setJackItem(uint32_t address, int64_t slot, int64_t value
         return false;
     (*list)[static_cast<qsizetype>(slot)] = value;
     const bool written = setGlobalControlValueExp(address, slot, value);
-    Q_EMIT itemChanged(address);
+    announce(address);
     return written;
 }
 
@@ -263,7 +255,7 @@ bool GlobalDataStruct::storeByteItem(uint32_t address, VXByteSpan payload)
     if (!storeByteItemQuietly(address, payload))
         return false;
     if (byteItemField(address))
-        Q_EMIT itemChanged(address);
+        announce(address);
     return true;
 }
 
@@ -273,7 +265,7 @@ void GlobalDataStruct::storeByteBlock(uint32_t group, VXByteSpan payload, int it
     for (size_t i = 0; i < n; ++i)
         storeByteItemQuietly(group + static_cast<uint32_t>(i + 1), payload.subspan(i, 1));
     if (n > 0)
-        Q_EMIT itemChanged(group);
+        announce(group);
 }
 
 // ---- 0x70000 ------------------------------------------------------------------------------------
@@ -301,7 +293,7 @@ bool GlobalDataStruct::readExpBlock(VXByteSpan payload, int jackCount, bool temp
     }
     if (payload.size() - cursor >= 2)
         exp.bpmGlobal = CoverCharListToInt(payload.subspan(cursor, 2), 2);
-    Q_EMIT itemChanged(0x70000);
+    announce(0x70000);
     return true;
 }
 
@@ -321,7 +313,7 @@ bool GlobalDataStruct::storeExpItem(uint32_t address, VXByteSpan payload)
         if (slot < 0 || slot >= list.size())
             return false;
         list[static_cast<qsizetype>(slot)] = CoverCharListToInt(payload.subspan(2), 2);
-        Q_EMIT itemChanged(address);
+        announce(address);
         return true;
     }
     case 0x70005:
@@ -338,7 +330,7 @@ bool GlobalDataStruct::storeExpItem(uint32_t address, VXByteSpan payload)
             exp.bpmGlobal = value;
         else
             return true;
-        Q_EMIT itemChanged(address);
+        announce(address);
         return true;
     }
     default:
@@ -358,7 +350,7 @@ bool GlobalDataStruct::readDrumBlock(VXByteSpan payload)
     drum.bpm = CoverCharListToInt(payload.subspan(2), 2);
     drum.pattern = payload[4];
     drum.play = payload[5];
-    Q_EMIT itemChanged(0xA0000);
+    announce(0xA0000);
     return true;
 }
 
@@ -381,14 +373,14 @@ bool GlobalDataStruct::storeDrumItem(uint32_t address, VXByteSpan payload)
             drum.pattern = value;
         else
             drum.play = value;
-        Q_EMIT itemChanged(address);
+        announce(address);
         return true;
     }
     case 0xA0003:
         if (payload.size() < 2)
             return false;
         drum.bpm = CoverCharListToInt(payload, 2);
-        Q_EMIT itemChanged(address);
+        announce(address);
         return true;
     default:
         return false;

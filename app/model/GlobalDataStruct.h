@@ -19,7 +19,15 @@
 #include <QString>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <vector>
+
+class EventBus;
+class VXConnectedDevice;
+class VXMapDataEle;
+class VXOutbox;
+class VXReplyRouter;
 
 // Block 0x10000: inputs and outputs.
 struct GlobalDataIO {
@@ -115,11 +123,20 @@ struct GlobalDataDrum {
 class GlobalDataStruct : public QObject {
     Q_OBJECT
 public:
-    // The one record. The app model's composition root (VXAppModel) makes it; a first use before
-    // that makes it too. Making it gives the feature rules and the tempo control their view of it.
+    // The current patch's jack count, which sizes the 0x70000 block; none without a current patch
+    // (the block is then not read).
+    using JackCount = std::function<std::optional<int>()>;
+
+    // The record owns the global addresses of the router (the four one-byte blocks and their
+    // items, 0x70000 to 0x70007, 0xA0000 to 0xA0005, the firmware version) and writes through the
+    // outbox. The model and firmware gates read `device`.
+    GlobalDataStruct(VXOutbox& outbox, VXReplyRouter& router, const VXConnectedDevice& device, EventBus& bus,
+                     JackCount jackCount, QObject* parent = nullptr);
+    ~GlobalDataStruct() override;
+
+    // The record of the app's composition root, for code not yet handed it (screens being moved to
+    // constructor injection).
     static GlobalDataStruct& sharedInstance();
-    // Back to a fresh record with the defaults (tests).
-    static void resetSharedInstance();
 
     // ---- state (read by views) ---------------------------------------------------------------
     const GlobalDataIO& ioData() const { return _ioData; }
@@ -153,14 +170,24 @@ public:
     void storeGlobalTempo(int64_t bpm);
 
     // ---- writes -------------------------------------------------------------------------------
-    // Writes one global item to the current device as an integer of `lenght` bytes, little-endian
+    // Writes one global item through the outbox as an integer of `lenght` bytes, little-endian
     // (two's complement: -61 goes out as C3). The record is not touched: callers store first.
     // Without a connected processor the write is dropped and false returned.
-    static bool setGlobalControlValue(uint32_t address, int64_t value, int lenght = 1);
+    bool setGlobalControlValue(uint32_t address, int64_t value, int lenght = 1);
     // The jack item form: [slot int16][value int16] (0x70001 to 0x70003).
-    static bool setGlobalControlValueExp(uint32_t address, int64_t slot, int64_t value);
+    bool setGlobalControlValueExp(uint32_t address, int64_t slot, int64_t value);
     // The patch footswitch function at 0x70005 as an int32.
-    static bool setGlobalControlValueInt32(int64_t value);
+    bool setGlobalControlValueInt32(int64_t value);
+    // The processor's global blocks, each asked for as a whole.
+    enum class Block : uint32_t {
+        inputsAndOutputs = 0x10000,
+        usbAudio = 0x20000,
+        midi = 0x60000,
+        expAndTempo = 0x70000,
+        display = 0x80000,
+        drum = 0xA0000,
+    };
+    void requestBlock(Block block);
 
     // ---- storing what the processor reports (each announces what it stored) -----------------------
     // (How many items each one-byte block holds is VXCmdCodeAddr::globalBlockItemCount.)
@@ -188,13 +215,10 @@ public:
     // 0xA0001 to 0xA0005 reported alone; false when short or no such item.
     bool storeDrumItem(uint32_t address, VXByteSpan payload);
 
-    // The dispatcher's rows for the global addresses: the four one-byte blocks and their items,
-    // the global EQ (0x30000 to 0x30004), 0x70000 to 0x70007 and 0xA0000 to 0xA0005. `jackCount`
-    // is the current patch's, none without a current patch (the 0x70000 block is then not read).
-    // The model and firmware gates read the connected processor. false when the address is none
-    // of these rows (the caller reports it as unhandled); a malformed payload of a known row
-    // changes nothing and still returns true.
-    static bool analysisGlobalData(uint32_t address, VXByteSpan data, std::optional<int> jackCount);
+    // One message at a global address: the four one-byte blocks and their items, 0x70000 to
+    // 0x70007, 0xA0000 to 0xA0005 and the firmware version. false when the address is none of
+    // these rows; a malformed payload of a known row changes nothing and still returns true.
+    bool analysisGlobalData(uint32_t address, VXByteSpan data);
 
 Q_SIGNALS:
     // Stored values changed: one item (its address), or a whole block (the group address:
@@ -202,11 +226,18 @@ Q_SIGNALS:
     void itemChanged(uint32_t address);
     // The firmware text changed (a firmware-version answer).
     void firmwareVersionChanged();
+    // The processor answered the firmware-version request (changed or not): the catalogue for
+    // this model and firmware is loaded again.
+    void firmwareVersionAnswered();
     // hasNewSoftware or hasNewFirmware changed: the app bar's red dots.
     void updateFlagsChanged();
 
 private:
-    GlobalDataStruct();
+    bool writeItem(uint32_t address, VXMapDataEle field);
+    // itemChanged, or kept back while a report is applied (announced only when it changed
+    // something).
+    void announce(uint32_t address);
+    std::optional<std::vector<uint32_t>> _deferred;
     // The field of a one-byte item; null for the items that are not kept.
     int64_t* byteItemField(uint32_t address);
     const int64_t* byteItemField(uint32_t address) const;
@@ -223,4 +254,9 @@ private:
     bool _hasNewFirmware = false;
     QString _appVersion = QStringLiteral("1.3.0");
     QString _firwareVersion = QStringLiteral("1.0.0");
+
+    VXOutbox& _outbox;
+    const VXConnectedDevice& _device;
+    EventBus& _bus;
+    JackCount _jackCount;
 };

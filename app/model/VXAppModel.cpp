@@ -1,11 +1,15 @@
 #include "model/VXAppModel.h"
 
 #include "model/GlobalDataStruct.h"
+#include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
+#include "model/VXDeviceSession.h"
 #include "model/VXGlobalEQModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
+#include "model/VXUserIRList.h"
 #include "main/platform/network_status.h"
 #include "provider/filter_control.h"
 #include "provider/user_menu_controller.h"
@@ -15,77 +19,218 @@
 #include "res/http_request.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "usb_tools/VXDeviceManager.h"
+#include "usb_tools/VXOutbox.h"
+#include "usb_tools/VXReplyRouter.h"
 #include "utils/SecureStore.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QtDebug>
-
-#include <memory>
+#include <QThread>
 
 namespace {
-std::unique_ptr<VXAppModel>& rootSlot()
+
+std::unique_ptr<VXAppModel>& processRoot()
 {
     static std::unique_ptr<VXAppModel> root;
     return root;
 }
+
+VXAppModel*& currentRoot()
+{
+    static VXAppModel* current = nullptr;
+    return current;
+}
+
 } // namespace
 
-VXAppModel::VXAppModel()
-{
-    GlobalEventBus::sharedInstance();
-    GlobalDataStruct::sharedInstance();
-    VXGlobalEQModel::sharedInstance();
-    VXModelManagerCenter::sharedInstance();
-    VXModelPresetControl::sharedInstance();
-    VXDeviceManager::instance();
-    VXModelPresetControl::connectDeviceLink();
+// Members are built in declaration order and destroyed in the reverse order.
+struct VXAppModel::Parts {
+    std::unique_ptr<EventBus> bus;
+    std::unique_ptr<VXReplyRouter> router;
+    std::unique_ptr<VXDeviceManager> link;
+    std::unique_ptr<VXConnectedDevice> device;
+    std::unique_ptr<VXOutbox> outbox;
+    std::unique_ptr<VXModelManagerCenter> catalogue;
+    std::unique_ptr<GlobalDataStruct> globals;
+    std::unique_ptr<VXGlobalEQModel> eq;
+    std::unique_ptr<VXModelPresetControl> patch;
+    std::unique_ptr<VXPresetLibrary> library;
+    std::unique_ptr<VXUserIRList> userIRs;
+    std::unique_ptr<VXCaptureList> captures;
+    std::unique_ptr<VXDeviceSession> session;
+    VXPresetLinks links;
+    std::unique_ptr<QNetworkAccessManager> network;
+    std::unique_ptr<VXNetworkStatus> connectivity;
+    std::unique_ptr<UserProvider> user;
+    std::unique_ptr<HttpRequestUtil> requests;
+    std::unique_ptr<FilterControl> filters;
+    std::unique_ptr<VelmoraCommunityController> communityMenu;
+    std::unique_ptr<UserInfoSharedInstance> signInGate;
+};
 
-    _network = std::make_unique<QNetworkAccessManager>();
-    _connectivity = std::make_unique<VXSystemNetworkStatus>();
-    _user = std::make_unique<UserProvider>(SecureStore::sharedInstance());
+VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>())
+{
+    Parts& p = *_p;
+    p.bus = std::make_unique<EventBus>();
+    // Handlers run on the UI thread, whichever thread built the root.
+    if (QCoreApplication* app = QCoreApplication::instance(); app && p.bus->thread() != app->thread())
+        p.bus->moveToThread(app->thread());
+    p.router = std::make_unique<VXReplyRouter>();
+    p.link = std::make_unique<VXDeviceManager>(*p.bus, *p.router);
+    p.device = std::make_unique<VXConnectedDevice>();
+    const bool recording = options.transport != nullptr;
+    p.outbox = options.transport ? std::make_unique<VXOutbox>(std::move(options.transport))
+                                 : std::make_unique<VXOutbox>(*p.link);
+    p.catalogue = std::make_unique<VXModelManagerCenter>(*p.device, *p.bus);
+    p.globals = std::make_unique<GlobalDataStruct>(*p.outbox, *p.router, *p.device, *p.bus, [this]() -> std::optional<int> {
+        const auto preset = _p->patch ? _p->patch->curretPreset() : nullptr;
+        return preset ? std::optional<int>(preset->presetInfo.expPedalCount) : std::nullopt;
+    });
+    p.eq = std::make_unique<VXGlobalEQModel>(*p.outbox, *p.router);
+
+    // The editor's tempo control reads and stores the global tempo of the record.
+    VXControlGlobalTempo tempo;
+    GlobalDataStruct* globals = p.globals.get();
+    tempo.bpmSwitch = [globals] { return static_cast<int>(globals->expData().bpmSwitch); };
+    tempo.bpmGlobal = [globals] { return static_cast<int>(globals->expData().bpmGlobal); };
+    tempo.setBpmGlobal = [globals](int value) { globals->storeGlobalTempo(value); };
+    VXControlCatalogue& definitions = options.catalogue ? *options.catalogue : *p.catalogue;
+    p.patch = std::make_unique<VXModelPresetControl>(*p.outbox, *p.router, definitions, *p.device, std::move(tempo),
+                                                     *p.bus);
+    p.library = std::make_unique<VXPresetLibrary>(*p.outbox, *p.router, *p.patch);
+    p.userIRs = std::make_unique<VXUserIRList>(*p.outbox, *p.router);
+    p.captures = std::make_unique<VXCaptureList>(*p.outbox, *p.router, *p.device);
+    p.session = std::make_unique<VXDeviceSession>(*p.outbox, *p.router, *p.link, *p.bus);
+
+    // What the feature rules read: the model of the processor the link found, the firmware text
+    // the record holds; the catalogue for that pair is loaded at each firmware answer.
+    VXDeviceManager* link = p.link.get();
+    VXConnectedDevice* device = p.device.get();
+    QObject::connect(link, &VXDeviceManager::currentDeviceChanged, device, [link, device] {
+        const auto current = link->getCurrentDevice();
+        device->setModel(current ? current->model() : VXDeviceModel::none);
+    });
+    QObject::connect(globals, &GlobalDataStruct::firmwareVersionChanged, device,
+                     [globals, device] { device->setFirmwareVersion(globals->firwareVersion()); });
+    VXModelManagerCenter* catalogue = p.catalogue.get();
+    QObject::connect(globals, &GlobalDataStruct::firmwareVersionAnswered, catalogue, [catalogue] { catalogue->onInit(); });
+    // The processor went away: nothing held for it leaves any more.
+    VXOutbox* outbox = p.outbox.get();
+    QObject::connect(p.router.get(), &VXReplyRouter::deviceGone, outbox, [outbox] { outbox->clear(); });
+
+    // Patch files and the record's imports: through the outbox, into the library's rows, with the
+    // catalogue's lookups and the capture list's states.
+    VXPresetLinks& links = p.links;
+    links.connected = [link, recording] { return recording || link->getCurrentDevice() != nullptr; };
+    links.writer = [outbox](uint32_t address, const VXPayloadMap& payload) { return outbox->write(address, payload); };
+    links.requester = [outbox](uint32_t address) { return outbox->request(address, VXPayloadMap()); };
+    VXPresetLibrary* library = p.library.get();
+    links.presetListSize = [library] { return int(library->presetList().size()); };
+    links.setPresetListRow = [library](int index, const QString& name, const QString& style, const QString& author,
+                                       const QString& info) { library->setRowTexts(index, name, style, author, info); };
+    links.syncSwitches = [catalogue](int category, int code) -> std::optional<QList<VXPresetSyncSwitch>> {
+        const auto model = catalogue->getModel(category, code);
+        if (!model)
+            return std::nullopt;
+        QList<VXPresetSyncSwitch> switches;
+        for (qsizetype i = 0; i < model->knobs.size(); ++i) {
+            const auto& knob = model->knobs.at(i);
+            if (knob->type == 3 && knob->sync >= 0)
+                switches.append(VXPresetSyncSwitch{static_cast<int>(i), knob->id});
+        }
+        return switches;
+    };
+    links.knobIndexWithId = [catalogue](int category, int code, int id) -> std::optional<int> {
+        const auto model = catalogue->getModel(category, code);
+        if (!model)
+            return std::nullopt;
+        return model->getKnobModelIndexWithId(id);
+    };
+    VXCaptureList* captures = p.captures.get();
+    links.toneCatchState = [captures](int c) { return captures->stateOf(c); };
+
+    p.network = std::make_unique<QNetworkAccessManager>();
+    p.connectivity = std::make_unique<VXSystemNetworkStatus>();
+    p.user = std::make_unique<UserProvider>(SecureStore::sharedInstance());
     const VXCommunityBases bases = VXCommunityBases::fromSettings();
     for (const QString& warning : bases.warnings())
         qWarning().noquote() << warning;
-    _requests = std::make_unique<HttpRequestUtil>(*_network, *_connectivity, *_user, bases);
-    _filters = std::make_unique<FilterControl>(*_requests);
-    _communityMenu = std::make_unique<VelmoraCommunityController>();
-    _signInGate = std::make_unique<UserInfoSharedInstance>(*_user);
+    p.requests = std::make_unique<HttpRequestUtil>(*p.network, *p.connectivity, *p.user, bases);
+    p.filters = std::make_unique<FilterControl>(*p.requests);
+    p.communityMenu = std::make_unique<VelmoraCommunityController>();
+    p.signInGate = std::make_unique<UserInfoSharedInstance>(*p.user);
+
+    _previous = currentRoot();
+    currentRoot() = this;
 }
 
-VXAppModel::~VXAppModel() = default;
+VXAppModel::~VXAppModel()
+{
+    if (currentRoot() == this)
+        currentRoot() = _previous;
+    Parts& p = *_p;
+    p.signInGate.reset();
+    p.communityMenu.reset();
+    p.filters.reset();
+    p.requests.reset();
+    p.user.reset();
+    p.connectivity.reset();
+    p.network.reset();
+    // The link first stops scanning and drops its device, so nothing arrives while the services go.
+    p.link->stopScanTimer();
+    p.session.reset();
+    p.captures.reset();
+    p.userIRs.reset();
+    p.library.reset();
+    p.patch.reset();
+    p.eq.reset();
+    p.globals.reset();
+    p.catalogue.reset();
+    p.outbox.reset();
+    p.device.reset();
+    p.link.reset();
+    p.router.reset();
+    p.bus.reset();
+}
+
+EventBus& VXAppModel::eventBus() const { return *_p->bus; }
+VXReplyRouter& VXAppModel::router() const { return *_p->router; }
+VXDeviceManager& VXAppModel::deviceLink() const { return *_p->link; }
+VXConnectedDevice& VXAppModel::connectedDevice() const { return *_p->device; }
+VXOutbox& VXAppModel::outbox() const { return *_p->outbox; }
+VXModelManagerCenter& VXAppModel::catalogue() const { return *_p->catalogue; }
+GlobalDataStruct& VXAppModel::globalSettings() const { return *_p->globals; }
+VXGlobalEQModel& VXAppModel::globalEQ() const { return *_p->eq; }
+VXModelPresetControl& VXAppModel::currentPatch() const { return *_p->patch; }
+VXPresetLibrary& VXAppModel::presetLibrary() const { return *_p->library; }
+VXUserIRList& VXAppModel::userIRs() const { return *_p->userIRs; }
+VXCaptureList& VXAppModel::captures() const { return *_p->captures; }
+VXDeviceSession& VXAppModel::deviceSession() const { return *_p->session; }
+const VXPresetLinks& VXAppModel::presetLinks() const { return _p->links; }
+QNetworkAccessManager& VXAppModel::network() const { return *_p->network; }
+VXNetworkStatus& VXAppModel::connectivity() const { return *_p->connectivity; }
+UserProvider& VXAppModel::userProvider() const { return *_p->user; }
+HttpRequestUtil& VXAppModel::communityRequests() const { return *_p->requests; }
+FilterControl& VXAppModel::filterControl() const { return *_p->filters; }
+VelmoraCommunityController& VXAppModel::communityMenu() const { return *_p->communityMenu; }
+UserInfoSharedInstance& VXAppModel::signInGate() const { return *_p->signInGate; }
 
 VXAppModel& VXAppModel::create()
 {
-    auto& root = rootSlot();
+    auto& root = processRoot();
     if (!root)
-        root.reset(new VXAppModel());
+        root = std::make_unique<VXAppModel>();
     return *root;
 }
 
-VXAppModel* VXAppModel::instance() { return rootSlot().get(); }
+VXAppModel* VXAppModel::instance() { return currentRoot(); }
 
-void VXAppModel::reset()
+VXAppModel& VXAppModel::current()
 {
-    rootSlot().reset();
-    VXDeviceManager::resetSharedInstance();
-    VXDeviceManager::setMessageSink(nullptr);
-    VXModelPresetControl::setUpdateBootPrompt({});
-    VXModelPresetControl::setSender({});
-    VXModelPresetControl::setCatalogue(nullptr);
-    VXModelPresetControl::resetSharedInstance();
-    VXModelManagerCenter::setPatchAccess(nullptr);
-    VXModelManagerCenter::resetSharedInstance();
-    VXPresetLinks::reset();
-    VXGlobalEQModel::resetSharedInstance();
-    VXModelPresetControl::setGlobalTempo({});
-    GlobalDataStruct::resetSharedInstance();
-    VXConnectedDevice::reset();
-    GlobalEventBus::resetSharedInstance();
+    if (VXAppModel* root = currentRoot())
+        return *root;
+    return create();
 }
 
-EventBus& VXAppModel::eventBus() const { return GlobalEventBus::sharedInstance().event(); }
-GlobalDataStruct& VXAppModel::globalSettings() const { return GlobalDataStruct::sharedInstance(); }
-VXGlobalEQModel& VXAppModel::globalEQ() const { return VXGlobalEQModel::sharedInstance(); }
-VXModelManagerCenter& VXAppModel::catalogue() const { return VXModelManagerCenter::sharedInstance(); }
-VXModelPresetControl& VXAppModel::controller() const { return VXModelPresetControl::sharedInstance(); }
-VXDeviceManager& VXAppModel::deviceManager() const { return VXDeviceManager::instance(); }
+void VXAppModel::reset() { processRoot().reset(); }

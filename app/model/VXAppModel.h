@@ -1,25 +1,34 @@
-// The app model: the one composition root that makes every model object the screens bind to, in
-// one known order, wires them to each other and hands them out.
+// The app model: the one composition root. It builds every service the screens bind to, once, in
+// one known order, hands each the collaborators it needs through its constructor and owns them all.
+// Nothing is wired through static setters, so tests build a fresh root per case (or only the
+// services they need) and nothing leaks from one case to the next.
 //
-// The order is fixed so that nothing depends on what happened to run first:
+// The order (each service is built after everything it is handed):
 //   1. the event bus, on the UI thread;
-//   2. the global settings record and the global EQ model (the feature rules and the editor's
-//      tempo control read the record);
-//   3. the effect catalogue, which gives the patch record and patch files its view (sync
-//      switches, parameter positions, capture states) at once, not at its first load;
-//   4. the current-patch controller, which gives the patch record its view of the controller and
-//      the catalogue its view of the current patch;
-//   5. the device manager, with the controller's reply dispatcher as its message sink, so no
-//      message of the processor reaches a screen before the model has it;
-//   6. the community account: the network access, the connectivity check, the signed-in user (on
+//   2. the reply router, the device link (its message sink is the router, so no message of the
+//      processor reaches a screen before its owner has stored it) and the connected device;
+//   3. the outbox, the one way out to the processor;
+//   4. the effect catalogue (read-only once loaded);
+//   5. the global settings record and the global EQ;
+//   6. the current patch, then the patch library (the 300 rows), the user IRs and the captures;
+//   7. the device session (acknowledgements, lock notices, device information, the wireless-driver
+//      check);
+//   8. the community account: the network access, the connectivity check, the signed-in user (on
 //      the app's credential store), the request layer on the community bases of this run, the
 //      filter catalogues, the community menu row and the sign-in gate.
 // Nothing is started: the app shell starts scanning for the processor when its first page shows.
+// Destruction runs in the reverse order.
 //
-// The app builds it once at start-up on the UI thread. Tests build it, and reset it as one.
+// The UI-side holders (the overlay host, the interactions port, the editor's chain state) belong
+// to the root view, which is handed this model.
 #pragma once
 
+#include "usb_tools/VXMIDIMessage.h"
+
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
 
 class EventBus;
 class FilterControl;
@@ -30,50 +39,77 @@ class UserProvider;
 class VXNetworkStatus;
 class VelmoraCommunityController;
 class GlobalDataStruct;
+class VXCaptureList;
+class VXConnectedDevice;
+class VXControlCatalogue;
 class VXDeviceManager;
+class VXDeviceSession;
 class VXGlobalEQModel;
 class VXModelManagerCenter;
 class VXModelPresetControl;
+class VXOutbox;
+class VXPresetLibrary;
+class VXReplyRouter;
+struct VXPresetLinks;
+class VXUserIRList;
+
+// What a test may put in place of the outside world when it builds a root.
+struct VXAppModelOptions {
+    // Where the outbox hands messages instead of the device link's processor (a recording
+    // processor); the device link is still built and still routes what arrives.
+    std::function<bool(uint32_t address, const std::optional<VXPayloadMap>& payload, int kind)> transport;
+    // Model definitions the current patch reads instead of the app's catalogue (hand-made
+    // definitions); not owned, must outlive the root.
+    VXControlCatalogue* catalogue = nullptr;
+};
 
 class VXAppModel {
 public:
-    // Builds the app model the first time; afterwards returns the one built.
-    static VXAppModel& create();
-    // The app model, or null before create() (and after reset()).
-    static VXAppModel* instance();
-    // Takes the whole app model down in the reverse order, with every link between its parts and
-    // every subscription and pending timer of theirs; create() then builds a fresh one (tests).
-    static void reset();
-
-    EventBus& eventBus() const;
-    GlobalDataStruct& globalSettings() const;
-    VXGlobalEQModel& globalEQ() const;
-    VXModelManagerCenter& catalogue() const;
-    VXModelPresetControl& controller() const;
-    VXDeviceManager& deviceManager() const;
-
-    QNetworkAccessManager& network() const { return *_network; }
-    VXNetworkStatus& connectivity() const { return *_connectivity; }
-    // The signed-in user: signed out until the app's start-up loads the stored sign-in.
-    UserProvider& userProvider() const { return *_user; }
-    HttpRequestUtil& communityRequests() const { return *_requests; }
-    // Loads nothing until its first user calls start().
-    FilterControl& filterControl() const { return *_filters; }
-    VelmoraCommunityController& communityMenu() const { return *_communityMenu; }
-    UserInfoSharedInstance& signInGate() const { return *_signInGate; }
-
+    explicit VXAppModel(VXAppModelOptions options = {});
     ~VXAppModel();
     VXAppModel(const VXAppModel&) = delete;
     VXAppModel& operator=(const VXAppModel&) = delete;
 
-private:
-    VXAppModel();
+    EventBus& eventBus() const;
+    VXReplyRouter& router() const;
+    VXDeviceManager& deviceLink() const;
+    VXConnectedDevice& connectedDevice() const;
+    VXOutbox& outbox() const;
+    VXModelManagerCenter& catalogue() const;
+    GlobalDataStruct& globalSettings() const;
+    VXGlobalEQModel& globalEQ() const;
+    VXModelPresetControl& currentPatch() const;
+    VXPresetLibrary& presetLibrary() const;
+    VXUserIRList& userIRs() const;
+    VXCaptureList& captures() const;
+    VXDeviceSession& deviceSession() const;
+    // What patch files and the patch record need of the services (the processor, the patch list,
+    // catalogue lookups, capture states), for imports and exports.
+    const VXPresetLinks& presetLinks() const;
 
-    std::unique_ptr<QNetworkAccessManager> _network;
-    std::unique_ptr<VXNetworkStatus> _connectivity;
-    std::unique_ptr<UserProvider> _user;
-    std::unique_ptr<HttpRequestUtil> _requests;
-    std::unique_ptr<FilterControl> _filters;
-    std::unique_ptr<VelmoraCommunityController> _communityMenu;
-    std::unique_ptr<UserInfoSharedInstance> _signInGate;
+    QNetworkAccessManager& network() const;
+    VXNetworkStatus& connectivity() const;
+    // The signed-in user: signed out until the app's start-up loads the stored sign-in.
+    UserProvider& userProvider() const;
+    HttpRequestUtil& communityRequests() const;
+    // Loads nothing until its first user calls start().
+    FilterControl& filterControl() const;
+    VelmoraCommunityController& communityMenu() const;
+    UserInfoSharedInstance& signInGate() const;
+
+    // ---- the process's root --------------------------------------------------------------
+    // The app builds one root at start-up and keeps it (create); a root built on its own is the
+    // current one while it lives (tests). Code that has not yet been handed its services (screens
+    // still moving to constructor injection) reaches them through current(), which builds the
+    // process's root on first use.
+    static VXAppModel& create();
+    static VXAppModel* instance();
+    static VXAppModel& current();
+    // Takes the process's root down (tests); create() then builds a fresh one.
+    static void reset();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> _p;
+    VXAppModel* _previous = nullptr;
 };

@@ -70,7 +70,7 @@ QString getAlgPath(VXDeviceModel model, const QString& v)
     return QString::fromLatin1(inWindow ? kAlgDataPath106 : kAlgDataPath107);
 }
 
-QString getAlgPath() { return getAlgPath(VXConnectedDevice::model(), VXConnectedDevice::firmwareVersion()); }
+QString getAlgPath() { return getAlgPath(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion()); }
 
 bool currentFWIsRenameToneCatch(VXDeviceModel model, const QString& firmwareVersion)
 {
@@ -81,7 +81,7 @@ bool currentFWIsRenameToneCatch(VXDeviceModel model, const QString& firmwareVers
 
 bool currentFWIsRenameToneCatch()
 {
-    return currentFWIsRenameToneCatch(VXConnectedDevice::model(), VXConnectedDevice::firmwareVersion());
+    return currentFWIsRenameToneCatch(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion());
 }
 
 bool isAfterTime1(VXDeviceModel model, const QString& firmwareVersion)
@@ -89,7 +89,7 @@ bool isAfterTime1(VXDeviceModel model, const QString& firmwareVersion)
     return newerThan(model, firmwareVersion, "2.0.1", "1.0.2", "1.0.4");
 }
 
-bool isAfterTime1() { return isAfterTime1(VXConnectedDevice::model(), VXConnectedDevice::firmwareVersion()); }
+bool isAfterTime1() { return isAfterTime1(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion()); }
 
 bool isQX510AndAfterTime1OrNotQx510(VXDeviceModel model, const QString& firmwareVersion)
 {
@@ -98,7 +98,7 @@ bool isQX510AndAfterTime1OrNotQx510(VXDeviceModel model, const QString& firmware
 
 bool isQX510AndAfterTime1OrNotQx510()
 {
-    return isQX510AndAfterTime1OrNotQx510(VXConnectedDevice::model(), VXConnectedDevice::firmwareVersion());
+    return isQX510AndAfterTime1OrNotQx510(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion());
 }
 
 bool canUseToneCatch(VXDeviceModel model, const QString& firmwareVersion)
@@ -121,7 +121,7 @@ bool canUseToneCatch(VXDeviceModel model, const QString& firmwareVersion)
     return compareVersion(firmwareVersion, threshold) >= 0;
 }
 
-bool canUseToneCatch() { return canUseToneCatch(VXConnectedDevice::model(), VXConnectedDevice::firmwareVersion()); }
+bool canUseToneCatch() { return canUseToneCatch(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion()); }
 
 bool canUseCommunityAlg(VXDeviceModel model, const QString& firmwareVersion)
 {
@@ -130,5 +130,5 @@ bool canUseCommunityAlg(VXDeviceModel model, const QString& firmwareVersion)
 
 bool canUseCommunityAlg()
 {
-    return canUseCommunityAlg(VXConnectedDevice::model(), VXConnectedDevice::firmwareVersion());
+    return canUseCommunityAlg(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion());
 }

@@ -1,43 +1,44 @@
 #include "model/VXConnectedDevice.h"
 
-namespace {
-std::function<VXDeviceModel()>& modelProvider()
+#include "model/VXAppModel.h"
+#include "model/VXCompatible.h"
+
+VXConnectedDevice::VXConnectedDevice(QObject* parent) : QObject(parent) {}
+
+void VXConnectedDevice::setModel(VXDeviceModel model)
 {
-    static std::function<VXDeviceModel()> provider;
-    return provider;
+    if (model == _model)
+        return;
+    _model = model;
+    Q_EMIT changed();
 }
 
-std::function<QString()>& versionProvider()
+void VXConnectedDevice::setFirmwareVersion(const QString& version)
 {
-    static std::function<QString()> provider;
-    return provider;
-}
-} // namespace
-
-VXDeviceModel VXConnectedDevice::model()
-{
-    const auto& p = modelProvider();
-    return p ? p() : VXDeviceModel::none;
+    if (version == _firmware)
+        return;
+    _firmware = version;
+    Q_EMIT changed();
 }
 
-QString VXConnectedDevice::firmwareVersion()
+QString VXConnectedDevice::algPath() const { return getAlgPath(_model, _firmware); }
+bool VXConnectedDevice::isRenameToneCatch() const { return currentFWIsRenameToneCatch(_model, _firmware); }
+bool VXConnectedDevice::isAfterTime1() const { return ::isAfterTime1(_model, _firmware); }
+bool VXConnectedDevice::isQX510AndAfterTime1OrNotQx510() const
 {
-    const auto& p = versionProvider();
-    return p ? p() : QStringLiteral("1.0.0");
+    return ::isQX510AndAfterTime1OrNotQx510(_model, _firmware);
+}
+bool VXConnectedDevice::canUseToneCatch() const { return ::canUseToneCatch(_model, _firmware); }
+bool VXConnectedDevice::canUseCommunityAlg() const { return ::canUseCommunityAlg(_model, _firmware); }
+
+VXDeviceModel VXConnectedDevice::currentModel()
+{
+    const VXAppModel* root = VXAppModel::instance();
+    return root ? root->connectedDevice().model() : VXDeviceModel::none;
 }
 
-void VXConnectedDevice::setModelProvider(std::function<VXDeviceModel()> provider)
+QString VXConnectedDevice::currentFirmwareVersion()
 {
-    modelProvider() = std::move(provider);
-}
-
-void VXConnectedDevice::setFirmwareVersionProvider(std::function<QString()> provider)
-{
-    versionProvider() = std::move(provider);
-}
-
-void VXConnectedDevice::reset()
-{
-    modelProvider() = nullptr;
-    versionProvider() = nullptr;
+    const VXAppModel* root = VXAppModel::instance();
+    return root ? root->connectedDevice().firmwareVersion() : QStringLiteral("1.0.0");
 }

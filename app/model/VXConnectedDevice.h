@@ -1,24 +1,47 @@
-// What the feature rules and tables need to know about the connected processor, without reaching
-// into the device link or the global settings record themselves. The device manager installs the
-// model provider (the current device's port name), the global settings record the firmware-version
-// provider (the text of the processor's answer to 0x3000005).
+// What the feature rules and tables need to know about the connected processor: its model (from
+// the port name the device link found it by) and its firmware text (from the processor's answer to
+// the firmware-version request). The composition root keeps it current; services and screens are
+// handed it and ask it, instead of reaching into the device link or the global settings record.
 #pragma once
 
 #include "model/VXDeviceModel.h"
 
+#include <QObject>
 #include <QString>
 
-#include <functional>
-
-class VXConnectedDevice {
+class VXConnectedDevice : public QObject {
+    Q_OBJECT
 public:
-    // The model of the current device; VXDeviceModel::none without a provider or a device.
-    static VXDeviceModel model();
-    // The firmware version text; "1.0.0" until the processor has answered.
-    static QString firmwareVersion();
+    explicit VXConnectedDevice(QObject* parent = nullptr);
 
-    static void setModelProvider(std::function<VXDeviceModel()> provider);
-    static void setFirmwareVersionProvider(std::function<QString()> provider);
-    // Back to no providers (tests).
-    static void reset();
+    // none without a processor.
+    VXDeviceModel model() const { return _model; }
+    // The firmware text; "1.0.0" until the processor has answered.
+    const QString& firmwareVersion() const { return _firmware; }
+
+    void setModel(VXDeviceModel model);
+    void setFirmwareVersion(const QString& version);
+
+    // The feature rules for this processor (VXCompatible.h).
+    QString algPath() const;
+    bool isRenameToneCatch() const;
+    bool isAfterTime1() const;
+    bool isQX510AndAfterTime1OrNotQx510() const;
+    bool canUseToneCatch() const;
+    bool canUseCommunityAlg() const;
+    // Capture slots: 30 with the catalogue that names them "Dodod Evuda" n, else 10.
+    int captureSlotCount() const { return isRenameToneCatch() ? 30 : 10; }
+
+    // The processor of the app's composition root, for code not yet handed its own (screens being
+    // moved to constructor injection). none and "1.0.0" without a root.
+    static VXDeviceModel currentModel();
+    static QString currentFirmwareVersion();
+
+Q_SIGNALS:
+    // The model or the firmware text changed.
+    void changed();
+
+private:
+    VXDeviceModel _model = VXDeviceModel::none;
+    QString _firmware = QStringLiteral("1.0.0");
 };

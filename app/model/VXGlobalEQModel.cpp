@@ -1,6 +1,8 @@
 #include "model/VXGlobalEQModel.h"
 
-#include "usb_tools/VXDeviceManager.h"
+#include "model/VXAppModel.h"
+#include "usb_tools/VXOutbox.h"
+#include "usb_tools/VXReplyRouter.h"
 #include "utils/sp_utils.h"
 
 #include <QDebug>
@@ -9,14 +11,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 namespace {
-
-std::unique_ptr<VXGlobalEQModel>& instanceSlot()
-{
-    static std::unique_ptr<VXGlobalEQModel> instance;
-    return instance;
-}
 
 constexpr std::array<double, VXGlobalEQModel::kFilterParamCount> kInitialParams = {
     0.0, 20.0, 0.71,             // Low Cut: on, frequency, Q
@@ -35,17 +32,43 @@ VXMapDataEle int32Field(int64_t value) { return VXMapDataEle(4, QStringLiteral("
 
 PreferenceUtils* VXGlobalEQModel::sPreferences = nullptr;
 
-VXGlobalEQModel::VXGlobalEQModel() : _params(kInitialParams) {}
-
-VXGlobalEQModel& VXGlobalEQModel::sharedInstance()
+VXGlobalEQModel::VXGlobalEQModel(VXOutbox& outbox, VXReplyRouter& router, QObject* parent)
+    : QObject(parent), _outbox(outbox), _params(kInitialParams)
 {
-    auto& instance = instanceSlot();
-    if (!instance)
-        instance.reset(new VXGlobalEQModel());
-    return *instance;
+    router.ownRange(kAddrBlock, kAddrReset, this,
+                    [this](uint32_t address, const VXByteList& data) { onMessage(address, data); });
 }
 
-void VXGlobalEQModel::resetSharedInstance() { instanceSlot().reset(); }
+VXGlobalEQModel::~VXGlobalEQModel() = default;
+
+VXGlobalEQModel& VXGlobalEQModel::sharedInstance() { return VXAppModel::current().globalEQ(); }
+
+void VXGlobalEQModel::onMessage(uint32_t address, VXByteSpan data)
+{
+    switch (address) {
+    case kAddrBlock:
+        readBlock(data);
+        break;
+    case kAddrSwitch:
+        if (data.size() >= 4)
+            setEQSwitch(static_cast<int>(CoverCharListToInt(data, 4)), false);
+        break;
+    case kAddrValue:
+        if (data.size() >= 8)
+            setEQValue(static_cast<int>(CoverCharListToInt(data, 4)), coverCharListToFloat(data.subspan(4)), false);
+        break;
+    case kAddrOutput:
+        if (data.size() >= 4)
+            setEQOutput(static_cast<int>(CoverCharListToInt(data, 4)), false);
+        break;
+    case kAddrReset:
+        onResetReport();
+        return;
+    default:
+        return;
+    }
+    Q_EMIT answered();
+}
 
 void VXGlobalEQModel::initSPreferences()
 {
@@ -68,22 +91,25 @@ double VXGlobalEQModel::eqValue(int index) const
 
 bool VXGlobalEQModel::sendWrite(uint32_t address, const VXPayloadMap& payload)
 {
-    const auto device = VXDeviceManager::instance().getCurrentDevice();
-    if (!device) {
+    if (!_outbox.write(address, payload)) {
         qWarning().noquote() << QStringLiteral("VXGlobalEQModel: no processor connected; the write of 0x%1 is dropped")
                                     .arg(address, 0, 16);
         return false;
     }
-    return device->sendMessage(address, payload) != nullptr;
+    return true;
 }
 
 void VXGlobalEQModel::setEQValue(int index, double value, bool send)
 {
-    if (index >= 0 && index < kFilterParamCount)
-        _params[static_cast<size_t>(index)] = value;
-    else if (index == kLevelIndex)
-        _eqLevel = value;
-    else
+    double* field = index >= 0 && index < kFilterParamCount ? &_params[static_cast<size_t>(index)]
+        : index == kLevelIndex                               ? &_eqLevel
+                                                             : nullptr;
+    if (!field)
+        return;
+    // A report of the value held (the echo of the page's own write) announces nothing.
+    const bool same = *field == value || (std::isnan(*field) && std::isnan(value));
+    *field = value;
+    if (!send && same)
         return;
     if (send)
         sendWrite(kAddrValue, VXPayloadMap { { QStringLiteral("index"), int32Field(index) },
@@ -94,6 +120,8 @@ void VXGlobalEQModel::setEQValue(int index, double value, bool send)
 
 void VXGlobalEQModel::setEQSwitch(int value, bool send)
 {
+    if (!send && value == _eqSwitch)
+        return;
     _eqSwitch = value;
     if (send)
         sendWrite(kAddrSwitch, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
@@ -103,6 +131,8 @@ void VXGlobalEQModel::setEQSwitch(int value, bool send)
 
 void VXGlobalEQModel::setEQOutput(int value, bool send)
 {
+    if (!send && value == _eqOutput)
+        return;
     _eqOutput = value;
     if (send)
         sendWrite(kAddrOutput, VXPayloadMap { { QStringLiteral("value"), int32Field(value) } });
@@ -162,6 +192,7 @@ bool VXGlobalEQModel::readBlock(VXByteSpan payload)
         else
             qWarning() << "VXGlobalEQModel: the EQ block's output" << floats.back() << "is no output; skipped";
     }
+    const auto before = std::make_tuple(_eqSwitch, _eqOutput, _eqLevel, _params);
     _quiet = true;
     setEQSwitch(floats[0] == 1.0 ? 1 : 0, false);
     for (size_t i = 1; i + 1 < n; ++i)
@@ -171,6 +202,7 @@ bool VXGlobalEQModel::readBlock(VXByteSpan payload)
         setEQOutput(*output, false);
     }
     _quiet = false;
-    Q_EMIT blockChanged();
+    if (std::make_tuple(_eqSwitch, _eqOutput, _eqLevel, _params) != before)
+        Q_EMIT blockChanged();
     return true;
 }

@@ -23,6 +23,8 @@
 #include <deque>
 
 class PreferenceUtils;
+class VXOutbox;
+class VXReplyRouter;
 
 // The index of one EQ value in the model, in the write 0x30002 and in the block 0x30000.
 enum VXGlobalEQParam : int {
@@ -72,9 +74,13 @@ public:
     // How long a 0x30004 the editor wrote waits for its echo.
     static constexpr int kDefaultResetEchoWindowMs = 2000;
 
+    // The EQ owns 0x30000 to 0x30004 of the router and writes through the outbox.
+    VXGlobalEQModel(VXOutbox& outbox, VXReplyRouter& router, QObject* parent = nullptr);
+    ~VXGlobalEQModel() override;
+
+    // The EQ of the app's composition root, for code not yet handed it (screens being moved to
+    // constructor injection).
     static VXGlobalEQModel& sharedInstance();
-    // Back to a fresh model with the initial values (tests). The preference handle stays.
-    static void resetSharedInstance();
 
     // The app's preference store; null until initSPreferences has run.
     static PreferenceUtils* sPreferences;
@@ -115,14 +121,21 @@ Q_SIGNALS:
     void valueChanged(int index);
     void switchChanged(int value);
     void outputChanged(int value);
-    // A whole block arrived: every value may have changed (no per-value signals for it).
+    // A whole block arrived and changed values: every value may have changed (no per-value
+    // signals for it).
     void blockChanged();
+    // The processor answered with an EQ message (a block or an item), changed or not: a page
+    // waiting for the processor stops asking.
+    void answered();
     // The processor reported an EQ reset (whether or not the editor answered it).
     void resetReported(bool answered);
 
 private:
-    VXGlobalEQModel();
+    // One message at 0x30000 to 0x30004 (the router hands them here); a short payload changes
+    // nothing.
+    void onMessage(uint32_t address, VXByteSpan data);
     bool sendWrite(uint32_t address, const VXPayloadMap& payload);
+    VXOutbox& _outbox;
     void dropExpiredResets();
 
     int _eqSwitch = 0;

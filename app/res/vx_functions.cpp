@@ -170,6 +170,6 @@ QStringList kFSTapList(VXDeviceModel model)
     return names;
 }
 
-QStringList kFSTapList() { return kFSTapList(VXConnectedDevice::model()); }
+QStringList kFSTapList() { return kFSTapList(VXConnectedDevice::currentModel()); }
 
 void resetFunctionTables() { tablesSlot().reset(); }

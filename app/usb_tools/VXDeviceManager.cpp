@@ -1,11 +1,13 @@
 #include "usb_tools/VXDeviceManager.h"
 
+#include "model/VXAppModel.h"
 #include "model/VXConnectedDevice.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceMessageSink.h"
 #include "usb_tools/device_manager.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QDebug>
 
 #include <cstdlib>
@@ -13,17 +15,14 @@
 
 namespace {
 
-VXDeviceManager* g_manager = nullptr;
-VXDeviceMessageSink* g_sink = nullptr;
-
 // The library's compression tools write at most this many bytes.
 constexpr size_t kToolOutputBytes = 50000;
 
-void fireState(ConnectionStatus status)
+void fireState(EventBus& bus, ConnectionStatus status)
 {
     VXDeviceStateChangeEvent event;
     event.status = status;
-    GlobalEventBus::sharedInstance().event().fire(std::move(event));
+    bus.fire(std::move(event));
 }
 
 VXByteList runTool(const VXByteList& data, int (*tool)(uint8_t*, int, uint8_t*))
@@ -43,7 +42,10 @@ VXByteList runTool(const VXByteList& data, int (*tool)(uint8_t*, int, uint8_t*))
 
 // ---- VXDevice ----
 
-VXDevice::VXDevice(QString name) : _name(std::move(name)), _receivePort(std::make_unique<RuntimeReceivePort>()) {}
+VXDevice::VXDevice(QString name, VXDeviceManager* link)
+    : _name(std::move(name)), _link(link), _receivePort(std::make_unique<RuntimeReceivePort>())
+{
+}
 
 VXDevice::~VXDevice() { _receivePort->close(); }
 
@@ -101,13 +103,17 @@ void VXDevice::receiveMessage(uint32_t address, void* data, uint32_t length)
     VXByteList payload = length > 0 ? VXByteList(bytes, bytes + length) : VXByteList();
     std::free(data);
 
-    if (VXDeviceMessageSink* sink = VXDeviceManager::messageSink())
-        sink->analysisData(address, payload);
+    if (!_link)
+        return;
+    _link->messageSink().analysisData(address, payload);
 
     VXMessageNoticeEvent notice(address);
     notice.value = 0;
     notice.data = std::move(payload);
-    GlobalEventBus::sharedInstance().event().fire(std::move(notice));
+    _link->eventBus().fire(std::move(notice));
+    // Like the end of one step of the event loop: what this message fired (its notice above all)
+    // is delivered before the next message is handled.
+    _link->eventBus().deliverPending();
 }
 
 void VXDevice::sendMessageOver(int id, int /*status*/)
@@ -153,22 +159,7 @@ bool VXDevice::checkCanUpdateBoot(const QString& path, const std::vector<int>& b
 
 // ---- VXDeviceManager ----
 
-VXDeviceManager& VXDeviceManager::instance()
-{
-    if (g_manager == nullptr)
-        g_manager = new VXDeviceManager;
-    return *g_manager;
-}
-
-void VXDeviceManager::resetSharedInstance()
-{
-    delete g_manager;
-    g_manager = nullptr;
-}
-
-void VXDeviceManager::setMessageSink(VXDeviceMessageSink* sink) { g_sink = sink; }
-
-VXDeviceMessageSink* VXDeviceManager::messageSink() { return g_sink; }
+VXDeviceManager& VXDeviceManager::instance() { return VXAppModel::current().deviceLink(); }
 
 const QStringList& VXDeviceManager::portNames()
 {
@@ -177,17 +168,12 @@ const QStringList& VXDeviceManager::portNames()
     return names;
 }
 
-VXDeviceManager::VXDeviceManager()
+VXDeviceManager::VXDeviceManager(EventBus& bus, VXDeviceMessageSink& sink, QObject* parent)
+    : QObject(parent), _bus(bus), _sink(sink)
 {
     connect(&_scanTimer, &QTimer::timeout, this, &VXDeviceManager::onScanTick);
-    _processSubscription = GlobalEventBus::sharedInstance().event().subscribe<VXMessageProcessEvent>(
-        [this](const VXMessageProcessEvent& e) { onProcessEvent(e); });
-    VXConnectedDevice::setModelProvider([] {
-        if (g_manager == nullptr)
-            return VXDeviceModel::none;
-        auto device = g_manager->getCurrentDevice();
-        return device ? device->model() : VXDeviceModel::none;
-    });
+    _processSubscription
+        = _bus.subscribe<VXMessageProcessEvent>([this](const VXMessageProcessEvent& e) { onProcessEvent(e); });
 }
 
 VXDeviceManager::~VXDeviceManager()
@@ -250,7 +236,7 @@ std::shared_ptr<VXDevice> VXDeviceManager::connectDevice(int inIndex, int outInd
 {
     if (!_devices.empty())
         return nullptr;
-    auto device = std::make_shared<VXDevice>(name);
+    auto device = std::make_shared<VXDevice>(name, this);
     std::weak_ptr<VXDevice> weak = device;
     void* handle = DeviceManager::connectDevice(
         inIndex, outIndex, device->receivePort(),
@@ -276,15 +262,19 @@ std::shared_ptr<VXDevice> VXDeviceManager::connectDevice(int inIndex, int outInd
     }
     device->_handle = handle;
     _devices.push_back(device);
-    fireState(ConnectionStatus::connecting);
+    fireState(_bus, ConnectionStatus::connecting);
     Q_EMIT currentDeviceChanged();
-    DeviceManager::setDeviceProcess(handle, [](void*, int32_t phase, int32_t done, int32_t total, int32_t source) {
+    QPointer<VXDeviceManager> self(this);
+    DeviceManager::setDeviceProcess(handle, [self](void*, int32_t phase, int32_t done, int32_t total, int32_t source) {
+        if (!self)
+            return;
         VXMessageProcessEvent event;
         event.source = source;
         event.phase = phase;
         event.done = done;
         event.total = total;
-        GlobalEventBus::sharedInstance().event().fire(std::move(event));
+        self->_bus.fire(std::move(event));
+        self->_bus.deliverPending();
     });
     return device;
 }
@@ -298,7 +288,7 @@ bool VXDeviceManager::checkDeviceConnecting(const std::shared_ptr<VXDevice>& dev
 
 void VXDeviceManager::disConnectDevice(const std::shared_ptr<VXDevice>& device)
 {
-    fireState(ConnectionStatus::notConnected);
+    fireState(_bus, ConnectionStatus::notConnected);
     auto it = std::find(_devices.begin(), _devices.end(), device);
     if (!device || it == _devices.end())
         return;
@@ -306,8 +296,7 @@ void VXDeviceManager::disConnectDevice(const std::shared_ptr<VXDevice>& device)
     device->dispose();
     _devices.erase(it);
     // Before the event above is delivered: its handlers already see no current patch.
-    if (g_sink != nullptr)
-        g_sink->resetCurrentPatch();
+    _sink.resetCurrentPatch();
     Q_EMIT currentDeviceChanged();
 }
 
@@ -316,11 +305,18 @@ std::shared_ptr<VXDevice> VXDeviceManager::getCurrentDevice() const
     return _devices.empty() ? nullptr : _devices.front();
 }
 
-int VXDeviceManager::getPresetNum() { return vxPresetsPerBank(VXConnectedDevice::model()); }
+namespace {
+VXDeviceModel modelOf(const std::shared_ptr<VXDevice>& device) { return device ? device->model() : VXDeviceModel::none; }
+} // namespace
 
-int VXDeviceManager::getPresertMIndex(int index) { return vxPresetPositionInBank(VXConnectedDevice::model(), index); }
+int VXDeviceManager::getPresetNum() const { return vxPresetsPerBank(modelOf(getCurrentDevice())); }
 
-int VXDeviceManager::getPresertPIndex(int index) { return vxPresetBank(VXConnectedDevice::model(), index); }
+int VXDeviceManager::getPresertMIndex(int index) const
+{
+    return vxPresetPositionInBank(modelOf(getCurrentDevice()), index);
+}
+
+int VXDeviceManager::getPresertPIndex(int index) const { return vxPresetBank(modelOf(getCurrentDevice()), index); }
 
 VXByteList VXDeviceManager::startCompressData(const VXByteList& data)
 {

@@ -19,15 +19,18 @@
 #include <optional>
 #include <vector>
 
+class VXDeviceManager;
 class VXDeviceMessageSink;
 
 class VXDevice : public std::enable_shared_from_this<VXDevice> {
 public:
+    // A device hands what it receives to its link's message sink and fires the notice on the
+    // link's bus.
     // The task list records what was sent; the library never reports sends, so without a bound it
     // would grow for the whole session. Only its tail matters (same-address replacement).
     static constexpr size_t kMaxRecordedTasks = 256;
 
-    explicit VXDevice(QString name);
+    VXDevice(QString name, VXDeviceManager* link);
     ~VXDevice();
     VXDevice(const VXDevice&) = delete;
     VXDevice& operator=(const VXDevice&) = delete;
@@ -73,6 +76,7 @@ public:
 private:
     friend class VXDeviceManager;
     QString _name;
+    VXDeviceManager* _link = nullptr;
     void* _handle = nullptr;
     std::unique_ptr<RuntimeReceivePort> _receivePort;
     std::deque<std::shared_ptr<const VXMIDIMessageTask>> _tasks;
@@ -81,15 +85,17 @@ private:
 class VXDeviceManager : public QObject {
     Q_OBJECT
 public:
-    // The one manager. The app model's composition root (VXAppModel) makes it; a first use before
-    // that makes it too.
-    static VXDeviceManager& instance();
-    // Disconnects and drops the manager (tests).
-    static void resetSharedInstance();
+    // The device link of the app: it fires link and progress events on `bus` and hands every
+    // message of the processor to `sink` (the reply router) before the notice of its address.
+    VXDeviceManager(EventBus& bus, VXDeviceMessageSink& sink, QObject* parent = nullptr);
+    ~VXDeviceManager() override;
 
-    // Where received messages go before their notice; not owned. Kept across resets.
-    static void setMessageSink(VXDeviceMessageSink* sink);
-    static VXDeviceMessageSink* messageSink();
+    // The link of the app's composition root, for code not yet handed it (screens being moved to
+    // constructor injection).
+    static VXDeviceManager& instance();
+
+    VXDeviceMessageSink& messageSink() const { return _sink; }
+    EventBus& eventBus() const { return _bus; }
 
     // The three port names in the order they are searched.
     static const QStringList& portNames();
@@ -113,9 +119,11 @@ public:
     double progress() const { return _progress; }
     QString progressText() const { return _progressText; }
 
-    static int getPresetNum();
-    static int getPresertMIndex(int index);
-    static int getPresertPIndex(int index);
+    // Patch numbering of the connected processor's model: patches per bank, and the bank and
+    // position of patch `index`.
+    int getPresetNum() const;
+    int getPresertMIndex(int index) const;
+    int getPresertPIndex(int index) const;
 
     // LZO1X-1 compression and decompression of at most 50000 output bytes; empty on failure.
     static VXByteList startCompressData(const VXByteList& data);
@@ -131,8 +139,6 @@ Q_SIGNALS:
     void wirelessDriverTransferEnded();
 
 private:
-    VXDeviceManager();
-    ~VXDeviceManager() override;
     void onScanTick();
     void onProcessEvent(const struct VXMessageProcessEvent& event);
     void setProgress(double progress, const QString& text);
@@ -144,4 +150,6 @@ private:
     double _progress = 0.0;
     QString _progressText;
     EventSubscription _processSubscription;
+    EventBus& _bus;
+    VXDeviceMessageSink& _sink;
 };

@@ -157,10 +157,9 @@ public:
             // A copy: the handler may close its own port, which clears the stored one.
             handler = it->second->handler;
         }
-        handler(message);
-        // Like the end of one step of the event loop: what the message fired on the bus (its
+        // The handler ends like one step of the event loop: what the message fired on its bus (its
         // notice above all) is delivered before the next message is handled.
-        GlobalEventBus::sharedInstance().event().deliverPending();
+        handler(message);
     }
 
     void dispatcherGone(PortDispatcher* dispatcher)

@@ -1,17 +1,22 @@
-// The one composition root of the app model: everything it builds is wired before anything runs,
-// whatever runs first, and tests take it down and build it again as one.
+// The composition root of the app model, the one outbox and the one reply router: every service is
+// built and wired by the root alone, each address of the processor has exactly one owner, and
+// every write of every service leaves through one queue that keeps the ordering rules.
 #include "catalogue/CatalogueTestSupport.h"
+#include "support/CurrentPatchFixture.h"
 #include "patch/OldPatchFile.h"
 #include "support/QtTestHelpers.h"
 
 #include "model/GlobalDataStruct.h"
 #include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
+#include "model/VXDeviceSession.h"
 #include "model/VXGlobalEQModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelManager/VXPresetFile.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
-#include "model/VXModelPreset/VXPresetLinks.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXUserIRList.h"
 #include "provider/filter_control.h"
 #include "provider/user_menu_controller.h"
 #include "provider/user_provider.h"
@@ -20,9 +25,12 @@
 #include "res/http_request.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "usb_tools/VXDeviceManager.h"
-#include "usb_tools/VXDeviceMessageSink.h"
+#include "usb_tools/VXMIDIMessage.h"
+#include "usb_tools/VXOutbox.h"
+#include "usb_tools/VXReplyRouter.h"
 
-#include <QThread>
+#include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -32,6 +40,13 @@ using namespace vxtest;
 
 constexpr qint64 kWah = 0x3000005;
 
+struct Sent {
+    uint32_t address;
+    int kind;
+    VXByteList bytes;
+    bool operator==(const Sent&) const = default;
+};
+
 class AppModelTest : public ::testing::Test {
 protected:
     void SetUp() override { VXAppModel::reset(); }
@@ -39,6 +54,18 @@ protected:
     {
         VXAppModel::reset();
         drainEvents();
+    }
+
+    // A root whose outbox hands every message to `sent` (a processor that takes everything).
+    std::unique_ptr<VXAppModel> recordingRoot()
+    {
+        VXAppModelOptions options;
+        options.transport = [this](uint32_t address, const std::optional<VXPayloadMap>& payload, int kind) {
+            const auto bytes = payload ? VXMessageManager::instance().makeDataList(*payload) : std::optional<VXByteList>();
+            sent.push_back({address, kind, bytes.value_or(VXByteList())});
+            return true;
+        };
+        return std::make_unique<VXAppModel>(std::move(options));
     }
 
     // A catalogue with one model whose parameter 9 sits at position 2 of its list.
@@ -51,97 +78,244 @@ protected:
                                    categoryJson("WAH", 2, ojson::array({modelJson("Wah", "WAH", kWah, knobs)}))});
         ASSERT_TRUE(catalogue.loadCatalogueText(catalogueText(cats), everythingRules()).ok);
     }
+
+    std::vector<Sent> sent;
 };
 
-TEST_F(AppModelTest, EverythingIsWiredWhenTheRootIsBuilt)
+// ---------------------------------------------------------------- the root
+
+TEST_F(AppModelTest, TheProcessRootIsBuiltOnceAndALocalRootIsCurrentWhileItLives)
 {
     EXPECT_EQ(VXAppModel::instance(), nullptr);
     VXAppModel& app = VXAppModel::create();
     EXPECT_EQ(&VXAppModel::create(), &app);
     EXPECT_EQ(VXAppModel::instance(), &app);
-
     EXPECT_EQ(app.eventBus().thread(), QCoreApplication::instance()->thread());
-    EXPECT_EQ(&app.controller(), &VXModelPresetControl::sharedInstance());
-    // Every link between the parts is in place before any answer or load.
-    const auto& control = VXPresetLinks::control();
-    EXPECT_TRUE(control.presetListSize && control.setPresetListRow && control.setCurrentPreset && control.send);
-    const auto& catalogue = VXPresetLinks::catalogue();
-    EXPECT_TRUE(catalogue.syncSwitches && catalogue.knobIndexWithId && catalogue.toneCatchState);
-    EXPECT_NE(VXModelManagerCenter::patchAccess(), nullptr);
-    EXPECT_NE(VXDeviceManager::messageSink(), nullptr);
-    // The tempo control and the feature rules read the record.
-    app.globalSettings().setFirwareVersion(QStringLiteral("V1.0.9"));
-    EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("V1.0.9"));
+    {
+        VXAppModel local;
+        EXPECT_EQ(&VXAppModel::current(), &local);
+        EXPECT_EQ(&VXModelPresetControl::sharedInstance(), &local.currentPatch());
+        EXPECT_EQ(&GlobalEventBus::sharedInstance().event(), &local.eventBus());
+    }
+    EXPECT_EQ(&VXAppModel::current(), &app);
+    EXPECT_EQ(&VXModelPresetControl::sharedInstance(), &app.currentPatch());
 }
 
-TEST_F(AppModelTest, AnOldFileImportMapsItsExpParametersWhateverRanFirst)
+TEST_F(AppModelTest, TheFeatureRulesFollowTheRecordsFirmwareAndTheLinksModel)
+{
+    VXAppModel app;
+    app.router().analysisData(0x3000005, VXByteList{'V', '1', '.', '0', '.', '9'});
+    EXPECT_EQ(app.globalSettings().firwareVersion(), QStringLiteral("V1.0.9"));
+    EXPECT_EQ(app.connectedDevice().firmwareVersion(), QStringLiteral("V1.0.9"));
+    EXPECT_EQ(app.connectedDevice().model(), VXDeviceModel::none); // no processor connected
+}
+
+TEST_F(AppModelTest, TwoRootsShareNothing)
+{
+    VXAppModel first;
+    first.presetLibrary().setPresetList(QList<VXPresetListModel>(300));
+    first.currentPatch().setCurretIndex(12);
+    first.globalEQ().setEQSwitch(1, false);
+    int heardOnFirst = 0;
+    auto subscription = first.eventBus().subscribeAll([&](const VXBusEvent&) { ++heardOnFirst; });
+    {
+        VXAppModel second;
+        EXPECT_TRUE(second.presetLibrary().presetList().isEmpty());
+        EXPECT_EQ(second.currentPatch().curretIndex(), 0);
+        EXPECT_EQ(second.globalEQ().eqSwitch(), 0);
+        second.eventBus().fire(VXKnobEvent{});
+        drainEvents();
+    }
+    EXPECT_EQ(heardOnFirst, 0);
+    EXPECT_EQ(first.currentPatch().curretIndex(), 12);
+}
+
+TEST_F(AppModelTest, ResetTakesTheProcessRootDownAndCreateBuildsItFresh)
+{
+    VXAppModel& first = VXAppModel::create();
+    loadCatalogue(first.catalogue());
+    first.currentPatch().setCurretIndex(12);
+    auto subscription = first.eventBus().subscribeAll([&](const VXBusEvent&) {});
+    VXAppModel::reset();
+    EXPECT_EQ(VXAppModel::instance(), nullptr);
+    EXPECT_FALSE(subscription.isActive());
+    VXAppModel& second = VXAppModel::create();
+    EXPECT_EQ(second.currentPatch().curretIndex(), 0);
+    EXPECT_TRUE(second.catalogue().categories().isEmpty());
+}
+
+TEST_F(AppModelTest, AnOldFileImportMapsItsExpParametersThroughTheRootsLinks)
 {
     // The catalogue has been read (without the reload of a firmware answer) and nothing else ran:
     // an EXP target of the old file still finds its parameter's position.
-    VXAppModel& app = VXAppModel::create();
+    VXAppModel app;
     loadCatalogue(app.catalogue());
     OldPatchFile f;
     f.record(0x3000200, cat(be16(1), be16(3), be16(2), be32(static_cast<int32_t>(kWah)), be16(9)));
     f.trailer = {0xFF, 0xFF};
-    const VXOldPresetConversion c = VXPresetFile::convertOldPreset(f.bytes());
+    const VXOldPresetConversion c = VXPresetFile::convertOldPreset(f.bytes(), app.presetLinks());
     ASSERT_TRUE(c.preset) << c.error.toStdString();
     EXPECT_EQ(c.preset->exp.expTargetAlgorObjectList[1], 3);
     EXPECT_EQ(c.preset->exp.expTargetAlgorEffectNum[1], 2);
 }
 
-TEST_F(AppModelTest, AMessageOfTheProcessorReachesTheModelThroughTheSinkAndItsSignals)
+TEST_F(AppModelTest, AMessageOfTheProcessorReachesItsServiceThroughTheRouter)
 {
-    VXAppModel& app = VXAppModel::create();
+    VXAppModel app;
     auto patch = std::make_shared<VXModelPreset>();
     patch->initSubData();
     patch->presetInfo.name = QStringLiteral("Answer");
     const VXByteList stream = patch->getStreamBytes();
     VXByteList answer = {7, 0, 0, 0};
     answer.insert(answer.end(), stream.begin(), stream.end());
+    app.presetLibrary().setPresetList(QList<VXPresetListModel>(300));
 
-    int presets = 0;
-    QObject context;
-    QObject::connect(&app.controller(), &VXModelPresetControl::currentPresetChanged, &context, [&] { ++presets; });
-    VXDeviceManager::messageSink()->analysisData(0x1000000, answer);
-    ASSERT_NE(app.controller().curretPreset(), nullptr);
-    EXPECT_EQ(app.controller().curretPreset()->presetInfo.name, QStringLiteral("Answer"));
-    EXPECT_EQ(app.controller().curretIndex(), 7);
-    EXPECT_EQ(presets, 1);
+    QSignalSpy presets(&app.currentPatch(), &VXModelPresetControl::currentPresetChanged);
+    app.deviceLink().messageSink().analysisData(0x1000000, answer);
+    ASSERT_NE(app.currentPatch().curretPreset(), nullptr);
+    EXPECT_EQ(app.currentPatch().curretPreset()->presetInfo.name, QStringLiteral("Answer"));
+    EXPECT_EQ(app.currentPatch().curretIndex(), 7);
+    EXPECT_EQ(app.presetLibrary().presetList()[7].name, QStringLiteral("Answer"));
+    EXPECT_EQ(presets.count(), 1);
 }
 
-TEST_F(AppModelTest, ResetTakesEverythingDownAndCreateBuildsItFresh)
+// ---------------------------------------------------------------- the router
+
+TEST_F(AppModelTest, EveryAddressOfTheProtocolHasExactlyOneOwner)
 {
-    VXAppModel& first = VXAppModel::create();
-    loadCatalogue(first.catalogue());
-    first.controller().setPresetList(QList<VXPresetListModel>(300));
-    first.controller().setCurretIndex(12);
-    first.globalEQ().setEQSwitch(1, false);
-    int heardAfterReset = 0;
-    auto subscription = first.eventBus().subscribeAll([&](const VXBusEvent&) { ++heardAfterReset; });
+    VXAppModel app;
+    struct Owner {
+        uint32_t address;
+        QObject* owner;
+    };
+    const std::vector<Owner> table = {
+        {0x90000, &app.currentPatch()},     {0x1000000, &app.currentPatch()}, {0x1040003, &app.currentPatch()},
+        {0x105000B, &app.currentPatch()},   {0x1090008, &app.currentPatch()}, {0x10A0003, &app.currentPatch()},
+        {0x2000004, &app.currentPatch()},   {0x3000001, &app.currentPatch()}, {0x300000A, &app.currentPatch()},
+        {0x1000001, &app.presetLibrary()},  {0x1010001, &app.presetLibrary()}, {0x1080000, &app.presetLibrary()},
+        {0x5000004, &app.presetLibrary()},  {0x4000003, &app.userIRs()},       {0x4000002, &app.userIRs()},
+        {0x7000003, &app.captures()},       {0x7000000, &app.captures()},      {0x10001, &app.globalSettings()},
+        {0x70007, &app.globalSettings()},   {0xA0005, &app.globalSettings()},  {0x3000005, &app.globalSettings()},
+        {0x30000, &app.globalEQ()},         {0x30004, &app.globalEQ()},        {0x6000000, &app.deviceSession()},
+        {0x3800, &app.deviceSession()},     {0x5000011, &app.deviceSession()}, {0x5000013, &app.deviceSession()},
+        {0x3000008, &app.deviceSession()},
+    };
+    for (const Owner& o : table)
+        EXPECT_EQ(app.router().ownerOf(o.address), o.owner) << std::hex << o.address;
+    EXPECT_EQ(app.router().ownerOf(0x7777777), nullptr);
+}
 
-    VXAppModel::reset();
-    EXPECT_EQ(VXAppModel::instance(), nullptr);
-    EXPECT_EQ(VXDeviceManager::messageSink(), nullptr);
-    EXPECT_FALSE(subscription.isActive());
+TEST_F(AppModelTest, ASecondClaimIsRefusedAndTheFirstOwnerKeepsTheAddress)
+{
+    VXReplyRouter router;
+    QObject first, second;
+    std::vector<std::string> heard;
+    EXPECT_TRUE(router.own(0x42, &first, [&](uint32_t, const VXByteList&) { heard.push_back("first"); }));
+    EXPECT_FALSE(router.own(0x42, &second, [&](uint32_t, const VXByteList&) { heard.push_back("second"); }));
+    EXPECT_FALSE(router.ownRange(0x40, 0x50, &second, [&](uint32_t, const VXByteList&) {}));
+    router.analysisData(0x42, {});
+    EXPECT_EQ(heard, (std::vector<std::string> {"first"}));
+}
 
-    VXAppModel& second = VXAppModel::create();
-    EXPECT_TRUE(second.controller().presetList().isEmpty());
-    EXPECT_EQ(second.controller().curretIndex(), 0);
-    EXPECT_EQ(second.controller().curretPreset(), nullptr);
-    EXPECT_TRUE(second.catalogue().categories().isEmpty());
-    EXPECT_EQ(second.globalEQ().eqSwitch(), 0);
-    EXPECT_NE(VXDeviceManager::messageSink(), nullptr);
-    EXPECT_TRUE(VXPresetLinks::control().setCurrentPreset);
-    second.eventBus().fire(VXKnobEvent{});
-    drainEvents();
-    EXPECT_EQ(heardAfterReset, 0);
+TEST_F(AppModelTest, AnUnknownAddressIsDroppedAndLoggedOnce)
+{
+    VXReplyRouter router;
+    QSignalSpy routed(&router, &VXReplyRouter::routed);
+    router.analysisData(0x7777777, {1, 2});
+    router.analysisData(0x7777777, {3});
+    EXPECT_EQ(routed.count(), 0);
+    EXPECT_EQ(router.unownedSeen().size(), 1);
+}
+
+TEST_F(AppModelTest, AnOwnersClaimsEndWithIt)
+{
+    VXReplyRouter router;
+    int heard = 0;
+    {
+        QObject owner;
+        router.ownRange(0x10, 0x20, &owner, [&](uint32_t, const VXByteList&) { ++heard; });
+        router.analysisData(0x15, {});
+    }
+    router.analysisData(0x15, {});
+    EXPECT_EQ(heard, 1);
+    QObject next;
+    EXPECT_TRUE(router.own(0x15, &next, [](uint32_t, const VXByteList&) {}));
+}
+
+// ---------------------------------------------------------------- the outbox
+
+TEST_F(AppModelTest, WritesOfEveryServiceIssuedDuringASlotDeleteLeaveAfterItsFollowUpInOrder)
+{
+    auto app = recordingRoot();
+    app->outbox().setFollowUpGapMs(20);
+    vxtest::installFilledCurrentPatch();
+    app->presetLibrary().setPresetList(QList<VXPresetListModel>(300));
+
+    struct Issue {
+        const char* who;
+        std::function<void()> issue;
+        uint32_t address;
+    };
+    const std::vector<Issue> issued = {
+        {"a global setting", [&] { app->globalSettings().setItem(0x10001, 2); }, 0x10001},
+        {"a global EQ value", [&] { app->globalEQ().setEQSwitch(1, true); }, 0x30001},
+        {"a patch rename", [&] { app->presetLibrary().presetRename(5, QStringLiteral("Lead")); }, 0x1010001},
+        {"a capture list request", [&] { app->captures().getToneCatchList(); }, 0x7000003},
+        {"a user IR list request", [&] { app->userIRs().requestNames(); }, 0x4000003},
+        {"a knob", [&] { app->currentPatch().algKnobChangeValueInSlot(1, 3, 0.5); }, 0x1040003},
+        {"a device request", [&] { app->deviceSession().requestScreenLockState(); }, 0x5000017},
+    };
+    ASSERT_TRUE(app->currentPatch().deleteSlotData(0, 4));
+    for (const Issue& i : issued)
+        i.issue();
+    // Only the slot's emptying has left; everything else waits behind the follow-up.
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x1040002u);
+    EXPECT_EQ(app->outbox().heldCount(), int(issued.size()));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() == issued.size() + 2; }, 2000));
+    std::vector<uint32_t> order;
+    for (const Sent& s : sent)
+        order.push_back(s.address);
+    std::vector<uint32_t> expected {0x1040002, 0x1090005};
+    for (const Issue& i : issued)
+        expected.push_back(i.address);
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(AppModelTest, WithoutAGapMessagesLeaveAtOnceAndAWriteWithoutAProcessorSaysSo)
+{
+    std::vector<uint32_t> order;
+    bool connected = true;
+    VXOutbox outbox([&](uint32_t address, const std::optional<VXPayloadMap>&, int) {
+        order.push_back(address);
+        return connected;
+    });
+    EXPECT_TRUE(outbox.write(1, {}));
+    EXPECT_TRUE(outbox.request(2));
+    EXPECT_EQ(order, (std::vector<uint32_t> {1, 2}));
+    connected = false;
+    EXPECT_FALSE(outbox.write(3, {}));
+}
+
+TEST_F(AppModelTest, TheProcessorGoingAwayDropsAPendingFollowUpAndWhatWaitsBehindIt)
+{
+    auto app = recordingRoot();
+    app->outbox().setFollowUpGapMs(5);
+    EXPECT_TRUE(app->outbox().writeWithFollowUp(0x1040002, {}, 0x1090005, {}));
+    app->globalSettings().setItem(0x10001, 2);
+    app->router().resetCurrentPatch(); // the link's "the processor went away"
+    vxtest::drainPosted();
+    QTest::qWait(20);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x1040002u);
+    EXPECT_EQ(app->outbox().heldCount(), 0);
 }
 
 // The community services: built with the root, one signed-in user for all of them, nothing loaded
 // or sent before a screen asks.
 TEST_F(AppModelTest, TheCommunityServicesAreBuiltSignedOutAndIdle)
 {
-    VXAppModel& app = VXAppModel::create();
+    VXAppModel app;
     EXPECT_FALSE(app.userProvider().isLogin());
     EXPECT_FALSE(app.signInGate().checkLogin());
     EXPECT_TRUE(app.filterControl().isLoading());

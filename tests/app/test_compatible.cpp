@@ -1,4 +1,5 @@
 #include "model/VXCompatible.h"
+#include "model/VXAppModel.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXDeviceModel.h"
 #include "res/vx_functions.h"
@@ -114,28 +115,40 @@ INSTANTIATE_TEST_SUITE_P(
         RuleCase{M::qx510, "V2.3.2", true, true, true, true}, RuleCase{M::qx510, "1.0.0", false, false, false, false},
         RuleCase{M::none, "1.0.0", true, false, true, true}));
 
-TEST(CompatibleRules, NoArgumentFormsReadTheConnectedProcessor)
+TEST(CompatibleRules, TheConnectedDeviceAnswersForItsModelAndFirmwareAsTheyChange)
 {
-    VXConnectedDevice::reset();
-    EXPECT_EQ(VXConnectedDevice::model(), VXDeviceModel::none);
-    EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("1.0.0"));
+    VXConnectedDevice device;
+    EXPECT_EQ(device.model(), VXDeviceModel::none);
+    EXPECT_EQ(device.firmwareVersion(), QStringLiteral("1.0.0"));
+    int changes = 0;
+    QObject::connect(&device, &VXConnectedDevice::changed, [&] { ++changes; });
+    device.setModel(VXDeviceModel::qx720);
+    device.setFirmwareVersion(QStringLiteral("V1.3.5"));
+    device.setFirmwareVersion(QStringLiteral("V1.3.5")); // the same again: no change
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(device.algPath(), QString::fromLatin1(kAlgDataPath106));
+    EXPECT_FALSE(device.isRenameToneCatch());
+    EXPECT_TRUE(device.isAfterTime1());
+    EXPECT_TRUE(device.canUseToneCatch());
+    EXPECT_TRUE(device.canUseCommunityAlg());
+    EXPECT_EQ(device.captureSlotCount(), 10);
 
-    VXDeviceModel model = VXDeviceModel::qx720;
-    QString version = QStringLiteral("V1.3.5");
-    VXConnectedDevice::setModelProvider([&] { return model; });
-    VXConnectedDevice::setFirmwareVersionProvider([&] { return version; });
+    device.setFirmwareVersion(QStringLiteral("V1.0.4")); // read at each call, nothing cached
+    EXPECT_FALSE(device.isAfterTime1());
+    device.setModel(VXDeviceModel::qx510);
+    device.setFirmwareVersion(QStringLiteral("V2.0.0"));
+    EXPECT_FALSE(device.isQX510AndAfterTime1OrNotQx510());
+}
+
+TEST(CompatibleRules, NoArgumentFormsReadTheProcessorOfTheCurrentRoot)
+{
+    VXAppModel root;
+    root.connectedDevice().setModel(VXDeviceModel::qx720);
+    root.connectedDevice().setFirmwareVersion(QStringLiteral("V1.3.5"));
     EXPECT_EQ(getAlgPath(), QString::fromLatin1(kAlgDataPath106));
-    EXPECT_FALSE(currentFWIsRenameToneCatch());
     EXPECT_TRUE(isAfterTime1());
-    EXPECT_TRUE(canUseToneCatch());
-    EXPECT_TRUE(canUseCommunityAlg());
-
-    version = QStringLiteral("V1.0.4"); // read at each call, nothing cached
+    root.connectedDevice().setFirmwareVersion(QStringLiteral("V1.0.4"));
     EXPECT_FALSE(isAfterTime1());
-    model = VXDeviceModel::qx510;
-    version = QStringLiteral("V2.0.0");
-    EXPECT_FALSE(isQX510AndAfterTime1OrNotQx510());
-    VXConnectedDevice::reset();
 }
 
 struct BankCase {

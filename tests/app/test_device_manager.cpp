@@ -24,21 +24,24 @@ class DeviceManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VXDeviceManager::resetSharedInstance();
-        GlobalEventBus::resetSharedInstance();
         DeviceManager::instance();
         fake.resetDevice();
         journal = std::make_unique<DeviceLinkJournal>();
-        journal->listen();
-        VXDeviceManager::setMessageSink(journal.get());
+        journal->listen(bus);
+        freshLink();
     }
     void TearDown() override
     {
-        VXDeviceManager::resetSharedInstance();
-        VXDeviceManager::setMessageSink(nullptr);
+        link.reset();
         vxtest::drainPosted();
     }
-    static VXDeviceManager& manager() { return VXDeviceManager::instance(); }
+    // A new device link on the test's bus, the journal its sink.
+    void freshLink()
+    {
+        link.reset();
+        link = std::make_unique<VXDeviceManager>(bus, *journal);
+    }
+    VXDeviceManager& manager() { return *link; }
     std::shared_ptr<VXDevice> plugAndConnect(const std::string& name = kMarun)
     {
         fake.inputs[name] = {1};
@@ -46,12 +49,14 @@ protected:
         manager().startScanDevices();
         return manager().getCurrentDevice();
     }
-    static bool post(RuntimeObject* o)
+    bool post(RuntimeObject* o)
     {
-        return fake.post(VXDeviceManager::instance().getCurrentDevice()->receivePort().nativePort(), o);
+        return fake.post(manager().getCurrentDevice()->receivePort().nativePort(), o);
     }
 
+    EventBus bus;
     std::unique_ptr<DeviceLinkJournal> journal;
+    std::unique_ptr<VXDeviceManager> link;
 };
 
 struct ScanCase {
@@ -73,7 +78,7 @@ TEST_F(DeviceManagerTest, ScanConnectsWithTheLastIndicesOfTheFirstNameThatHasBot
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        VXDeviceManager::resetSharedInstance();
+        freshLink();
         fake.resetDevice();
         fake.inputs = c.inputs;
         fake.outputs = c.outputs;
@@ -278,7 +283,7 @@ TEST_F(DeviceManagerTest, WirelessDriverProgressFollowsSourceOneOnly)
         e.phase = s.phase;
         e.done = s.done;
         e.total = s.total;
-        GlobalEventBus::sharedInstance().event().fire(std::move(e));
+        bus.fire(std::move(e));
         vxtest::drainPosted();
         EXPECT_DOUBLE_EQ(manager().progress(), s.progress);
         EXPECT_EQ(manager().progressText().toStdString(), s.text);
@@ -301,16 +306,16 @@ TEST_F(DeviceManagerTest, TheModelComesFromThePortNameTheDeviceWasFoundBy)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        VXDeviceManager::resetSharedInstance();
+        freshLink();
         fake.resetDevice();
         auto device = plugAndConnect(c.name);
         ASSERT_TRUE(device);
         EXPECT_EQ(device->isDevice720(), c.is720);
         EXPECT_EQ(device->isDevice510(), c.is510);
         EXPECT_EQ(device->isDevice640(), c.is640);
-        EXPECT_EQ(VXDeviceManager::getPresetNum(), c.perBank);
-        EXPECT_EQ(VXDeviceManager::getPresertPIndex(7), c.bankOf7);
-        EXPECT_EQ(VXDeviceManager::getPresertMIndex(7), c.positionOf7);
+        EXPECT_EQ(manager().getPresetNum(), c.perBank);
+        EXPECT_EQ(manager().getPresertPIndex(7), c.bankOf7);
+        EXPECT_EQ(manager().getPresertMIndex(7), c.positionOf7);
 
         VXByteList file(32, 0);
         for (const char* tag : {"QX720", "QX510", "QX640"}) {

@@ -1,7 +1,8 @@
 #include "support/QtTestHelpers.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXAppModel.h"
+#include "usb_tools/VXReplyRouter.h"
 
 #include <QThread>
 #include <QTimer>
@@ -16,9 +17,8 @@ namespace {
 
 class EventBusTest : public ::testing::Test {
 protected:
-    void SetUp() override { GlobalEventBus::resetSharedInstance(); }
-    void TearDown() override { GlobalEventBus::resetSharedInstance(); }
-    EventBus& bus() { return GlobalEventBus::sharedInstance().event(); }
+    EventBus& bus() { return *_bus; }
+    std::unique_ptr<EventBus> _bus = std::make_unique<EventBus>();
 };
 
 std::string describe(const VXBusEvent& e)
@@ -240,27 +240,12 @@ TEST_F(EventBusTest, DeliverPendingDeliversNowWhatIsQueued)
     EXPECT_EQ(log.size(), 2u);
 }
 
-TEST_F(EventBusTest, ABusFirstAskedForOnAnotherThreadStillDeliversOnTheUIThread)
-{
-    GlobalEventBus::resetSharedInstance();
-    QThread* worker = QThread::create([] { GlobalEventBus::sharedInstance(); });
-    worker->start();
-    worker->wait();
-    delete worker;
-    EXPECT_EQ(bus().thread(), QCoreApplication::instance()->thread());
-    QThread* deliveredOn = nullptr;
-    auto sub = bus().subscribe<VXKnobEvent>([&](const VXKnobEvent&) { deliveredOn = QThread::currentThread(); });
-    bus().fire(VXKnobEvent());
-    ASSERT_TRUE(vxtest::spinUntil([&] { return deliveredOn != nullptr; }, 1000));
-    EXPECT_EQ(deliveredOn, QCoreApplication::instance()->thread());
-}
-
 TEST_F(EventBusTest, ResetDropsSubscriptionsAndHandlesStaySafe)
 {
     int count = 0;
     auto sub = bus().subscribeAll([&](const VXBusEvent&) { ++count; });
     bus().fire(VXKnobEvent());
-    GlobalEventBus::resetSharedInstance();
+    _bus = std::make_unique<EventBus>(); // the bus goes (with the app model that owns it)
     EXPECT_FALSE(sub.isActive());
     bus().fire(VXKnobEvent());
     vxtest::drainPosted();
@@ -270,14 +255,14 @@ TEST_F(EventBusTest, ResetDropsSubscriptionsAndHandlesStaySafe)
 
 TEST_F(EventBusTest, ADerivedNoticeCarriesItsValueAndNoData)
 {
-    // The overload report 0x3000008 [01 00 00 00]: the dispatcher fires its own notice with the
-    // value 1 and no data, before the device link's notice of the message with its bytes.
+    // The overload report 0x3000008 [01 00 00 00]: its owner fires its own notice with the value 1
+    // and no data, before the device link's notice of the message with its bytes.
     std::vector<std::pair<int64_t, VXByteList>> seen;
-    auto sub = bus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) { seen.emplace_back(e.value, e.data); });
-    VXModelPresetControl::sharedInstance().analysisData(0x3000008, {1, 0, 0, 0});
+    VXAppModel app;
+    auto appSub = app.eventBus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) { seen.emplace_back(e.value, e.data); });
+    app.router().analysisData(0x3000008, {1, 0, 0, 0});
     vxtest::drainPosted();
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].first, 1);
     EXPECT_TRUE(seen[0].second.empty());
-    VXModelPresetControl::resetSharedInstance();
 }

@@ -1,4 +1,5 @@
 #include "model/VXBaseDefine.h"
+#include "model/VXAppModel.h"
 #include "model/VXConnectedDevice.h"
 #include "res/VXLocalizations.h"
 #include "res/vx_functions.h"
@@ -15,13 +16,13 @@ protected:
     {
         VXLocalizations::resetSharedInstance();
         resetFunctionTables();
-        VXConnectedDevice::reset();
+        VXAppModel::reset();
     }
     void TearDown() override
     {
         VXLocalizations::resetSharedInstance();
         resetFunctionTables();
-        VXConnectedDevice::reset();
+        VXAppModel::reset();
     }
 };
 
@@ -126,7 +127,7 @@ TEST_F(FunctionTablesTest, TapListPerModel)
         EXPECT_EQ(getFSTapListIndexWithName(name, VXDeviceModel::qx510), c.qx510) << c.name;
     }
 
-    VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx510; });
+    VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx510);
     EXPECT_EQ(getFSTapListIndexWithName(QStringLiteral("Bypass")), 20);
     EXPECT_EQ(kFSTapList().size(), 33);
 }

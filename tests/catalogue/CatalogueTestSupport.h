@@ -1,7 +1,8 @@
-// Helpers shared by the catalogue tests: a stand-in for the current-patch controller, a connected
-// processor of a chosen model and firmware, and small catalogue documents built in code.
+// Helpers shared by the catalogue tests: a connected processor of a chosen model and firmware, and
+// small catalogue documents built in code.
 #pragma once
 
+#include "model/VXAppModel.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "thirdTools/EventBus/global_event_bus.h"
@@ -15,6 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -22,62 +24,11 @@ namespace vxtest {
 
 using ojson = nlohmann::ordered_json;
 
-// Records every write and answers queries from a small in-memory patch.
-class FakePatch : public VXCataloguePatchAccess {
-public:
-    bool present = true;
-    int scene = 0;
-    QList<int> sequence;                       // slot at each chain position
-    QMap<int, std::pair<int, qint64>> slots;   // slot -> (category, model code)
-    QMap<std::tuple<int, int, int>, double> values; // (scene, slot, parameter) -> value
-    QMap<std::pair<int, int>, bool> follow;    // (scene, index) -> follows scene 0 (default true)
-
-    struct Write {
-        QString kind;
-        int category;
-        int slot;
-        qint64 code;
-        int id;
-        double value;
-    };
-    std::vector<Write> writes;
-
-    bool hasCurrentPatch() const override { return present; }
-    int slotCount() const override { return static_cast<int>(sequence.size()); }
-    int currentScene() const override { return scene; }
-    int slotIdAt(int position) const override
-    {
-        return present && position >= 0 && position < sequence.size() ? sequence.at(position) : -1;
-    }
-    int categoryOfSlot(int slot) const override { return slots.contains(slot) ? slots.value(slot).first : -1; }
-    int modelCodeOfSlot(int slot) const override
-    {
-        return slots.contains(slot) ? static_cast<int>(slots.value(slot).second) : -1;
-    }
-    double algParamValue(int s, int slot, int parameter) const override
-    {
-        return values.value({s, slot, parameter}, 0.0);
-    }
-    bool sceneFollow(int s, int, int index) const override { return follow.value({s, index}, true); }
-    void algKnobChangeValue(int id, double value) override { writes.push_back({"write", -1, -1, -1, id, value}); }
-    void algKnobChangeValueInSlot(int slot, int id, double value) override
-    {
-        writes.push_back({"writeSlot", -1, slot, -1, id, value});
-    }
-    void algKnobChangeSyncValue(int category, int code, int id, double value) override
-    {
-        writes.push_back({"store", category, -1, code, id, value});
-    }
-    void algKnobChangeSyncValueWithSlotID(int category, int slot, int code, int id, double value) override
-    {
-        writes.push_back({"storeSlot", category, slot, code, id, value});
-    }
-};
-
+// The processor of the current composition root (the one a test built, else the app's).
 inline void connectDevice(VXDeviceModel model, const QString& firmware)
 {
-    VXConnectedDevice::setModelProvider([model] { return model; });
-    VXConnectedDevice::setFirmwareVersionProvider([firmware] { return firmware; });
+    VXAppModel::current().connectedDevice().setModel(model);
+    VXAppModel::current().connectedDevice().setFirmwareVersion(firmware);
 }
 
 // Runs queued work (event deliveries, deferred loads) until nothing is left.
@@ -137,25 +88,17 @@ inline VXCatalogueLoadRules everythingRules()
     return r;
 }
 
-// A fresh catalogue, bus and device for each test.
+// A fresh composition root (catalogue, bus, device) for each test.
 class CatalogueTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        VXModelManagerCenter::resetSharedInstance();
-        GlobalEventBus::resetSharedInstance();
-        VXConnectedDevice::reset();
-        VXModelManagerCenter::setPatchAccess(nullptr);
-    }
+    void SetUp() override { root = std::make_unique<VXAppModel>(); }
     void TearDown() override
     {
         drainEvents();
-        VXModelManagerCenter::setPatchAccess(nullptr);
-        VXConnectedDevice::reset();
-        VXModelManagerCenter::resetSharedInstance();
-        GlobalEventBus::resetSharedInstance();
+        root.reset();
     }
-    VXModelManagerCenter& center() { return VXModelManagerCenter::sharedInstance(); }
+    VXModelManagerCenter& center() { return root->catalogue(); }
+    std::unique_ptr<VXAppModel> root;
 };
 
 } // namespace vxtest

@@ -1,8 +1,10 @@
 // Arbitrary bytes as a catalogue asset: loading, every lookup, the synchronised switches and the
-// control descriptions must never crash, hang or read out of bounds.
-#include "model/VXConnectedDevice.h"
+// controls of a slot holding each model must never crash, hang or read out of bounds.
+#include "model/VXAppModel.h"
+#include "support/CurrentPatchFixture.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
-#include "thirdTools/EventBus/global_event_bus.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
 
 #include <QCoreApplication>
 
@@ -20,15 +22,20 @@ QCoreApplication& app()
     return *instance;
 }
 
-void exercise(VXModelManagerCenter& center)
+void exercise(VXAppModel& root)
 {
-    center.setUserIRList({VXUserIR{QStringLiteral("a")}, VXUserIR{QString(120, QLatin1Char('b'))}});
-    center.setToneCatchList({VXToneCatch(QStringLiteral("c")), VXToneCatch()});
+    VXModelManagerCenter& center = root.catalogue();
+    const QList<VXUserIR> irs = {VXUserIR{QStringLiteral("a")}, VXUserIR{QString(120, QLatin1Char('b'))}};
+    const QList<VXToneCatch> captures = {VXToneCatch(QStringLiteral("c")), VXToneCatch()};
     center.getModelCategotyArrayWithNone();
+    // Each model goes into slot 0 of a patch, whose controls are built and turned.
+    auto patch = vxtest::blankPatch();
+    auto& current = root.currentPatch();
+    current.setCurretPreset(patch);
     for (const auto& category : center.categories()) {
         center.getAllClassifyName(category->index);
-        center.getModels(category->index, QStringLiteral("All"));
-        center.getModels(category->index, QStringLiteral("User IR"));
+        center.getModels(category->index, QStringLiteral("All"), irs, captures);
+        center.getModels(category->index, QStringLiteral("User IR"), irs, captures);
         for (const auto& model : category->models) {
             center.getAlgTime(model);
             center.getKnobNames(category->index, model->code);
@@ -38,15 +45,19 @@ void exercise(VXModelManagerCenter& center)
                 center.getKnobIndex(category->index, model->code, knob->id);
                 VXModelManagerCenter::getControlsConversionValue(knob->codeing, knob->defaultValue,
                                                                  VXModelManagerCenter::getValuePrecision(knob->step));
-                center.changeSyncModelWithSyncIndex(model, static_cast<int>(k), true);
-                if (knob->onChange) {
-                    knob->onChange(true);
-                    knob->onChange(knob->displayMax);
-                }
             }
-            model->getKnobWidgets(0);
-            for (qsizetype k = 0; k < model->knobs.size(); ++k)
-                center.changeSyncModelWithSyncIndex(model, static_cast<int>(k), false);
+            vxtest::placeModel(*patch, 0, category->index, *model);
+            for (const VXKnobControl& c : current.knobControls(0)) {
+                if (c.changeSwitch) {
+                    c.changeSwitch(true);
+                    c.changeSwitch(false);
+                }
+                if (c.changeValue)
+                    c.changeValue(c.displayMax);
+                if (c.chooseText && !c.items.isEmpty())
+                    c.chooseText(c.items.last());
+            }
+            current.slotModel(0);
         }
     }
 }
@@ -57,7 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     app();
     const QByteArray text(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    auto& center = VXModelManagerCenter::sharedInstance();
+    VXAppModel root;
+    auto& center = root.catalogue();
     VXCatalogueLoadRules everything;
     everything.is720 = true;
     everything.firmwareVersion = QStringLiteral("V1.3.5");
@@ -67,10 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     older.firmwareVersion = QStringLiteral("V1.0.1");
     for (const auto& rules : {everything, older}) {
         center.loadCatalogueText(text, rules);
-        exercise(center);
+        exercise(root);
     }
     QCoreApplication::processEvents();
-    VXModelManagerCenter::resetSharedInstance();
-    GlobalEventBus::resetSharedInstance();
     return 0;
 }

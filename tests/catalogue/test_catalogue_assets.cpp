@@ -1,10 +1,14 @@
 // The two catalogue assets we ship: they load on every model and firmware, and keep the
 // properties the rest of the app relies on.
 #include "CatalogueTestSupport.h"
+#include "support/CurrentPatchFixture.h"
 
 #include "model/VXCompatible.h"
 #include "model/VXModelManager/VXKnobValueFormat.h"
+#include "model/VXCaptureList.h"
 #include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLinks.h"
 
 #include <gtest/gtest.h>
 
@@ -188,7 +192,7 @@ TEST_F(AssetLoadTest, APatchWithFxSendAndACaptureOffersOnlyTheCaptureItUses)
         slots.append(VXToneCatch(QStringLiteral("C%1").arg(j)));
     slots[4].state = 1;
     slots[1].state = 1;
-    center().setToneCatchList(slots);
+    root->captures().setSlots(slots);
 
     std::shared_ptr<VXModel> fxSend;
     for (const auto& m : center().getModels(12, QStringLiteral("All")))
@@ -202,7 +206,7 @@ TEST_F(AssetLoadTest, APatchWithFxSendAndACaptureOffersOnlyTheCaptureItUses)
     p.slot.mod[3] = 16;
     p.slot.alg[3] = 0x0F000004;
     // The FX Send slot is no capture; the capture code of slot 4 finds capture 4's model.
-    EXPECT_EQ(p.getToneIndexListByPreset(), (QList<int> {4}));
+    EXPECT_EQ(p.getToneIndexListByPreset(root->presetLinks()), (QList<int> {4}));
     const auto capture = center().getModel(16, 0x0F000004);
     ASSERT_TRUE(capture);
     EXPECT_EQ(capture->name, QStringLiteral("Dodod Evuda 5"));
@@ -276,7 +280,7 @@ TEST_F(AssetLoadTest, LoadsOnEveryModelAndFirmware)
 TEST_F(AssetLoadTest, NamedModelsCarryTheRulesThatNameThem)
 {
     connectDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.5"));
-    ASSERT_TRUE(center().loadCatalogueText(readAsset(kAlgDataPath106), VXModelManagerCenter::currentLoadRules()).ok);
+    ASSERT_TRUE(center().loadCatalogueText(readAsset(kAlgDataPath106), center().currentLoadRules()).ok);
     const auto freeze = center().getModel(1, 0x4000034);
     ASSERT_TRUE(freeze);
     EXPECT_EQ(freeze->name, QStringLiteral("Freeze"));
@@ -300,28 +304,39 @@ TEST_F(AssetLoadTest, NamedModelsCarryTheRulesThatNameThem)
     for (int i = 0; i < 30; ++i)
         EXPECT_LT(ir->models.at(i)->code, 0x0A100000);
 
-    // Each delay's Sync switch turns its Time into note values and back.
+    // Each delay's Sync switch turns its Time into note values and back, in the slot that holds
+    // it; the catalogue's own definition stays.
+    auto& patch = root->currentPatch();
+    auto p = blankPatch();
+    patch.setCurretPreset(p);
+    const auto place = [&](const std::shared_ptr<VXModelCategory>& cat, const std::shared_ptr<VXModel>& m) {
+        placeModel(*p, 0, cat->index, *m);
+    };
     const auto dly = center().categories().at(10);
     for (const auto& m : dly->models) {
+        place(dly, m);
         const int syncAt = m->getKnobModelIndexWithId(3);
         ASSERT_EQ(m->knobs.at(syncAt)->name, QStringLiteral("Sync"));
-        center().changeSyncModelWithSyncIndex(m, syncAt, true);
-        EXPECT_EQ(m->knobs.at(0)->codeing, QStringLiteral("0x99999999"));
-        EXPECT_EQ(m->knobs.at(0)->defaultValue, 4);
-        center().changeSyncModelWithSyncIndex(m, syncAt, false);
+        patch.knobControls(0).at(syncAt).changeSwitch(true);
+        EXPECT_EQ(patch.slotModel(0)->knobs.at(0)->codeing, QStringLiteral("0x99999999"));
+        EXPECT_EQ(patch.slotModel(0)->knobs.at(0)->defaultValue, 4);
         EXPECT_EQ(m->knobs.at(0)->codeing, QStringLiteral("ValToStr_025"));
+        patch.knobControls(0).at(syncAt).changeSwitch(false);
+        EXPECT_EQ(patch.slotModel(0)->knobs.at(0)->codeing, QStringLiteral("ValToStr_025"));
     }
 
     // Every parameter of the catalogue builds its control; drop-downs list only real texts.
     for (const auto& cat : center().categories())
-        for (const auto& m : cat->models)
-            for (const VXKnobControl& c : m->getKnobWidgets(0)) {
+        for (const auto& m : cat->models) {
+            place(cat, m);
+            for (const VXKnobControl& c : patch.knobControls(0)) {
                 if (c.kind == VXKnobControl::Kind::dropDown) {
                     EXPECT_FALSE(c.items.contains(QString())) << m->name.toStdString() << " " << c.name.toStdString();
                 } else if (c.kind == VXKnobControl::Kind::rotaryKnob) {
                     EXPECT_FALSE(VXModelManagerCenter::getControlsConversionValue(c.codeing, c.value, VXModelManagerCenter::getValuePrecision(c.step)).isEmpty());
                 }
             }
+        }
 }
 
 } // namespace

@@ -1,6 +1,10 @@
 // Loading a catalogue: its skip rules by model and firmware, its failure rule, and every lookup.
 #include "CatalogueTestSupport.h"
 
+#include "model/VXCaptureList.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+
 #include <gtest/gtest.h>
 
 #include <QSignalSpy>
@@ -36,7 +40,8 @@ QByteArray ruleCatalogue()
                                        categoryJson("CATCH", 3, capture), categoryJson("CLONE", 4, clone)}));
 }
 
-QStringList namesOf(const QList<std::shared_ptr<VXModel>>& models)
+template <typename Model>
+QStringList namesOf(const QList<std::shared_ptr<Model>>& models)
 {
     QStringList names;
     for (const auto& m : models)
@@ -150,7 +155,6 @@ TEST_F(LoaderTest, OptionalKeysTakeTheirDefaults)
     EXPECT_EQ(sync->sync, 0);
     EXPECT_EQ(sync->step, 0.5);
     EXPECT_EQ(sync->syncDefault, 7);
-    EXPECT_TRUE(sync->onChange);
 }
 
 TEST_F(LoaderTest, ParameterNumbersAndTheSingleObjectForm)
@@ -177,7 +181,6 @@ TEST_F(LoaderTest, ParameterNumbersAndTheSingleObjectForm)
     EXPECT_EQ(one->savedCodeing, QString());
     EXPECT_EQ(one->savedDisplayMax, 0);
     EXPECT_EQ(one->savedDefaultValue, 0);
-    EXPECT_TRUE(one->onChange);
 
     single["ID"] = "4.5";
     EXPECT_FALSE(center().loadCatalogueText(catalogueText(ojson::array({categoryJson("X", 0, ojson::array({modelJson("One", "X", 2, single)}))})),
@@ -210,7 +213,7 @@ TEST_F(LoaderTest, SkipRulesFollowModelAndFirmware)
     const QByteArray text = ruleCatalogue();
     for (const auto& c : cases) {
         connectDevice(c.model, QString::fromLatin1(c.firmware));
-        const VXCatalogueLoadRules rules = VXModelManagerCenter::currentLoadRules();
+        const VXCatalogueLoadRules rules = center().currentLoadRules();
         ASSERT_TRUE(center().loadCatalogueText(text, rules).ok) << c.firmware;
         QStringList categoryNames;
         for (const auto& cat : center().categories())
@@ -384,28 +387,30 @@ TEST_F(LookupTest, ClassifiesAndTheVocalRuleOfTheQX510)
 
 TEST_F(LookupTest, UserIRsAndCaptureSlotsNameTheirEntries)
 {
-    center().setUserIRList({VXUserIR{QStringLiteral("My Cab")}, VXUserIR{QString(101, QLatin1Char('x'))},
-                            VXUserIR{QString(100, QLatin1Char('y'))}});
-    const auto all = center().getModels(7, QStringLiteral("All"));
+    QList<VXUserIR> irs = {VXUserIR{QStringLiteral("My Cab")}, VXUserIR{QString(101, QLatin1Char('x'))},
+                           VXUserIR{QString(100, QLatin1Char('y'))}};
+    const auto all = center().getModels(7, QStringLiteral("All"), irs);
     ASSERT_EQ(all.size(), 33);
     EXPECT_EQ(all.at(29)->name, QStringLiteral("Factory 29"));
     EXPECT_EQ(all.at(30)->name, QStringLiteral("My Cab"));
     EXPECT_EQ(all.at(31)->name, QStringLiteral("ERROR"));
     EXPECT_EQ(all.at(32)->name, QString(100, QLatin1Char('y')));
-    const auto users = center().getModels(7, QStringLiteral("User IR"));
+    const auto users = center().getModels(7, QStringLiteral("User IR"), irs);
     ASSERT_EQ(users.size(), 3);
     EXPECT_EQ(users.at(0)->code, 0x0A000000 + 30);
-    // The renaming changes the catalogue's own model.
-    EXPECT_EQ(center().getModel(7, 0x0A000000 + 30)->name, QStringLiteral("My Cab"));
+    // The names are the browser's copies: the catalogue's own model keeps its name.
+    EXPECT_NE(center().getModel(7, 0x0A000000 + 30)->name, QStringLiteral("My Cab"));
+    EXPECT_TRUE(center().getModels(7, QStringLiteral("User IR")).isEmpty());
 
     // More user IRs than entries: the extra ones are left out, never read past the list.
-    center().setUserIRList(center().userIRList() + QList<VXUserIR>{VXUserIR{QStringLiteral("a")}, VXUserIR{QStringLiteral("b")}});
-    EXPECT_EQ(center().getModels(7, QStringLiteral("User IR")).size(), 4);
-    EXPECT_EQ(namesOf(center().getModels(7, QStringLiteral("Factory IR"))).size(), 30);
+    irs += QList<VXUserIR>{VXUserIR{QStringLiteral("a")}, VXUserIR{QStringLiteral("b")}};
+    EXPECT_EQ(center().getModels(7, QStringLiteral("User IR"), irs).size(), 4);
+    EXPECT_EQ(namesOf(center().getModels(7, QStringLiteral("Factory IR"), irs)).size(), 30);
 
-    center().setToneCatchList({VXToneCatch(QStringLiteral("Plexi Capture")), VXToneCatch(QString())});
-    const auto captures = center().getModels(8, QStringLiteral("anything"));
+    const QList<VXToneCatch> captureSlots = {VXToneCatch(QStringLiteral("Plexi Capture")), VXToneCatch(QString())};
+    const auto captures = center().getModels(8, QStringLiteral("anything"), {}, captureSlots);
     EXPECT_EQ(namesOf(captures), QStringList({"Plexi Capture", "Slot 2", "Slot 3"}));
+    EXPECT_EQ(namesOf(center().getModels(8, QStringLiteral("anything"))), QStringList({"Slot 1", "Slot 2", "Slot 3"}));
 
     VXModel userEntry;
     userEntry.name = QStringLiteral("User IR 12");
@@ -419,9 +424,9 @@ TEST_F(LookupTest, CaptureSlotsAndCosts)
 {
     QList<VXToneCatch> slots = {VXToneCatch(QStringLiteral("a")), VXToneCatch(QStringLiteral("b")), VXToneCatch(QStringLiteral("c"))};
     slots[1].state = 1;
-    center().setToneCatchList(slots);
-    EXPECT_EQ(center().getToneCatchWithChange(false).size(), 3);
-    const auto used = center().getToneCatchWithChange(true);
+    root->captures().setSlots(slots);
+    EXPECT_EQ(root->captures().getToneCatchWithChange(false).size(), 3);
+    const auto used = root->captures().getToneCatchWithChange(true);
     ASSERT_EQ(used.size(), 1);
     EXPECT_EQ(used.at(0).name, QStringLiteral("b"));
 
@@ -441,14 +446,27 @@ TEST_F(LookupTest, CaptureSlotsAndCosts)
 
 TEST_F(LookupTest, ModelsOfTheCurrentPatchInChainOrder)
 {
-    EXPECT_TRUE(center().getAllModel().isEmpty());
-    auto patch = std::make_shared<FakePatch>();
-    patch->sequence = {3, 0, 1};
-    patch->slots = {{0, {0, 100}}, {1, {7, 999}}, {3, {1, 201}}};
-    VXModelManagerCenter::setPatchAccess(patch);
-    EXPECT_EQ(namesOf(center().getAllModel()), QStringList({"Octave", "Comp"}));
-    patch->present = false;
-    EXPECT_TRUE(center().getAllModel().isEmpty());
+    auto& patch = root->currentPatch();
+    EXPECT_TRUE(patch.chainModels().isEmpty());
+    auto p = std::make_shared<VXModelPreset>();
+    p->init();
+    p->initSubData();
+    const QList<int> order = {3, 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11};
+    for (int k = 0; k < 12; ++k) {
+        p->slot.seq[k] = order[k];
+        p->slot.mod[k] = 5;
+        p->slot.alg[k] = 999; // unknown
+    }
+    p->slot.mod[0] = 0;
+    p->slot.alg[0] = 100;
+    p->slot.mod[1] = 7;
+    p->slot.alg[1] = 999;
+    p->slot.mod[3] = 1;
+    p->slot.alg[3] = 201;
+    patch.setCurretPreset(p);
+    EXPECT_EQ(namesOf(patch.chainModels()), QStringList({"Octave", "Comp"}));
+    patch.setCurretPreset(nullptr);
+    EXPECT_TRUE(patch.chainModels().isEmpty());
 }
 
 TEST(InitialCosts, ListsHaveTheirDocumentedShape)

@@ -1,12 +1,20 @@
-// Synchronised definitions, the change callbacks the loader installs, and the control
-// descriptions the knob factory hands to the UI kit.
+// Synchronised definitions and the controls of a slot: the catalogue stays as loaded; a switch of
+// a model gives another parameter its tempo-note definition in the slot that holds it, and the
+// controls the knob factory hands to the UI kit edit the slot they were built for.
 #include "CatalogueTestSupport.h"
 
+#include "model/VXCaptureList.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
+#include "usb_tools/VXMIDIMessage.h"
+#include "usb_tools/VXReplyRouter.h"
 
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace {
 
@@ -15,14 +23,33 @@ using namespace vxtest;
 constexpr qint64 kDelay = 0x0C000001;
 constexpr qint64 kCab = 0x09000001;
 constexpr qint64 kLone = 0x0C000002;
+constexpr int P = 25;
 
 // Category 0 "DLY": a delay whose Sync switch (position 3) drives Time (position 0).
 // Category 6 "CAB": a cabinet with a microphone list.
-class SyncTest : public CatalogueTest {
+// The current patch: slot 0 holds the delay, slot 1 the cabinet, slot 5 the delay again.
+class SyncTest : public ::testing::Test {
 protected:
+    struct Write {
+        int slot;
+        int id;
+        double value;
+        bool operator==(const Write&) const = default;
+    };
+
     void SetUp() override
     {
-        CatalogueTest::SetUp();
+        VXAppModelOptions options;
+        options.transport = [this](uint32_t address, const std::optional<VXPayloadMap>& payload, int) {
+            if (address == 0x1040003 && payload) {
+                const auto bytes = VXMessageManager::instance().makeDataList(*payload).value_or(VXByteList());
+                float v = 0;
+                std::memcpy(&v, bytes.data() + 4, 4);
+                writes.push_back({bytes[0] | bytes[1] << 8, bytes[2] | bytes[3] << 8, v});
+            }
+            return true;
+        };
+        root = std::make_unique<VXAppModel>(std::move(options));
         ojson time = knobJson("Time", 0, 1, "ValToStr_025", 1, 2000, 400);
         time["SyncDefault"] = "7";
         ojson feedback = knobJson("Feedback", 1, 1, "ValToStr_163", 0, 100, 35);
@@ -48,16 +75,50 @@ protected:
         cats.push_back(categoryJson("CAB", 6, ojson::array({cab})));
         ASSERT_TRUE(center().loadCatalogueText(catalogueText(cats), everythingRules()).ok);
         drainEvents();
-        patch = std::make_shared<FakePatch>();
-        patch->sequence = {0, 1};
-        patch->slots = {{0, {0, kDelay}}, {1, {6, kCab}}};
-        VXModelManagerCenter::setPatchAccess(patch);
+
+        patch = std::make_shared<VXModelPreset>();
+        patch->init();
+        patch->initSubData();
+        for (int k = 0; k < 12; ++k) {
+            patch->slot.seq[k] = k;
+            patch->slot.mod[k] = 3;
+            patch->slot.alg[k] = 0x300 + k; // unknown to the catalogue
+            patch->scene.follow.sta[k] = 255;
+            for (int q = 0; q < P; ++q)
+                patch->scene.follow.para[k * P + q] = 255;
+        }
+        patch->scene.empty[0] = 1;
+        patch->slot.mod[0] = 0;
+        patch->slot.alg[0] = int(kDelay);
+        patch->slot.mod[1] = 6;
+        patch->slot.alg[1] = int(kCab);
+        patch->slot.mod[5] = 0;
+        patch->slot.alg[5] = int(kDelay);
+        for (int slot : {0, 5}) {
+            value(slot, 0) = 400;
+            value(slot, 1) = 35;
+        }
+        c().setCurretPreset(patch);
+    }
+    void TearDown() override
+    {
+        drainEvents();
+        root.reset();
     }
 
+    VXModelManagerCenter& center() { return root->catalogue(); }
+    VXModelPresetControl& c() { return root->currentPatch(); }
+    double& value(int slot, int id, int scene = 0)
+    {
+        return patch->scene.effectSlotAlgroParam[scene * 12 * P + slot * P + id];
+    }
     std::shared_ptr<VXModel> delay() { return center().getModel(0, kDelay); }
-    std::shared_ptr<VXKnobModel> knob(int position) { return delay()->knobs.at(position); }
+    std::shared_ptr<const VXKnobModel> shownKnob(int slot, int position) { return c().slotModel(slot)->knobs.at(position); }
+    QList<VXKnobControl> controls(int slot) { return c().knobControls(slot); }
 
-    std::shared_ptr<FakePatch> patch;
+    std::unique_ptr<VXAppModel> root;
+    std::shared_ptr<VXModelPreset> patch;
+    std::vector<Write> writes;
 };
 
 void expectOwnDefinition(const VXKnobModel& time)
@@ -69,157 +130,136 @@ void expectOwnDefinition(const VXKnobModel& time)
     EXPECT_EQ(time.defaultValue, 400);
 }
 
-TEST_F(SyncTest, SwitchingOnGivesTheTempoNoteDefinitionAndOffBringsBackTheOwn)
+void expectNoteDefinition(const VXKnobModel& time)
 {
-    EventCounter<VXKnobEvent> knobEvents;
-    center().changeSyncModelWithSyncIndex(delay(), 3, true);
-    const auto time = knob(0);
-    EXPECT_EQ(time->codeing, QStringLiteral("0x99999999"));
-    EXPECT_EQ(time->displayMin, 0);
-    EXPECT_EQ(time->displayMax, 10);
-    EXPECT_EQ(time->step, 1);
-    EXPECT_EQ(time->defaultValue, 7);
-    ASSERT_EQ(patch->writes.size(), 1u);
-    EXPECT_EQ(patch->writes[0].kind, QStringLiteral("store"));
-    EXPECT_EQ(patch->writes[0].category, 0);
-    EXPECT_EQ(patch->writes[0].code, kDelay);
-    EXPECT_EQ(patch->writes[0].id, 0);
-    EXPECT_EQ(patch->writes[0].value, 7);
-    drainEvents();
-    EXPECT_EQ(knobEvents.count, 1);
+    EXPECT_EQ(time.codeing, QStringLiteral("0x99999999"));
+    EXPECT_EQ(time.displayMin, 0);
+    EXPECT_EQ(time.displayMax, 10);
+    EXPECT_EQ(time.step, 1);
+    EXPECT_EQ(time.defaultValue, 7);
+}
+
+TEST_F(SyncTest, SwitchingOnGivesTheSlotTheTempoNoteDefinitionAndOffBringsBackTheOwn)
+{
+    QSignalSpy definitions(&c(), &VXModelPresetControl::slotDefinitionChanged);
+    controls(0).at(3).changeSwitch(true);
+    // The switch is written; Time takes its tempo-note default, stored without a message.
+    EXPECT_EQ(writes, (std::vector<Write> {{0, 3, 1.0}}));
+    EXPECT_EQ(value(0, 0), 7);
+    expectNoteDefinition(*shownKnob(0, 0));
+    ASSERT_EQ(definitions.count(), 1);
+    EXPECT_EQ(definitions.at(0).at(0).toInt(), 0);
 
     // While on, Time shows note values over 0..10 and the knob moves in whole steps.
-    patch->values[{0, 0, 0}] = 4;
-    const VXKnobControl on = delay()->getKnobWidgets(0).at(0);
+    const VXKnobControl on = controls(0).at(0);
     EXPECT_EQ(on.displayType, 2);
     EXPECT_EQ(VXModelManagerCenter::getControlsConversionValue(on.codeing, 0), QStringLiteral("1/1"));
     EXPECT_EQ(VXModelManagerCenter::getControlsConversionValue(on.codeing, 10), QStringLiteral("1/16"));
 
-    center().changeSyncModelWithSyncIndex(delay(), 3, false);
-    expectOwnDefinition(*time);
-    ASSERT_EQ(patch->writes.size(), 2u);
-    EXPECT_EQ(patch->writes[1].value, 400);
-    EXPECT_EQ(delay()->getKnobWidgets(0).at(0).displayType, 1);
+    controls(0).at(3).changeSwitch(false);
+    expectOwnDefinition(*shownKnob(0, 0));
+    EXPECT_EQ(value(0, 0), 400);
+    EXPECT_EQ(controls(0).at(0).displayType, 1);
+    EXPECT_EQ(definitions.count(), 2);
+    // The catalogue's own definition never changed.
+    expectOwnDefinition(*delay()->knobs.at(0));
+}
+
+TEST_F(SyncTest, TwoSlotsOfOneModelShowTheirOwnDefinitions)
+{
+    controls(0).at(3).changeSwitch(true);
+    expectNoteDefinition(*shownKnob(0, 0));
+    expectOwnDefinition(*shownKnob(5, 0));
+    EXPECT_EQ(value(5, 0), 400);
+    controls(5).at(3).changeSwitch(true);
+    controls(0).at(3).changeSwitch(false);
+    expectOwnDefinition(*shownKnob(0, 0));
+    expectNoteDefinition(*shownKnob(5, 0));
+    expectOwnDefinition(*delay()->knobs.at(0));
+}
+
+TEST_F(SyncTest, TheDefinitionFollowsTheSwitchOfTheSceneShown)
+{
+    // Scene 2 has its own values: its switch is on while scene 0's is off.
+    patch->scene.empty[2] = 1;
+    patch->scene.follow.para[0 * P + 3] = 255 & ~(1 << 2);
+    value(0, 3, 2) = 1;
+    expectOwnDefinition(*shownKnob(0, 0));
+    c().setCurretScene(2);
+    expectNoteDefinition(*shownKnob(0, 0));
 }
 
 TEST_F(SyncTest, SwitchesThatDriveNothingChangeNothing)
 {
-    EventCounter<VXKnobEvent> knobEvents;
-    for (int position : {4, 5, 1, -1, 99}) {
-        center().changeSyncModelWithSyncIndex(delay(), position, true);
-        center().machineChangeSyncModelWithSyncIndex(0, position, true, true);
-    }
-    center().changeSyncModelWithSyncIndex(nullptr, 3, true);
-    expectOwnDefinition(*knob(0));
-    EXPECT_TRUE(patch->writes.empty());
-    drainEvents();
-    EXPECT_EQ(knobEvents.count, 0);
+    QSignalSpy definitions(&c(), &VXModelPresetControl::slotDefinitionChanged);
+    controls(0).at(4).changeSwitch(false); // Trails drives nothing
+    controls(0).at(5).changeSwitch(true);  // Wild points outside the model
+    EXPECT_EQ(writes, (std::vector<Write> {{0, 4, 0.0}, {0, 5, 1.0}}));
+    expectOwnDefinition(*shownKnob(0, 0));
+    EXPECT_EQ(value(0, 0), 400);
+    EXPECT_EQ(definitions.count(), 0);
+    // A switch of a slot whose model the catalogue lacks, and a parameter that is no switch.
+    c().searchSync(7, 3, 1.0, true);
+    c().searchSync(0, 1, 1.0, true);
+    EXPECT_EQ(definitions.count(), 0);
 }
 
-TEST_F(SyncTest, ProcessorReportedSwitchStoresOnlyWhenAsked)
+TEST_F(SyncTest, AProcessorReportedSwitchStoresTheDrivenDefaultAndItsEchoChangesNothing)
 {
-    EventCounter<VXKnobEvent> knobEvents;
-    center().machineChangeSyncModelWithSyncIndex(0, 3, true, false);
-    EXPECT_EQ(knob(0)->codeing, QStringLiteral("0x99999999"));
-    EXPECT_TRUE(patch->writes.empty());
-    center().machineChangeSyncModelWithSyncIndex(0, 3, false, true);
-    expectOwnDefinition(*knob(0));
-    ASSERT_EQ(patch->writes.size(), 1u);
-    EXPECT_EQ(patch->writes[0].kind, QStringLiteral("storeSlot"));
-    EXPECT_EQ(patch->writes[0].slot, 0);
-    EXPECT_EQ(patch->writes[0].value, 400);
-    // A slot whose model the catalogue lacks does nothing.
-    patch->slots[0] = {0, 12345};
-    center().machineChangeSyncModelWithSyncIndex(0, 3, true, true);
-    expectOwnDefinition(*knob(0));
-    drainEvents();
-    EXPECT_EQ(knobEvents.count, 0);
-}
-
-TEST_F(SyncTest, ModelOfNoCategorySwitchesWithoutStoring)
-{
-    auto model = std::make_shared<VXModel>(*delay());
-    model->code = 777; // a copy the catalogue does not hold
-    center().changeSyncModelWithSyncIndex(model, 3, true);
-    EXPECT_EQ(model->knobs.at(0)->codeing, QStringLiteral("0x99999999"));
-    EXPECT_TRUE(patch->writes.empty());
-}
-
-TEST_F(SyncTest, ChangeCallbacksWriteTheValueAndSwitchDefinitions)
-{
-    knob(1)->onChange(55.5);
-    knob(3)->onChange(true);
-    ASSERT_EQ(patch->writes.size(), 3u);
-    EXPECT_EQ(patch->writes[0].kind, QStringLiteral("write"));
-    EXPECT_EQ(patch->writes[0].id, 1);
-    EXPECT_EQ(patch->writes[0].value, 55.5);
-    EXPECT_EQ(patch->writes[1].kind, QStringLiteral("write"));
-    EXPECT_EQ(patch->writes[1].id, 3);
-    EXPECT_EQ(patch->writes[1].value, 1.0);
-    EXPECT_EQ(patch->writes[2].kind, QStringLiteral("store"));
-    EXPECT_EQ(knob(0)->codeing, QStringLiteral("0x99999999"));
-    knob(3)->onChange(false);
-    expectOwnDefinition(*knob(0));
-
-    const auto lone = center().getModel(0, kLone)->knobs.at(0);
-    patch->writes.clear();
-    lone->onChange(true);
-    lone->onChange(false);
-    lone->onChange(0.25);
-    ASSERT_EQ(patch->writes.size(), 3u);
-    EXPECT_EQ(patch->writes[0].value, 1.0);
-    EXPECT_EQ(patch->writes[1].value, 0.0);
-    EXPECT_EQ(patch->writes[2].value, 0.25);
-
-    // Without a current patch the callbacks write nothing and do not fail.
-    VXModelManagerCenter::setPatchAccess(nullptr);
-    knob(3)->onChange(true);
-    lone->onChange(true);
-    EXPECT_EQ(knob(0)->codeing, QStringLiteral("0x99999999"));
+    QSignalSpy definitions(&c(), &VXModelPresetControl::slotDefinitionChanged);
+    QSignalSpy parameters(&c(), &VXModelPresetControl::parameterChanged);
+    // 0x1040003 [slot 0][id 3][1.0]: the switch turned on the processor.
+    const VXByteList report = {0, 0, 3, 0, 0, 0, 0x80, 0x3F};
+    root->router().analysisData(0x1040003, report);
+    EXPECT_EQ(value(0, 3), 1.0);
+    EXPECT_EQ(value(0, 0), 7);
+    expectNoteDefinition(*shownKnob(0, 0));
+    EXPECT_EQ(definitions.count(), 1);
+    EXPECT_GE(parameters.count(), 1);
+    EXPECT_TRUE(writes.empty()); // reports are never written back
+    // The same report again (an echo): nothing stored, nothing announced.
+    value(0, 0) = 3; // the user has set Time since
+    definitions.clear();
+    parameters.clear();
+    root->router().analysisData(0x1040003, report);
+    EXPECT_EQ(value(0, 0), 3);
+    EXPECT_EQ(definitions.count(), 0);
+    EXPECT_EQ(parameters.count(), 0);
 }
 
 TEST_F(SyncTest, DropDownListsItsRangeAndWritesTheChosenPosition)
 {
-    patch->values[{0, 0, 2}] = 2;
-    const VXKnobControl side = delay()->getKnobWidgets(0).at(2);
+    value(0, 2) = 2;
+    const VXKnobControl side = controls(0).at(2);
     EXPECT_EQ(side.kind, VXKnobControl::Kind::dropDown);
     EXPECT_EQ(side.items, QStringList({"None", "Left", "Right", "Both"}));
     EXPECT_EQ(side.selectedText, QStringLiteral("Right"));
     EXPECT_EQ(side.buttonPicture, QStringLiteral("assets/image/Edit-ParaEdit/edit_para_icon_category.png"));
     EXPECT_TRUE(side.cabinetPicture.isEmpty());
-    EventCounter<VXKnobEvent> knobEvents;
     side.chooseText(QStringLiteral("Right"));
     side.chooseText(QStringLiteral("Both"));
-    ASSERT_EQ(patch->writes.size(), 2u);
-    EXPECT_EQ(patch->writes[0].id, 2);
-    EXPECT_EQ(patch->writes[0].value, 2);
-    EXPECT_EQ(patch->writes[1].value, 3);
-    drainEvents();
-    EXPECT_EQ(knobEvents.count, 2);
+    EXPECT_EQ(writes, (std::vector<Write> {{0, 2, 2}, {0, 2, 3}}));
 
-    const VXKnobControl heads = delay()->getKnobWidgets(0).at(6);
+    const VXKnobControl heads = controls(0).at(6);
     EXPECT_EQ(heads.items, QStringList({"2", "3", "4"})); // values 1, 2 and 3 of the list "1".."5"
 
     // A plain list counts whole values from its minimum and writes the chosen value rounded to
     // the step's decimals.
-    const VXKnobControl halves = delay()->getKnobWidgets(0).at(9);
+    const VXKnobControl halves = controls(0).at(9);
     EXPECT_EQ(halves.items, QStringList({"0.0", "1.0", "2.0", "3.0"}));
-    patch->writes.clear();
+    writes.clear();
     halves.chooseText(QStringLiteral("2.26"));
-    ASSERT_EQ(patch->writes.size(), 1u);
-    EXPECT_DOUBLE_EQ(patch->writes[0].value, 2.3);
+    ASSERT_EQ(writes.size(), 1u);
+    EXPECT_NEAR(writes[0].value, 2.3, 1e-6);
 }
 
-TEST_F(SyncTest, CabinetChoiceFiresTheKnobEventBeforeAndAfterTheWrite)
+TEST_F(SyncTest, TheCabinetListShowsThePictureOfItsChoiceAndWritesIt)
 {
-    const VXKnobControl mic = center().getModel(6, kCab)->getKnobWidgets(1).at(0);
+    const VXKnobControl mic = controls(1).at(0);
     EXPECT_EQ(mic.cabinetPicture, QStringLiteral("assets/image/Edit-ParaEdit/cab/dyn 421.png"));
-    EventCounter<VXKnobEvent> knobEvents;
     mic.chooseText(QStringLiteral("Con 87"));
-    drainEvents();
-    EXPECT_EQ(knobEvents.count, 2);
-    ASSERT_EQ(patch->writes.size(), 1u);
-    EXPECT_EQ(patch->writes[0].value, 2);
+    EXPECT_EQ(writes, (std::vector<Write> {{1, 0, 2}}));
+    EXPECT_EQ(controls(1).at(0).cabinetPicture, QStringLiteral("assets/image/Edit-ParaEdit/cab/con 87.png"));
 }
 
 TEST_F(SyncTest, SwitchIsOnOnlyForAWholeOne)
@@ -229,8 +269,8 @@ TEST_F(SyncTest, SwitchIsOnOnlyForAWholeOne)
         bool on;
     } cases[] = {{1.0, true}, {1.5, true}, {0.99, false}, {0.0, false}, {2.0, false}, {-1.0, false}};
     for (const auto& c : cases) {
-        patch->values[{0, 0, 3}] = c.value;
-        const VXKnobControl sync = delay()->getKnobWidgets(0).at(3);
+        value(0, 3) = c.value;
+        const VXKnobControl sync = controls(0).at(3);
         EXPECT_EQ(sync.kind, VXKnobControl::Kind::switchButton);
         EXPECT_EQ(sync.switchOn, c.on) << c.value;
         EXPECT_EQ(sync.onPicture, QStringLiteral("assets/image/Switch/edit_btn_para_on_dly.png"));
@@ -238,98 +278,69 @@ TEST_F(SyncTest, SwitchIsOnOnlyForAWholeOne)
     }
 }
 
-TEST_F(SyncTest, ValuesAndLabelColourComeFromThePatch)
+TEST_F(SyncTest, ValuesAndLabelColourComeFromTheSceneShown)
 {
-    patch->values[{2, 0, 1}] = 42;
-    patch->scene = 2;
-    patch->follow[{2, 0 * 25 + 1}] = false;
-    const VXKnobControl feedback = delay()->getKnobWidgets(0).at(1);
+    patch->scene.empty[2] = 1;
+    patch->scene.follow.para[0 * P + 1] = 255 & ~(1 << 2);
+    value(0, 1, 2) = 42;
+    c().setCurretScene(2);
+    const VXKnobControl feedback = controls(0).at(1);
     EXPECT_EQ(feedback.value, 42);
     EXPECT_FALSE(feedback.labelInCategoryColour);
     EXPECT_EQ(feedback.categoryName, QStringLiteral("DLY"));
     EXPECT_EQ(feedback.kind, VXKnobControl::Kind::rotaryKnob);
-
-    // A model code the slot does not hold, or no patch at all: the catalogue default in colour.
-    const VXKnobControl other = knob(1)->getKnobWidget(0, 4242);
-    EXPECT_EQ(other.value, 35);
-    EXPECT_TRUE(other.labelInCategoryColour);
-    VXModelManagerCenter::setPatchAccess(nullptr);
-    const VXKnobControl none = delay()->getKnobWidgets(0).at(1);
-    EXPECT_EQ(none.value, 35);
-    EXPECT_TRUE(none.labelInCategoryColour);
+    // A parameter that follows scene 0 shows scene 0's value in the category colour.
+    const VXKnobControl time = controls(0).at(0);
+    EXPECT_EQ(time.value, 400);
+    EXPECT_TRUE(time.labelInCategoryColour);
+    // No patch, or a slot without a known model: no controls.
+    EXPECT_TRUE(controls(7).isEmpty());
+    c().setCurretPreset(nullptr);
+    EXPECT_TRUE(controls(0).isEmpty());
 }
 
-TEST_F(SyncTest, SlidersCallTheParameterDirectly)
+TEST_F(SyncTest, SlidersWriteTheirValue)
 {
-    patch->values[{0, 0, 8}] = 12.7;
-    const auto controls = delay()->getKnobWidgets(0);
-    const VXKnobControl band = controls.at(7);
-    const VXKnobControl slider = controls.at(8);
+    value(0, 8) = 12.7;
+    const auto list = controls(0);
+    const VXKnobControl band = list.at(7);
+    const VXKnobControl slider = list.at(8);
     EXPECT_EQ(band.kind, VXKnobControl::Kind::eqBandSlider);
     EXPECT_EQ(slider.kind, VXKnobControl::Kind::slider);
     EXPECT_EQ(slider.sliderMax, 99);
     EXPECT_EQ(slider.sliderValue, 12);
-    EventCounter<VXKnobEvent> knobEvents;
     band.changeValue(-3.5);
     slider.changeValue(20);
-    ASSERT_EQ(patch->writes.size(), 2u);
-    EXPECT_EQ(patch->writes[0].value, -3.5);
-    EXPECT_EQ(patch->writes[1].value, 20);
-    drainEvents();
-    EXPECT_EQ(knobEvents.count, 0);
-
-    const VXKnobControl feedback = controls.at(1);
-    feedback.changeValue(61);
-    drainEvents();
-    EXPECT_EQ(knobEvents.count, 1);
+    EXPECT_EQ(writes, (std::vector<Write> {{0, 7, -3.5}, {0, 8, 20}}));
 }
 
 TEST_F(SyncTest, ControlsWriteToTheSlotTheyWereBuiltForWhateverSlotIsSelected)
 {
     // The quick-knob tab shows the delay of slot 5 while another slot is selected.
-    patch->sequence = {0, 1, 2, 3, 4, 5};
-    patch->slots[5] = {0, kDelay};
-    const auto controls = delay()->getKnobWidgets(5);
-    controls.at(1).changeValue(61);                 // rotary knob
-    controls.at(8).changeValue(20);                 // slider
-    controls.at(2).chooseText(QStringLiteral("Both")); // drop-down
-    controls.at(3).changeSwitch(true);              // the Sync switch: Time takes its tempo-note default
-    ASSERT_EQ(patch->writes.size(), 5u);
-    const std::vector<std::tuple<QString, int, int, double>> expected = {
-        {"writeSlot", 5, 1, 61}, {"writeSlot", 5, 8, 20}, {"writeSlot", 5, 2, 3}, {"writeSlot", 5, 3, 1.0},
-        {"storeSlot", 5, 0, 7}};
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const auto& w = patch->writes[i];
-        EXPECT_EQ(std::make_tuple(w.kind, w.slot, w.id, w.value), expected[i]) << i;
-    }
-    // The loader's own callback still means the selected slot.
-    patch->writes.clear();
-    knob(1)->onChange(5.0);
-    ASSERT_EQ(patch->writes.size(), 1u);
-    EXPECT_EQ(patch->writes[0].kind, QStringLiteral("write"));
+    c().setSelectModelIndex(2);
+    const auto list = controls(5);
+    list.at(1).changeValue(61);                     // rotary knob
+    list.at(8).changeValue(20);                     // slider
+    list.at(2).chooseText(QStringLiteral("Both"));  // drop-down
+    list.at(3).changeSwitch(true);                  // the Sync switch: Time takes its tempo-note default
+    EXPECT_EQ(writes, (std::vector<Write> {{5, 1, 61}, {5, 8, 20}, {5, 2, 3}, {5, 3, 1.0}}));
+    EXPECT_EQ(value(5, 0), 7);
+    EXPECT_EQ(value(0, 0), 400);
 }
 
-TEST_F(SyncTest, ADefinitionChangeIsAnnouncedWithItsModelAndPosition)
+TEST_F(SyncTest, AControlThatOutlivesItsServiceDoesNothing)
 {
-    QSignalSpy changed(&center(), &VXModelManagerCenter::knobDefinitionChanged);
-    center().changeSyncModelWithSyncIndex(delay(), 3, true);
-    center().changeSyncModelWithSyncIndex(delay(), 3, true); // already the tempo-note definition
-    ASSERT_EQ(changed.size(), 1);
-    EXPECT_EQ(changed[0][0].toInt(), 0);
-    EXPECT_EQ(changed[0][1].toLongLong(), kDelay);
-    EXPECT_EQ(changed[0][2].toInt(), 0); // Time, the parameter the switch drives
-    center().machineChangeSyncModelWithSyncIndex(0, 3, false, false);
-    center().restoreSyncTargets(0, kDelay); // already its own definition
-    EXPECT_EQ(changed.size(), 2);
-    center().changeSyncModelWithSyncIndex(delay(), 4, true); // a switch that drives nothing
-    EXPECT_EQ(changed.size(), 2);
+    const auto list = controls(0);
+    root.reset();
+    list.at(1).changeValue(61);
+    list.at(3).changeSwitch(true);
+    EXPECT_TRUE(writes.empty());
 }
 
-// The patch record reaches the catalogue through its links.
-TEST_F(SyncTest, PatchRecordLinksAnswerFromTheCatalogue)
+// The patch record reaches the catalogue through the root's links.
+TEST_F(SyncTest, PatchRecordLinksAnswerFromTheCatalogueAndTheCaptureList)
 {
-    VXModelManagerCenter::installPatchRecordLinks();
-    const auto& links = VXPresetLinks::catalogue();
+    const auto& links = root->presetLinks();
     const auto switches = links.syncSwitches(0, kDelay);
     ASSERT_TRUE(switches);
     // Sync (position 3) drives Time; Wild (position 5) points outside but is still a sync switch.
@@ -343,11 +354,10 @@ TEST_F(SyncTest, PatchRecordLinksAnswerFromTheCatalogue)
     EXPECT_FALSE(links.knobIndexWithId(3, kDelay, 0));
     QList<VXToneCatch> slots = {VXToneCatch(QStringLiteral("a"))};
     slots[0].state = 1;
-    center().setToneCatchList(slots);
+    root->captures().setSlots(slots);
     EXPECT_EQ(links.toneCatchState(0), 1);
     EXPECT_FALSE(links.toneCatchState(1));
     EXPECT_FALSE(links.toneCatchState(-1));
-    VXPresetLinks::reset();
 }
 
 TEST(KnobDisplayType, ShortWholeStepRangesAndNotesMoveInSteps)

@@ -11,7 +11,10 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "dialog/vx_AlertWidget.h"
 #include "main/global_preferences.h"
+#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXUserIRList.h"
 #include "utils/sp_utils.h"
 
 #include <gtest/gtest.h>
@@ -120,7 +123,8 @@ protected:
         return out;
     }
 
-    static VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
+    static VXModelPresetControl& control() { return VXAppModel::current().currentPatch(); }
+    static VXPresetLibrary& library() { return VXAppModel::current().presetLibrary(); }
 
     TempDir dir;
     // What the page put in front of the user (it outlives the page).

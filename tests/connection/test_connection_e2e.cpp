@@ -69,7 +69,7 @@ TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
     EXPECT_EQ(page->busyOverlay(), nullptr);
 
     // The model holds what the processor has.
-    EXPECT_EQ(control().presetList().size(), 300);
+    EXPECT_EQ(library().presetList().size(), 300);
     ASSERT_TRUE(control().curretPreset());
     EXPECT_EQ(control().curretPreset()->presetInfo.name, QStringLiteral("Clean Start"));
     EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion(), QStringLiteral("V1.1.1"));
@@ -271,17 +271,17 @@ TEST_F(ConnectionPageE2E, UnplugMidChainForgetsEverythingAndAReplugStartsOnEdit)
     ASSERT_TRUE(waitRequest(0x3000005)); // its answer is held back
     EXPECT_TRUE(page->busy());
     ASSERT_NE(interactions.open(Shown::busy), nullptr);
-    EXPECT_EQ(control().presetList().size(), 300);
+    EXPECT_EQ(library().presetList().size(), 300);
     page->tabController().setTabIndex(3);
-    control().setCopyIndex(12);
+    library().setCopyIndex(12);
     EffectChainProvider::sharedInstance().setCopyData(VXCopiedSlot{2, 1, 1, 0x100, {0.5}});
 
     proc->unplug();
     ASSERT_TRUE(waitStatus(ConnectionStatus::notConnected));
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(page->step(), Step::none);
-    EXPECT_TRUE(control().presetList().isEmpty());
-    EXPECT_EQ(control().copyIndex(), -1);
+    EXPECT_TRUE(library().presetList().isEmpty());
+    EXPECT_EQ(library().copyIndex(), -1);
     EXPECT_FALSE(EffectChainProvider::sharedInstance().copyData().has_value());
     // The processor went away: every dialog of the window closes, the busy overlay first.
     EXPECT_EQ(interactions.closeAllCount, 1);
@@ -293,7 +293,7 @@ TEST_F(ConnectionPageE2E, UnplugMidChainForgetsEverythingAndAReplugStartsOnEdit)
     EXPECT_EQ(page->tabController().tabIndex(), 0);
     EXPECT_TRUE(page->probing());
     ASSERT_TRUE(waitConnected());
-    EXPECT_EQ(control().presetList().size(), 300);
+    EXPECT_EQ(library().presetList().size(), 300);
 }
 
 // ---- time-outs ---------------------------------------------------------------------------------
@@ -386,7 +386,7 @@ TEST_F(ConnectionPageE2E, AnEmptyPatchListAnsweredLaterEndsTheHandshake)
     startPage(fastSteps(1000));
     ASSERT_TRUE(waitConnected());
     EXPECT_EQ(requests(0x1080000), 2u);
-    EXPECT_EQ(control().presetList().size(), 300);
+    EXPECT_EQ(library().presetList().size(), 300);
 }
 
 // ---- the chain's own rules ---------------------------------------------------------------------
@@ -414,11 +414,11 @@ TEST_F(ConnectionPageE2E, AfterTheEndOnlyUserIrNamesAskForTheCostTables)
     startPage();
     ASSERT_TRUE(waitConnected());
     ASSERT_TRUE(waitRequest(0x5000013));
-    control().startLoadPresetList();
+    library().startLoadPresetList();
     ASSERT_TRUE(waitRequest(0x1080000, 2));
     spinFor(400);
     EXPECT_EQ(requests(0x3000005), 1u) << "a later list answer requests nothing";
-    control().requestUserIrNameList();
+    VXAppModel::current().userIRs().requestNames();
     ASSERT_TRUE(waitRequest(0x300000A, 2));
     spinFor(300);
     EXPECT_EQ(requests(0x7000003), 1u);

@@ -2,11 +2,18 @@
 // address, kind and encoded bytes, so tests compare exact payloads.
 #pragma once
 
+#include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
+#include "model/VXUserIRList.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "usb_tools/VXMIDIMessage.h"
+#include "usb_tools/VXOutbox.h"
+#include "usb_tools/VXReplyRouter.h"
 
 #include <gtest/gtest.h>
 
@@ -64,9 +71,6 @@ public:
     std::map<std::pair<int, int64_t>, QList<VXControlKnobDef>> models;
     QStringList categories;
     QHash<QString, QList<int>> algTimes;
-    QList<VXToneCatch> captures;
-    std::vector<std::tuple<int, int, bool, bool>> syncCalls;
-    std::vector<std::pair<int, int64_t>> restored;
 
     std::optional<QList<VXControlKnobDef>> modelKnobs(int category, int64_t code) const override
     {
@@ -85,7 +89,6 @@ public:
                 return i;
         return -1;
     }
-    void restoreSyncTargets(int category, int64_t code) override { restored.emplace_back(category, code); }
     std::optional<QString> categoryName(int index) const override
     {
         if (index < 0 || index >= categories.size())
@@ -97,13 +100,34 @@ public:
         for (auto it = tables.begin(); it != tables.end(); ++it)
             algTimes[it.key()] = it.value();
     }
-    void machineChangeSync(int slot, int parameterId, bool on, bool store) override
+    // The model built from its definitions (names "K<id>", sync default 4).
+    std::shared_ptr<const VXModel> model(int category, int64_t code) const override
     {
-        syncCalls.emplace_back(slot, parameterId, on, store);
+        const auto knobs = modelKnobs(category, code);
+        if (!knobs)
+            return nullptr;
+        auto m = std::make_shared<VXModel>();
+        m->code = code;
+        m->module = QStringLiteral("FAKE");
+        for (const VXControlKnobDef& d : *knobs) {
+            auto k = std::make_shared<VXKnobModel>();
+            k->name = QStringLiteral("K%1").arg(d.id);
+            k->id = d.id;
+            k->type = d.type;
+            k->sync = d.sync;
+            k->defaultValue = k->savedDefaultValue = d.defaultValue;
+            k->displayMin = k->savedDisplayMin = d.displayMin;
+            k->displayMax = k->savedDisplayMax = d.displayMax;
+            k->step = k->savedStep = 1;
+            k->categoryIndex = category;
+            m->knobs.append(k);
+        }
+        return m;
     }
-    void setToneCatchList(const QList<VXToneCatch>& list) override { captures = list; }
 };
 
+// A fresh composition root per test: its outbox records what leaves (no processor), its current
+// patch reads the fake catalogue.
 class ControlTest : public ::testing::Test {
 protected:
     static constexpr int K = 12;
@@ -112,42 +136,49 @@ protected:
 
     void SetUp() override
     {
-        GlobalEventBus::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXConnectedDevice::reset();
-        setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.5"));
         catalogue = std::make_shared<FakeCatalogue>();
-        VXModelPresetControl::setCatalogue(catalogue);
-        VXModelPresetControl::setGlobalTempo({});
-        VXModelPresetControl::setSender(
-            [this](uint32_t address, const std::optional<VXPayloadMap>& payload, int kind) {
-                VXByteList bytes;
-                if (payload) {
-                    const auto encoded = VXMessageManager::instance().makeDataList(*payload);
-                    ASSERT_TRUE(encoded.has_value()) << "payload rejected for 0x" << std::hex << address;
+        VXAppModelOptions options;
+        if (useFakeCatalogue())
+            options.catalogue = catalogue.get();
+        options.transport = [this](uint32_t address, const std::optional<VXPayloadMap>& payload, int kind) {
+            VXByteList bytes;
+            if (payload) {
+                const auto encoded = VXMessageManager::instance().makeDataList(*payload);
+                EXPECT_TRUE(encoded.has_value()) << "payload rejected for 0x" << std::hex << address;
+                if (encoded)
                     bytes = *encoded;
-                }
-                sent.push_back({address, kind, bytes});
-            });
+            }
+            sent.push_back({address, kind, bytes});
+            return true;
+        };
+        root = std::make_unique<VXAppModel>(std::move(options));
+        setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.5"));
     }
 
-    void TearDown() override
-    {
-        VXModelPresetControl::setSender({});
-        VXModelPresetControl::setCatalogue(nullptr);
-        VXModelPresetControl::setGlobalTempo({});
-        VXModelPresetControl::resetSharedInstance();
-        VXConnectedDevice::reset();
-        GlobalEventBus::resetSharedInstance();
-    }
+    void TearDown() override { root.reset(); }
+
+    // The current patch reads the fake catalogue's definitions; false: the app's own catalogue.
+    virtual bool useFakeCatalogue() const { return true; }
 
     void setDevice(VXDeviceModel model, QString firmware)
     {
-        VXConnectedDevice::setModelProvider([model] { return model; });
-        VXConnectedDevice::setFirmwareVersionProvider([firmware] { return firmware; });
+        root->connectedDevice().setModel(model);
+        root->connectedDevice().setFirmwareVersion(firmware);
     }
 
-    VXModelPresetControl& c() { return VXModelPresetControl::sharedInstance(); }
+    // The global tempo as the processor's global settings report it.
+    void setGlobalTempo(bool on, int bpm = 120)
+    {
+        auto& g = root->globalSettings();
+        g.storeExpItem(0x70006, VXByteList{uint8_t(on ? 1 : 0), 0, 0, 0});
+        g.storeExpItem(0x70007, VXByteList{uint8_t(bpm), uint8_t(bpm >> 8), 0, 0});
+    }
+    int globalTempo() const { return int(root->globalSettings().expData().bpmGlobal); }
+
+    VXModelPresetControl& c() { return root->currentPatch(); }
+    VXPresetLibrary& lib() { return root->presetLibrary(); }
+    VXReplyRouter& router() { return root->router(); }
+    VXOutbox& outbox() { return root->outbox(); }
 
     // A QX-720 patch: chain order 0..11, slot k holds category k % 8 and model 0x100 + k, scene 0
     // parameters slot * 100 + p, every other scene without data of its own, every mask 255.
@@ -182,4 +213,5 @@ protected:
 
     std::shared_ptr<FakeCatalogue> catalogue;
     std::vector<SentMessage> sent;
+    std::unique_ptr<VXAppModel> root;
 };

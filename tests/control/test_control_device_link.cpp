@@ -2,7 +2,9 @@
 // device connection hands the exact payload to the library's send export.
 #include "fake_device_lib.h"
 
+#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPreset.h"
+#include "usb_tools/VXOutbox.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 
 #include "thirdTools/EventBus/global_event_bus.h"
@@ -20,25 +22,22 @@ class ControlDeviceLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VXDeviceManager::resetSharedInstance();
-        GlobalEventBus::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
+        root = std::make_unique<VXAppModel>();
         DeviceManager::instance();
         fake.resetDevice();
         fake.inputs["Oriska II Marun"] = {1};
         fake.outputs["Oriska II Marun"] = {2};
-        VXDeviceManager::instance().startScanDevices();
-        ASSERT_NE(VXDeviceManager::instance().getCurrentDevice(), nullptr);
+        root->deviceLink().startScanDevices();
+        ASSERT_NE(root->deviceLink().getCurrentDevice(), nullptr);
 
         patch = vxtest::installFilledCurrentPatch();
     }
     void TearDown() override
     {
-        VXModelPresetControl::resetSharedInstance();
-        VXDeviceManager::resetSharedInstance();
+        root.reset();
         vxtest::drainPosted();
     }
+    std::unique_ptr<VXAppModel> root;
     std::shared_ptr<VXModelPreset> patch;
 };
 
@@ -46,7 +45,7 @@ protected:
 
 TEST_F(ControlDeviceLinkTest, KnobEditReachesTheLibraryWithTheExactPayload)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = root->currentPatch();
     c.setSelectModelIndex(3);
     c.algKnobChangeValue(7, 0.5);
     EXPECT_EQ(patch->scene.effectSlotAlgroParam[3 * 25 + 7], 0.5);
@@ -58,8 +57,8 @@ TEST_F(ControlDeviceLinkTest, KnobEditReachesTheLibraryWithTheExactPayload)
 
 TEST_F(ControlDeviceLinkTest, SlotDeleteSendsBothWritesFirstThenWhatCameDuringTheGapAndTheStepRequestsThePatch)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    c.setSlotDeleteGapMs(5);
+    auto& c = root->currentPatch();
+    root->outbox().setFollowUpGapMs(5);
     c.setPatchRequestDelayMs(5);
     ASSERT_TRUE(c.deleteSlotData(0, 2));
     c.changeCurretIndex(300);
@@ -75,9 +74,10 @@ TEST_F(ControlDeviceLinkTest, SlotDeleteSendsBothWritesFirstThenWhatCameDuringTh
 
 TEST_F(ControlDeviceLinkTest, WithoutADeviceTheEditIsStoredAndNothingSent)
 {
-    VXDeviceManager::resetSharedInstance();
+    root->deviceLink().disConnectDevice(root->deviceLink().getCurrentDevice());
+    patch = vxtest::installFilledCurrentPatch(); // the unplug dropped the patch; edit one anyway
     fake.sentMessages.clear();
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = root->currentPatch();
     c.setSelectModelIndex(1);
     c.algKnobChangeValue(2, 0.75);
     EXPECT_EQ(patch->scene.effectSlotAlgroParam[1 * 25 + 2], 0.75);

@@ -120,13 +120,13 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"scene request", [](auto& c, auto&) { c.requesetCurretScene(); }, {R(0x3000001, "")}},
         {"patch index request", [](auto& c, auto&) { c.requestCurretIndex(); }, {R(0x90000, "")}},
         {"slot cost request", [](auto& c, auto&) { c.getSlotTimeData(3); }, {R(0x10A0003, "03 00 00 00")}},
-        {"patch list request", [](auto& c, auto&) { c.startLoadPresetList(); }, {R(0x1080000, "")}},
+        {"patch list request", [this](auto&, auto&) { lib().startLoadPresetList(); }, {R(0x1080000, "")}},
         {"patch export request",
-         [](auto& c, auto&) { c.requestPresetExportWithIndex(7); }, {R(0x1000001, "07 00 00 00")}},
+         [this](auto&, auto&) { lib().requestPresetExportWithIndex(7); }, {R(0x1000001, "07 00 00 00")}},
         {"footswitch block request", [](auto& c, auto&) { c.requestFSSettings(); }, {R(0x1030000, "")}},
         // Patch list operations.
         {"rename the current patch",
-         [](auto& c, auto&) { c.setCurretIndex(3); c.presetRename(3, QStringLiteral("Lead")); },
+         [this](auto& c, auto&) { c.setCurretIndex(3); lib().presetRename(3, QStringLiteral("Lead")); },
          {W(0x1010001, concat({hexBytes("03 00 00 00"), text("Lead", 17)}))}},
         {"step before patch 0 wraps to 299, then asks for it",
          [](auto& c, auto&) { c.changeCurretIndex(-1); },
@@ -134,25 +134,25 @@ TEST_F(ControlTest, EditsSendExactBytes)
         {"step after patch 299 wraps to 0",
          [](auto& c, auto&) { c.changeCurretIndex(300); },
          {W(0x90000, "00 00 00 00"), R(0x1000000, "00 00 00 00")}},
-        {"save", [](auto& c, auto&) { c.savePreset(8, QStringLiteral("Clean")); },
+        {"save", [this](auto&, auto&) { lib().savePreset(8, QStringLiteral("Clean")); },
          {W(0x5000000, concat({hexBytes("08 00 00 00"), text("Clean", 17)}))}},
-        {"copy", [](auto& c, auto&) { c.copyPreset(4, 9); }, {W(0x5000003, "04 00 00 00 09 00 00 00")}},
-        {"move", [](auto& c, auto&) { c.movePreset(0, 5); }, {W(0x5000004, "00 00 00 00 05 00 00 00")}},
-        {"delete", [](auto& c, auto&) { c.deletePreset(7); }, {W(0x5000001, "07 00 00 00")}},
-        {"style", [](auto& c, auto&) { c.patchBindStyle(QStringLiteral("Rock"), 5); },
+        {"copy", [this](auto&, auto&) { lib().copyPreset(4, 9); }, {W(0x5000003, "04 00 00 00 09 00 00 00")}},
+        {"move", [this](auto&, auto&) { lib().movePreset(0, 5); }, {W(0x5000004, "00 00 00 00 05 00 00 00")}},
+        {"delete", [this](auto&, auto&) { lib().deletePreset(7); }, {W(0x5000001, "07 00 00 00")}},
+        {"style", [this](auto&, auto&) { lib().patchBindStyle(QStringLiteral("Rock"), 5); },
          {W(0x1010003, concat({hexBytes("05 00 00 00"), text("Rock", 10)}))}},
         // User IRs and captures.
-        {"user IR rename", [](auto& c, auto&) { c.renameUserIr(2, QStringLiteral("Cab")); },
+        {"user IR rename", [this](auto&, auto&) { root->userIRs().rename(2, QStringLiteral("Cab")); },
          {W(0x4000002, concat({hexBytes("20 00 00 00"), text("Cab", 32)}))}},
-        {"user IR delete", [](auto& c, auto&) { c.deleteUserIr(2); }, {W(0x4000001, "20 00 00 00")}},
-        {"capture list request", [](auto& c, auto&) { c.getToneCatchList(); }, {R(0x7000003, "")}},
-        {"capture delete", [](auto& c, auto&) { c.deleteToneCatch(3); }, {W(0x7000001, "03 00 00 00")}},
-        {"capture rename", [](auto& c, auto&) { c.renameToneCatch(3, QStringLiteral("Lead")); },
+        {"user IR delete", [this](auto&, auto&) { root->userIRs().remove(2); }, {W(0x4000001, "20 00 00 00")}},
+        {"capture list request", [this](auto&, auto&) { root->captures().getToneCatchList(); }, {R(0x7000003, "")}},
+        {"capture delete", [this](auto&, auto&) { root->captures().deleteToneCatch(3); }, {W(0x7000001, "03 00 00 00")}},
+        {"capture rename", [this](auto&, auto&) { root->captures().renameToneCatch(3, QStringLiteral("Lead")); },
          {W(0x7000002, concat({hexBytes("03 00 00 00"), text("Lead", 16)}))}},
         {"capture import to slot 4",
-         [&capture](auto& c, auto&) { c.importToneCatch(4, capture, QStringLiteral("Lead")); },
+         [this, &capture](auto&, auto&) { root->captures().importToneCatch(4, capture, QStringLiteral("Lead")); },
          {W(0x7000000, importRecordSlot4Lead(capture))}},
-        {"capture export request", [](auto& c, auto&) { c.exportToneCatch(4); }, {R(0x7000000, "04 00 00 00")}},
+        {"capture export request", [this](auto&, auto&) { root->captures().exportToneCatch(4); }, {R(0x7000000, "04 00 00 00")}},
         // Pedals, switches, quick knobs, footswitches.
         {"EXP 0 control 1 to Tap Tempo", [](auto& c, auto&) { c.setExpTarget(0, 1, 13); },
          {W(0x1060002, "00 01 0D FF FF FF FF FF FF")}},
@@ -183,20 +183,20 @@ TEST_F(ControlTest, EditsSendExactBytes)
          {}},
         // Global tempo.
         {"tempo 120 with the global tempo on",
-         [](auto& c, auto&) {
-             VXModelPresetControl::setGlobalTempo({[] { return 1; }, [] { return 100; }, [](int) {}});
+         [this](auto& c, auto&) {
+             setGlobalTempo(true, 100);
              c.setBpmWithInt(120);
          },
          {W(0x70007, "78 00 00 00")}},
     };
 
-    c().setSlotDeleteGapMs(0);
+    outbox().setFollowUpGapMs(0);
     c().setPatchRequestDelayMs(0);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        VXModelPresetControl::setGlobalTempo({});
+        setGlobalTempo(false);
         c().setCurretScene(0);
-        c().setPresetList(QList<VXPresetListModel>(300));
+        lib().setPresetList(QList<VXPresetListModel>(300));
         auto patch = loadPatch();
         sent.clear();
         row.edit(c(), *patch);
@@ -213,7 +213,7 @@ TEST_F(ControlTest, SlotDeleteWritesEmptySlotThenEmptiedParametersAfterTheGap)
     p->slot.seq[4] = 7;
     p->slot.seq[7] = 4;
     p->qKnob.obj = {4, 2, 4};
-    c().setSlotDeleteGapMs(30);
+    outbox().setFollowUpGapMs(30);
     QElapsedTimer clock;
     clock.start();
     ASSERT_TRUE(c().deleteSlotData(0, 4));
@@ -237,7 +237,7 @@ TEST_F(ControlTest, EditsMadeWhileASlotDeleteWaitsGoOutAfterItsSecondWriteInOrde
     // Pasted values written before the delete's second write would be wiped by it on the
     // processor while the app shows them.
     loadPatch();
-    c().setSlotDeleteGapMs(0);
+    outbox().setFollowUpGapMs(0);
     ASSERT_TRUE(c().deleteSlotData(0, 4));
     c().setSelectModelIndex(1);
     c().algKnobChangeValue(7, 0.5);                                        // a knob edit
@@ -261,7 +261,7 @@ TEST_F(ControlTest, EditsMadeWhileASlotDeleteWaitsGoOutAfterItsSecondWriteInOrde
     loadPatch();
     ASSERT_TRUE(c().deleteSlotData(0, 2));
     c().algKnobChangeValue(7, 0.25);
-    c().resetCurrentPatch();
+    router().resetCurrentPatch(); // the processor went away
     vxtest::drainPosted();
     EXPECT_EQ(sent.size(), 1u);
 }
@@ -269,7 +269,7 @@ TEST_F(ControlTest, EditsMadeWhileASlotDeleteWaitsGoOutAfterItsSecondWriteInOrde
 TEST_F(ControlTest, SlotDeleteOfSlotTwoEmptiesItWithMinusOnes)
 {
     loadPatch();
-    c().setSlotDeleteGapMs(1);
+    outbox().setFollowUpGapMs(1);
     ASSERT_TRUE(c().deleteSlotData(2, 2));
     ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() == 2; }, 1000));
     EXPECT_EQ(sent[0], write(0x1040002, "02 FF FF FF FF FF 00"));
@@ -281,9 +281,9 @@ TEST_F(ControlTest, CaptureImportRecordAroundAnIntactFile)
     setDevice(VXDeviceModel::qx720, QStringLiteral("1.0.0"));
     loadPatch();
     VXByteList file = intactCapture();
-    ASSERT_TRUE(VXModelPresetControl::toneCatchFileIntact(file));
+    ASSERT_TRUE(VXCaptureList::toneCatchFileIntact(file));
 
-    ASSERT_TRUE(c().importToneCatch(4, file, QStringLiteral("Lead")));
+    ASSERT_TRUE(root->captures().importToneCatch(4, file, QStringLiteral("Lead")));
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, 0x7000000u);
     const VXByteList& r = sent[0].bytes;
@@ -299,8 +299,8 @@ TEST_F(ControlTest, CaptureImportRecordAroundAnIntactFile)
     // A damaged file is refused and nothing leaves.
     sent.clear();
     file[100] ^= 1;
-    EXPECT_FALSE(c().importToneCatch(4, file, QStringLiteral("Lead")));
-    EXPECT_FALSE(c().importToneCatch(4, VXByteList(9, 0), QStringLiteral("Short")));
+    EXPECT_FALSE(root->captures().importToneCatch(4, file, QStringLiteral("Lead")));
+    EXPECT_FALSE(root->captures().importToneCatch(4, VXByteList(9, 0), QStringLiteral("Short")));
     EXPECT_TRUE(sent.empty());
 }
 
@@ -332,7 +332,7 @@ TEST_F(ControlTest, WithoutCurrentPatchEditsDoNothing)
     c().setExpTarget(0, 0, 3);
     c().setQKnobTarget(0, 1);
     c().changeCurretIndex(3);
-    c().presetRename(0, QStringLiteral("x"));
+    lib().presetRename(0, QStringLiteral("x"));
     EXPECT_FALSE(c().setFSSettings(0, QStringLiteral("B6 On/Off")));
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(c().getBpm(), 40);

@@ -54,20 +54,20 @@ TEST_F(ControlTest, OutOfRangeIndicesChangeNothing)
         {"footswitch -1", [](auto& c) { c.setFSSettings(-1, QStringLiteral("Tap Tempo")); }},
         {"volume that does not fit 16 bits", [](auto& c) { c.setVol(1e12); }},
         {"volume that is not a number", [](auto& c) { c.setVol(std::nan("")); }},
-        {"rename patch 300", [](auto& c) { c.presetRename(300, QStringLiteral("X")); }},
-        {"save patch -1", [](auto& c) { c.savePreset(-1, QStringLiteral("X")); }},
-        {"copy to 300", [](auto& c) { c.copyPreset(300, 1); }},
-        {"copy from -1", [](auto& c) { c.copyPreset(1, -1); }},
-        {"move to 300", [](auto& c) { c.movePreset(300, 1); }},
-        {"delete patch 300", [](auto& c) { c.deletePreset(300); }},
-        {"style of patch -1", [](auto& c) { c.patchBindStyle(QStringLiteral("Rock"), -1); }},
-        {"processor swap with 300", [](auto& c) { c.presetSwapReport(0, 300); }},
-        {"processor copy from 301", [](auto& c) { c.presetCopyReport(0, 301); }},
-        {"processor move from -1", [](auto& c) { c.presetMoveReport(0, -1); }},
-        {"user IR -1", [](auto& c) { c.deleteUserIr(-1); }},
-        {"capture slot 30", [](auto& c) { c.deleteToneCatch(30); }},
-        {"capture rename of slot -1", [](auto& c) { c.renameToneCatch(-1, QStringLiteral("X")); }},
-        {"capture export of slot 30", [](auto& c) { c.exportToneCatch(30); }},
+        {"rename patch 300", [this](auto&) { lib().presetRename(300, QStringLiteral("X")); }},
+        {"save patch -1", [this](auto&) { lib().savePreset(-1, QStringLiteral("X")); }},
+        {"copy to 300", [this](auto&) { lib().copyPreset(300, 1); }},
+        {"copy from -1", [this](auto&) { lib().copyPreset(1, -1); }},
+        {"move to 300", [this](auto&) { lib().movePreset(300, 1); }},
+        {"delete patch 300", [this](auto&) { lib().deletePreset(300); }},
+        {"style of patch -1", [this](auto&) { lib().patchBindStyle(QStringLiteral("Rock"), -1); }},
+        {"processor swap with 300", [this](auto&) { lib().presetSwapReport(0, 300); }},
+        {"processor copy from 301", [this](auto&) { lib().presetCopyReport(0, 301); }},
+        {"processor move from -1", [this](auto&) { lib().presetMoveReport(0, -1); }},
+        {"user IR -1", [this](auto&) { root->userIRs().remove(-1); }},
+        {"capture slot 30", [this](auto&) { root->captures().deleteToneCatch(30); }},
+        {"capture rename of slot -1", [this](auto&) { root->captures().renameToneCatch(-1, QStringLiteral("X")); }},
+        {"capture export of slot 30", [this](auto&) { root->captures().exportToneCatch(30); }},
     };
 
     for (const Row& row : rows) {
@@ -77,15 +77,15 @@ TEST_F(ControlTest, OutOfRangeIndicesChangeNothing)
         QList<VXPresetListModel> rows(300);
         for (int i = 0; i < 300; ++i)
             rows[i].presetId = i;
-        c().setPresetList(rows);
+        lib().setPresetList(rows);
         auto patch = loadPatch();
         patch->slot.seq[11] = -1; // position 11 is empty... and slot 11 sits nowhere
         const VXModelPreset before = *patch;
-        const auto listBefore = c().presetList();
+        const auto listBefore = lib().presetList();
         sent.clear();
         row.edit(c());
         EXPECT_EQ(*patch, before);
-        EXPECT_EQ(c().presetList(), listBefore);
+        EXPECT_EQ(lib().presetList(), listBefore);
         EXPECT_EQ(c().curretIndex(), 3);
         EXPECT_TRUE(sent.empty());
     }

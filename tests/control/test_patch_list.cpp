@@ -50,11 +50,11 @@ TEST_F(ControlTest, ListAnswerPartsByLength)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.length);
-        c().setPresetList({});
-        ASSERT_TRUE(c().readPresetList(listAnswer(k.length, k.stylesAt)));
-        ASSERT_EQ(c().presetList().size(), 300);
+        lib().setPresetList({});
+        ASSERT_TRUE(lib().readPresetList(listAnswer(k.length, k.stylesAt)));
+        ASSERT_EQ(lib().presetList().size(), 300);
         for (int i : {0, 7, 299}) {
-            const auto& row = c().presetList()[i];
+            const auto& row = lib().presetList()[i];
             EXPECT_EQ(row.presetId, 1000 + i);
             EXPECT_EQ(row.name, QStringLiteral("N%1").arg(i));
             EXPECT_EQ(row.author, k.authors ? QStringLiteral("A%1").arg(i) : QString());
@@ -66,11 +66,11 @@ TEST_F(ControlTest, ListAnswerPartsByLength)
 
 TEST_F(ControlTest, MalformedListAnswerKeepsTheList)
 {
-    ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
-    const auto before = c().presetList();
+    ASSERT_TRUE(lib().readPresetList(listAnswer(8700, 5700)));
+    const auto before = lib().presetList();
     for (size_t length : {0, 599, 5699, 5701, 8699, 12000, 14699, 26800})
-        EXPECT_FALSE(c().readPresetList(VXByteList(length, 0x41))) << length;
-    EXPECT_EQ(c().presetList(), before);
+        EXPECT_FALSE(lib().readPresetList(VXByteList(length, 0x41))) << length;
+    EXPECT_EQ(lib().presetList(), before);
 }
 
 TEST_F(ControlTest, NegativePatchNumbersReadAsSigned)
@@ -78,47 +78,47 @@ TEST_F(ControlTest, NegativePatchNumbersReadAsSigned)
     auto b = listAnswer(8700, 5700);
     b[0] = 0xFE;
     b[1] = 0xFF;
-    ASSERT_TRUE(c().readPresetList(b));
-    EXPECT_EQ(c().presetList()[0].presetId, -2);
+    ASSERT_TRUE(lib().readPresetList(b));
+    EXPECT_EQ(lib().presetList()[0].presetId, -2);
 }
 
 TEST_F(ControlTest, MoveKeepsTheCurrentPatchByItsNumber)
 {
-    ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
+    ASSERT_TRUE(lib().readPresetList(listAnswer(8700, 5700)));
     c().setCurretIndex(5);
-    c().movePreset(0, 5);
-    EXPECT_EQ(c().presetList()[0].name, QStringLiteral("N5"));
-    EXPECT_EQ(c().presetList()[1].name, QStringLiteral("N0"));
+    lib().movePreset(0, 5);
+    EXPECT_EQ(lib().presetList()[0].name, QStringLiteral("N5"));
+    EXPECT_EQ(lib().presetList()[1].name, QStringLiteral("N0"));
     EXPECT_EQ(c().curretIndex(), 0);
 
-    ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
+    ASSERT_TRUE(lib().readPresetList(listAnswer(8700, 5700)));
     c().setCurretIndex(2);
-    c().movePreset(0, 5);
+    lib().movePreset(0, 5);
     EXPECT_EQ(c().curretIndex(), 3);
 
     // The processor's own report does the same without a message.
-    ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
+    ASSERT_TRUE(lib().readPresetList(listAnswer(8700, 5700)));
     sent.clear();
     c().setCurretIndex(10);
-    c().presetMoveReport(20, 3);
-    EXPECT_EQ(c().presetList()[20].name, QStringLiteral("N3"));
+    lib().presetMoveReport(20, 3);
+    EXPECT_EQ(lib().presetList()[20].name, QStringLiteral("N3"));
     EXPECT_EQ(c().curretIndex(), 9);
     EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(ControlTest, SwapAndCopyReports)
 {
-    ASSERT_TRUE(c().readPresetList(listAnswer(29700, 26700)));
+    ASSERT_TRUE(lib().readPresetList(listAnswer(29700, 26700)));
     c().setCurretIndex(4);
-    c().presetSwapReport(4, 9);
-    EXPECT_EQ(c().presetList()[4].name, QStringLiteral("N9"));
-    EXPECT_EQ(c().presetList()[9].name, QStringLiteral("N4"));
+    lib().presetSwapReport(4, 9);
+    EXPECT_EQ(lib().presetList()[4].name, QStringLiteral("N9"));
+    EXPECT_EQ(lib().presetList()[9].name, QStringLiteral("N4"));
     EXPECT_EQ(c().curretIndex(), 9);
 
-    ASSERT_TRUE(c().readPresetList(listAnswer(29700, 26700)));
+    ASSERT_TRUE(lib().readPresetList(listAnswer(29700, 26700)));
     c().setCurretIndex(4);
-    c().presetCopyReport(4, 9);
-    const auto& row = c().presetList()[4];
+    lib().presetCopyReport(4, 9);
+    const auto& row = lib().presetList()[4];
     EXPECT_EQ(row.name, QStringLiteral("N9"));
     EXPECT_EQ(row.author, QStringLiteral("A9"));
     EXPECT_EQ(row.info, QStringLiteral("D9"));
@@ -127,21 +127,21 @@ TEST_F(ControlTest, SwapAndCopyReports)
     EXPECT_EQ(c().curretIndex(), 4);
 
     // The user's copy keeps the style too (only the processor's report clears it).
-    c().copyPreset(7, 9);
-    EXPECT_EQ(c().presetList()[7].style, QStringLiteral("S9"));
-    EXPECT_EQ(c().presetList()[7].presetId, 1007);
+    lib().copyPreset(7, 9);
+    EXPECT_EQ(lib().presetList()[7].style, QStringLiteral("S9"));
+    EXPECT_EQ(lib().presetList()[7].presetId, 1007);
 }
 
 TEST_F(ControlTest, RenameOfTheCurrentPatchRenamesRowAndPatch)
 {
     auto p = loadPatch();
-    ASSERT_TRUE(c().readPresetList(listAnswer(8700, 5700)));
+    ASSERT_TRUE(lib().readPresetList(listAnswer(8700, 5700)));
     c().setCurretIndex(3);
-    EXPECT_TRUE(c().presetRename(3, QStringLiteral("Lead")));
+    EXPECT_TRUE(lib().presetRename(3, QStringLiteral("Lead")));
     EXPECT_EQ(p->presetInfo.name, QStringLiteral("Lead"));
-    EXPECT_EQ(c().presetList()[3].name, QStringLiteral("Lead"));
-    EXPECT_TRUE(c().presetRename(7, QStringLiteral("Other")));
-    EXPECT_EQ(c().presetList()[7].name, QStringLiteral("N7")); // waits for the processor's report
+    EXPECT_EQ(lib().presetList()[3].name, QStringLiteral("Lead"));
+    EXPECT_TRUE(lib().presetRename(7, QStringLiteral("Other")));
+    EXPECT_EQ(lib().presetList()[7].name, QStringLiteral("N7")); // waits for the processor's report
     EXPECT_EQ(sent.size(), 2u);
 }
 
@@ -174,7 +174,7 @@ TEST_F(ControlTest, PendingStepDiesWithTheController)
     loadPatch();
     c().setPatchRequestDelayMs(0);
     c().changeCurretIndex(4);
-    VXModelPresetControl::resetSharedInstance();
+    root.reset();
     vxtest::drainPosted();
     EXPECT_EQ(sent.size(), 1u);
 }
@@ -183,10 +183,10 @@ TEST_F(ControlTest, UnplugDropsThePendingRequestAndSecondWrite)
 {
     loadPatch();
     c().setPatchRequestDelayMs(0);
-    c().setSlotDeleteGapMs(0);
+    outbox().setFollowUpGapMs(0);
     c().changeCurretIndex(4);
     c().deleteSlotData(0, 1);
-    c().resetCurrentPatch();
+    router().resetCurrentPatch(); // the processor went away
     vxtest::drainPosted();
     EXPECT_EQ(sent.size(), 2u); // 0x90000 and the slot's emptying
     EXPECT_EQ(c().curretIndex(), 0);
@@ -198,22 +198,22 @@ TEST_F(ControlTest, CaptureListTenSlots)
     setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.2"));
     ASSERT_FALSE(currentFWIsRenameToneCatch());
     VXByteList answer(170, 0);
-    c().readToneCatchList(answer);
-    ASSERT_EQ(catalogue->captures.size(), 10);
-    EXPECT_EQ(catalogue->captures[0].name, QStringLiteral("Vedo Dadez 1"));
-    EXPECT_EQ(catalogue->captures[9].name, QStringLiteral("Vedo Dadez 10"));
-    for (const auto& t : catalogue->captures)
+    root->captures().readToneCatchList(answer);
+    ASSERT_EQ(root->captures().slots().size(), 10);
+    EXPECT_EQ(root->captures().slots()[0].name, QStringLiteral("Vedo Dadez 1"));
+    EXPECT_EQ(root->captures().slots()[9].name, QStringLiteral("Vedo Dadez 10"));
+    for (const auto& t : root->captures().slots())
         EXPECT_EQ(t.state, 0);
 
     answer.resize(180, 0);
     answer[170] = 1;
     answer[17] = 'L';
     answer[18] = 'd';
-    c().readToneCatchList(answer);
-    ASSERT_EQ(catalogue->captures.size(), 10);
-    EXPECT_EQ(catalogue->captures[0].state, 1);
-    EXPECT_EQ(catalogue->captures[1].state, 0);
-    EXPECT_EQ(catalogue->captures[1].name, QStringLiteral("Ld"));
+    root->captures().readToneCatchList(answer);
+    ASSERT_EQ(root->captures().slots().size(), 10);
+    EXPECT_EQ(root->captures().slots()[0].state, 1);
+    EXPECT_EQ(root->captures().slots()[1].state, 0);
+    EXPECT_EQ(root->captures().slots()[1].name, QStringLiteral("Ld"));
 }
 
 TEST_F(ControlTest, CaptureListThirtySlotsWithStates)
@@ -222,11 +222,11 @@ TEST_F(ControlTest, CaptureListThirtySlotsWithStates)
     ASSERT_TRUE(currentFWIsRenameToneCatch());
     VXByteList answer(510 + 30, 0);
     answer[510 + 29] = 1;
-    c().readToneCatchList(answer);
-    ASSERT_EQ(catalogue->captures.size(), 30);
-    EXPECT_EQ(catalogue->captures[29].name, QStringLiteral("Dodod Evuda 30"));
-    EXPECT_EQ(catalogue->captures[29].state, 1);
+    root->captures().readToneCatchList(answer);
+    ASSERT_EQ(root->captures().slots().size(), 30);
+    EXPECT_EQ(root->captures().slots()[29].name, QStringLiteral("Dodod Evuda 30"));
+    EXPECT_EQ(root->captures().slots()[29].state, 1);
     // A short answer still gives every slot, named by default.
-    c().readToneCatchList(VXByteList(20, 0));
-    EXPECT_EQ(catalogue->captures.size(), 30);
+    root->captures().readToneCatchList(VXByteList(20, 0));
+    EXPECT_EQ(root->captures().slots().size(), 30);
 }

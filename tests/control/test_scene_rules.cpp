@@ -2,6 +2,8 @@
 // volume and tempo rules and the two-state display of two models.
 #include "ControlFixture.h"
 
+#include <QSignalSpy>
+
 #include "model/VXCompatible.h"
 
 TEST_F(ControlTest, FirstEditOfASceneCopiesSceneZeroAndStopsFollowingThatParameter)
@@ -104,17 +106,16 @@ TEST_F(ControlTest, TempoRangeAndGlobalTempo)
     EXPECT_TRUE(sent.empty());
     EXPECT_EQ(p->scene.patchTempo[0], 120);
 
-    int global = 100;
-    VXModelPresetControl::setGlobalTempo({[] { return 1; }, [&] { return global; }, [&](int t) { global = t; }});
+    setGlobalTempo(true, 100);
     c().setCurretScene(2);
     c().setBpmWithInt(150);
-    EXPECT_EQ(global, 150);
+    EXPECT_EQ(globalTempo(), 150);
     EXPECT_EQ(c().getBpm(), 150);
     EXPECT_EQ(p->scene.patchTempo, (QList<int> {120, 0, 0, 0, 0}));
     EXPECT_EQ(p->scene.empty[2], 0);
     EXPECT_EQ(sent, (std::vector<SentMessage> {write(0x70007, "96 00 00 00")}));
 
-    VXModelPresetControl::setGlobalTempo({});
+    setGlobalTempo(false);
     c().setBpmWithInt(40);
     EXPECT_EQ(p->scene.patchTempo[2], 40);
     EXPECT_EQ(c().getBpm(), 40);
@@ -209,7 +210,6 @@ TEST_F(ControlTest, SelectingAModelResetsFollowAndTheKnobsThatTargetIt)
     EXPECT_EQ(p->scene.follow.sta[9], 255);
     EXPECT_EQ(p->qKnob.param, (QList<int> {0, 5, 5}));
     EXPECT_EQ(p->exp.expTargetAlgorEffectNum[1], 0);
-    EXPECT_EQ(catalogue->restored.size(), 1u);
     EXPECT_EQ(sent, (std::vector<SentMessage> {write(0x1040002, "09 04 20 00 00 04 01")}));
 }
 
@@ -226,14 +226,21 @@ TEST_F(ControlTest, ProcessingCostTablesPerCategory)
     EXPECT_FALSE(catalogue->algTimes.contains(QStringLiteral("Drive")));
 }
 
-TEST_F(ControlTest, SwitchDrivenSyncGoesToTheCatalogue)
+TEST_F(ControlTest, ASyncSwitchStoresTheDrivenParametersDefaultInItsOwnSlotOnly)
 {
     auto p = loadPatch();
+    // Model of slot 1: parameter 0 (a knob), and the switch with id 4 at position 1 that drives
+    // the definition at position 0.
     catalogue->models[{1, 0x101}] = {{0, 1, -1, 0, 0, 1}, {4, 3, 0, 0, 0, 1}};
+    QSignalSpy definitions(&c(), &VXModelPresetControl::slotDefinitionChanged);
+    p->scene.effectSlotAlgroParam[1 * P + 4] = 1.0;
     c().searchSync(1, 4, 1.0, true);
+    EXPECT_EQ(p->scene.effectSlotAlgroParam[1 * P + 0], 4.0); // the tempo-note default
+    EXPECT_EQ(definitions.count(), 1);
+    EXPECT_EQ(definitions.at(0).at(0).toInt(), 1);
+    // Not a switch, or a slot whose model the catalogue does not know: nothing.
     c().searchSync(1, 0, 1.0, true);
     c().searchSync(2, 4, 1.0, true);
-    ASSERT_EQ(catalogue->syncCalls.size(), 1u);
-    EXPECT_EQ(catalogue->syncCalls[0], std::make_tuple(1, 1, true, true)); // the switch with id 4 sits at position 1
-    (void)p;
+    EXPECT_EQ(definitions.count(), 1);
+    EXPECT_TRUE(sent.empty());
 }

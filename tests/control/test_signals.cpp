@@ -48,7 +48,6 @@ public:
         });
         QObject::connect(&c, &C::routingChanged, &_context, [add] { add("routingChanged"); });
         QObject::connect(&c, &C::presetInfoChanged, &_context, [add] { add("presetInfoChanged"); });
-        QObject::connect(&c, &C::styleListChanged, &_context, [add] { add("styleListChanged"); });
         QObject::connect(&c, &C::effectChainRefresh, &_context, [add] { add("effectChainRefresh"); });
     }
 
@@ -85,7 +84,7 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        c().setSlotDeleteGapMs(0);
+        outbox().setFollowUpGapMs(0);
         c().setPatchRequestDelayMs(0);
         // A model whose 25 parameters each have a default, for the model choice.
         QList<VXControlKnobDef> knobs;
@@ -118,7 +117,7 @@ protected:
         QList<VXPresetListModel> rows(300);
         for (int i = 0; i < 300; ++i)
             rows[i].presetId = i;
-        c().setPresetList(rows);
+        lib().setPresetList(rows);
         if (row.setup)
             row.setup(c(), *patch);
         vxtest::drainPosted();
@@ -136,13 +135,13 @@ TEST_F(SignalTest, AnEditAndItsReportEachAnnounceTheChangeOnceWhenItIsStored)
          [](auto& c, auto&) { c.setSelectModelIndex(3); },
          [](auto& c) { c.algKnobChangeValue(7, 0.5); },
          0x1040003, concat({i16(3), i16(7), f32(0.5f)}),
-         {"parameterChanged(0,3,7)", "effectChainRefresh"},
+         {"parameterChanged(0,3,7)"},
          [](const auto& c) { return c.getAlgParamValue(0, 3, 7) == 0.5; }},
         {"knob value in a scene that takes its own copy",
          [](auto& c, auto&) { c.setSelectModelIndex(3); c.setCurretScene(2); },
          [](auto& c) { c.algKnobChangeValue(7, 0.5); },
          0x1040003, concat({i16(3), i16(7), f32(0.5f)}),
-         {"sceneChanged(2)", "parameterChanged(2,3,7)", "effectChainRefresh"},
+         {"sceneChanged(2)", "parameterChanged(2,3,7)"},
          [](const auto& c) { return c.getAlgParamValue(2, 3, 7) == 0.5 && !c.getSceneFollow(2, 3, 3 * 25 + 7); }},
         {"a model with 25 defaults",
          [](auto& c, auto&) { c.setSelectModelIndex(3); },
@@ -230,10 +229,10 @@ TEST_F(SignalTest, AnEditAndItsReportEachAnnounceTheChangeOnceWhenItIsStored)
          [](const auto& c) { return c.routing().inputSource[1] == 3; }},
         {"current patch name",
          nullptr,
-         [](auto& c) { c.presetRename(0, QStringLiteral("Lead")); },
+         [this](auto&) { lib().presetRename(0, QStringLiteral("Lead")); },
          0x1010001, concat({i32(0), {'L', 'e', 'a', 'd'}}),
          {"presetInfoChanged"},
-         [](const auto& c) { return c.curretPreset()->presetInfo.name == QStringLiteral("Lead") && c.presetList()[0].name == QStringLiteral("Lead"); }},
+         [this](const auto& c) { return c.curretPreset()->presetInfo.name == QStringLiteral("Lead") && lib().presetList()[0].name == QStringLiteral("Lead"); }},
         {"unsaved mark",
          nullptr,
          [](auto& c) { c.setPresetStar(1); },
@@ -258,7 +257,7 @@ TEST_F(SignalTest, AnEditAndItsReportEachAnnounceTheChangeOnceWhenItIsStored)
         }
         {
             SCOPED_TRACE("the processor's report");
-            const Logged log = run(row, [&] { c().analysisData(row.address, row.report); });
+            const Logged log = run(row, [&] { router().analysisData(row.address, row.report); });
             EXPECT_EQ(log.lines, row.expected);
             EXPECT_EQ(log.completeEachTime, std::vector<bool>(log.lines.size(), true));
         }
@@ -273,7 +272,7 @@ TEST_F(SignalTest, ANewPatchIsAnnouncedAsAWholeAndItsDropToo)
     source->presetInfo.name = QStringLiteral("Fresh");
     const Row row {"patch answer", [](auto& c, auto&) { c.setCurretScene(3); }, nullptr, 0, {}, {},
                    [](const auto& c) { return c.curretPreset() && c.curretPreset()->presetInfo.name == QStringLiteral("Fresh") && c.curretIndex() == 5; }};
-    const Logged log = run(row, [&] { c().analysisData(0x1000000, concat({i32(5), source->getStreamBytes()})); });
+    const Logged log = run(row, [&] { router().analysisData(0x1000000, concat({i32(5), source->getStreamBytes()})); });
     EXPECT_EQ(log.lines, (std::vector<std::string> {"currentPresetChanged", "currentIndexChanged(5)", "currentSceneChanged(0)",
                                                     "effectChainRefresh"}));
     EXPECT_EQ(log.completeEachTime, std::vector<bool>(log.lines.size(), true));
@@ -301,7 +300,7 @@ TEST_F(SignalTest, TheChainRefreshComesOncePerOperationAfterItIsComplete)
     // The processor copies slot 2 to slot 5: the refresh comes once the follow masks are copied too.
     p->scene.follow.para[2 * 25 + 6] = 0x05;
     refreshes = 0;
-    c().analysisData(0x10A0000, concat({i16(2), i16(5)}));
+    router().analysisData(0x10A0000, concat({i16(2), i16(5)}));
     EXPECT_EQ(refreshes, 1);
     EXPECT_TRUE(masksCopiedAtRefresh);
 }
@@ -327,7 +326,7 @@ TEST_F(SignalTest, SelectingAPositionIsItsOwnSignalNotTheChainOrderNotice)
 TEST_F(SignalTest, ThePatchListModelAnnouncesRowsAndKeepsTheSelection)
 {
     loadPatch();
-    auto* model = c().presetListModel();
+    auto* model = lib().presetListModel();
     QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Fatal);
     QList<VXPresetListModel> rows(300);
     for (int i = 0; i < 300; ++i) {
@@ -335,7 +334,7 @@ TEST_F(SignalTest, ThePatchListModelAnnouncesRowsAndKeepsTheSelection)
         rows[i].name = QStringLiteral("P%1").arg(i);
     }
     QSignalSpy reset(model, &QAbstractItemModel::modelReset);
-    c().setPresetList(rows);
+    lib().setPresetList(rows);
     EXPECT_EQ(reset.size(), 1);
     EXPECT_EQ(model->rowCount(), 300);
     EXPECT_EQ(model->data(model->index(7)).toString(), QStringLiteral("P7"));
@@ -346,10 +345,10 @@ TEST_F(SignalTest, ThePatchListModelAnnouncesRowsAndKeepsTheSelection)
     QSignalSpy moved(model, &QAbstractItemModel::rowsMoved);
 
     // A rename, a style, a copy: that row only.
-    c().presetRename(0, QStringLiteral("Lead")); // row 0 is the current patch
-    c().patchBindStyle(QStringLiteral("Rock"), 2);
-    c().copyPreset(3, 2);
-    c().analysisData(0x5000003, concat({i32(4), i32(2)}));
+    lib().presetRename(0, QStringLiteral("Lead")); // row 0 is the current patch
+    lib().patchBindStyle(QStringLiteral("Rock"), 2);
+    lib().copyPreset(3, 2);
+    router().analysisData(0x5000003, concat({i32(4), i32(2)}));
     ASSERT_EQ(changed.size(), 4);
     const std::vector<int> changedRows = {changed[0][0].toModelIndex().row(), changed[1][0].toModelIndex().row(),
                                           changed[2][0].toModelIndex().row(), changed[3][0].toModelIndex().row()};
@@ -361,10 +360,10 @@ TEST_F(SignalTest, ThePatchListModelAnnouncesRowsAndKeepsTheSelection)
     EXPECT_EQ(reset.size(), 1);
 
     // A move and a swap are row moves: the selected patch stays selected where it went.
-    c().movePreset(0, 5);
+    lib().movePreset(0, 5);
     EXPECT_EQ(selection.currentIndex().row(), 0);
     EXPECT_EQ(model->data(selection.currentIndex()).toString(), QStringLiteral("P5"));
-    c().analysisData(0x5000002, concat({i32(0), i32(9)}));
+    router().analysisData(0x5000002, concat({i32(0), i32(9)}));
     EXPECT_EQ(selection.currentIndex().row(), 9);
     EXPECT_EQ(model->data(selection.currentIndex()).toString(), QStringLiteral("P5"));
     EXPECT_EQ(model->data(model->index(0)).toString(), QStringLiteral("P9"));
@@ -372,11 +371,11 @@ TEST_F(SignalTest, ThePatchListModelAnnouncesRowsAndKeepsTheSelection)
     EXPECT_EQ(reset.size(), 1);
 
     // A new list answer of the same 300 rows changes data, not the rows.
-    c().setPresetList(rows);
+    lib().setPresetList(rows);
     EXPECT_EQ(reset.size(), 1);
     EXPECT_TRUE(selection.currentIndex().isValid());
     // Unplugged: the list empties.
-    c().setPresetList({});
+    lib().setPresetList({});
     EXPECT_EQ(reset.size(), 2);
     EXPECT_EQ(model->rowCount(), 0);
 }
@@ -391,11 +390,11 @@ TEST_F(SignalTest, AListAnswerAnnouncesTheStyleListOnce)
         const char* style = i % 2 ? "Rock" : "Blues";
         std::memcpy(answer.data() + 5700 + 10 * i, style, std::strlen(style));
     }
-    QSignalSpy styles(&c(), &VXModelPresetControl::styleListChanged);
-    c().analysisData(0x1080000, answer);
+    QSignalSpy styles(&lib(), &VXPresetLibrary::styleListChanged);
+    router().analysisData(0x1080000, answer);
     EXPECT_EQ(styles.size(), 1);
-    EXPECT_EQ(c().styleList(), (QStringList {QStringLiteral("Blues"), QStringLiteral("Rock")}));
-    EXPECT_EQ(c().presetList().size(), 300);
+    EXPECT_EQ(lib().styleList(), (QStringList {QStringLiteral("Blues"), QStringLiteral("Rock")}));
+    EXPECT_EQ(lib().presetList().size(), 300);
 }
 
 } // namespace

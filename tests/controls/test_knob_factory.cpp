@@ -1,7 +1,8 @@
 // The knob factory's widgets: each kind of control gets its widget at its size, changes reach the
-// current patch through the definitions' callbacks, and a refresh of the same parameter keeps the
-// widget, a drag under way and the keyboard focus.
+// slot of the current patch the controls were built for, and a refresh of the same parameter keeps
+// the widget, a drag under way and the keyboard focus.
 #include "ControlTestSupport.h"
+#include "support/CurrentPatchFixture.h"
 
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/dropdown/dropdown_search.h"
@@ -13,6 +14,8 @@
 #include "model/VXCompatible.h"
 #include "model/VXModelManager/VXKnobValueFormat.h"
 #include "model/VXModelManager/VXModel.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/colors.h"
 #include "vx_components_package/vx_size.h"
 
@@ -50,21 +53,25 @@ protected:
         cats.push_back(categoryJson("CAB", 6, ojson::array({cab})));
         ASSERT_TRUE(center().loadCatalogueText(catalogueText(cats), everythingRules()).ok);
         drainEvents();
-        patch = std::make_shared<FakePatch>();
-        patch->sequence = {0, 1};
-        patch->slots = {{0, {0, kDelay}}, {1, {6, kCab}}};
-        patch->values[{0, 0, 0}] = 600;
-        patch->values[{0, 0, 1}] = 50;
-        patch->values[{0, 0, 2}] = 2;
-        patch->values[{0, 0, 3}] = 1;
-        patch->values[{0, 0, 4}] = 3;
-        patch->values[{0, 0, 5}] = 42;
-        patch->values[{0, 1, 0}] = 1;
-        VXModelManagerCenter::setPatchAccess(patch);
+        // The current patch: the delay in slot 0, the cabinet in slot 1.
+        patch = blankPatch();
+        patch->slot.mod[0] = 0;
+        patch->slot.alg[0] = int(kDelay);
+        patch->slot.mod[1] = 6;
+        patch->slot.alg[1] = int(kCab);
+        value(0, 0) = 600;
+        value(0, 1) = 50;
+        value(0, 2) = 2;
+        value(0, 3) = 1;
+        value(0, 4) = 3;
+        value(0, 5) = 42;
+        value(1, 0) = 1;
+        root->currentPatch().setCurretPreset(patch);
     }
-    QList<VXKnobControl> delayControls() { return center().getModel(0, kDelay)->getKnobWidgets(0); }
+    QList<VXKnobControl> delayControls() { return root->currentPatch().knobControls(0); }
+    double& value(int slot, int id) { return patch->scene.effectSlotAlgroParam[slot * 25 + id]; }
 
-    std::shared_ptr<FakePatch> patch;
+    std::shared_ptr<VXModelPreset> patch;
 };
 
 TEST_F(Factory, EachKindGetsItsWidgetAtItsSize)
@@ -107,7 +114,7 @@ TEST_F(Factory, EachKindGetsItsWidgetAtItsSize)
 
 TEST_F(Factory, TheCabinetListShowsItsPicture)
 {
-    const auto controls = center().getModel(6, kCab)->getKnobWidgets(1);
+    const auto controls = root->currentPatch().knobControls(1);
     auto* w = place(new VXKnobControlWidget(controls[0]));
     const QString shown = dynamic_cast<DropdownSearch<QString>*>(w->inner())->fieldText();
     EXPECT_EQ(w->cabinetPicture(), QStringLiteral("assets/image/Edit-ParaEdit/cab/") + shown.toLower() + QStringLiteral(".png"));
@@ -129,15 +136,9 @@ TEST_F(Factory, ChangesReachThePatchInTheSlotTheControlsWereBuiltFor)
     auto* field = dynamic_cast<DropdownSearch<QString>*>(list->inner());
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseClick(field->selectionWidget()->rows().at(1), Qt::LeftButton, {}, QPoint(10, 10));
-    ASSERT_EQ(patch->writes.size(), 3u);
-    EXPECT_EQ(patch->writes[0].kind, QStringLiteral("writeSlot"));
-    EXPECT_EQ(patch->writes[0].slot, 0);
-    EXPECT_EQ(patch->writes[0].id, 1);
-    EXPECT_EQ(patch->writes[0].value, 60);
-    EXPECT_EQ(patch->writes[1].id, 3);
-    EXPECT_EQ(patch->writes[1].value, 0);
-    EXPECT_EQ(patch->writes[2].id, 2);
-    EXPECT_EQ(patch->writes[2].value, 1);
+    EXPECT_EQ(value(0, 1), 60);
+    EXPECT_EQ(value(0, 3), 0);
+    EXPECT_EQ(value(0, 2), 1);
 }
 
 TEST_F(Factory, ARefreshOfTheSameParameterKeepsTheWidgetTheDragAndTheFocus)
@@ -146,12 +147,12 @@ TEST_F(Factory, ARefreshOfTheSameParameterKeepsTheWidgetTheDragAndTheFocus)
     auto* circle = dynamic_cast<VXknobCircle*>(w->inner());
     press(circle->face(), QPointF(44, 44));
     moveHeld(circle->face(), QPointF(44, 34)); // 50 -> 60, written
-    patch->values[{0, 0, 1}] = 60;
+    EXPECT_EQ(value(0, 1), 60);
     w->refresh(delayControls()[1]);
     EXPECT_EQ(w->inner(), circle);
     moveHeld(circle->face(), QPointF(44, 29)); // the drag goes on: 65
-    EXPECT_EQ(patch->writes.back().value, 65);
-    patch->values[{0, 0, 1}] = 20; // the processor says otherwise meanwhile
+    EXPECT_EQ(value(0, 1), 65);
+    value(0, 1) = 20; // the processor says otherwise meanwhile
     w->refresh(delayControls()[1]);
     EXPECT_EQ(circle->face()->liveValue(), 65);
     release(circle->face(), QPointF(44, 29));
@@ -160,7 +161,7 @@ TEST_F(Factory, ARefreshOfTheSameParameterKeepsTheWidgetTheDragAndTheFocus)
     circle->entry()->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(circle->entry(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(circle->entry(), QStringLiteral("7"));
-    patch->values[{0, 0, 1}] = 33;
+    value(0, 1) = 33;
     w->refresh(delayControls()[1]);
     EXPECT_EQ(w->inner(), circle);
     EXPECT_TRUE(circle->entry()->hasFocus());
@@ -176,7 +177,7 @@ TEST_F(Factory, RefreshingAListKeepsTheWidgetsOfTheSameParameters)
     widgets = vxRefreshKnobControls(widgets, delayControls(), panel);
     EXPECT_EQ(widgets, before);
     // Another model in the slot: other parameters, other widgets; extra ones go.
-    const auto cab = center().getModel(6, kCab)->getKnobWidgets(1);
+    const auto cab = root->currentPatch().knobControls(1);
     widgets = vxRefreshKnobControls(widgets, cab, panel);
     ASSERT_EQ(widgets.size(), 1);
     EXPECT_NE(widgets[0], before[0]);
@@ -196,7 +197,16 @@ protected:
         QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << qPrintable(file.fileName());
         ASSERT_TRUE(center().loadCatalogueText(file.readAll(), everythingRules()).ok);
+        patch = blankPatch();
+        root->currentPatch().setCurretPreset(patch);
     }
+    // The controls of `model` in slot 0, its parameters at their catalogue defaults.
+    QList<VXKnobControl> controlsOf(int category, const std::shared_ptr<VXModel>& model)
+    {
+        placeModel(*patch, 0, category, *model);
+        return root->currentPatch().knobControls(0);
+    }
+    std::shared_ptr<VXModelPreset> patch;
 };
 
 TEST_F(ShippedCatalogue, EveryControlOfEveryModelWorks)
@@ -207,7 +217,7 @@ TEST_F(ShippedCatalogue, EveryControlOfEveryModelWorks)
     for (const auto& category : center().categories()) {
         for (const auto& model : category->models) {
             ++models;
-            for (VXKnobControl c : model->getKnobWidgets(0)) {
+            for (VXKnobControl c : controlsOf(category->index, model)) {
                 SCOPED_TRACE(qPrintable(category->name + QStringLiteral(" / ") + model->name + QStringLiteral(" / ") + c.name));
                 ++controls;
                 kinds.insert(c.kind);

@@ -17,7 +17,7 @@ using namespace convtest;
 namespace {
 
 struct ConversionRig {
-    LinkRig link;
+    LinkRig link { 40, LinkRig::Sink::model }; // the app model behind the link: the conversion hears its bus
     emu::EmulatedProcessor proc { *link.ports, "Oriska II Marun" };
     vxtest::TempDir support, assets, models;
     int batchesStarted = 0, batchesEnded = 0;

@@ -2,6 +2,7 @@
 // timers driven by hand, and the batch's start and end as the helper reports them.
 #include "Views/Editor/capture_manager/conversion_progress_controller.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXAppModel.h"
 #include "res/assets.h"
 #include "support/QtTestHelpers.h"
 #include "support/RecordingInteractions.h"
@@ -96,7 +97,7 @@ public:
 
     void SetUp() override
     {
-        GlobalEventBus::resetSharedInstance();
+        VXAppModel::reset();
         TcHelper::resetSharedInstance();
         Assets::setSupportFolder(QString::fromStdString(support.path().string()));
         QDir().mkpath(QString::fromStdString((assets.path() / "assets" / "wavs").string()));
@@ -120,7 +121,7 @@ public:
         TcHelper::resetSharedInstance();
         Assets::setSupportFolder({});
         VXModelManagerCenter::setAssetRoot({});
-        GlobalEventBus::resetSharedInstance();
+        VXAppModel::reset();
     }
 
     static TcHelper& helper() { return TcHelper::sharedInstance(); }

@@ -4,6 +4,7 @@
 #include "Views/Editor/capture_manager/conversion_progress_controller.h"
 #include "dialog/dialog_helper.h"
 #include "dialog/vx_overlay_interactions.h"
+#include "model/VXAppModel.h"
 #include "res/assets.h"
 #include "support/TempDir.h"
 #include "support/QtTestHelpers.h"
@@ -56,7 +57,7 @@ protected:
     {
         vxui::Window::SetUp();
         Assets::setSupportFolder(QString::fromStdString(support.path().string()));
-        GlobalEventBus::resetSharedInstance();
+        VXAppModel::reset();
         TcHelper::resetSharedInstance();
         auto n = std::make_unique<AcceptingNative>();
         native = n.get();

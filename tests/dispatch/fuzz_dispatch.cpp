@@ -1,10 +1,13 @@
-// Arbitrary (address, payload) pairs through the reply dispatcher, with and without a current
+// Arbitrary (address, payload) pairs through the reply router, with and without a current
 // patch: no message of the processor may crash, hang or read or write out of bounds.
 //
 // Input: byte 0 chooses the address (below 0xF0 an address of the protocol table or of the
 // global items, else bytes 1 to 4 are the address itself); byte 1 (after a raw address, the
 // byte after it) chooses whether a current patch exists; the rest is the payload.
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "usb_tools/VXReplyRouter.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXGlobalEQModel.h"
@@ -74,26 +77,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     const uint8_t flags = data[at++];
 
-    auto& control = VXModelPresetControl::sharedInstance();
+    // A fresh app model per input: nothing of one input may leak into the next.
+    VXAppModel root;
+    auto& control = root.currentPatch();
     control.setCurretPreset((flags & 1) ? freshPatch() : nullptr);
     control.setCurretScene((flags >> 1) % 5);
     control.setCurretIndex(0);
     if (flags & 8) {
         // A patch list to rename, swap and move in.
-        control.setPresetList(QList<VXPresetListModel>(VXModelPresetControl::kPresetCount));
+        root.presetLibrary().setPresetList(QList<VXPresetListModel>(VXModelPresetControl::kPresetCount));
     }
-    VXConnectedDevice::setModelProvider([flags] {
-        return (flags & 0x30) == 0x10 ? VXDeviceModel::qx510 : (flags & 0x30) == 0x20 ? VXDeviceModel::qx640 : VXDeviceModel::qx720;
-    });
+    root.connectedDevice().setModel((flags & 0x30) == 0x10   ? VXDeviceModel::qx510
+                                    : (flags & 0x30) == 0x20 ? VXDeviceModel::qx640
+                                                             : VXDeviceModel::qx720);
 
     const VXByteList payload(data + at, data + size);
-    control.analysisData(address, payload);
-
-    // Nothing of one input may leak into the next.
-    VXModelPresetControl::resetSharedInstance();
-    GlobalDataStruct::resetSharedInstance();
-    VXGlobalEQModel::resetSharedInstance();
-    GlobalEventBus::resetSharedInstance();
+    root.router().analysisData(address, payload);
     QCoreApplication::processEvents();
     return 0;
 }

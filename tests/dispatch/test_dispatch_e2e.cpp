@@ -4,6 +4,7 @@
 #include "support/LinkRig.h"
 #include "support/CurrentPatchFixture.h"
 #include "support/DeviceLinkJournal.h"
+#include "usb_tools/VXReplyRouter.h"
 
 #include "model/GlobalDataStruct.h"
 #include "model/VXGlobalEQModel.h"
@@ -28,13 +29,9 @@ class DispatchEndToEnd : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
-        GlobalDataStruct::resetSharedInstance();
-        VXGlobalEQModel::resetSharedInstance();
-        rig = std::make_unique<LinkRig>();
+        // The app model, not the journal, is behind the link.
+        rig = std::make_unique<LinkRig>(40, LinkRig::Sink::model);
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
-        VXModelPresetControl::connectDeviceLink(); // the dispatcher, not the journal, is the model
         ASSERT_TRUE(rig->connect());
 
         patch = vxtest::installFilledCurrentPatch();
@@ -43,14 +40,13 @@ protected:
     {
         proc.reset();
         rig.reset();
-        VXModelPresetControl::resetSharedInstance();
     }
     // Whatever the app wrote before this request reaches the processor before the request does:
     // once its answer is back, the processor has seen everything the app wrote until now.
     void roundTrip()
     {
         proc->setCannedAnswer(0x5000017, Bytes { 0, 0, 0, 0 });
-        auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
+        auto sub = rig->bus().subscribe<VXMessageNoticeEvent>(
             [&](const VXMessageNoticeEvent& e) { seen.emplace_back(e.address, 0.0); });
         ASSERT_TRUE(rig->device()->requestMessage(0x5000017));
         ASSERT_TRUE(waitForNotice(0x5000017));
@@ -73,7 +69,7 @@ protected:
 
 TEST_F(DispatchEndToEnd, KnobEditGoesOutAndItsEchoIsInTheModelBeforeTheNotice)
 {
-    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+    auto sub = rig->bus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
         seen.emplace_back(e.address, patch->scene.effectSlotAlgroParam[3 * 25 + 7]);
     });
     auto& c = VXModelPresetControl::sharedInstance();
@@ -99,16 +95,16 @@ TEST_F(DispatchEndToEnd, KnobEditGoesOutAndItsEchoIsInTheModelBeforeTheNotice)
 
 TEST_F(DispatchEndToEnd, AChangeMadeOnTheProcessorUpdatesTheModel)
 {
-    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+    auto sub = rig->bus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
         seen.emplace_back(e.address, e.address == 0x1090001 ? patch->scene.patchVol[1]
-                                                            : GlobalDataStruct::sharedInstance().drumData().bpm);
+                                                            : rig->root->globalSettings().drumData().bpm);
     });
     proc->sendPacket(0x1090001, Bytes { 1, 0, 42, 0 });
     proc->sendPacket(0xA0003, Bytes { 0x78, 0 });
     ASSERT_TRUE(waitForNotice(0x1090001));
     ASSERT_TRUE(waitForNotice(0xA0003));
     EXPECT_EQ(patch->scene.patchVol[1], 42);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
+    EXPECT_EQ(rig->root->globalSettings().drumData().bpm, 120);
     EXPECT_EQ(seen, (std::vector<std::pair<int64_t, double>> { { 0x1090001, 42.0 }, { 0xA0003, 120.0 } }));
     EXPECT_TRUE(proc->received().empty());
 }
@@ -117,7 +113,7 @@ TEST_F(DispatchEndToEnd, AnEQResetOfAnEchoingProcessorIsAnsweredOnce)
 {
     std::vector<bool> answered;
     QObject context;
-    QObject::connect(&VXGlobalEQModel::sharedInstance(), &VXGlobalEQModel::resetReported, &context,
+    QObject::connect(&rig->root->globalEQ(), &VXGlobalEQModel::resetReported, &context,
                      [&](bool a) { answered.push_back(a); });
     proc->sendPacket(0x30004, Bytes {});
     // The processor's reset is answered; the processor echoes the answer; the echo is handled.
@@ -128,16 +124,16 @@ TEST_F(DispatchEndToEnd, AnEQResetOfAnEchoingProcessorIsAnsweredOnce)
     EXPECT_EQ(answered.size(), 2u);
 }
 
-TEST(LinkRigTest, PutsBackTheSinkItReplaced)
+TEST(LinkRigTest, TheJournalOrTheAppModelIsBehindTheLink)
 {
-    DeviceLinkJournal before;
-    VXDeviceManager::setMessageSink(&before);
     {
         LinkRig rig;
-        EXPECT_EQ(VXDeviceManager::messageSink(), rig.journal.get());
+        EXPECT_EQ(&LinkRig::manager().messageSink(), rig.journal.get());
     }
-    EXPECT_EQ(VXDeviceManager::messageSink(), &before);
-    VXDeviceManager::setMessageSink(nullptr);
+    {
+        LinkRig rig(40, LinkRig::Sink::model);
+        EXPECT_EQ(&LinkRig::manager().messageSink(), static_cast<VXDeviceMessageSink*>(&rig.root->router()));
+    }
 }
 
 } // namespace

@@ -3,6 +3,10 @@
 // on the processor.
 #include "app/fake_device_lib.h"
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
+#include "model/VXDeviceSession.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXGlobalEQModel.h"
 #include "model/VXModelManager/VXPresetFile.h"
 #include "utils/crc_calculator.h"
@@ -28,40 +32,34 @@ class DispatchLinkTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VXDeviceManager::resetSharedInstance();
-        GlobalEventBus::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
-        VXModelPresetControl::setUpdateBootPrompt({});
-        GlobalDataStruct::resetSharedInstance();
-        VXModelPresetControl::connectDeviceLink();
+        root = std::make_unique<VXAppModel>();
         DeviceManager::instance();
         fake.resetDevice();
         fake.inputs["Oriska II Marun"] = { 1 };
         fake.outputs["Oriska II Marun"] = { 2 };
-        VXDeviceManager::instance().startScanDevices();
-        ASSERT_NE(VXDeviceManager::instance().getCurrentDevice(), nullptr);
+        link().startScanDevices();
+        ASSERT_NE(link().getCurrentDevice(), nullptr);
         fake.sentMessages.clear();
 
         patch = vxtest::installFilledCurrentPatch();
     }
     void TearDown() override
     {
-        VXModelPresetControl::setUpdateBootPrompt({});
-        VXModelPresetControl::resetSharedInstance();
-        VXDeviceManager::resetSharedInstance();
+        root.reset();
         vxtest::drainPosted();
     }
-    static VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
+    VXModelPresetControl& control() { return root->currentPatch(); }
+    VXDeviceManager& link() { return root->deviceLink(); }
     // The library posts one received message; the app's port delivers it on the event loop.
     void receive(uint32_t address, const std::vector<uint8_t>& bytes)
     {
-        auto device = VXDeviceManager::instance().getCurrentDevice();
+        auto device = link().getCurrentDevice();
         ASSERT_TRUE(fake.post(device->receivePort().nativePort(), builder.receive(device->handle(), address, bytes)));
         vxtest::drainPosted();
         vxtest::drainPosted();
     }
 
+    std::unique_ptr<VXAppModel> root;
     std::shared_ptr<VXModelPreset> patch;
     MessageBuilder builder;
 };
@@ -76,7 +74,7 @@ std::vector<uint8_t> paramValue(int slot, int id, float value)
 TEST_F(DispatchLinkTest, TheEchoOfAKnobEditIsStoredBeforeItsNoticeAndNotWrittenBack)
 {
     std::vector<double> seenByNotice;
-    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+    auto sub = root->eventBus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
         if (e.address == 0x1040003)
             seenByNotice.push_back(patch->scene.effectSlotAlgroParam[3 * 25 + 7]);
     });
@@ -98,11 +96,11 @@ TEST_F(DispatchLinkTest, TheEchoOfAKnobEditIsStoredBeforeItsNoticeAndNotWrittenB
 TEST_F(DispatchLinkTest, AChangeMadeOnTheProcessorUpdatesTheModelTheSameWay)
 {
     std::vector<int> seen;
-    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+    auto sub = root->eventBus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
         if (e.address == 0x1090001)
             seen.push_back(patch->scene.patchVol[1]);
         if (e.address == 0x20001)
-            seen.push_back(int(GlobalDataStruct::sharedInstance().usbAudioData().recLevel12));
+            seen.push_back(int(root->globalSettings().usbAudioData().recLevel12));
     });
     receive(0x1090001, { 1, 0, 42, 0 });
     receive(0x20001, { 0xC3 });
@@ -124,7 +122,7 @@ TEST_F(DispatchLinkTest, TheCurrentIndexAnswerRequestsThePatchThroughTheLink)
 TEST_F(DispatchLinkTest, UnpluggingDropsTheCurrentPatch)
 {
     control().setCurretIndex(12);
-    VXDeviceManager::instance().disConnectDevice(VXDeviceManager::instance().getCurrentDevice());
+    link().disConnectDevice(link().getCurrentDevice());
     vxtest::drainPosted();
     EXPECT_EQ(control().curretPreset(), nullptr);
     EXPECT_EQ(control().curretIndex(), 0);
@@ -133,11 +131,13 @@ TEST_F(DispatchLinkTest, UnpluggingDropsTheCurrentPatch)
 TEST_F(DispatchLinkTest, DeviceInformationIsKeptAndNeedsAFirmwareFileForThePrompt)
 {
     int prompts = 0;
-    VXModelPresetControl::setUpdateBootPrompt([&prompts] { ++prompts; });
+    QObject context;
+    QObject::connect(&root->deviceSession(), &VXDeviceSession::wirelessDriverUpdateNeeded, &context,
+                     [&prompts] { ++prompts; });
 
     // No firmware update since start: nothing to compare with.
     receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
-    auto device = VXDeviceManager::instance().getCurrentDevice();
+    auto device = link().getCurrentDevice();
     EXPECT_EQ(device->bootRecord, (std::vector<int> { 1, 2, 3, 4 }));
     EXPECT_EQ(device->applicationRecord, (std::vector<int> { 5, 6, 7, 8 }));
     vxtest::spinFor(5);
@@ -154,15 +154,15 @@ TEST_F(DispatchLinkTest, DeviceInformationIsKeptAndNeedsAFirmwareFileForThePromp
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("FRMW");
     f.close();
-    VXDeviceManager::instance().firmwarePath = path;
+    link().firmwarePath = path;
     receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
     ASSERT_TRUE(vxtest::spinUntil([&] { return prompts == 1; }, 1000));
     EXPECT_EQ(fake.bootArgs, (std::vector<int32_t> { 1, 2, 3, 4, 5, 6, 7, 8 }));
 
     // Confirming starts the transfer of that file and forgets it, so the check cannot ask again.
-    control().startUpdateBootFromPrompt();
+    root->deviceSession().startUpdateBootFromPrompt();
     EXPECT_EQ(fake.lastPath, path.toStdString());
-    EXPECT_TRUE(VXDeviceManager::instance().firmwarePath.isEmpty());
+    EXPECT_TRUE(link().firmwarePath.isEmpty());
     receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
     vxtest::spinFor(5);
     EXPECT_EQ(prompts, 1);
@@ -170,7 +170,7 @@ TEST_F(DispatchLinkTest, DeviceInformationIsKeptAndNeedsAFirmwareFileForThePromp
 
 TEST_F(DispatchLinkTest, AMessageTheLibraryRefusesIsNoTaskAndNoSuccess)
 {
-    auto device = VXDeviceManager::instance().getCurrentDevice();
+    auto device = link().getCurrentDevice();
     ASSERT_TRUE(device->requestMessage(0x90000));
     const size_t tasks = device->tasks().size();
     fake.refuseSendsWith = -3; // e.g. a packet too large to frame
@@ -180,10 +180,10 @@ TEST_F(DispatchLinkTest, AMessageTheLibraryRefusesIsNoTaskAndNoSuccess)
     EXPECT_EQ(device->tasks().size(), tasks);
 
     // The write helpers say so too.
-    EXPECT_FALSE(GlobalDataStruct::setGlobalControlValue(0x10001, 2));
-    EXPECT_FALSE(GlobalDataStruct::sharedInstance().setItem(0x10001, 2));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().ioData().inputModeL, 2); // the page's choice is kept
-    EXPECT_FALSE(VXGlobalEQModel::sharedInstance().writeReset(VXPayloadMap()));
+    EXPECT_FALSE(root->globalSettings().setGlobalControlValue(0x10001, 2));
+    EXPECT_FALSE(root->globalSettings().setItem(0x10001, 2));
+    EXPECT_EQ(root->globalSettings().ioData().inputModeL, 2); // the page's choice is kept
+    EXPECT_FALSE(root->globalEQ().writeReset(VXPayloadMap()));
     VXByteList capture(8840, 0);
     capture[4] = 8840 & 0xFF; // the record's size field
     capture[5] = 8840 >> 8;
@@ -191,18 +191,18 @@ TEST_F(DispatchLinkTest, AMessageTheLibraryRefusesIsNoTaskAndNoSuccess)
     ASSERT_GE(crc, 0);
     capture[8] = uint8_t(crc);
     capture[9] = uint8_t(crc >> 8);
-    ASSERT_TRUE(VXModelPresetControl::toneCatchFileIntact(capture));
-    EXPECT_FALSE(control().importToneCatch(0, capture, QStringLiteral("x")));
+    ASSERT_TRUE(VXCaptureList::toneCatchFileIntact(capture));
+    EXPECT_FALSE(root->captures().importToneCatch(0, capture, QStringLiteral("x")));
 
     // A patch import does not claim a patch that never left.
-    control().setPresetList(QList<VXPresetListModel>(300));
+    root->presetLibrary().setPresetList(QList<VXPresetListModel>(300));
     vxtest::TempDir dir;
     const QString path = QString::fromStdString(dir.file("old.prst"));
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(QByteArray("TSRP\0\0\0\0\0\0\0\0\0\0\0\0\0", 17));
     f.close();
-    const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(path, 4);
+    const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(path, 4, root->presetLinks());
     EXPECT_EQ(r.code, VXPresetImportResult::Code::notSent);
     EXPECT_EQ(fake.sentMessages.size(), 1u); // only the request made before the library refused
 }

@@ -4,6 +4,7 @@
 #include "model/GlobalDataStruct.h"
 #include "model/VXGlobalEQModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXUserIRList.h"
 #include "support/QtTestHelpers.h"
 #include "thirdTools/EventBus/vx_events.h"
 
@@ -40,25 +41,24 @@ protected:
     void SetUp() override
     {
         ControlTest::SetUp();
-        GlobalDataStruct::resetSharedInstance(); // also the firmware-text source of the rules
-        GlobalDataStruct::sharedInstance().setFirwareVersion(QStringLiteral("V1.3.5"));
-        VXGlobalEQModel::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        auto& bus = GlobalEventBus::sharedInstance().event();
+        root->globalSettings().setFirwareVersion(QStringLiteral("V1.3.5")); // the firmware text of the rules
+        auto& bus = root->eventBus();
         _subs.push_back(bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) { notices.push_back(e); }));
         _subs.push_back(bus.subscribe<VXOperateEvent>([this](const VXOperateEvent& e) { operates.push_back(e); }));
         _subs.push_back(bus.subscribe<VXSlotTimeEvent>([this](const VXSlotTimeEvent& e) { slotTimes.push_back(e); }));
-        _subs.push_back(bus.subscribe<VXPresetExportEvent>([this](const VXPresetExportEvent& e) { exports.push_back(e); }));
+        QObject::connect(&root->presetLibrary(), &VXPresetLibrary::presetExported, &_context,
+                         [this](int index, const VXByteList& stream) { exports.emplace_back(index, stream); });
+        QObject::connect(&root->userIRs(), &VXUserIRList::renameAnswered, &_context,
+                         [this](const VXByteList& data) { renameAnswers.push_back(data); });
     }
     void TearDown() override
     {
         _subs.clear();
-        VXModelManagerCenter::resetSharedInstance();
         ControlTest::TearDown();
     }
     void send(uint32_t address, const VXByteList& bytes)
     {
-        c().analysisData(address, bytes);
+        router().analysisData(address, bytes);
         vxtest::drainPosted();
     }
     // The patch list of 300 rows named "P<i>".
@@ -71,17 +71,19 @@ protected:
             row.name = QStringLiteral("P%1").arg(i);
             rows.append(row);
         }
-        c().setPresetList(rows);
+        lib().setPresetList(rows);
     }
 
 public:
     std::vector<VXMessageNoticeEvent> notices;
     std::vector<VXOperateEvent> operates;
     std::vector<VXSlotTimeEvent> slotTimes;
-    std::vector<VXPresetExportEvent> exports;
+    std::vector<std::pair<int, VXByteList>> exports;
+    std::vector<VXByteList> renameAnswers;
 
 private:
     std::vector<EventSubscription> _subs;
+    QObject _context;
 };
 
 // ---------------------------------------------------------------- the table
@@ -114,6 +116,7 @@ public:
         }
     }
     VXModelPresetControl& ctl() { return c(); }
+    VXAppModel& app() { return *root; }
     std::shared_ptr<FakeCatalogue>& cat() { return catalogue; }
     std::vector<SentMessage>& out() { return sent; }
 };
@@ -125,22 +128,22 @@ TEST_F(DispatchTableTest, PatchEditingRows)
             [] { return concat({ i32(7), text("Lead", 17) }); },
             [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().setCurretIndex(3); },
             [](DispatchTest& t, VXModelPreset& p) {
-                auto& c = static_cast<DispatchTableTest&>(t).ctl();
-                EXPECT_EQ(c.presetList()[7].name, QStringLiteral("Lead"));
-                EXPECT_EQ(c.presetList()[3].name, QStringLiteral("P3"));
+                auto& lib = static_cast<DispatchTableTest&>(t).app().presetLibrary();
+                EXPECT_EQ(lib.presetList()[7].name, QStringLiteral("Lead"));
+                EXPECT_EQ(lib.presetList()[3].name, QStringLiteral("P3"));
                 EXPECT_NE(p.presetInfo.name, QStringLiteral("Lead"));
             } },
         { "0x1010001 renames the current row and the current patch", 0x1010001,
             [] { return concat({ i32(3), text("Lead", 17) }); },
             [](DispatchTest& t, VXModelPreset&) { static_cast<DispatchTableTest&>(t).ctl().setCurretIndex(3); },
             [](DispatchTest& t, VXModelPreset& p) {
-                EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList()[3].name, QStringLiteral("Lead"));
+                EXPECT_EQ(static_cast<DispatchTableTest&>(t).app().presetLibrary().presetList()[3].name, QStringLiteral("Lead"));
                 EXPECT_EQ(p.presetInfo.name, QStringLiteral("Lead"));
             } },
         { "0x1010001 beyond the list", 0x1010001, [] { return concat({ i32(300), text("X", 17) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
                 for (int i = 0; i < 300; ++i)
-                    ASSERT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList()[i].name, QStringLiteral("P%1").arg(i));
+                    ASSERT_EQ(static_cast<DispatchTableTest&>(t).app().presetLibrary().presetList()[i].name, QStringLiteral("P%1").arg(i));
             } },
         { "0x1020001 quick knob target and parameter", 0x1020001, [] { return hexBytes("01 05 02 00 02 00 00 09"); },
             {},
@@ -205,8 +208,7 @@ TEST_F(DispatchTableTest, PatchEditingRows)
                 p.scene.follow.sta[4] = 0;
                 tt.cat()->models[{ 3, 0x300 }] = {};
             },
-            [](DispatchTest& t, VXModelPreset& p) {
-                auto& tt = static_cast<DispatchTableTest&>(t);
+            [](DispatchTest&, VXModelPreset& p) {
                 const int start = 2 * 12 * 25 + 4 * 25;
                 EXPECT_EQ(p.slot.mod[4], 3);
                 EXPECT_EQ(p.slot.alg[4], 0x300);
@@ -215,7 +217,6 @@ TEST_F(DispatchTableTest, PatchEditingRows)
                 EXPECT_EQ(p.scene.effectSlotAlgroParam[4 * 25], 400.0); // scene 0 untouched
                 EXPECT_EQ(p.scene.effectSlotState[2 * 12 + 4], 0);
                 EXPECT_EQ(p.scene.follow.sta[4], 255); // the slot's follow masks start again
-                EXPECT_EQ(tt.cat()->restored, (std::vector<std::pair<int, int64_t>> { { 3, 0x300 } }));
             } },
         { "0x1040004 one float short", 0x1040004,
             [] {
@@ -440,41 +441,42 @@ TEST_F(DispatchTableTest, StatusListAndSystemRows)
                 cat.algTimes.clear();
             },
             [](DispatchTest& t, VXModelPreset&) { EXPECT_TRUE(static_cast<DispatchTableTest&>(t).cat()->algTimes.isEmpty()); } },
-        { "0x4000002 rename answer becomes an acknowledgement", 0x4000002, [] { return concat({ i32(1), i32(31) }); }, {},
+        { "0x4000002 rename answer reaches the user IR list's listeners", 0x4000002,
+            [] { return concat({ i32(1), i32(31) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                ASSERT_EQ(t.operates.size(), 1u);
-                EXPECT_EQ(t.operates[0].address, 0x4000002);
-                EXPECT_EQ(t.operates[0].data, concat({ i32(0x4000002), i32(1), i32(31) }));
+                ASSERT_EQ(t.renameAnswers.size(), 1u);
+                EXPECT_EQ(t.renameAnswers[0], concat({ i32(1), i32(31) }));
+                EXPECT_TRUE(t.operates.empty());
             } },
         { "0x4000003 user IR names", 0x4000003, [] { return concat({ text("Cab A", 32), hexBytes("FF"), repeated("00", 31) }); },
             {},
-            [](DispatchTest&, VXModelPreset&) {
-                const auto& list = VXModelManagerCenter::sharedInstance().userIRList();
+            [](DispatchTest& t, VXModelPreset&) {
+                const auto& list = static_cast<DispatchTableTest&>(t).app().userIRs().names();
                 ASSERT_EQ(list.size(), 2);
                 EXPECT_EQ(list[0].name, QStringLiteral("Cab A"));
                 EXPECT_EQ(list[1].name, QStringLiteral("User IR 2"));
             } },
         { "0x5000002 swap", 0x5000002, [] { return concat({ i32(1), i32(4) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList();
+                auto& list = static_cast<DispatchTableTest&>(t).app().presetLibrary().presetList();
                 EXPECT_EQ(list[1].name, QStringLiteral("P4"));
                 EXPECT_EQ(list[4].name, QStringLiteral("P1"));
             } },
         { "0x5000003 copy", 0x5000003, [] { return concat({ i32(9), i32(2) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList();
+                auto& list = static_cast<DispatchTableTest&>(t).app().presetLibrary().presetList();
                 EXPECT_EQ(list[9].name, QStringLiteral("P2"));
                 EXPECT_EQ(list[9].presetId, 9);
             } },
         { "0x5000004 move", 0x5000004, [] { return concat({ i32(0), i32(2) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                auto& list = static_cast<DispatchTableTest&>(t).ctl().presetList();
+                auto& list = static_cast<DispatchTableTest&>(t).app().presetLibrary().presetList();
                 EXPECT_EQ(list[0].name, QStringLiteral("P2"));
                 EXPECT_EQ(list[1].name, QStringLiteral("P0"));
             } },
         { "0x5000002 beyond the list", 0x5000002, [] { return concat({ i32(1), i32(300) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
-                EXPECT_EQ(static_cast<DispatchTableTest&>(t).ctl().presetList()[1].name, QStringLiteral("P1"));
+                EXPECT_EQ(static_cast<DispatchTableTest&>(t).app().presetLibrary().presetList()[1].name, QStringLiteral("P1"));
             } },
         { "0x6000000 acknowledgement", 0x6000000, [] { return concat({ i32(0x1000001), i32(1), i32(4) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
@@ -485,8 +487,8 @@ TEST_F(DispatchTableTest, StatusListAndSystemRows)
         { "0x1000001 export answer", 0x1000001, [] { return concat({ i32(12), hexBytes("01 02 03") }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
                 ASSERT_EQ(t.exports.size(), 1u);
-                EXPECT_EQ(t.exports[0].index, 12);
-                EXPECT_EQ(t.exports[0].data, hexBytes("01 02 03"));
+                EXPECT_EQ(t.exports[0].first, 12);
+                EXPECT_EQ(t.exports[0].second, hexBytes("01 02 03"));
             } },
         { "0x10A0003 slot cost", 0x10A0003, [] { return concat({ i32(4), f32(2.5) }); }, {},
             [](DispatchTest& t, VXModelPreset&) {
@@ -497,7 +499,7 @@ TEST_F(DispatchTableTest, StatusListAndSystemRows)
         { "0x7000003 capture list", 0x7000003, [] { return concat({ text("Crunch", 17), repeated("00", 17 * 9), hexBytes("01") }); },
             {},
             [](DispatchTest& t, VXModelPreset&) {
-                auto& caps = static_cast<DispatchTableTest&>(t).cat()->captures;
+                const auto& caps = static_cast<DispatchTableTest&>(t).app().captures().slots();
                 ASSERT_FALSE(caps.isEmpty());
                 EXPECT_EQ(caps[0].name, QStringLiteral("Crunch"));
                 EXPECT_EQ(caps[0].state, 1);
@@ -596,11 +598,11 @@ TEST_F(DispatchTest, PatchAnswerWithAnInvalidFirstSectionKeepsThePatchButStillAs
 TEST_F(DispatchTest, FirmwareAnswerStoresTheTextForTheFeatureRulesAndReloadsTheCatalogue)
 {
     bool reloaded = false;
-    QObject::connect(&VXModelManagerCenter::sharedInstance(), &VXModelManagerCenter::catalogueLoaded,
+    QObject::connect(&root->catalogue(), &VXModelManagerCenter::catalogueLoaded,
         [&reloaded](bool) { reloaded = true; });
     send(0x3000005, concat({ text("V1.0.4", 16) }));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion(), QStringLiteral("V1.0.4"));
-    EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("V1.0.4"));
+    EXPECT_EQ(root->globalSettings().firwareVersion(), QStringLiteral("V1.0.4"));
+    EXPECT_EQ(root->connectedDevice().firmwareVersion(), QStringLiteral("V1.0.4"));
     EXPECT_TRUE(vxtest::spinUntil([&] { return reloaded; }, 5000));
 }
 
@@ -620,11 +622,11 @@ TEST_F(DispatchTest, ThePatchListAnswerBuildsTheStyleListOnce)
     style(2, "Rock");
     std::fill(list.begin() + 26700 + 30, list.begin() + 26700 + 40, 0xFF); // row 3 unset
     send(0x1080000, list);
-    EXPECT_EQ(c().styleList(), (QStringList { QStringLiteral("Rock"), QStringLiteral("Blues") }));
+    EXPECT_EQ(lib().styleList(), (QStringList { QStringLiteral("Rock"), QStringLiteral("Blues") }));
 
     style(4, "Jazz");
     send(0x1080000, list);
-    EXPECT_EQ(c().styleList().size(), 2); // later answers keep the first list
+    EXPECT_EQ(lib().styleList().size(), 2); // later answers keep the first list
 }
 
 TEST_F(DispatchTest, RowsThatNeedTheCurrentPatchDoNothingWithoutOne)
@@ -639,7 +641,7 @@ TEST_F(DispatchTest, RowsThatNeedTheCurrentPatchDoNothingWithoutOne)
         send(a, repeated("01", 200));
         EXPECT_EQ(c().curretPreset(), nullptr);
     }
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().expData(), GlobalDataEXP {});
+    EXPECT_EQ(root->globalSettings().expData(), GlobalDataEXP {});
     EXPECT_TRUE(sent.empty());
 }
 
@@ -648,7 +650,7 @@ TEST_F(DispatchTest, GlobalRowsUseTheJackCountOfTheCurrentPatch)
     auto p = loadPatch();
     p->presetInfo.expPedalCount = 1;
     send(0x70000, hexBytes("05 06 07 08 00 00 00 34 01 78 00"));
-    const auto& e = GlobalDataStruct::sharedInstance().expData();
+    const auto& e = root->globalSettings().expData();
     EXPECT_EQ(e.expFunction, (QList<int64_t> { 5 }));
     EXPECT_EQ(e.singleFsFunction, (QList<int64_t> { 6 }));
     EXPECT_EQ(e.dualFsFunction, (QList<int64_t> { 7, 8 }));
@@ -659,7 +661,7 @@ TEST_F(DispatchTest, GlobalRowsUseTheJackCountOfTheCurrentPatch)
     EXPECT_EQ(notices[0].address, 0x70000);
 
     send(0x20001, hexBytes("C3"));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().usbAudioData().recLevel12, -61);
+    EXPECT_EQ(root->globalSettings().usbAudioData().recLevel12, -61);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -668,31 +670,34 @@ TEST_F(DispatchTest, UnknownAddressesChangeNothing)
     auto p = loadPatch();
     loadList();
     const VXModelPreset before = *p;
-    const auto list = c().presetList();
+    const auto list = lib().presetList();
     for (uint32_t a : { 0x5000005u, 0x70004u, 0x10013u, 0x12345678u, 0u, 0xFFFFFFFFu, 0x2000002u, 0x5000000u,
              0x5000008u, 0x5000010u, 0x500000Fu, 0x3000006u, 0x1060004u, 0x1010003u, 0x2000001u }) {
         send(a, repeated("07", 40));
     }
     EXPECT_EQ(*p, before);
-    EXPECT_EQ(c().presetList(), list);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().ioData(), GlobalDataIO {});
+    EXPECT_EQ(lib().presetList(), list);
+    EXPECT_EQ(root->globalSettings().ioData(), GlobalDataIO {});
     EXPECT_TRUE(sent.empty());
     EXPECT_TRUE(notices.empty());
 }
 
-TEST_F(DispatchTest, TheEQResetAnswerLeavesThroughTheEQModelNotTheController)
+TEST_F(DispatchTest, TheEQResetReportIsAnsweredOnceByTheEQModelThroughTheOneOutbox)
 {
-    // The EQ writes go to the device link; without a processor nothing leaves, but the
-    // controller's own writes must stay silent in every case.
+    // The processor's EQ reset is the one report answered with a write: the EQ model's, through
+    // the same outbox as every other write; the echo of that answer is not answered again.
     loadPatch();
     send(0x30004, {});
-    EXPECT_TRUE(sent.empty());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x30004u);
+    send(0x30004, {});
+    EXPECT_EQ(sent.size(), 1u);
 }
 
 TEST_F(DispatchTest, TheTempoControlUsesTheGlobalTempoOfTheRecord)
 {
     auto p = loadPatch();
-    auto& exp = GlobalDataStruct::sharedInstance().expData();
+    auto& exp = root->globalSettings().expData();
     send(0x70006, i32(1)); // the processor turns the global tempo on
     EXPECT_EQ(c().getBpm(), 120);
     c().setBpmWithInt(150);

@@ -2,7 +2,11 @@
 // global address stores, and the exact bytes of every global write.
 #include "app/fake_device_lib.h"
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
 #include "model/VXConnectedDevice.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "usb_tools/VXReplyRouter.h"
 #include "model/VXGlobalEQModel.h"
 #include "support/QtTestHelpers.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -46,45 +50,63 @@ struct Row {
 };
 
 // A connected stand-in processor of the given model; what the app sends lands in fake.sentMessages.
+// Each test (and each row of a table) gets a fresh app model.
 class GlobalTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VXDeviceManager::resetSharedInstance();
-        GlobalEventBus::resetSharedInstance();
         DeviceManager::instance();
         fake.resetDevice();
-        VXConnectedDevice::reset();
-        GlobalDataStruct::resetSharedInstance();
-        VXGlobalEQModel::resetSharedInstance();
-        _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
-            [this](const VXMessageNoticeEvent& e) { notices.push_back(e); });
+        fresh();
     }
     void TearDown() override
     {
-        VXDeviceManager::resetSharedInstance();
+        root.reset();
         vxtest::drainPosted();
-        VXConnectedDevice::reset();
+    }
+    // A fresh app model: a record and an EQ with their defaults, no processor.
+    void fresh()
+    {
+        _notices.cancel();
+        root.reset();
+        root = std::make_unique<VXAppModel>();
+        _notices = root->eventBus().subscribe<VXMessageNoticeEvent>(
+            [this](const VXMessageNoticeEvent& e) { notices.push_back(e); });
     }
     void connect(const std::string& portName = kPortNameQX720)
     {
         fake.inputs[portName] = { 1 };
         fake.outputs[portName] = { 2 };
-        VXDeviceManager::instance().startScanDevices();
-        ASSERT_NE(VXDeviceManager::instance().getCurrentDevice(), nullptr);
+        root->deviceLink().startScanDevices();
+        ASSERT_NE(root->deviceLink().getCurrentDevice(), nullptr);
         fake.sentMessages.clear();
     }
     // The model gate without a device: the record's firmware text stays the version source.
-    static void pretend(VXDeviceModel model, const QString& firmware)
+    void pretend(VXDeviceModel model, const QString& firmware)
     {
-        VXConnectedDevice::setModelProvider([model] { return model; });
-        GlobalDataStruct::sharedInstance().setFirwareVersion(firmware);
+        root->connectedDevice().setModel(model);
+        record().setFirwareVersion(firmware);
     }
-    static GlobalDataStruct& record() { return GlobalDataStruct::sharedInstance(); }
-    static VXGlobalEQModel& eq() { return VXGlobalEQModel::sharedInstance(); }
-    static bool apply(uint32_t address, const Bytes& data, std::optional<int> jacks = 2)
+    GlobalDataStruct& record() { return root->globalSettings(); }
+    VXGlobalEQModel& eq() { return root->globalEQ(); }
+    // One answer of the processor, with a current patch of `jacks` jacks (none without); true when
+    // the record has a rule for the address or the EQ owns it.
+    bool apply(uint32_t address, const Bytes& data, std::optional<int> jacks = 2)
     {
-        return GlobalDataStruct::analysisGlobalData(address, data, jacks);
+        if (jacks) {
+            auto p = std::make_shared<VXModelPreset>();
+            p->presetInfo.expPedalCount = *jacks;
+            root->currentPatch().setCurretPreset(p);
+        } else {
+            root->currentPatch().setCurretPreset(nullptr);
+        }
+        // The record's own answer tells whether it has a rule for the address; the EQ's addresses
+        // go through the router like every other message.
+        QObject* owner = root->router().ownerOf(address);
+        if (owner == &record())
+            return record().analysisGlobalData(address, data);
+        root->router().analysisData(address, data);
+        return owner == &eq();
     }
     std::vector<FakeSent> sentTo(uint32_t address) const
     {
@@ -100,7 +122,7 @@ protected:
     {
         for (const auto& row : rows) {
             SCOPED_TRACE(row.what);
-            GlobalDataStruct::resetSharedInstance();
+            fresh();
             if (row.setup)
                 row.setup();
             EXPECT_TRUE(apply(row.address, row.payload));
@@ -109,6 +131,7 @@ protected:
     }
 
     std::vector<VXMessageNoticeEvent> notices;
+    std::unique_ptr<VXAppModel> root;
 
 private:
     EventSubscription _notices;
@@ -137,9 +160,9 @@ TEST_F(GlobalTest, DisplayFieldsKeepTheirDefaultsUntilTheirOwnBlockArrives)
 
 TEST_F(GlobalTest, FeatureRulesReadTheFirmwareTextOfTheRecord)
 {
-    EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("1.0.0"));
+    EXPECT_EQ(root->connectedDevice().firmwareVersion(), QStringLiteral("1.0.0"));
     record().setFirwareVersion(QStringLiteral("V1.0.4"));
-    EXPECT_EQ(VXConnectedDevice::firmwareVersion(), QStringLiteral("V1.0.4"));
+    EXPECT_EQ(root->connectedDevice().firmwareVersion(), QStringLiteral("V1.0.4"));
 }
 
 // ---------------------------------------------------------------- writes, byte for byte
@@ -154,19 +177,19 @@ TEST_F(GlobalTest, GlobalWritesCarryTheValueAloneLittleEndian)
         Bytes bytes;
     };
     const std::vector<Case> cases = {
-        { "input mode L 2", [] { return GlobalDataStruct::setGlobalControlValue(0x10001, 2); }, 0x10001, { 0x02 } },
-        { "USB recording level -61", [] { return GlobalDataStruct::setGlobalControlValue(0x20001, -61); }, 0x20001,
+        { "input mode L 2", [this] { return record().setGlobalControlValue(0x10001, 2); }, 0x10001, { 0x02 } },
+        { "USB recording level -61", [this] { return record().setGlobalControlValue(0x20001, -61); }, 0x20001,
             { 0xC3 } },
-        { "drum tempo 120", [] { return GlobalDataStruct::setGlobalControlValue(0xA0003, 120, 2); }, 0xA0003,
+        { "drum tempo 120", [this] { return record().setGlobalControlValue(0xA0003, 120, 2); }, 0xA0003,
             { 0x78, 0x00 } },
         { "jack 2 single footswitch code 51",
-            [] { return GlobalDataStruct::setGlobalControlValueExp(0x70002, 1, 51); }, 0x70002,
+            [this] { return record().setGlobalControlValueExp(0x70002, 1, 51); }, 0x70002,
             { 0x01, 0x00, 0x33, 0x00 } },
-        { "patch footswitch function 52", [] { return GlobalDataStruct::setGlobalControlValueInt32(52); }, 0x70005,
+        { "patch footswitch function 52", [this] { return record().setGlobalControlValueInt32(52); }, 0x70005,
             { 0x34, 0x00, 0x00, 0x00 } },
-        { "global tempo 200 as int32", [] { return GlobalDataStruct::setGlobalControlValue(0x70007, 200, 4); },
+        { "global tempo 200 as int32", [this] { return record().setGlobalControlValue(0x70007, 200, 4); },
             0x70007, { 0xC8, 0x00, 0x00, 0x00 } },
-        { "jack slot -1 stays two's complement", [] { return GlobalDataStruct::setGlobalControlValueExp(0x70003, 3, -1); },
+        { "jack slot -1 stays two's complement", [this] { return record().setGlobalControlValueExp(0x70003, 3, -1); },
             0x70003, { 0x03, 0x00, 0xFF, 0xFF } },
     };
     for (const auto& c : cases) {
@@ -185,9 +208,9 @@ TEST_F(GlobalTest, GlobalWritesCarryTheValueAloneLittleEndian)
 
 TEST_F(GlobalTest, AWriteWithoutAProcessorIsDroppedNotCrashed)
 {
-    EXPECT_FALSE(GlobalDataStruct::setGlobalControlValue(0x10001, 2));
-    EXPECT_FALSE(GlobalDataStruct::setGlobalControlValueExp(0x70001, 0, 1));
-    EXPECT_FALSE(GlobalDataStruct::setGlobalControlValueInt32(52));
+    EXPECT_FALSE(record().setGlobalControlValue(0x10001, 2));
+    EXPECT_FALSE(record().setGlobalControlValueExp(0x70001, 0, 1));
+    EXPECT_FALSE(record().setGlobalControlValueInt32(52));
     eq().setEQSwitch(1, true);
     eq().reset();
     EXPECT_TRUE(fake.sentMessages.empty());
@@ -245,7 +268,7 @@ TEST_F(GlobalTest, AShortEQBlockLeavesTheLaterValuesAtTheirInitialValues)
     EXPECT_EQ(eq().eqLevel(), 0.0);
     EXPECT_EQ(eq().eqOutput(), 2);
 
-    VXGlobalEQModel::resetSharedInstance();
+    fresh();
     apply(0x30000, floats({ 0.0f, 1.0f }));
     EXPECT_EQ(eq().eqSwitch(), 0);
     EXPECT_EQ(eq().eqOutput(), 1);
@@ -318,7 +341,7 @@ TEST_F(GlobalTest, InputsBlockHolds13ItemsOnOlderQX720FirmwareAnd18Otherwise)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firmware);
-        GlobalDataStruct::resetSharedInstance();
+        fresh();
         pretend(c.model, QString::fromLatin1(c.firmware));
         apply(0x10000, block);
         const GlobalDataIO& io = record().ioData();
@@ -357,7 +380,7 @@ TEST_F(GlobalTest, ExpBlockFollowsTheJackCount)
     EXPECT_EQ(e.bpmGlobal, 300);
 
     // 14 bytes: the optional tail keeps its values.
-    GlobalDataStruct::resetSharedInstance();
+    fresh();
     apply(0x70000, Bytes(full.begin(), full.begin() + 14), 2);
     EXPECT_EQ(record().expData().dualFsFunction, (QList<int64_t> { 5, 6, 7, 8 }));
     EXPECT_EQ(record().expData().patchFsFunction, 51);
@@ -365,7 +388,7 @@ TEST_F(GlobalTest, ExpBlockFollowsTheJackCount)
     EXPECT_EQ(record().expData().bpmGlobal, 120);
 
     // One jack (an old-form patch): 1 + 1 + 2 + 2 + 1 bytes, then the tail; list bytes are unsigned.
-    GlobalDataStruct::resetSharedInstance();
+    fresh();
     apply(0x70000, { 0xF0, 3, 4, 5, 9, 9, 9, 0xFF, 0, 40, 0 }, 1);
     EXPECT_EQ(record().expData().expFunction, (QList<int64_t> { 0xF0 }));
     EXPECT_EQ(record().expData().singleFsFunction, (QList<int64_t> { 3 }));
@@ -375,7 +398,7 @@ TEST_F(GlobalTest, ExpBlockFollowsTheJackCount)
     EXPECT_EQ(record().expData().bpmGlobal, 40);
 
     // The tempo of the block is taken as it comes, even outside 40..300.
-    GlobalDataStruct::resetSharedInstance();
+    fresh();
     Bytes odd = full;
     odd[16] = 5;
     odd[17] = 0;
@@ -447,7 +470,7 @@ TEST_F(GlobalTest, ExpItems)
         { "a short jack item", 0x70002, { 0, 0, 9 }, {},
             [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData(), GlobalDataEXP {}); } },
         { "a slot of an emptied list", 0x70003, { 0, 0, 9, 0 },
-            [] { GlobalDataStruct::sharedInstance().readExpBlock({}, 0, false); },
+            [this] { record().readExpBlock({}, 0, false); },
             [](const GlobalDataStruct& r) { EXPECT_TRUE(r.expData().dualFsFunction.isEmpty()); } },
         { "patch footswitch function", 0x70005, { 52, 0, 0, 0 }, {},
             [](const GlobalDataStruct& r) { EXPECT_EQ(r.expData().patchFsFunction, 52); } },
@@ -514,7 +537,7 @@ TEST_F(GlobalTest, EQBlockSetsSwitchParametersAndOutput)
     EXPECT_EQ(eq().eqOutput(), 2); // truncated
 
     // 32 floats: parameters 0 to 29, the level keeps its value; 0.5 is not "on".
-    VXGlobalEQModel::resetSharedInstance();
+    fresh();
     Bytes shorter = floats({ 0.5f });
     for (int i = 0; i < 30; ++i)
         shorter = shorter + floats({ 3.0f });
@@ -534,17 +557,17 @@ TEST_F(GlobalTest, EQBlockEdges)
     EXPECT_EQ(eq().eqOutput(), 0);
 
     // Shorter than a float: nothing.
-    VXGlobalEQModel::resetSharedInstance();
+    fresh();
     apply(0x30000, { 0, 0, 0x80 });
     EXPECT_EQ(eq().eqSwitch(), 0);
 
     // FF FF FF FF is the unset value -1.0.
-    VXGlobalEQModel::resetSharedInstance();
+    fresh();
     apply(0x30000, floats({ 1.0f }) + Bytes { 0xFF, 0xFF, 0xFF, 0xFF } + floats({ 0.0f }));
     EXPECT_EQ(eq().eqValue(0), -1.0);
 
     // More floats than the model has: indices past 30 are not stored.
-    VXGlobalEQModel::resetSharedInstance();
+    fresh();
     Bytes longer = floats({ 1.0f });
     for (int i = 0; i < 40; ++i)
         longer = longer + floats({ 7.0f });
@@ -555,7 +578,7 @@ TEST_F(GlobalTest, EQBlockEdges)
 
     // An output that is no whole number in range is skipped alone: the rest of the block is good.
     for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3e9f }) {
-        VXGlobalEQModel::resetSharedInstance();
+        fresh();
         apply(0x30000, floats({ 1.0f, 4.0f, bad }));
         EXPECT_EQ(eq().eqSwitch(), 1);
         EXPECT_EQ(eq().eqValue(0), 4.0);
@@ -692,7 +715,7 @@ TEST_F(GlobalTest, SetItemStoresWritesAndAnnouncesInOneCall)
     EXPECT_TRUE(changed.empty());
 
     // Unplugged: the page's choice is stored and announced; the write is dropped.
-    VXDeviceManager::resetSharedInstance();
+    root->deviceLink().disConnectDevice(root->deviceLink().getCurrentDevice());
     EXPECT_FALSE(record().setItem(0x60002, 16));
     EXPECT_EQ(record().midiData().inChannelDin, 16);
     EXPECT_EQ(changed, (std::vector<uint32_t> { 0x60002 }));

@@ -4,6 +4,12 @@
 #include "support/LinkRig.h"
 
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXDeviceSession.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXUserIRList.h"
 #include "model/VXCompatible.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPreset.h"
@@ -17,13 +23,8 @@ class Handshake : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
-        GlobalDataStruct::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        rig = std::make_unique<LinkRig>();
+        rig = std::make_unique<LinkRig>(40, LinkRig::Sink::model);
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
-        VXModelPresetControl::connectDeviceLink();
         ASSERT_TRUE(rig->connect());
     }
     void TearDown() override
@@ -31,9 +32,6 @@ protected:
         subscription = {};
         proc.reset();
         rig.reset();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        GlobalDataStruct::resetSharedInstance();
     }
 
     std::unique_ptr<LinkRig> rig;
@@ -50,28 +48,29 @@ TEST_F(Handshake, EveryStepIsAnsweredFromTheProcessorsState)
         s.captureNames[2] = "Crunch";
         emu::State::setPatchText(s.patches[41], emu::State::kAuthorAt, emu::State::kAuthorBytes, "Ana");
     });
-    auto& control = VXModelPresetControl::sharedInstance();
+    VXAppModel& app = *rig->root;
+    auto& control = app.currentPatch();
     bool finished = false;
     // The chain of the connection page: each answer's notice sends the next request.
-    subscription = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
+    subscription = app.eventBus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
         switch (e.address) {
-        case 0x3000001: control.startLoadPresetList(); break;
+        case 0x3000001: app.presetLibrary().startLoadPresetList(); break;
         case 0x1080000: control.requestFirwareVersion(); break;
         case 0x3000005: LinkRig::device()->requestMessage(0xA0000); break;
         case 0xA0000: control.requestPersetStar(); break;
-        case 0x3000003: control.requestUserIrNameList(); break;
+        case 0x3000003: app.userIRs().requestNames(); break;
         case 0x4000003: control.requestAlgTimes(); break;
         case 0x300000A:
-            ASSERT_TRUE(canUseToneCatch());
-            control.getToneCatchList();
+            ASSERT_TRUE(app.connectedDevice().canUseToneCatch());
+            app.captures().getToneCatchList();
             break;
-        case 0x7000003: control.getEspVersion(); break;
+        case 0x7000003: app.deviceSession().requestDeviceInfo(); break;
         case 0x5000013: finished = true; break;
         default: break;
         }
     });
-    control.requestSoftState(); // the boot-mode probe: a processor in normal mode stays silent
-    control.requestScrrenIsLock();
+    app.deviceSession().requestBootProbe(); // a processor in normal mode stays silent
+    app.deviceSession().requestScreenLockState();
     control.requestCurretIndex();
     ASSERT_TRUE(vxtest::spinUntil([&] { return finished; }, 15000));
 
@@ -85,21 +84,21 @@ TEST_F(Handshake, EveryStepIsAnsweredFromTheProcessorsState)
     EXPECT_EQ(control.curretIndex(), 41);
     EXPECT_EQ(control.curretPreset()->presetInfo.name, QStringLiteral("Patch 42"));
     EXPECT_EQ(control.curretPreset()->presetInfo.slotCount, 12);
-    ASSERT_EQ(control.presetList().size(), 300);
-    EXPECT_EQ(control.presetList()[0].name, QStringLiteral("Patch 1"));
-    EXPECT_EQ(control.presetList()[299].name, QStringLiteral("Patch 300"));
-    EXPECT_EQ(control.presetList()[41].author, QStringLiteral("Ana"));
-    EXPECT_EQ(control.presetList()[299].presetId, 299);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion(), QStringLiteral("V1.4.0"));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().volume, 50);
-    auto& catalogue = VXModelManagerCenter::sharedInstance();
-    ASSERT_EQ(catalogue.userIRList().size(), 20);
-    EXPECT_EQ(catalogue.userIRList()[0].name, QStringLiteral("Studio"));
-    ASSERT_EQ(catalogue.toneCatchList().size(), 30);
-    EXPECT_EQ(catalogue.toneCatchList()[2].name, QStringLiteral("Crunch"));
-    EXPECT_EQ(catalogue.toneCatchList()[2].state, 1);
-    EXPECT_EQ(catalogue.toneCatchList()[3].state, 0);
+    ASSERT_EQ(app.presetLibrary().presetList().size(), 300);
+    EXPECT_EQ(app.presetLibrary().presetList()[0].name, QStringLiteral("Patch 1"));
+    EXPECT_EQ(app.presetLibrary().presetList()[299].name, QStringLiteral("Patch 300"));
+    EXPECT_EQ(app.presetLibrary().presetList()[41].author, QStringLiteral("Ana"));
+    EXPECT_EQ(app.presetLibrary().presetList()[299].presetId, 299);
+    EXPECT_EQ(app.globalSettings().firwareVersion(), QStringLiteral("V1.4.0"));
+    EXPECT_EQ(app.globalSettings().drumData().bpm, 120);
+    EXPECT_EQ(app.globalSettings().drumData().volume, 50);
+    ASSERT_EQ(app.userIRs().names().size(), 20);
+    EXPECT_EQ(app.userIRs().names()[0].name, QStringLiteral("Studio"));
+    const auto& captures = app.captures().slots();
+    ASSERT_EQ(captures.size(), 30);
+    EXPECT_EQ(captures[2].name, QStringLiteral("Crunch"));
+    EXPECT_EQ(captures[2].state, 1);
+    EXPECT_EQ(captures[3].state, 0);
     ASSERT_TRUE(LinkRig::device());
     EXPECT_EQ(LinkRig::device()->bootRecord, (std::vector<int>{3, 1, 0, 0}));
 }

@@ -128,16 +128,9 @@ protected:
 
     void SetUp() override
     {
-        VXModelManagerCenter::resetSharedInstance();
         EffectChainProvider::resetSharedInstance();
         VXEditorSession::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
-        VXModelPresetControl::setCatalogue(nullptr);
-        GlobalDataStruct::resetSharedInstance();
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
-        rig = std::make_unique<LinkRig>();
+        rig = std::make_unique<LinkRig>(40, LinkRig::Sink::model);
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
         const emu::Bytes patch = processorPatch();
         proc->withState([&](emu::State& s) {
@@ -150,21 +143,18 @@ protected:
                                                              vxtest::floatLE(kSlotTime)}));
         });
         proc->setCannedAnswer(kRoundTrip, emu::Bytes{0, 0, 0, 0});
-        VXModelPresetControl::connectDeviceLink();
         ASSERT_TRUE(rig->connect());
         // What the handshake would have read: the firmware (scene names are newer firmware's).
-        GlobalDataStruct::sharedInstance().setFirwareVersion(QStringLiteral("V1.1.1"));
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-        VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
+        rig->root->globalSettings().setFirwareVersion(QStringLiteral("V1.1.1"));
         vxtest::loadBuiltInCatalogue();
-        auto& bus = GlobalEventBus::sharedInstance().event();
+        auto& bus = rig->bus();
         noticeSub = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) { notices.push_back(e.address); });
         textSub = bus.subscribe<TextEvent>([this](const TextEvent& e) { texts.push_back(e.text); });
         announceSub = bus.subscribe<VXAlgorithmRefreshEvent>(
             [this](const VXAlgorithmRefreshEvent& e) { announced.emplace_back(e.category, e.modelCode); });
         VXEditorSession::sharedInstance().start();
 
-        auto& c = VXModelPresetControl::sharedInstance();
+        auto& c = rig->root->currentPatch();
         c.setCurretIndex(patchIndex);
         c.requestCurretPreset(patchIndex);
         ASSERT_TRUE(vxtest::spinUntil([&] { return c.curretPreset() != nullptr; }, kWaitMs));
@@ -195,9 +185,6 @@ protected:
         rig.reset();
         VXEditorSession::resetSharedInstance();
         EffectChainProvider::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        VXConnectedDevice::reset();
     }
 
     size_t countAt(int32_t address) const

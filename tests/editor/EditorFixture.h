@@ -23,20 +23,21 @@ inline void loadBuiltInCatalogue()
 {
     QFile f(QString::fromUtf8(vxSourceDir()) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::currentLoadRules()).ok);
+    auto& catalogue = VXModelManagerCenter::sharedInstance();
+    ASSERT_TRUE(catalogue.loadCatalogueText(f.readAll(), catalogue.currentLoadRules()).ok);
 }
 
 } // namespace vxtest
 
 class EditorTest : public ControlTest {
 protected:
+    bool useFakeCatalogue() const override { return false; } // the app's catalogue
+
     void SetUp() override
     {
-        VXModelManagerCenter::resetSharedInstance();
         EffectChainProvider::resetSharedInstance();
         VXEditorSession::resetSharedInstance();
         ControlTest::SetUp();
-        VXModelPresetControl::setCatalogue(nullptr); // the app's catalogue
         vxtest::loadBuiltInCatalogue();
         vxtest::drainPosted();
     }
@@ -45,7 +46,6 @@ protected:
         VXEditorSession::resetSharedInstance();
         EffectChainProvider::resetSharedInstance();
         ControlTest::TearDown();
-        VXModelManagerCenter::resetSharedInstance();
     }
 
     // Slot k holds the first model of category k, switched on in scene 0; chain order 0..11.

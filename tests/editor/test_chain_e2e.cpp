@@ -4,6 +4,8 @@
 // processor's echo has come back and been handled: it must not cause a second packet.
 #include "EditorEndToEndFixture.h"
 
+#include "usb_tools/VXOutbox.h"
+
 #include "Views/Editor/editor_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/model_select/vx_model_select.h"
@@ -62,7 +64,7 @@ class ChainEndToEnd : public EditorEndToEndTest {
 public:
     ChainEndToEnd() : EditorEndToEndTest(kPatch) {}
     emu::Bytes processorPatch() const override { return fixturePatch(); }
-    void beforePage() override { VXModelPresetControl::sharedInstance().setSlotDeleteGapMs(30); }
+    void beforePage() override { rig->root->outbox().setFollowUpGapMs(30); }
 
     EffectChainWidget* view() const { return page->chainView(); }
     EffectChainProvider& chain() { return EffectChainProvider::sharedInstance(); }

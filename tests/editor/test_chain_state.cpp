@@ -30,7 +30,7 @@ public:
     {
         EditorTest::SetUp();
         patch = loadEditorPatch();
-        c().setSlotDeleteGapMs(0);
+        outbox().setFollowUpGapMs(0);
     }
     EffectChainProvider& chain() { return EffectChainProvider::sharedInstance(); }
     // The routing as the views would show it after every notify.

@@ -3,6 +3,8 @@
 // the page's notice handling, the app-wide reactions, the tool bar's writes.
 #include "EditorFixture.h"
 
+#include "model/VXUserIRList.h"
+
 #include "Views/Editor/editor_page_controller.h"
 #include "Views/Editor/model_select/model_select_controller.h"
 #include "Views/Editor/scene_list/scene_list_controller.h"
@@ -197,11 +199,10 @@ TEST_F(BrowserTest, InSceneOneEveryTapIsSilent)
 
 TEST_F(BrowserTest, UserIrMenuPositionsAndItsWrites)
 {
-    auto& center = VXModelManagerCenter::sharedInstance();
     QList<VXUserIR> irs;
     for (int i = 0; i < 5; ++i)
         irs.append({QStringLiteral("User IR %1").arg(i + 1)});
-    center.setUserIRList(irs);
+    root->userIRs().setNames(irs);
     c().setSelectModelIndex(7); // the IR slot
     browser->getModelSource();
     ASSERT_EQ(browser->selectCategoryIndex(), 7);
@@ -220,17 +221,17 @@ TEST_F(BrowserTest, UserIrMenuPositionsAndItsWrites)
     EXPECT_EQ(VXByteList(sent[0].bytes.begin(), sent[0].bytes.begin() + 8), hexBytes("21 00 00 00 52 6F 6F 6D"));
     EXPECT_EQ(sent[0].bytes.size(), 4u + 32u);
     EXPECT_EQ(sent[1], write(0x4000001, "21 00 00 00"));
-    EXPECT_EQ(center.userIRList().at(3).name, QStringLiteral("User IR 4"));
+    EXPECT_EQ(root->userIRs().names().at(3).name, QStringLiteral("User IR 4"));
 }
 
 TEST_F(BrowserTest, UserIrMenuRenameAndDeleteGoThroughTheirPrompts)
 {
-    auto& center = VXModelManagerCenter::sharedInstance();
+    auto& userIRs = root->userIRs();
     QList<VXUserIR> irs;
     for (int i = 0; i < 5; ++i)
         irs.append({QStringLiteral("User IR %1").arg(i + 1)});
     irs[3].name = QStringLiteral("Room");
-    center.setUserIRList(irs);
+    userIRs.setNames(irs);
     sent.clear();
 
     // Rename: the name prompt holds the entry's name; what its OK hands over decides the toast.
@@ -254,14 +255,14 @@ TEST_F(BrowserTest, UserIrMenuRenameAndDeleteGoThroughTheirPrompts)
         EXPECT_EQ(prompt->field, VXTextPrompt::Field::name);
         EXPECT_EQ(prompt->title, QStringLiteral("Rename"));
         EXPECT_EQ(prompt->text, QStringLiteral("1-16 characters/numbers")); // the hint, as the table words it
-        EXPECT_EQ(prompt->initial, center.userIRList().at(3).name);
+        EXPECT_EQ(prompt->initial, userIRs.names().at(3).name);
         EXPECT_TRUE(sent.empty()) << "nothing is written before the answer";
         prompt->accept(QString::fromLatin1(row.typed));
         EXPECT_EQ(sent.size(), row.written ? 1u : 0u);
         EXPECT_EQ(interactions.toasts(),
                   (std::vector<std::pair<QString, VXToastKind>>{{QString::fromLatin1(row.toast), row.kind}}));
     }
-    EXPECT_EQ(center.userIRList().at(3).name, QStringLiteral("Hall"));
+    EXPECT_EQ(userIRs.names().at(3).name, QStringLiteral("Hall"));
 
     // A dismissed prompt writes nothing.
     interactions.shown.clear();
@@ -645,12 +646,13 @@ TEST_F(PageNoticeTest, AppWideReactionsRunOncePerNoticeWhateverTheVisits)
     auto sub = bus.subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) { selections += e.address == 0x1040001; });
     bus.fire(VXMessageNoticeEvent(0x5000006));
     bus.fire(VXMessageNoticeEvent(0x1000000));
-    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 3; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 4; }, 3000));
     vxtest::spinFor(60);
     EXPECT_EQ(c().selectModelIndex(), 0);
     EXPECT_EQ(selections, 1);
-    // The drum block goes to the device itself (none here); the controller's three reads in order.
-    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x4000003, ""), request(0x1080000, ""), request(0x7000003, "")}));
+    // The user IR names, the drum block, the patch styles and the capture names, in order.
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x4000003, ""), request(0xA0000, ""), request(0x1080000, ""),
+                                              request(0x7000003, "")}));
 
     sent.clear();
     c().setSelectModelIndex(3);
@@ -686,6 +688,7 @@ TEST_F(ToolBarTest, EmptyNameIsAnErrorOnEnterAndOnFocusLoss)
     p->presetInfo.name = QStringLiteral("Old");
     c().setCurretIndex(7);
     EditToolBarController bar(interactions);
+    sent.clear(); // the tempo block it asks for on opening
     bar.setNameText(QString());
     bar.submitName();
     bar.nameFocusLost();
@@ -706,15 +709,14 @@ TEST_F(ToolBarTest, EmptyNameIsAnErrorOnEnterAndOnFocusLoss)
 TEST_F(ToolBarTest, TempoGoesToTheSceneOrToTheGlobalTempo)
 {
     auto p = loadEditorPatch();
-    int global = 0;
-    int globalSwitch = 0;
-    VXModelPresetControl::setGlobalTempo(
-        {[&] { return globalSwitch; }, [&] { return global; }, [&](int t) { global = t; }});
     EditToolBarController bar(interactions);
     bar.tempoChanged(120.7);
-    globalSwitch = 1;
+    setGlobalTempo(true); // the processor turned the global tempo on
     bar.tempoChanged(90);
-    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1090002, "00 00 78 00"), write(0x70007, "5A 00 00 00")}));
+    EXPECT_EQ(globalTempo(), 90);
+    // Opening the bar asks for the global tempo block, so the choice follows the processor's.
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x70000, ""), write(0x1090002, "00 00 78 00"),
+                                              write(0x70007, "5A 00 00 00")}));
     EXPECT_EQ(bar.bpm(), 90);
 }
 

@@ -4,6 +4,9 @@
 // packet.
 #include "EditorEndToEndFixture.h"
 
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXUserIRList.h"
+
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/model_select/vx_model_select.h"
@@ -247,8 +250,9 @@ TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
     auto sub = GlobalEventBus::sharedInstance().event().subscribe<TextEvent>([&](const TextEvent& e) {
         refreshes += e.text == QLatin1String("SavePatchRefresh");
     });
-    c.startLoadPresetList();
-    ASSERT_TRUE(vxtest::spinUntil([&] { return c.presetList().size() == 300; }, kWaitMs));
+    auto& library = rig->root->presetLibrary();
+    library.startLoadPresetList();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return library.presetList().size() == 300; }, kWaitMs));
     auto* bar = page->toolBar();
     click(bar->saveButton(), QRectF(bar->saveButton()->rect()).center());
     ASSERT_TRUE(bar->saveMenu() && bar->saveMenu()->isOpen());
@@ -289,14 +293,15 @@ TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
                   0x3000001); // the patch answer is followed by a read of its scene
     EXPECT_EQ(c.curretIndex(), kPatch);
     EXPECT_EQ(refreshes, 1);
-    ASSERT_GT(c.presetList().size(), kPatch);
-    EXPECT_EQ(c.presetList().at(kPatch).name, QStringLiteral("Lead Tone"));
+    ASSERT_GT(library.presetList().size(), kPatch);
+    EXPECT_EQ(library.presetList().at(kPatch).name, QStringLiteral("Lead Tone"));
 }
 
 TEST_F(EditorEndToEnd, UserIrRenameAndDelete)
 {
-    VXModelPresetControl::sharedInstance().requestUserIrNameList();
-    ASSERT_TRUE(vxtest::spinUntil([] { return VXModelManagerCenter::sharedInstance().userIRList().size() >= 4; }, kWaitMs));
+    auto& irs = rig->root->userIRs();
+    irs.requestNames();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return irs.names().size() >= 4; }, kWaitMs));
     selectSlot(7);
     auto* browser = page->modelSelect();
     ASSERT_EQ(browser->controller().selectCategoryIndex(), 7);
@@ -330,7 +335,7 @@ TEST_F(EditorEndToEnd, UserIrRenameAndDelete)
     from = proc->received().size();
     click(prompt->okButton(), QRectF(prompt->okButton()->rect()).center());
     expectPackets("IR delete", from, {{0x4000001, 18, hex("21 00 00 00")}});
-    EXPECT_EQ(VXModelManagerCenter::sharedInstance().userIRList().at(3).name, QStringLiteral("User IR 4"));
+    EXPECT_EQ(irs.names().at(3).name, QStringLiteral("User IR 4"));
 }
 
 TEST_F(EditorEndToEnd, AParameterReportDuringADragKeepsTheKnobAndTheDragGoesOn)

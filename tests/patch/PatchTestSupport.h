@@ -1,6 +1,6 @@
 #pragma once
 // Links for patch tests: a processor that records every write, a patch list of 300 rows, a small
-// catalogue. Everything is uninstalled when the fixture ends.
+// catalogue.
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "model/VXModelPreset/VXPresetPayload.h"
@@ -28,82 +28,64 @@ struct ListRow {
     bool operator==(const ListRow&) const = default;
 };
 
+// What patch files and the record reach through their links: a processor that records every
+// write, a patch list of 300 rows, a small catalogue and capture states. Hand `links` (or `out()`
+// where a record setter writes) to the routine under test.
 class PatchLinks {
 public:
     PatchLinks()
     {
         rows = QList<ListRow>(300);
-        VXPresetLinks::reset();
-        VXPresetLinks::setConnected([this] { return connected; });
-        VXPresetLinks::setWriter([this](uint32_t address, const VXPayloadMap& payload) {
+        links.connected = [this] { return connected; };
+        links.writer = [this](uint32_t address, const VXPayloadMap& payload) {
             sent.push_back({ address, vxpayload::encode(payload) });
             return true;
-        });
-        VXPresetLinks::setRequester([this](uint32_t address) {
+        };
+        links.requester = [this](uint32_t address) {
             requests.push_back(address);
             return true;
-        });
-        VXPresetLinks::Control control;
-        control.presetListSize = [this] { return static_cast<int>(rows.size()); };
-        control.setPresetListRow = [this](int i, const QString& n, const QString& s, const QString& a, const QString& d) {
+        };
+        links.presetListSize = [this] { return static_cast<int>(rows.size()); };
+        links.setPresetListRow = [this](int i, const QString& n, const QString& s, const QString& a, const QString& d) {
             rows[i] = { n, s, a, d };
         };
-        control.setPresetListName = [this](int i, const QString& n) { rows[i].name = n; };
-        control.currentPreset = [this] { return current; };
-        control.setCurrentIndex = [this](int i) { currentIndex = i; };
-        control.resetScene = [this] { ++sceneResets; };
-        control.setCurrentPreset = [this](std::shared_ptr<VXModelPreset> p) { current = std::move(p); };
-        control.getAlgParamValue = [this](int scene, int slot, int parameter) {
-            return current ? current->scene.effectSlotAlgroParam.value(
-                                 scene * current->presetInfo.slotCount * 25 + slot * 25 + parameter)
-                           : 0.0;
-        };
-        control.searchSync = [this](int slot, int position, double value, bool store) {
-            syncCalls.push_back({ slot, position, value, store });
-        };
-        VXPresetLinks::setControl(control);
-        VXPresetLinks::Catalogue catalogue;
-        catalogue.syncSwitches = [this](int category, int code) -> std::optional<QList<VXPresetSyncSwitch>> {
+        links.syncSwitches = [this](int category, int code) -> std::optional<QList<VXPresetSyncSwitch>> {
             auto it = models.find({ category, code });
             if (it == models.end())
                 return std::nullopt;
             return it->second.switches;
         };
-        catalogue.knobIndexWithId = [this](int category, int code, int id) -> std::optional<int> {
+        links.knobIndexWithId = [this](int category, int code, int id) -> std::optional<int> {
             auto it = models.find({ category, code });
             if (it == models.end())
                 return std::nullopt;
             return static_cast<int>(it->second.knobIds.indexOf(id));
         };
-        catalogue.toneCatchState = [this](int c) -> std::optional<int> {
+        links.toneCatchState = [this](int c) -> std::optional<int> {
             if (c < 0 || c >= captureStates.size())
                 return std::nullopt;
             return captureStates[c];
         };
-        VXPresetLinks::setCatalogue(catalogue);
     }
-    ~PatchLinks() { VXPresetLinks::reset(); }
+    PatchLinks(const PatchLinks&) = delete;
+    PatchLinks& operator=(const PatchLinks&) = delete;
+
+    operator const VXPresetLinks&() const { return links; }
+    // The way out a record setter takes when it writes.
+    const VXPresetLinks* out() const { return &links; }
 
     struct Model {
         QList<int> knobIds;
         QList<VXPresetSyncSwitch> switches;
-    };
-    struct SyncCall {
-        int slot, position;
-        double value;
-        bool store;
     };
 
     bool connected = true;
     std::vector<SentMessage> sent;
     std::vector<uint32_t> requests;
     QList<ListRow> rows;
-    std::shared_ptr<VXModelPreset> current;
-    int currentIndex = -99;
-    int sceneResets = 0;
-    std::vector<SyncCall> syncCalls;
     std::map<std::pair<int, int>, Model> models;
     QList<int> captureStates;
+    VXPresetLinks links;
 };
 
 inline VXByteList le32(int32_t v)

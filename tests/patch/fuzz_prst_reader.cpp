@@ -17,6 +17,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const std::optional<VXByteList> stream = VXPresetFile::decodePresetFileText(file);
     if (stream)
-        (void)VXModelPreset::create(*stream, -1, false);
+        (void)VXModelPreset::create(*stream, -1);
     return 0;
 }

@@ -23,9 +23,10 @@ QString writeTemp(const TempDir& dir, const VXByteList& bytes)
     return QString::fromStdString(path);
 }
 
-VXModelPreset convert(const OldPatchFile& file)
+// Converted with `links` (none: a catalogue that knows no model).
+VXModelPreset convert(const OldPatchFile& file, const VXPresetLinks& links = VXPresetLinks{})
 {
-    const VXOldPresetConversion c = VXPresetFile::convertOldPreset(file.bytes());
+    const VXOldPresetConversion c = VXPresetFile::convertOldPreset(file.bytes(), links);
     EXPECT_TRUE(c.preset) << c.error.toStdString();
     return c.preset ? *c.preset : VXModelPreset();
 }
@@ -148,7 +149,7 @@ TEST(OldPatchConversion, ExpressionTargetsTakeTheCatalogueParameterPosition)
     f.record(0x3000200, cat(be16(1), be16(3), be16(2), be32(0x02000005), be16(7)));
     f.record(0x3000200, cat(be16(2), be16(6), be16(6), be32(0x06000001), be16(4)));
     f.record(0x3000200, cat(be16(8), be16(6), be16(6), be32(0x06000001), be16(4))); // skipped
-    const VXModelPreset p = convert(f);
+    const VXModelPreset p = convert(f, links);
     EXPECT_EQ(p.exp.expTargetAlgorObjectList.mid(0, 3), (QList<int> { 3, 3, 6 }));
     EXPECT_EQ(p.exp.expTargetAlgorEffectNum.mid(0, 4), (QList<int> { 2, -1, 0, -1 }));
 }
@@ -198,7 +199,7 @@ TEST(OldPatchConversion, TheRecordListEndsAsTheOlderEditorsFilesNeed)
     for (const Case& c : cases) {
         OldPatchFile f = base;
         f.trailer = c.trailer;
-        const VXOldPresetConversion conversion = VXPresetFile::convertOldPreset(f.bytes());
+        const VXOldPresetConversion conversion = VXPresetFile::convertOldPreset(f.bytes(), VXPresetLinks{});
         ASSERT_TRUE(conversion.preset) << c.what << ": " << conversion.error.toStdString();
         EXPECT_EQ(conversion.preset->temp.splitNodeAddr, 5) << c.what;
         EXPECT_EQ(conversion.preset->presetInfo.name, c.lastApplied ? "Last" : "QX-720") << c.what;
@@ -258,12 +259,12 @@ TEST(OldPatchConversion, DamagedFilesAreRefused)
     for (const Case& c : cases) {
         PatchLinks links;
         const auto rows = links.rows;
-        const VXOldPresetConversion conversion = VXPresetFile::convertOldPreset(c.file);
+        const VXOldPresetConversion conversion = VXPresetFile::convertOldPreset(c.file, links);
         EXPECT_FALSE(conversion.preset) << c.what;
         EXPECT_FALSE(conversion.error.isEmpty()) << c.what;
 
         TempDir dir;
-        EXPECT_FALSE(VXPresetFile::importOldVersionPreset(writeTemp(dir, c.file), 2).ok()) << c.what;
+        EXPECT_FALSE(VXPresetFile::importOldVersionPreset(writeTemp(dir, c.file), 2, links).ok()) << c.what;
         EXPECT_TRUE(links.sent.empty()) << c.what;
         EXPECT_EQ(links.rows, rows) << c.what;
     }
@@ -278,9 +279,9 @@ TEST(OldPatchImport, SendsTheConvertedStreamAndNamesTheRow)
     f.trailer = { 0xFF, 0xFF };
     TempDir dir;
     const QString path = writeTemp(dir, f.bytes());
-    const VXByteList expectedStream = convert(f).getStreamBytes();
+    const VXByteList expectedStream = convert(f, links).getStreamBytes();
 
-    ASSERT_TRUE(VXPresetFile::importOldVersionPreset(path, 0).ok());
+    ASSERT_TRUE(VXPresetFile::importOldVersionPreset(path, 0, links).ok());
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x1000001u);
     VXByteList expected = le32(0);
@@ -290,7 +291,7 @@ TEST(OldPatchImport, SendsTheConvertedStreamAndNamesTheRow)
 
     // Through the patch-file import, which finds no current form in it; into the edit buffer.
     const auto rows = links.rows;
-    ASSERT_TRUE(VXPresetFile::importPreset(path, -1).ok());
+    ASSERT_TRUE(VXPresetFile::importPreset(path, -1, links).ok());
     EXPECT_EQ(links.sent.back().bytes[0], 0xFF);
     EXPECT_EQ(links.rows, rows);
 }
@@ -303,7 +304,7 @@ TEST(OldPatchImport, UnreadableRecordsComeBackAsATypedErrorAndNothingIsShown)
     f.record(0x3000100, cat(be16(40), be16(3), be32(1), VXByteList { 1 }));
     f.records.push_back({ 0xFF, 0xFF });
     TempDir dir;
-    const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(writeTemp(dir, f.bytes()), 0);
+    const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(writeTemp(dir, f.bytes()), 0, links);
     EXPECT_EQ(r.code, VXPresetImportResult::Code::badRecord);
     EXPECT_EQ(r.record, 1);
     // What the screen shows for it.
@@ -352,7 +353,7 @@ TEST(OldPatchImport, EachWayAnImportEndsHasItsOwnResult)
             links.rows.clear();
         const auto rows = links.rows;
         TempDir dir;
-        const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(writeTemp(dir, c.file), c.index);
+        const VXPresetImportResult r = VXPresetFile::importOldVersionPreset(writeTemp(dir, c.file), c.index, links);
         EXPECT_EQ(r.code, c.code) << c.what << ": " << r.detail.toStdString();
         EXPECT_EQ(r.record, c.record) << c.what;
         EXPECT_EQ(!r.userMessage().isEmpty(), c.warns) << c.what;
@@ -362,7 +363,8 @@ TEST(OldPatchImport, EachWayAnImportEndsHasItsOwnResult)
         }
     }
     TempDir dir;
-    EXPECT_EQ(VXPresetFile::importOldVersionPreset(QString::fromStdString(dir.file("missing.prst")), 2).code,
+    PatchLinks links;
+    EXPECT_EQ(VXPresetFile::importOldVersionPreset(QString::fromStdString(dir.file("missing.prst")), 2, links).code,
         Code::unreadable);
 }
 
@@ -373,7 +375,7 @@ TEST(OldPatchImport, CommittedFixtureConverts)
     const VXByteList committed((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(committed, OldPatchFile::sample().bytes());
     EXPECT_EQ(VXModelPreset::checkOldPresetBytes(committed), 1);
-    const VXOldPresetConversion c = VXPresetFile::convertOldPreset(committed);
+    const VXOldPresetConversion c = VXPresetFile::convertOldPreset(committed, VXPresetLinks{});
     ASSERT_TRUE(c.preset) << c.error.toStdString();
     EXPECT_EQ(c.preset->presetInfo.name, "Sample Old");
 }

@@ -78,7 +78,7 @@ TEST(PatchFileExport, WrittenFileImportsAsTheSameStream)
     const QString path = QString::fromStdString(dir.file("A01-1-Crunch.prst"));
     ASSERT_TRUE(VXPresetFile::exportPresetToFilePath(path, stream));
 
-    ASSERT_TRUE(VXPresetFile::importPreset(path, 4).ok());
+    ASSERT_TRUE(VXPresetFile::importPreset(path, 4, links).ok());
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x1000001u);
     EXPECT_EQ(links.sent[0].bytes, transferBytes(4, stream));
@@ -86,7 +86,7 @@ TEST(PatchFileExport, WrittenFileImportsAsTheSameStream)
 
     // Into the edit buffer: the same stream, no row changes.
     const auto rows = links.rows;
-    ASSERT_TRUE(VXPresetFile::importPreset(path, -1).ok());
+    ASSERT_TRUE(VXPresetFile::importPreset(path, -1, links).ok());
     EXPECT_EQ(links.sent.back().bytes, transferBytes(-1, stream));
     EXPECT_EQ(links.rows, rows);
 }
@@ -163,13 +163,13 @@ TEST(PatchFileImport, UnreadableFilesAreRefusedAndChangeNothing)
         const std::string path = dir.file("x.prst");
         writeFile(path, c.file);
         for (int index : { 7, -1 }) {
-            EXPECT_FALSE(VXPresetFile::importPreset(QString::fromStdString(path), index).ok()) << c.what;
+            EXPECT_FALSE(VXPresetFile::importPreset(QString::fromStdString(path), index, links).ok()) << c.what;
             EXPECT_TRUE(links.sent.empty()) << c.what;
             EXPECT_EQ(links.rows, rows) << c.what;
         }
     }
     PatchLinks links;
-    EXPECT_FALSE(VXPresetFile::importPreset("/nonexistent/folder/x.prst", 0).ok());
+    EXPECT_FALSE(VXPresetFile::importPreset("/nonexistent/folder/x.prst", 0, links).ok());
     EXPECT_TRUE(links.sent.empty());
 }
 
@@ -182,17 +182,17 @@ TEST(PatchFileImport, NeedsAProcessorAndAPatchNumber)
     const auto rows = links.rows;
 
     links.connected = false;
-    EXPECT_FALSE(VXPresetFile::importPreset(path, 3).ok());
+    EXPECT_FALSE(VXPresetFile::importPreset(path, 3, links).ok());
     EXPECT_EQ(links.rows, rows);
     links.connected = true;
 
     for (int index : { 300, -2, 1000 }) {
-        EXPECT_FALSE(VXPresetFile::importPreset(path, index).ok()) << index;
+        EXPECT_FALSE(VXPresetFile::importPreset(path, index, links).ok()) << index;
     }
     links.rows.clear(); // no patch list yet
-    EXPECT_FALSE(VXPresetFile::importPreset(path, 0).ok());
+    EXPECT_FALSE(VXPresetFile::importPreset(path, 0, links).ok());
     EXPECT_TRUE(links.sent.empty());
-    EXPECT_TRUE(VXPresetFile::importPreset(path, -1).ok());
+    EXPECT_TRUE(VXPresetFile::importPreset(path, -1, links).ok());
 }
 
 TEST(PatchFileImport, CompressionGoesThroughTheLibraryExports)

@@ -1,6 +1,11 @@
 // The patch record and its ten-section stream.
 #include "PatchTestSupport.h"
 
+#include "model/VXAppModel.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "usb_tools/VXReplyRouter.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -405,61 +410,64 @@ TEST(PatchQueries, UserIRAndCaptureUse)
     p.slot.alg[8] = 0x0F000003;
     p.slot.alg[9] = 0x0F00001E; // beyond the capture codes
     links.captureStates = { 0, 0, 0, 1 };
-    EXPECT_EQ(p.getToneIndexListByPreset(), (QList<int> { 3, 3 }));
+    EXPECT_EQ(p.getToneIndexListByPreset(links), (QList<int> { 3, 3 }));
     links.captureStates = { 0, 0, 0, 0 };
-    EXPECT_TRUE(p.getToneIndexListByPreset().isEmpty());
+    EXPECT_TRUE(p.getToneIndexListByPreset(links).isEmpty());
     links.captureStates = { 0 };
-    EXPECT_TRUE(p.getToneIndexListByPreset().isEmpty());
+    EXPECT_TRUE(p.getToneIndexListByPreset(links).isEmpty());
 }
 
 TEST(PatchConstruction, EmptyDataGivesVersionOneAndTheDefaultName)
 {
-    const VXPresetBuild build = VXModelPreset::create({}, -1, false);
+    const VXPresetBuild build = VXModelPreset::create({}, -1);
     ASSERT_TRUE(build.preset);
     EXPECT_EQ(build.preset->presetInfo.version, 1);
     EXPECT_EQ(build.preset->presetInfo.name, "QX-720");
     EXPECT_TRUE(build.preset->scene.effectSlotAlgroParam.isEmpty());
 }
 
-TEST(PatchConstruction, BecomingTheCurrentPatch)
+TEST(PatchConstruction, APatchAnswerBecomesTheCurrentPatchAndKeepsTheMarkAndTemplateNames)
 {
-    PatchLinks links;
+    VXAppModel app;
+    app.presetLibrary().setPresetList(QList<VXPresetListModel>(300));
+    auto& current = app.currentPatch();
     auto previous = std::make_shared<VXModelPreset>();
+    previous->init();
+    previous->initSubData();
     previous->star = 1;
     previous->temp.userTemplateNames = { "Wide", "Dual" };
-    links.current = previous;
+    current.setCurretPreset(previous);
+    current.setCurretScene(3);
 
-    VXModelPreset source = filledPreset();
-    source.slot.mod[2] = 4;
-    source.slot.alg[2] = 0x04000001;
-    links.models[{ 4, 0x04000001 }] = { { 0, 1, 2 }, { { 2, 1 } } };
-    const VXPresetBuild build = VXModelPreset::create(source.getStreamBytes(), 12, true);
-    ASSERT_TRUE(build.read.ok());
-    EXPECT_EQ(links.current, build.preset);
-    EXPECT_EQ(links.currentIndex, 12);
-    EXPECT_EQ(links.sceneResets, 1);
-    EXPECT_EQ(links.rows[12].name, "Crunch Lead");
-    EXPECT_EQ(build.preset->star, 1);
-    EXPECT_EQ(build.preset->temp.userTemplateNames, (QStringList { "Wide", "Dual" }));
-    ASSERT_EQ(links.syncCalls.size(), 1u);
-    EXPECT_EQ(links.syncCalls[0].slot, 2);
-    EXPECT_EQ(links.syncCalls[0].position, 2);
-    EXPECT_EQ(links.syncCalls[0].value, build.preset->scene.effectSlotAlgroParam[2 * 25 + 1]);
-    EXPECT_FALSE(links.syncCalls[0].store);
+    const VXModelPreset source = filledPreset();
+    const VXByteList stream = source.getStreamBytes();
+    VXByteList answer = le32(12);
+    append(answer, stream);
+    app.router().analysisData(0x1000000, answer);
+    const auto adopted = current.curretPreset();
+    ASSERT_TRUE(adopted);
+    EXPECT_NE(adopted, previous);
+    EXPECT_EQ(adopted->presetInfo.name, "Crunch Lead");
+    EXPECT_EQ(adopted->star, 1);
+    EXPECT_EQ(adopted->temp.userTemplateNames, (QStringList { "Wide", "Dual" }));
+    EXPECT_EQ(current.curretIndex(), 12);
+    EXPECT_EQ(current.curretScene(), 0);
+    EXPECT_EQ(app.presetLibrary().presetList()[12].name, "Crunch Lead");
 
-    // The edit buffer (-1) names no row; a stream that does not read changes nothing.
-    links.rows[0].name = "Keep";
-    const VXPresetBuild edit = VXModelPreset::create(source.getStreamBytes(), -1, true);
-    EXPECT_EQ(links.currentIndex, -1);
-    EXPECT_EQ(links.rows[0].name, "Keep");
-    const auto held = links.current;
-    const VXPresetBuild bad = VXModelPreset::create(section(10, {}), 5, true);
+    // A stream that does not read changes nothing.
+    const VXPresetBuild bad = VXModelPreset::create(section(10, {}), 5);
     EXPECT_FALSE(bad.read.result);
-    const VXPresetBuild worse = VXModelPreset::create(section(1, VXByteList(10, 0)), 5, true);
+    VXByteList badAnswer = le32(5);
+    append(badAnswer, section(10, {}));
+    app.router().analysisData(0x1000000, badAnswer);
+    const VXPresetBuild worse = VXModelPreset::create(section(1, VXByteList(10, 0)), 5);
     EXPECT_TRUE(worse.read.malformed());
     EXPECT_FALSE(worse.preset);
-    EXPECT_EQ(links.current, held);
-    EXPECT_EQ(links.currentIndex, -1);
+    VXByteList worseAnswer = le32(5);
+    append(worseAnswer, section(1, VXByteList(10, 0)));
+    app.router().analysisData(0x1000000, worseAnswer);
+    EXPECT_EQ(current.curretPreset(), adopted);
+    EXPECT_EQ(current.curretIndex(), 12);
 }
 
 } // namespace

@@ -11,8 +11,8 @@ VXModelPreset routed(int inputA, int inputB)
 {
     VXModelPreset p;
     p.initSubData();
-    p.temp.setInputSource(0, inputA, false);
-    p.temp.setInputSource(1, inputB, false);
+    p.temp.setInputSource(0, inputA, nullptr);
+    p.temp.setInputSource(1, inputB, nullptr);
     return p;
 }
 
@@ -20,7 +20,7 @@ TEST(RoutingParameters, IndexIsChainTimes28PlusSourceTimes4PlusN)
 {
     PatchLinks links;
     VXModelPreset p = routed(0, 2);
-    ASSERT_TRUE(p.setInputSourceParam(1, 3, 0.5, true));
+    ASSERT_TRUE(p.setInputSourceParam(1, 3, 0.5, links.out()));
     EXPECT_EQ(p.temp.inputSourceParam[28 + 8 + 3], 0.5);
     EXPECT_EQ(p.getInputSourceParam(1, 3), 0.5);
     ASSERT_EQ(links.sent.size(), 1u);
@@ -29,8 +29,8 @@ TEST(RoutingParameters, IndexIsChainTimes28PlusSourceTimes4PlusN)
     EXPECT_EQ(links.sent[0].bytes, (VXByteList { 1, 0, 3, 0, 0x00, 0x00, 0x00, 0x3F }));
 
     // Output parameters go through the output source and their own address.
-    p.temp.setOutputSource(0, 5, false);
-    ASSERT_TRUE(p.setOutputSourceParam(0, 1, -2.0, true));
+    p.temp.setOutputSource(0, 5, nullptr);
+    ASSERT_TRUE(p.setOutputSourceParam(0, 1, -2.0, links.out()));
     EXPECT_EQ(p.temp.outputSourceParam[5 * 4 + 1], -2.0);
     EXPECT_EQ(links.sent.back().address, 0x1050004u);
 }
@@ -39,11 +39,11 @@ TEST(RoutingParameters, EachSourceKeepsItsOwnParameters)
 {
     VXModelPreset p = routed(1, 0);
     for (int n = 0; n < 4; ++n)
-        p.setInputSourceParam(0, n, 10 + n, false);
-    p.temp.setInputSource(0, 3, false);
-    p.setInputSourceParam(0, 0, 99, false);
+        p.setInputSourceParam(0, n, 10 + n, nullptr);
+    p.temp.setInputSource(0, 3, nullptr);
+    p.setInputSourceParam(0, 0, 99, nullptr);
     EXPECT_EQ(p.getInputSourceParam(0, 0), 99);
-    p.temp.setInputSource(0, 1, false);
+    p.temp.setInputSource(0, 1, nullptr);
     for (int n = 0; n < 4; ++n)
         EXPECT_EQ(p.getInputSourceParam(0, n), 10 + n);
 }
@@ -70,7 +70,7 @@ TEST(RoutingParameters, IndicesOutsideTheList)
             p.temp.inputSource[c.chain] = c.source;
         const auto before = p.temp.inputSourceParam;
         links.sent.clear();
-        EXPECT_EQ(p.setInputSourceParam(c.chain, c.n, 7.0, true), c.accepted) << c.what;
+        EXPECT_EQ(p.setInputSourceParam(c.chain, c.n, 7.0, links.out()), c.accepted) << c.what;
         if (c.storedAt < 0) {
             EXPECT_EQ(p.temp.inputSourceParam, before) << c.what;
             EXPECT_TRUE(links.sent.empty()) << c.what;
@@ -87,9 +87,9 @@ TEST(RoutingSources, SettersStoreAndSendAsTheProcessorExpects)
     VXModelPreset p = routed(0, 0);
 
     // An input chain outside 0 and 1 does nothing at all.
-    p.temp.setInputSource(2, 4, true);
+    p.temp.setInputSource(2, 4, links.out());
     EXPECT_TRUE(links.sent.empty());
-    p.temp.setInputSource(1, 4, true);
+    p.temp.setInputSource(1, 4, links.out());
     EXPECT_EQ(p.temp.inputSource[1], 4);
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x1050001u);
@@ -97,31 +97,31 @@ TEST(RoutingSources, SettersStoreAndSendAsTheProcessorExpects)
 
     // An output chain of 2 or more is not stored but still written.
     links.sent.clear();
-    p.temp.setOutputSource(2, 3, true);
+    p.temp.setOutputSource(2, 3, links.out());
     EXPECT_EQ(p.temp.outputSource, (QList<int> { -1, -1 }));
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x1050002u);
     EXPECT_EQ(links.sent[0].bytes, (VXByteList { 2, 0, 3, 0 }));
-    p.temp.setOutputSource(-1, 3, false);
+    p.temp.setOutputSource(-1, 3, nullptr);
     EXPECT_EQ(p.temp.outputSource, (QList<int> { -1, -1 }));
 
     // Node parameters beyond the ten are not stored, and are written all the same.
     links.sent.clear();
-    p.temp.setMixNodeParam(10, 1.0, true);
+    p.temp.setMixNodeParam(10, 1.0, links.out());
     EXPECT_EQ(p.temp.mixerNodeModeParam, QList<double>(10, -1.0));
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x105000Au);
     EXPECT_EQ(links.sent[0].bytes, (VXByteList { 10, 0, 0, 0, 0x00, 0x00, 0x80, 0x3F }));
-    p.temp.setSplitNodeParam(2, 46, true);
+    p.temp.setSplitNodeParam(2, 46, links.out());
     EXPECT_EQ(p.temp.getSplitNodeParam(2), 46);
     EXPECT_EQ(links.sent.back().address, 0x1050009u);
 
     // Node positions and the split mode.
     links.sent.clear();
-    p.temp.setSplitNodeAddr(3, true);
-    p.temp.setMixNodeAddr(8, true);
-    p.temp.setMixNodeAddr(9, false);
-    p.temp.setSplitMode(1);
+    p.temp.setSplitNodeAddr(3, links.out());
+    p.temp.setMixNodeAddr(8, links.out());
+    p.temp.setMixNodeAddr(9, nullptr);
+    p.temp.setSplitMode(1, links.out());
     EXPECT_EQ(p.temp.splitNodeAddr, 3);
     EXPECT_EQ(p.temp.mixerNodeAddr, 9);
     EXPECT_EQ(p.temp.splitNodeMode, 1);
@@ -137,7 +137,7 @@ TEST(RoutingSources, NothingIsWrittenWithoutAProcessor)
     PatchLinks links;
     links.connected = false;
     VXModelPreset p = routed(0, 0);
-    p.temp.setInputSource(0, 2, true);
+    p.temp.setInputSource(0, 2, links.out());
     EXPECT_EQ(p.temp.inputSource[0], 2);
     EXPECT_TRUE(links.sent.empty());
 }
@@ -160,18 +160,18 @@ TEST(RoutingSources, SplitDefaultsPerMode)
 TEST(RoutingTemplates, UserTemplatesAreMessagesOnly)
 {
     PatchLinks links;
-    VXModelPresetTemplate::setUserTmplate(0, "Lead");
+    VXModelPresetTemplate::setUserTmplate(0, "Lead", links);
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x2000002u);
     VXByteList expected { 5, 0, 0, 0, 'L', 'e', 'a', 'd' };
     expected.resize(4 + 12, 0);
     EXPECT_EQ(links.sent[0].bytes, expected);
 
-    VXModelPresetTemplate::setEffectData(7);
+    VXModelPresetTemplate::setEffectData(7, links);
     EXPECT_EQ(links.sent.back().address, 0x2000003u);
     EXPECT_EQ(links.sent.back().bytes, (VXByteList { 7, 0, 0, 0 }));
 
-    VXModelPresetTemplate::getUserTemplateList();
+    VXModelPresetTemplate::getUserTemplateList(links);
     EXPECT_EQ(links.requests, (std::vector<uint32_t> { 0x2000004u }));
 }
 
@@ -182,8 +182,8 @@ TEST(PatchMidi, FootswitchEntriesAreAddressedPerFootswitch)
     p.presetInfo.fsMidiCount = 3;
     p.fsMidi = QList<VXModelPresetMidi>(7 * 3);
 
-    p.setFSMidiParam(7, 1, 0xB0);
-    p.setFSMidiParam(7, 1, 0xB0); // the same value again writes nothing
+    p.setFSMidiParam(7, 1, 0xB0, links.out());
+    p.setFSMidiParam(7, 1, 0xB0, links.out()); // the same value again writes nothing
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x10B0001u);
     // "fs" 2, "id" 1, then channel -1 (FF), command B0, data 0.
@@ -192,11 +192,11 @@ TEST(PatchMidi, FootswitchEntriesAreAddressedPerFootswitch)
 
     // An unknown field changes nothing but writes the entry as it is; an entry beyond the list
     // writes nothing.
-    p.setFSMidiParam(7, 5, 1);
+    p.setFSMidiParam(7, 5, 1, links.out());
     EXPECT_EQ(links.sent.size(), 2u);
     EXPECT_EQ(links.sent[1].bytes, links.sent[0].bytes);
-    p.setFSMidiParam(21, 0, 1);
-    p.setFSMidiParam(-1, 0, 1);
+    p.setFSMidiParam(21, 0, 1, links.out());
+    p.setFSMidiParam(-1, 0, 1, links.out());
     EXPECT_EQ(links.sent.size(), 2u);
 }
 
@@ -207,7 +207,7 @@ TEST(PatchMidi, EntriesWithoutAPerFootswitchCountAreNotAddressed)
     VXModelPreset p;
     p.presetInfo.fsMidiCount = 0;
     p.fsMidi = QList<VXModelPresetMidi>(3);
-    p.setFSMidiParam(1, 0, 4);
+    p.setFSMidiParam(1, 0, 4, links.out());
     EXPECT_TRUE(links.sent.empty());
     EXPECT_EQ(p.fsMidi[1].channel, -1);
 }
@@ -217,12 +217,12 @@ TEST(PatchMidi, PatchEntries)
     PatchLinks links;
     VXModelPreset p;
     p.patchMidi = QList<VXModelPresetMidi>(5);
-    p.setPatchMidiParam(4, 2, 127);
-    p.setPatchMidiParam(4, 2, 127);
+    p.setPatchMidiParam(4, 2, 127, links.out());
+    p.setPatchMidiParam(4, 2, 127, links.out());
     ASSERT_EQ(links.sent.size(), 1u);
     EXPECT_EQ(links.sent[0].address, 0x10B0002u);
     EXPECT_EQ(links.sent[0].bytes, (VXByteList { 4, 0, 0, 0, 0xFF, 0x00, 0x7F }));
-    p.setPatchMidiParam(5, 2, 1);
+    p.setPatchMidiParam(5, 2, 1, links.out());
     EXPECT_EQ(links.sent.size(), 1u);
 }
 

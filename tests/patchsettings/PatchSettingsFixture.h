@@ -13,9 +13,11 @@ protected:
     static constexpr int kDrv = 3, kMod = 9, kDly = 10;
     static constexpr int kDrvCode = 0x300, kModCode = 0x4000034, kDlyCode = 0x1000;
 
+    // The current patch reads the app's own catalogue, loaded with the three models below.
+    bool useFakeCatalogue() const override { return false; }
+
     void SetUp() override
     {
-        VXModelManagerCenter::resetSharedInstance();
         ControlTest::SetUp();
         ojson sync = knobJson("Sync", 3, 3, "", 0, 1, 0);
         sync["Sync"] = "1";
@@ -39,15 +41,8 @@ protected:
                                                                knobJson("Feedback", 2, 0, "", 0, 100, 50),
                                                                sync}))})),
         }));
-        const auto result = VXModelManagerCenter::sharedInstance().loadCatalogueText(text, everythingRules());
+        const auto result = root->catalogue().loadCatalogueText(text, everythingRules());
         (void)result;
-        VXModelPresetControl::setCatalogue(VXModelPresetControl::makeManagerCenterCatalogue());
-    }
-
-    void TearDown() override
-    {
-        ControlTest::TearDown();
-        VXModelManagerCenter::resetSharedInstance();
     }
 
     // Positions 0 (DRV, on), 1 (MOD, on) and 7 (DLY, off in scene 0); every other slot empty.

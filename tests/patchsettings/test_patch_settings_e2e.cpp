@@ -3,6 +3,9 @@
 // the processor, in order; the processor echoes each write and no further packet follows.
 #include "support/LinkRig.h"
 
+#include "model/VXAppModel.h"
+#include "model/VXConnectedDevice.h"
+
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 #include "ui/ui_helpers.h"
 #include "Widgets/slider/vx_slider_app.h"
@@ -41,26 +44,20 @@ class PatchSettingsE2E : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        VXModelPresetControl::resetSharedInstance();
-        VXModelPresetControl::setSender({});
-        GlobalDataStruct::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        rig = std::make_unique<LinkRig>();
+        rig = std::make_unique<LinkRig>(40, LinkRig::Sink::model);
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
         proc->withState([](emu::State& s) { s.firmwareVersion = "V1.0.5"; });
-        VXModelPresetControl::connectDeviceLink();
         ASSERT_TRUE(rig->connect());
-        GlobalDataStruct::sharedInstance();
-        VXModelPresetControl::sharedInstance().requestFirwareVersion();
+        VXAppModel& app = *rig->root;
+        app.currentPatch().requestFirwareVersion();
         ASSERT_TRUE(rig->waitForNotice(0x3000005));
-        ASSERT_TRUE(vxtest::spinUntil([] { return isAfterTime1(); }));
+        ASSERT_TRUE(vxtest::spinUntil([&app] { return app.connectedDevice().isAfterTime1(); }));
         QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        VXModelManagerCenter::sharedInstance().loadCatalogueText(file.readAll(), VXModelManagerCenter::currentLoadRules());
-        VXModelPresetControl::setCatalogue(VXModelPresetControl::makeManagerCenterCatalogue());
+        app.catalogue().loadCatalogueText(file.readAll(), app.catalogue().currentLoadRules());
 
         vxui::openWindow(window, host);
-        notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
+        notices = app.eventBus().subscribe<VXMessageNoticeEvent>(
             [this](const VXMessageNoticeEvent& e) { seen.push_back(e.address); });
     }
     void TearDown() override
@@ -69,10 +66,6 @@ protected:
         vxui::closeWindow(window, host);
         proc.reset();
         rig.reset();
-        VXModelPresetControl::setCatalogue(nullptr);
-        VXModelPresetControl::resetSharedInstance();
-        VXModelManagerCenter::resetSharedInstance();
-        GlobalDataStruct::resetSharedInstance();
     }
 
     // A drive at A1 and a delay at B2 (Jade Drive, Digital Delay); two patch MIDI messages and

@@ -25,9 +25,8 @@ struct DeviceLinkJournal : VXDeviceMessageSink {
     }
     void resetCurrentPatch() override { lines.push_back("reset"); }
 
-    void listen()
+    void listen(EventBus& bus)
     {
-        auto& bus = GlobalEventBus::sharedInstance().event();
         subscriptions.push_back(bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) {
             lines.push_back("notice " + std::to_string(e.address));
             notices.emplace_back(e.address, e.data);

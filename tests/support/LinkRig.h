@@ -1,6 +1,7 @@
 // The real library and the real app link in one process: the library's device code on loopback
 // ports and its own JUCE message thread, the app's device manager binding the library's exports by
-// name, and a journal in place of the model. Emulated processors attach to the loopback ports.
+// name, and either a journal in place of the model or a fresh app model. Emulated processors
+// attach to the loopback ports.
 #pragma once
 
 #include "EmulatedProcessor.h"
@@ -9,33 +10,46 @@
 #include "ports/LoopbackMidiPorts.h"
 #include "support/DeviceLinkJournal.h"
 #include "support/QtTestHelpers.h"
+#include "model/VXAppModel.h"
 #include "usb_tools/VXDeviceManager.h"
 #include "usb_tools/device_manager.h"
 
 #include <memory>
 
 struct LinkRig {
+    // What the device link hands received messages to: the journal alone (the link on its own,
+    // no model), or a fresh composition root's reply router (the whole app model behind the link;
+    // the journal still listens on the root's bus).
+    enum class Sink { journal, model };
+
     std::shared_ptr<LoopbackMidiPorts> ports = std::make_shared<LoopbackMidiPorts>();
     std::unique_ptr<DeviceLinkJournal> journal = std::make_unique<DeviceLinkJournal>();
-    // The sink the journal replaces (the app model's dispatcher, when a test built it); put back
-    // when the rig goes, so the next test finds the link as it was.
-    VXDeviceMessageSink* replacedSink = VXDeviceManager::messageSink();
+    std::unique_ptr<VXAppModel> root;
+    std::unique_ptr<EventBus> ownBus;
+    std::unique_ptr<VXDeviceManager> ownLink;
 
     // Scan ticks shortened so the tests run quickly; one test keeps the real second.
-    explicit LinkRig(int scanIntervalMs = 40)
+    explicit LinkRig(int scanIntervalMs = 40, Sink sink = Sink::journal)
     {
+        current() = this;
         VXMIDIManager::installForTesting(ports, scheduler());
-        VXDeviceManager::resetSharedInstance();
-        GlobalEventBus::resetSharedInstance();
         DeviceManager::instance();
-        journal->listen();
-        VXDeviceManager::setMessageSink(journal.get());
+        if (sink == Sink::model) {
+            root = std::make_unique<VXAppModel>();
+        } else {
+            ownBus = std::make_unique<EventBus>();
+            ownLink = std::make_unique<VXDeviceManager>(*ownBus, *journal);
+        }
+        journal->listen(bus());
         manager().setScanInterval(scanIntervalMs);
     }
     ~LinkRig()
     {
-        VXDeviceManager::resetSharedInstance();
-        VXDeviceManager::setMessageSink(replacedSink);
+        if (current() == this)
+            current() = nullptr;
+        ownLink.reset();
+        root.reset();
+        ownBus.reset();
         vxtest::drainPosted();
         VXMIDIManager::installForTesting(nullptr, nullptr);
     }
@@ -45,9 +59,15 @@ struct LinkRig {
         static std::shared_ptr<Scheduler> s = std::make_shared<JuceScheduler>();
         return s;
     }
-    static VXDeviceManager& manager() { return VXDeviceManager::instance(); }
+    // The rig that lives now.
+    static LinkRig*& current()
+    {
+        static LinkRig* rig = nullptr;
+        return rig;
+    }
+    EventBus& bus() { return root ? root->eventBus() : *ownBus; }
+    static VXDeviceManager& manager() { return current()->root ? current()->root->deviceLink() : *current()->ownLink; }
     static std::shared_ptr<VXDevice> device() { return manager().getCurrentDevice(); }
-
     // Starts scanning and waits for the connection to be announced.
     bool connect(size_t connectings = 1, int timeoutMs = 10000)
     {

@@ -1,5 +1,7 @@
 // The patch import destination picker, the "Save As" window and the "Save Template" dialog.
 #include "ui_helpers.h"
+#include "model/VXAppModel.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
 
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/list_checkBox.h"
@@ -23,21 +25,21 @@ protected:
     {
         vxui::Window::SetUp();
         VXAlertWidget::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
+        VXAppModel::reset();
+        VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
         QList<VXPresetListModel> rows(300);
         for (int i = 0; i < rows.size(); ++i) {
             rows[i].name = QStringLiteral("Patch %1").arg(i);
             rows[i].presetId = i;
         }
-        control().setPresetList(rows);
+        VXAppModel::current().presetLibrary().setPresetList(rows);
     }
     void TearDown() override
     {
         Toast::dismiss();
         VXAlertWidget::resetSharedInstance();
-        VXModelPresetControl::resetSharedInstance();
-        VXConnectedDevice::reset();
+        VXAppModel::reset();
+        VXAppModel::reset();
         vxui::Window::TearDown();
     }
     static VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
@@ -211,7 +213,7 @@ TEST_F(Picker, CancelClosesThePickerNotTheHintToastAboveIt)
 
 TEST_F(Picker, WithoutAPatchListThereAreNoRows)
 {
-    control().setPresetList({});
+    VXAppModel::current().presetLibrary().setPresetList({});
     QList<QList<int>> reports;
     auto* v = open({2}, 1, &reports);
     EXPECT_TRUE(v->rows().isEmpty());
@@ -231,7 +233,7 @@ TEST_F(Picker, PatchNumbersFollowTheConnectedModel)
         {VXDeviceModel::qx640, 7, "A02-4"}, {VXDeviceModel::qx510, 7, "A02-2"},
     };
     for (const auto& c : cases) {
-        VXConnectedDevice::setModelProvider([m = c.model] { return m; });
+        VXAppModel::current().connectedDevice().setModel(c.model);
         EXPECT_EQ(VXImportPicker::getPresetNumberWithIndex(c.index), QString::fromLatin1(c.text)) << c.index;
     }
 }

@@ -1,6 +1,7 @@
 // Colours, font sizes, text measuring, the look preferences, the scale helper and the artwork
 // resolver.
 #include "res/VXArtwork.h"
+#include "model/VXAppModel.h"
 #include "res/colors.h"
 #include "res/font.h"
 #include "res/look_preferences.h"
@@ -44,7 +45,7 @@ protected:
         VXFonts::font_delta = 0;
         VXFonts::setAllFont();
         VXColors::setAppMainColor(VXColors::defaultAppMain);
-        GlobalEventBus::resetSharedInstance();
+        VXAppModel::reset();
     }
     vxtest::TempDir _dir;
 };

@@ -4,8 +4,14 @@
 #include "main/main_page_controller.h"
 #include "main/platform/window_control.h"
 #include "model/VXCompatible.h"
+#include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
+#include "model/VXDeviceSession.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXUserIRList.h"
 #include "res/look_preferences.h"
 #include "usb_tools/VXDeviceManager.h"
 #include "utils/fuc_ext.h"
@@ -24,7 +30,9 @@ constexpr uint32_t kInternetLock = 0x5000014;
 constexpr uint32_t kInternetUnlock = 0x5000015;
 constexpr uint32_t kUserIrNames = 0x4000003;
 
-VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
+VXModelPresetControl& control() { return VXAppModel::current().currentPatch(); }
+VXPresetLibrary& library() { return VXAppModel::current().presetLibrary(); }
+VXDeviceSession& session() { return VXAppModel::current().deviceSession(); }
 
 } // namespace
 
@@ -83,7 +91,7 @@ ConnectPageController::ConnectPageController(VXInteractions& interactions, QObje
     connect(&_status, &ConnectionStatusController::statusChanged, this, &ConnectPageController::statusChanged);
     connect(&_probeTimer, &QTimer::timeout, this, &ConnectPageController::probeTick);
     _lockQueryTimer.setSingleShot(true);
-    connect(&_lockQueryTimer, &QTimer::timeout, this, [] { control().requestScrrenIsLock(); });
+    connect(&_lockQueryTimer, &QTimer::timeout, this, [] { session().requestScreenLockState(); });
     _stepTimer.setSingleShot(true);
     connect(&_stepTimer, &QTimer::timeout, this, &ConnectPageController::stepTimedOut);
     _captureLockTimer.setSingleShot(true);
@@ -147,11 +155,11 @@ void ConnectPageController::onDeviceState(ConnectionStatus status)
 
     if (auto* chain = EffectChainProvider::existing())
         chain->clearCopyData();
-    control().setCopyIndex(-1);
+    library().setCopyIndex(-1);
     _lockQueryTimer.stop();
     resetHandshake();
     setProgress(0.0);
-    control().setPresetList({});
+    library().setPresetList({});
     _connected = false;
     // A lock that was only waiting must not open over the not-connected view.
     _captureLockTimer.stop();
@@ -188,7 +196,7 @@ void ConnectPageController::retryHandshake()
 
 void ConnectPageController::probeTick()
 {
-    control().requestSoftState();
+    session().requestBootProbe();
     if (_probeTick >= _timing.probeTicks - 1) {
         _probeTimer.stop();
         setBusy(true);
@@ -222,16 +230,13 @@ void ConnectPageController::sendStep(Step step, bool resend)
             c.requesetCurretScene();
         break;
     case Step::list:
-    case Step::listAgain: c.startLoadPresetList(); break;
+    case Step::listAgain: library().startLoadPresetList(); break;
     case Step::firmware: c.requestFirwareVersion(); break;
-    case Step::drum:
-        if (auto device = VXDeviceManager::instance().getCurrentDevice())
-            device->requestMessage(stepAddress(Step::drum));
-        break;
+    case Step::drum: VXAppModel::current().globalSettings().requestBlock(GlobalDataStruct::Block::drum); break;
     case Step::star: c.requestPersetStar(); break;
-    case Step::irNames: c.requestUserIrNameList(); break;
+    case Step::irNames: VXAppModel::current().userIRs().requestNames(); break;
     case Step::algTimes: c.requestAlgTimes(); break;
-    case Step::captures: c.getToneCatchList(); break;
+    case Step::captures: VXAppModel::current().captures().getToneCatchList(); break;
     }
 }
 
@@ -295,7 +300,7 @@ void ConnectPageController::advanceFrom(Step step)
     case Step::captures: endOfChain(); return;
     case Step::listAgain:
         // Still empty: the step's timer asks again, and fails after the last resend.
-        if (!control().presetList().isEmpty())
+        if (!library().presetList().isEmpty())
             setConnected();
         return;
     }
@@ -303,7 +308,7 @@ void ConnectPageController::advanceFrom(Step step)
 
 void ConnectPageController::endOfChain()
 {
-    if (!control().presetList().isEmpty()) {
+    if (!library().presetList().isEmpty()) {
         setConnected();
         return;
     }
@@ -318,7 +323,7 @@ void ConnectPageController::setConnected()
     _connected = true;
     setBusy(false);
     _status.setStatus(ConnectionStatus::connected);
-    control().getEspVersion();
+    session().requestDeviceInfo();
 }
 
 void ConnectPageController::failHandshake()

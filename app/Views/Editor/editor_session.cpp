@@ -3,7 +3,12 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "model/VXCmdCodeAddr.h"
+#include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXUserIRList.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
 
@@ -20,7 +25,6 @@ std::unique_ptr<VXEditorSession>& instanceSlot()
 constexpr int64_t kPatchArrived = 0x1000000;
 constexpr int64_t kFactoryResetDone = 0x5000006;
 constexpr int64_t kSelectedPosition = 0x1040001;
-constexpr uint32_t kDrumBlock = 0xA0000;
 
 } // namespace
 
@@ -70,15 +74,12 @@ void VXEditorSession::onNotice(int64_t address)
         return;
     // The four reads go out whether or not the editor is shown; a second reset within the 1.5 s
     // starts a second sequence.
-    auto& c = VXModelPresetControl::sharedInstance();
-    c.requestUserIrNameList();
+    VXAppModel::current().userIRs().requestNames();
     const int step = _timing.reloadStepMs;
-    QTimer::singleShot(step, this, [] {
-        if (auto device = VXDeviceManager::instance().getCurrentDevice())
-            device->requestMessage(kDrumBlock);
-    });
-    QTimer::singleShot(2 * step, this, [] { VXModelPresetControl::sharedInstance().startLoadPresetList(); });
-    QTimer::singleShot(3 * step, this, [] { VXModelPresetControl::sharedInstance().getToneCatchList(); });
+    QTimer::singleShot(step, this,
+                       [] { VXAppModel::current().globalSettings().requestBlock(GlobalDataStruct::Block::drum); });
+    QTimer::singleShot(2 * step, this, [] { VXAppModel::current().presetLibrary().startLoadPresetList(); });
+    QTimer::singleShot(3 * step, this, [] { VXAppModel::current().captures().getToneCatchList(); });
 }
 
 void VXEditorSession::onText(const QString& text)

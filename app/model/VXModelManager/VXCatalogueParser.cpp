@@ -162,8 +162,7 @@ std::shared_ptr<VXKnobModel> readSingleKnob(const QJsonValue& element, int categ
     return knob;
 }
 
-std::shared_ptr<VXModel> readModel(const QJsonValue& object, int categoryPosition, const VXCatalogueLoadRules& rules,
-                                   VXCatalogueParseSink& sink)
+std::shared_ptr<VXModel> readModel(const QJsonValue& object, int categoryPosition, const VXCatalogueLoadRules& rules)
 {
     auto model = std::make_shared<VXModel>();
     model->name = text(object, "Name");
@@ -197,19 +196,10 @@ std::shared_ptr<VXModel> readModel(const QJsonValue& object, int categoryPositio
                 if (name == QLatin1String("Momentary") && (rules.is640 || rules.is510))
                     continue;
             }
-            auto knob = readArrayKnob(element, categoryPosition);
-            // Bound to the parameter's place in the model's own list, which is where a switch is
-            // looked up again; skipped elements would otherwise shift every later switch.
-            const int position = static_cast<int>(model->knobs.size());
-            model->knobs.append(knob);
-            if (sink.syncCallback)
-                knob->setChangeCallback(sink.syncCallback(model, knob, position));
+            model->knobs.append(readArrayKnob(element, categoryPosition));
         }
     } else if (widget.isObject()) {
-        auto knob = readSingleKnob(widget, categoryPosition);
-        model->knobs.append(knob);
-        if (sink.plainCallback)
-            knob->setChangeCallback(sink.plainCallback(knob));
+        model->knobs.append(readSingleKnob(widget, categoryPosition));
     } else {
         throw ParseError{QStringLiteral("Expected parameters"), QStringLiteral("Widget")};
     }
@@ -249,7 +239,7 @@ VXCatalogueParseResult parseCatalogue(const QByteArray& bytes, const VXCatalogue
                 throw ParseError{QStringLiteral("Expected a list"), QStringLiteral("Alg")};
             const QJsonArray models = algs.toArray();
             for (const QJsonValue alg : models) {
-                if (auto model = readModel(alg, p, rules, sink))
+                if (auto model = readModel(alg, p, rules))
                     category->models.append(model);
             }
             if (sink.categoryDone)

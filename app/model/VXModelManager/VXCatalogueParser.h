@@ -32,13 +32,6 @@ struct VXCatalogueParseResult {
 struct VXCatalogueParseSink {
     // A category that has been read completely.
     std::function<void(const std::shared_ptr<VXModelCategory>&)> categoryDone;
-    // The change callback (for a slot, VXKnobModel::onChangeInSlot) of a parameter of the
-    // single-object form.
-    std::function<VXKnobModel::SlotChange(const std::shared_ptr<VXKnobModel>&)> plainCallback;
-    // The same for a parameter of the array form, at `position` of the model's knobs.
-    std::function<VXKnobModel::SlotChange(const std::shared_ptr<VXModel>&, const std::shared_ptr<VXKnobModel>&,
-                                          int position)>
-        syncCallback;
 };
 
 VXCatalogueParseResult parseCatalogue(const QByteArray& json, const VXCatalogueLoadRules& rules,

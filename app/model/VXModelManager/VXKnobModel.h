@@ -1,16 +1,13 @@
-// One parameter of an effect model: its range, step, value-format code and control type, the
-// change callback the loader installs, and the catalogue definition kept aside while a sync switch
-// of the same model gives the parameter its tempo-note definition.
+// One parameter of an effect model: its range, step, value-format code and control type, and the
+// catalogue definition kept aside (saved*) for when a sync switch of the same model gives the
+// parameter its tempo-note definition in a slot (the current patch applies that to a copy; the
+// catalogue's own definitions never change).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
 #include <functional>
-#include <variant>
-
-// A changed value: a real from knobs and sliders, a boolean from a switch.
-using VXKnobValue = std::variant<double, bool>;
 
 // The control that shows one parameter, as the knob panel is to build it. Carries no widget: the
 // UI kit turns it into the rotary knob, slider, band slider, switch or drop-down.
@@ -57,10 +54,6 @@ struct VXKnobControl {
 
 class VXKnobModel {
 public:
-    // The slot argument of onChangeInSlot that means "the selected slot".
-    static constexpr int kSelectedSlot = -1;
-    using SlotChange = std::function<void(int slot, const VXKnobValue&)>;
-
     QString name;
     double defaultValue = 0;
     double syncDefault = 4.0;
@@ -72,13 +65,6 @@ public:
     QString codeing;
     int type = -1;
     int categoryIndex = -1;
-    // The loader's change callback: the value goes to the parameter of the selected slot.
-    std::function<void(const VXKnobValue&)> onChange;
-    // The same for a given slot: controls built for a slot (getKnobWidget) write to that slot,
-    // whichever slot is selected when they are turned.
-    SlotChange onChangeInSlot;
-    // Installs both from the one callback.
-    void setChangeCallback(SlotChange change);
     double savedStep = 0;
     double savedDefaultValue = 0;
     QString savedCodeing;
@@ -92,8 +78,4 @@ public:
     void applySyncDefinition();
     void restoreSavedDefinition();
     bool hasSyncDefinition() const;
-
-    // The control of this parameter for a slot of the current patch; its change callbacks write
-    // to that slot.
-    VXKnobControl getKnobWidget(int slot, qint64 modelCode) const;
 };

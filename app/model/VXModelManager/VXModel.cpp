@@ -22,12 +22,3 @@ int VXModel::getKnobModelIndexWithId(int id) const
             return static_cast<int>(i);
     return -1;
 }
-
-QList<VXKnobControl> VXModel::getKnobWidgets(int slot) const
-{
-    QList<VXKnobControl> controls;
-    controls.reserve(knobs.size());
-    for (const auto& knob : knobs)
-        controls.append(knob->getKnobWidget(slot, code));
-    return controls;
-}

@@ -27,8 +27,6 @@ public:
     QString getName() const;
     std::shared_ptr<VXKnobModel> getKnobModelWithId(int id) const;
     int getKnobModelIndexWithId(int id) const;
-    // One control per parameter, in knob order, for the slot.
-    QList<VXKnobControl> getKnobWidgets(int slot) const;
 };
 
 class VXModelCategory {

@@ -3,7 +3,7 @@
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelManager/VXKnobValueFormat.h"
-#include "model/VXModelPreset/VXPresetLinks.h"
+#include "model/VXAppModel.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "utils/source_dir.h"
@@ -26,22 +26,10 @@ constexpr int kIRCategory = 7;
 constexpr int kFactoryIRCount = 30;
 constexpr int kMaxUserIRNameLength = 100;
 
-std::unique_ptr<VXModelManagerCenter>& instanceSlot()
-{
-    static std::unique_ptr<VXModelManagerCenter> instance;
-    return instance;
-}
-
 QString& assetRootSlot()
 {
     static QString root;
     return root;
-}
-
-std::shared_ptr<VXCataloguePatchAccess>& patchAccessSlot()
-{
-    static std::shared_ptr<VXCataloguePatchAccess> access;
-    return access;
 }
 
 bool isCaptureCategory(const QString& name)
@@ -49,51 +37,18 @@ bool isCaptureCategory(const QString& name)
     return name == QLatin1String("CATCH") || name == QLatin1String("CLONE");
 }
 
-bool connectedIs510()
-{
-    return VXConnectedDevice::model() == VXDeviceModel::qx510;
-}
-
-double asReal(const VXKnobValue& value)
-{
-    if (const bool* b = std::get_if<bool>(&value))
-        return *b ? 1.0 : 0.0;
-    return std::get<double>(value);
-}
-
-// A parameter change from a control: in the slot it was built for, or (kSelectedSlot) in the
-// selected one.
-void writeParameter(int slot, int id, double value)
-{
-    auto* patch = VXModelManagerCenter::patchAccess();
-    if (!patch)
-        return;
-    if (slot == VXKnobModel::kSelectedSlot)
-        patch->algKnobChangeValue(id, value);
-    else
-        patch->algKnobChangeValueInSlot(slot, id, value);
-}
-
 } // namespace
 
-VXModelManagerCenter::VXModelManagerCenter() : _algTimes(initialAlgTimes()) {}
-
-VXModelManagerCenter& VXModelManagerCenter::sharedInstance()
+VXModelManagerCenter::VXModelManagerCenter(const VXConnectedDevice& device, EventBus& bus, QObject* parent)
+    : QObject(parent), _device(device), _bus(bus), _algTimes(initialAlgTimes())
 {
-    auto& slot = instanceSlot();
-    if (!slot) {
-        slot.reset(new VXModelManagerCenter());
-        // Before any patch arrives: an import or a patch answer must find the catalogue's view
-        // in place whatever ran first.
-        installPatchRecordLinks();
-    }
-    return *slot;
 }
 
-void VXModelManagerCenter::resetSharedInstance()
-{
-    instanceSlot().reset();
-}
+VXModelManagerCenter::~VXModelManagerCenter() = default;
+
+VXModelManagerCenter& VXModelManagerCenter::sharedInstance() { return VXAppModel::current().catalogue(); }
+
+bool VXModelManagerCenter::connectedIs510() const { return _device.model() == VXDeviceModel::qx510; }
 
 void VXModelManagerCenter::setImportProgress(double progress)
 {
@@ -118,18 +73,6 @@ void VXModelManagerCenter::setAlgTimes(const QHash<QString, QList<int>>& tables)
     for (auto it = tables.begin(); it != tables.end(); ++it)
         _algTimes.insert(it.key(), it.value());
     Q_EMIT algTimesChanged();
-}
-
-void VXModelManagerCenter::setUserIRList(QList<VXUserIR> list)
-{
-    _userIRList = std::move(list);
-    Q_EMIT userIRsChanged();
-}
-
-void VXModelManagerCenter::setToneCatchList(QList<VXToneCatch> list)
-{
-    _toneCatchList = std::move(list);
-    Q_EMIT capturesChanged();
 }
 
 QHash<QString, QList<int>> VXModelManagerCenter::initialAlgTimes()
@@ -164,47 +107,17 @@ void VXModelManagerCenter::onInit()
     reloadWithDevice();
 }
 
-void VXModelManagerCenter::installPatchRecordLinks()
-{
-    VXPresetLinks::Catalogue links;
-    links.syncSwitches = [](int category, int code) -> std::optional<QList<VXPresetSyncSwitch>> {
-        const auto model = sharedInstance().getModel(category, code);
-        if (!model)
-            return std::nullopt;
-        QList<VXPresetSyncSwitch> switches;
-        for (qsizetype i = 0; i < model->knobs.size(); ++i) {
-            const auto& knob = model->knobs.at(i);
-            if (knob->type == 3 && knob->sync >= 0)
-                switches.append(VXPresetSyncSwitch{static_cast<int>(i), knob->id});
-        }
-        return switches;
-    };
-    links.knobIndexWithId = [](int category, int code, int id) -> std::optional<int> {
-        const auto model = sharedInstance().getModel(category, code);
-        if (!model)
-            return std::nullopt;
-        return model->getKnobModelIndexWithId(id);
-    };
-    links.toneCatchState = [](int c) -> std::optional<int> {
-        const auto& slots = sharedInstance().toneCatchList();
-        if (c < 0 || c >= slots.size())
-            return std::nullopt;
-        return slots.at(c).state;
-    };
-    VXPresetLinks::setCatalogue(std::move(links));
-}
-
-VXCatalogueLoadRules VXModelManagerCenter::currentLoadRules()
+VXCatalogueLoadRules VXModelManagerCenter::currentLoadRules() const
 {
     VXCatalogueLoadRules rules;
-    const VXDeviceModel model = VXConnectedDevice::model();
+    const VXDeviceModel model = _device.model();
     rules.is720 = model == VXDeviceModel::qx720;
     rules.is640 = model == VXDeviceModel::qx640;
     rules.is510 = model == VXDeviceModel::qx510;
-    rules.firmwareVersion = VXConnectedDevice::firmwareVersion();
-    rules.canUseToneCatch = canUseToneCatch();
-    rules.isAfterTime1 = isAfterTime1();
-    rules.canUseCommunityAlg = canUseCommunityAlg();
+    rules.firmwareVersion = _device.firmwareVersion();
+    rules.canUseToneCatch = _device.canUseToneCatch();
+    rules.isAfterTime1 = _device.isAfterTime1();
+    rules.canUseCommunityAlg = _device.canUseCommunityAlg();
     return rules;
 }
 
@@ -238,7 +151,7 @@ void VXModelManagerCenter::reloadWithDevice(std::function<void(bool ok)> done)
 {
     // The model, firmware and feature rules are those of the moment the load was asked for.
     const VXCatalogueLoadRules rules = currentLoadRules();
-    const QString relative = getAlgPath();
+    const QString relative = _device.algPath();
     qCInfo(lcCatalogue) << "catalogue asset:" << relative;
     const QString path = resolveAssetPath(relative);
     QPointer<VXModelManagerCenter> self(this);
@@ -264,54 +177,15 @@ VXCatalogueParseResult VXModelManagerCenter::loadCatalogueText(const QByteArray&
 {
     _categories = {};
     VXCatalogueParseSink sink;
-    installCallbacks(sink);
+    sink.categoryDone = [this](const std::shared_ptr<VXModelCategory>& category) { _categories.append(category); };
     VXCatalogueParseResult result = parseCatalogue(json, rules, sink);
     if (result.ok) {
-        GlobalEventBus::sharedInstance().event().fire(VXloadJsonFinishEvent{});
+        _bus.fire(VXloadJsonFinishEvent{});
     } else {
         qCWarning(lcCatalogue) << "catalogue load stopped:" << result.message << result.source << "after"
                                << result.categoriesRead << "categories";
     }
     return result;
-}
-
-void VXModelManagerCenter::installCallbacks(VXCatalogueParseSink& sink)
-{
-    sink.categoryDone = [this](const std::shared_ptr<VXModelCategory>& category) { _categories.append(category); };
-    sink.plainCallback = [](const std::shared_ptr<VXKnobModel>& knob) {
-        std::weak_ptr<VXKnobModel> weakKnob = knob;
-        return [weakKnob](int slot, const VXKnobValue& value) {
-            if (auto k = weakKnob.lock())
-                writeParameter(slot, k->id, asReal(value));
-        };
-    };
-    sink.syncCallback = [](const std::shared_ptr<VXModel>& model, const std::shared_ptr<VXKnobModel>& knob,
-                           int position) {
-        std::weak_ptr<VXModel> weakModel = model;
-        std::weak_ptr<VXKnobModel> weakKnob = knob;
-        return [weakModel, weakKnob, position](int slot, const VXKnobValue& value) {
-            auto k = weakKnob.lock();
-            if (!k)
-                return;
-            qCDebug(lcCatalogue) << "knob" << k->name << "changed to" << asReal(value);
-            writeParameter(slot, k->id, asReal(value));
-            if (const bool* on = std::get_if<bool>(&value)) {
-                if (auto m = weakModel.lock())
-                    VXModelManagerCenter::sharedInstance().changeSyncModelWithSyncIndex(
-                        m, position, *on, slot == VXKnobModel::kSelectedSlot ? std::nullopt : std::optional<int>(slot));
-            }
-        };
-    };
-}
-
-void VXModelManagerCenter::setPatchAccess(std::shared_ptr<VXCataloguePatchAccess> access)
-{
-    patchAccessSlot() = std::move(access);
-}
-
-VXCataloguePatchAccess* VXModelManagerCenter::patchAccess()
-{
-    return patchAccessSlot().get();
 }
 
 // ---- lookups ---------------------------------------------------------------------------------
@@ -353,7 +227,35 @@ std::optional<QString> VXModelManagerCenter::getCategoryName(int categoryIndex) 
     return std::nullopt;
 }
 
-QList<std::shared_ptr<VXModel>> VXModelManagerCenter::getModels(int categoryIndex, const QString& classify)
+namespace {
+
+// The model as the browser shows it under another name: a copy, so the catalogue stays as loaded.
+std::shared_ptr<VXModel> named(const std::shared_ptr<VXModel>& model, const QString& name)
+{
+    if (model->name == name)
+        return model;
+    auto copy = std::make_shared<VXModel>(*model);
+    copy->name = name;
+    return copy;
+}
+
+void appendUserIRs(QList<std::shared_ptr<VXModel>>& list, const std::shared_ptr<VXModelCategory>& irs,
+                   const QList<VXUserIR>& userIRs)
+{
+    for (qsizetype i = 0; i < userIRs.size(); ++i) {
+        if (!irs || irs->models.size() <= i + kFactoryIRCount)
+            continue;
+        const QString& name = userIRs.at(i).name;
+        list.append(named(irs->models.at(i + kFactoryIRCount),
+                          name.size() > kMaxUserIRNameLength ? QStringLiteral("ERROR") : name));
+    }
+}
+
+} // namespace
+
+QList<std::shared_ptr<VXModel>> VXModelManagerCenter::getModels(int categoryIndex, const QString& classify,
+                                                                const QList<VXUserIR>& userIRs,
+                                                                const QList<VXToneCatch>& captures) const
 {
     QList<std::shared_ptr<VXModel>> list;
     const auto category = firstCategory(categoryIndex);
@@ -361,11 +263,12 @@ QList<std::shared_ptr<VXModel>> VXModelManagerCenter::getModels(int categoryInde
         return list;
     const bool all = classify == QLatin1String("All");
     if (category->name == QLatin1String("IR")) {
+        const auto irs = firstCategory(kIRCategory);
         if (all) {
             list = category->models.mid(0, kFactoryIRCount);
-            AddUserIRList(list);
+            appendUserIRs(list, irs, userIRs);
         } else if (classify == QLatin1String("User IR")) {
-            AddUserIRList(list);
+            appendUserIRs(list, irs, userIRs);
         } else {
             for (const auto& m : category->models)
                 if (m->classify == classify)
@@ -376,9 +279,7 @@ QList<std::shared_ptr<VXModel>> VXModelManagerCenter::getModels(int categoryInde
     if (isCaptureCategory(category->name)) {
         for (qsizetype j = 0; j < category->models.size(); ++j) {
             const auto& m = category->models.at(j);
-            if (j < _toneCatchList.size() && !_toneCatchList.at(j).name.isEmpty())
-                m->name = _toneCatchList.at(j).name;
-            list.append(m);
+            list.append(j < captures.size() && !captures.at(j).name.isEmpty() ? named(m, captures.at(j).name) : m);
         }
         return list;
     }
@@ -392,19 +293,6 @@ QList<std::shared_ptr<VXModel>> VXModelManagerCenter::getModels(int categoryInde
         }
     }
     return list;
-}
-
-void VXModelManagerCenter::AddUserIRList(QList<std::shared_ptr<VXModel>>& list)
-{
-    for (qsizetype i = 0; i < _userIRList.size(); ++i) {
-        const auto category = firstCategory(kIRCategory);
-        if (!category || category->models.size() <= i + kFactoryIRCount)
-            continue;
-        const auto& model = category->models.at(i + kFactoryIRCount);
-        const QString& name = _userIRList.at(i).name;
-        model->name = name.size() > kMaxUserIRNameLength ? QStringLiteral("ERROR") : name;
-        list.append(model);
-    }
 }
 
 QStringList VXModelManagerCenter::getAllClassifyName(int categoryIndex) const
@@ -474,32 +362,6 @@ QStringList VXModelManagerCenter::getKnobNames(int categoryIndex, qint64 modelCo
     return names;
 }
 
-QList<std::shared_ptr<VXModel>> VXModelManagerCenter::getAllModel() const
-{
-    QList<std::shared_ptr<VXModel>> list;
-    VXCataloguePatchAccess* patch = patchAccess();
-    if (!patch || !patch->hasCurrentPatch())
-        return list;
-    const int count = patch->slotCount();
-    for (int position = 0; position < count; ++position) {
-        const int slot = patch->slotIdAt(position);
-        if (auto model = getModel(patch->categoryOfSlot(slot), patch->modelCodeOfSlot(slot)))
-            list.append(model);
-    }
-    return list;
-}
-
-QList<VXToneCatch> VXModelManagerCenter::getToneCatchWithChange(bool onlyUsed) const
-{
-    if (!onlyUsed)
-        return _toneCatchList;
-    QList<VXToneCatch> used;
-    for (const auto& slot : _toneCatchList)
-        if (slot.state == 1)
-            used.append(slot);
-    return used;
-}
-
 int VXModelManagerCenter::getAlgTime(const std::shared_ptr<VXModel>& model) const
 {
     if (!model)
@@ -548,82 +410,23 @@ int VXModelManagerCenter::getValuePrecision(double step)
     return VXKnobValueFormat::precisionOfStep(step);
 }
 
-// ---- synchronised definitions ------------------------------------------------------------------
+// ---- what the current patch reads -------------------------------------------------------------
 
-// Gives the parameter driven by the switch at `position` its tempo-note or its own definition;
-// the driven parameter, or none when the switch drives nothing or points outside the model.
-std::shared_ptr<VXKnobModel> VXModelManagerCenter::switchDrivenDefinition(const VXModel& model, int position, bool on)
+std::optional<QList<VXControlKnobDef>> VXModelManagerCenter::modelKnobs(int category, int64_t code) const
 {
-    if (position < 0 || position >= model.knobs.size())
-        return nullptr;
-    const auto& switchKnob = model.knobs.at(position);
-    if (switchKnob->sync < 0 || switchKnob->sync >= model.knobs.size())
-        return nullptr;
-    const auto& driven = model.knobs.at(switchKnob->sync);
-    const auto definition = [&] {
-        return std::make_tuple(driven->codeing, driven->displayMin, driven->displayMax, driven->defaultValue, driven->step);
-    };
-    const auto before = definition();
-    if (on)
-        driven->applySyncDefinition();
-    else
-        driven->restoreSavedDefinition();
-    if (definition() != before) {
-        int categoryIndex = -1;
-        for (const auto& category : _categories)
-            for (const auto& m : category->models)
-                if (m.get() == &model && categoryIndex == -1)
-                    categoryIndex = category->index;
-        Q_EMIT knobDefinitionChanged(categoryIndex, model.code, switchKnob->sync);
+    const auto model = getModel(category, code);
+    if (!model)
+        return std::nullopt;
+    QList<VXControlKnobDef> knobs;
+    for (const auto& k : model->knobs) {
+        if (!k)
+            continue;
+        knobs.append({k->id, k->type, k->sync, k->defaultValue, k->displayMin, k->displayMax});
     }
-    return driven;
+    return knobs;
 }
 
-void VXModelManagerCenter::restoreSyncTargets(int categoryIndex, qint64 modelCode)
+int VXModelManagerCenter::knobIndex(int category, int64_t code, int parameterId) const
 {
-    const auto model = getModel(categoryIndex, modelCode);
-    if (!model)
-        return;
-    for (qsizetype i = 0; i < model->knobs.size(); ++i) {
-        const auto& k = model->knobs.at(i);
-        if (k && k->type == 3 && k->sync >= 0)
-            switchDrivenDefinition(*model, static_cast<int>(i), false);
-    }
-}
-
-void VXModelManagerCenter::changeSyncModelWithSyncIndex(const std::shared_ptr<VXModel>& model, int position, bool on,
-                                                        std::optional<int> slot)
-{
-    if (!model)
-        return;
-    const auto driven = switchDrivenDefinition(*model, position, on);
-    if (!driven)
-        return;
-    if (const auto category = getCategortWithModel(model)) {
-        if (auto* patch = patchAccess()) {
-            if (slot)
-                patch->algKnobChangeSyncValueWithSlotID(category->index, *slot, static_cast<int>(model->code),
-                                                        driven->id, driven->defaultValue);
-            else
-                patch->algKnobChangeSyncValue(category->index, static_cast<int>(model->code), driven->id,
-                                              driven->defaultValue);
-        }
-    }
-    GlobalEventBus::sharedInstance().event().fire(VXKnobEvent{});
-}
-
-void VXModelManagerCenter::machineChangeSyncModelWithSyncIndex(int slot, int position, bool on, bool store)
-{
-    VXCataloguePatchAccess* patch = patchAccess();
-    if (!patch)
-        return;
-    const auto model = getModel(patch->categoryOfSlot(slot), patch->modelCodeOfSlot(slot));
-    if (!model)
-        return;
-    const auto driven = switchDrivenDefinition(*model, position, on);
-    if (!driven || !store)
-        return;
-    if (const auto category = getCategortWithModel(model))
-        patch->algKnobChangeSyncValueWithSlotID(category->index, slot, static_cast<int>(model->code), driven->id,
-                                                driven->defaultValue);
+    return getKnobIndex(category, code, parameterId);
 }

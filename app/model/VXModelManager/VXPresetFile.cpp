@@ -68,11 +68,10 @@ std::optional<QString> strictUtf8(const QByteArray& bytes)
 
 // The list row of the destination takes the patch's texts. false when the destination is a patch
 // number that the controller's list does not hold.
-bool updateListRow(int index, const VXModelPreset& preset)
+bool updateListRow(int index, const VXModelPreset& preset, const VXPresetLinks& control)
 {
     if (index == kEditBuffer)
         return true;
-    const auto& control = VXPresetLinks::control();
     if (!control.presetListSize || !control.setPresetListRow || index < 0 || index >= control.presetListSize())
         return false;
     control.setPresetListRow(index, preset.presetInfo.name, preset.presetInfo.pathTypeinfo,
@@ -85,23 +84,23 @@ bool validDestination(int index)
     return index == kEditBuffer || (index >= 0 && index < kPresetCount);
 }
 
-bool listHolds(int index)
+bool listHolds(int index, const VXPresetLinks& control)
 {
     if (index == kEditBuffer)
         return true;
-    const auto& control = VXPresetLinks::control();
     return control.presetListSize && control.setPresetListRow && index >= 0 && index < control.presetListSize();
 }
 
 // Names the row and sends the stream, once it is sure there is somewhere to send it.
-VXPresetImportResult sendPatch(int index, const VXModelPreset& preset, const VXByteList& stream)
+VXPresetImportResult sendPatch(int index, const VXModelPreset& preset, const VXByteList& stream,
+                               const VXPresetLinks& links)
 {
-    if (!VXPresetLinks::hasDevice())
+    if (!links.hasDevice())
         return importResult(ImportCode::noDevice, QStringLiteral("no processor connected"));
-    if (!listHolds(index))
+    if (!listHolds(index, links))
         return importResult(ImportCode::noDestination, QStringLiteral("the patch list holds no patch %1").arg(index));
-    updateListRow(index, preset);
-    if (!VXPresetLinks::write(VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, VXCmdPayload::presetTransfer(index, stream)))
+    updateListRow(index, preset, links);
+    if (!links.write(VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, VXCmdPayload::presetTransfer(index, stream)))
         return importResult(ImportCode::notSent, QStringLiteral("the processor link did not take patch %1").arg(index));
     return importResult(ImportCode::sent);
 }
@@ -211,7 +210,7 @@ QString VXPresetImportResult::userMessage() const
 
 QString VXPresetImportResult::userMessageTitle() { return vxTr(QStringLiteral("Warning")); }
 
-VXPresetImportResult VXPresetFile::importPreset(const QString& path, int index)
+VXPresetImportResult VXPresetFile::importPreset(const QString& path, int index, const VXPresetLinks& links)
 {
     if (!validDestination(index))
         return importResult(ImportCode::noDestination, QStringLiteral("no patch %1").arg(index));
@@ -221,16 +220,16 @@ VXPresetImportResult VXPresetFile::importPreset(const QString& path, int index)
         stream = decodePresetFileText(QByteArray(reinterpret_cast<const char*>(fileBytes->data()),
             static_cast<qsizetype>(fileBytes->size())));
     if (!stream)
-        return importOldVersionPreset(path, index);
+        return importOldVersionPreset(path, index, links);
 
     // The stream is read whole before anything changes: a stream that does not read (an invalid
     // first section or a malformed one) is not a patch and goes the way of any unreadable file.
-    const VXPresetBuild build = VXModelPreset::create(*stream, index, false);
+    const VXPresetBuild build = VXModelPreset::create(*stream, index);
     if (!build.read.ok()) {
         qWarning().noquote() << "patch import: unreadable patch stream" << build.read.error;
-        return importOldVersionPreset(path, index);
+        return importOldVersionPreset(path, index, links);
     }
-    return sendPatch(index, *build.preset, *stream);
+    return sendPatch(index, *build.preset, *stream, links);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -256,7 +255,8 @@ double VXPresetFile::getFloatWithOldVersionList(const VXByteList& bytes)
     return coverCharListToFloat(getListWithOldVersionList(VXByteList(bytes.end() - 4, bytes.end())));
 }
 
-QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXByteList& value)
+QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXByteList& value,
+                                       const VXPresetLinks& catalogue)
 {
     const int size = static_cast<int>(value.size());
     const int E = preset.presetInfo.expCount;
@@ -326,9 +326,9 @@ QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXB
         if (!(error = need(3)).isEmpty() || !(error = tail(2, whole)).isEmpty())
             return error;
         if (id == 0x1000D00)
-            preset.temp.setInputSource(int16(0), static_cast<int>(whole), false);
+            preset.temp.setInputSource(int16(0), static_cast<int>(whole), nullptr);
         else
-            preset.temp.setOutputSource(int16(0), static_cast<int>(whole), false);
+            preset.temp.setOutputSource(int16(0), static_cast<int>(whole), nullptr);
         return {};
     }
     case 0x1001700:
@@ -382,8 +382,8 @@ QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXB
         const int c = int16(0);
         for (int n = 0; n < 25; ++n) {
             const double v = float32(2 + 4 * n);
-            const bool stored = id == 0x2000A00 ? preset.setInputSourceParam(c, n, v, false)
-                                                : preset.setOutputSourceParam(c, n, v, false);
+            const bool stored = id == 0x2000A00 ? preset.setInputSourceParam(c, n, v, nullptr)
+                                                : preset.setOutputSourceParam(c, n, v, nullptr);
             if (!stored)
                 return QStringLiteral("record 0x%1: chain %2 has no source for its parameters").arg(id, 0, 16).arg(c);
         }
@@ -395,9 +395,9 @@ QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXB
             return error;
         for (int n = 0; n < 10; ++n) {
             if (id == 0x2000C00)
-                preset.temp.setSplitNodeParam(n, float32(4 * n), false);
+                preset.temp.setSplitNodeParam(n, float32(4 * n), nullptr);
             else
-                preset.temp.setMixNodeParam(n, float32(4 * n), false);
+                preset.temp.setMixNodeParam(n, float32(4 * n), nullptr);
         }
         return {};
     case 0x2000F00:
@@ -448,7 +448,6 @@ QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXB
         preset.exp.expTargetAlgorObjectList[i] = int16(2);
         preset.exp.expTargetAlgorEffectNum[i] = parameterId;
         if (i <= 11) {
-            const auto& catalogue = VXPresetLinks::catalogue();
             const std::optional<int> position
                 = catalogue.knobIndexWithId ? catalogue.knobIndexWithId(category, code, parameterId) : std::nullopt;
             preset.exp.expTargetAlgorEffectNum[i] = position ? *position : 0;
@@ -460,7 +459,7 @@ QString VXPresetFile::setOldPresetValue(VXModelPreset& preset, int id, const VXB
     }
 }
 
-VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file)
+VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file, const VXPresetLinks& links)
 {
     VXOldPresetConversion result;
     // Only a file that passes the old-file test is converted; anything else would become a
@@ -505,7 +504,7 @@ VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file)
             error = QStringLiteral("record at byte %1 is %2 bytes, shorter than its id").arg(p + kOldHeaderSize).arg(n);
         } else {
             const int id = static_cast<int>(getIntWithOldVersionList(part(records, p + 2, 4)));
-            error = setOldPresetValue(*preset, id, part(records, p + 6, n - 4));
+            error = setOldPresetValue(*preset, id, part(records, p + 6, n - 4), links);
         }
         if (!error.isEmpty()) {
             result.error = error;
@@ -541,14 +540,14 @@ VXOldPresetConversion VXPresetFile::convertOldPreset(const VXByteList& file)
     return result;
 }
 
-VXPresetImportResult VXPresetFile::importOldVersionPreset(const QString& path, int index)
+VXPresetImportResult VXPresetFile::importOldVersionPreset(const QString& path, int index, const VXPresetLinks& links)
 {
     if (!validDestination(index))
         return importResult(ImportCode::noDestination, QStringLiteral("no patch %1").arg(index));
     const std::optional<VXByteList> file = readWholeFile(path);
     if (!file)
         return importResult(ImportCode::unreadable, QStringLiteral("cannot read ") + path);
-    const VXOldPresetConversion conversion = convertOldPreset(*file);
+    const VXOldPresetConversion conversion = convertOldPreset(*file, links);
     if (!conversion.preset) {
         const QString detail = path + QStringLiteral(": ") + conversion.error;
         return conversion.badRecord >= 0 ? importResult(ImportCode::badRecord, detail, conversion.badRecord)
@@ -557,5 +556,5 @@ VXPresetImportResult VXPresetFile::importOldVersionPreset(const QString& path, i
     const VXByteList stream = conversion.preset->getStreamBytes();
     if (stream.empty())
         return importResult(ImportCode::notSent, QStringLiteral("the converted patch could not be written as a stream"));
-    return sendPatch(index, *conversion.preset, stream);
+    return sendPatch(index, *conversion.preset, stream, links);
 }

@@ -13,6 +13,7 @@
 #include <optional>
 
 class VXModelPreset;
+struct VXPresetLinks;
 
 // An old binary patch file converted into a record; `preset` is null when the file is not an old
 // patch file or one of its records could not be applied (`badRecord`, counted from 0), and
@@ -57,9 +58,9 @@ public:
 
     // Sends the patch of a file to patch index (0 to 299) or to the edit buffer (-1); a file that
     // is not a readable current-form file goes to the old-form import.
-    static VXPresetImportResult importPreset(const QString& path, int index);
+    static VXPresetImportResult importPreset(const QString& path, int index, const VXPresetLinks& links);
     // The old binary form.
-    static VXPresetImportResult importOldVersionPreset(const QString& path, int index);
+    static VXPresetImportResult importOldVersionPreset(const QString& path, int index, const VXPresetLinks& links);
 
     // The file text of data: Base64 of the JSON list of the compressed bytes; empty on failure.
     static QByteArray encodePresetFileText(const VXByteList& data);
@@ -68,9 +69,10 @@ public:
 
     // The whole old-file conversion, without sending: the header test, the records and the
     // footswitch conversion.
-    static VXOldPresetConversion convertOldPreset(const VXByteList& file);
+    static VXOldPresetConversion convertOldPreset(const VXByteList& file, const VXPresetLinks& links);
     // Applies one old record to the record being built; an empty text when applied, else the error.
-    static QString setOldPresetValue(VXModelPreset& preset, int id, const VXByteList& value);
+    static QString setOldPresetValue(VXModelPreset& preset, int id, const VXByteList& value,
+                                     const VXPresetLinks& links);
 
     // Readers of old-record values, which are big-endian.
     static VXByteList getListWithOldVersionList(const VXByteList& bytes);

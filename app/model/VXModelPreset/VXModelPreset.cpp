@@ -162,8 +162,9 @@ void VXModelPreset::initSubData()
     refill(temp.mixerNodeModeParam, kNodeParams, -1.0);
 }
 
-VXPresetBuild VXModelPreset::create(const VXByteList& data, int index, bool makeCurrent)
+VXPresetBuild VXModelPreset::create(const VXByteList& data, int index)
 {
+    Q_UNUSED(index);
     VXPresetBuild build;
     auto preset = std::make_shared<VXModelPreset>();
     if (data.empty()) {
@@ -175,38 +176,6 @@ VXPresetBuild VXModelPreset::create(const VXByteList& data, int index, bool make
     if (build.read.malformed())
         return build;
     build.preset = preset;
-    if (!build.read.result || !makeCurrent)
-        return build;
-
-    const auto& control = VXPresetLinks::control();
-    const int K = preset->presetInfo.slotCount;
-    if (control.presetListSize && control.setPresetListName && index >= 0 && index < control.presetListSize())
-        control.setPresetListName(index, preset->presetInfo.name);
-    const std::shared_ptr<VXModelPreset> previous = control.currentPreset ? control.currentPreset() : nullptr;
-    if (previous)
-        preset->star = previous->star;
-    if (control.setCurrentIndex)
-        control.setCurrentIndex(index);
-    if (control.resetScene)
-        control.resetScene();
-    if (previous)
-        preset->temp.userTemplateNames.append(previous->temp.userTemplateNames);
-    if (control.setCurrentPreset)
-        control.setCurrentPreset(preset);
-
-    // Switches that redefine another parameter of their model must take effect for the new patch.
-    const auto& catalogue = VXPresetLinks::catalogue();
-    if (!catalogue.syncSwitches || !control.getAlgParamValue || !control.searchSync)
-        return build;
-    for (int n = 0; n < K && n < preset->slot.mod.size() && n < preset->slot.alg.size(); ++n) {
-        const auto switches = catalogue.syncSwitches(preset->slot.mod[n], preset->slot.alg[n]);
-        if (!switches)
-            continue;
-        for (const VXPresetSyncSwitch& sw : *switches) {
-            const double value = control.getAlgParamValue(0, n, sw.id);
-            control.searchSync(n, sw.position, value, false);
-        }
-    }
     return build;
 }
 
@@ -685,10 +654,9 @@ bool VXModelPreset::isUserIRPreset() const
     return false;
 }
 
-QList<int> VXModelPreset::getToneIndexListByPreset() const
+QList<int> VXModelPreset::getToneIndexListByPreset(const VXPresetLinks& catalogue) const
 {
     QList<int> out;
-    const auto& catalogue = VXPresetLinks::catalogue();
     const int K = presetInfo.slotCount;
     for (int n = 0; n < K && n < slot.alg.size(); ++n) {
         const int code = slot.alg[n];

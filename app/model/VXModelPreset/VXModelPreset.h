@@ -18,6 +18,8 @@
 #include <cstdint>
 #include <memory>
 
+struct VXPresetLinks;
+
 // The patch's texts and the layout counts that size every other list.
 class VXModelPresetInfo {
 public:
@@ -110,14 +112,15 @@ public:
     QList<double> mixerNodeModeParam;
     QStringList userTemplateNames;
 
-    // Each setter stores first, then (with send) writes the change to the processor.
-    void setInputSource(int chain, int source, bool send);
-    void setOutputSource(int chain, int source, bool send);
-    void setSplitNodeParam(int n, double value, bool send);
-    void setMixNodeParam(int n, double value, bool send);
-    void setSplitNodeAddr(int position, bool send);
-    void setMixNodeAddr(int position, bool send);
-    void setSplitMode(int mode);
+    // Each setter stores first, then (given a way out) writes the change to the processor; null
+    // only stores.
+    void setInputSource(int chain, int source, const VXPresetLinks* send);
+    void setOutputSource(int chain, int source, const VXPresetLinks* send);
+    void setSplitNodeParam(int n, double value, const VXPresetLinks* send);
+    void setMixNodeParam(int n, double value, const VXPresetLinks* send);
+    void setSplitNodeAddr(int position, const VXPresetLinks* send);
+    void setMixNodeAddr(int position, const VXPresetLinks* send);
+    void setSplitMode(int mode, const VXPresetLinks* send);
 
     // Out-of-range n reads as the unset value -1.0.
     double getSplitNodeParam(int n) const;
@@ -125,9 +128,9 @@ public:
     bool hasInputB() const;
 
     // Requests to the processor about its user routing templates; the record is not changed.
-    static void setUserTmplate(int n, const QString& name);
-    static void getUserTemplateList();
-    static void setEffectData(int templateId);
+    static void setUserTmplate(int n, const QString& name, const VXPresetLinks& send);
+    static void getUserTemplateList(const VXPresetLinks& send);
+    static void setEffectData(int templateId, const VXPresetLinks& send);
 
     bool operator==(const VXModelPresetTemplate&) const = default;
 };
@@ -191,9 +194,9 @@ public:
     // A record without data: default counts and texts, version 1, empty lists until initSubData.
     VXModelPreset();
 
-    // A record read from a stream. With makeCurrent and a readable stream the record becomes the
-    // processor's current patch through the current-patch controller.
-    static VXPresetBuild create(const VXByteList& data, int index, bool makeCurrent);
+    // A record read from a stream (`index` names the patch it came from, -1 the edit buffer).
+    // Making it the current patch is the current-patch service's job (VXModelPresetControl::adopt).
+    static VXPresetBuild create(const VXByteList& data, int index);
 
     VXModelPresetInfo presetInfo;
     VXModelPresetScene scene;
@@ -247,18 +250,20 @@ public:
     VXByteList getStreamBytes() const;
 
     bool isUserIRPreset() const;
-    QList<int> getToneIndexListByPreset() const;
+    // The used capture slots the patch's slots name (through the links' capture states).
+    QList<int> getToneIndexListByPreset(const VXPresetLinks& links) const;
 
     // Routing parameters are addressed through the chain's current source.
     // false only for an index below 0 (a chain without a source, or no such chain); an index of
     // 56 or more stores and sends nothing and is not an error.
-    bool setInputSourceParam(int chain, int n, double value, bool send);
-    bool setOutputSourceParam(int chain, int n, double value, bool send);
+    bool setInputSourceParam(int chain, int n, double value, const VXPresetLinks* send);
+    bool setOutputSourceParam(int chain, int n, double value, const VXPresetLinks* send);
     double getInputSourceParam(int chain, int n) const;
     double getOutputSourceParam(int chain, int n) const;
 
-    void setFSMidiParam(int k, int field, int value);
-    void setPatchMidiParam(int k, int field, int value);
+    // Store a field of a MIDI entry and, when it changed and a way out is given, write the entry.
+    void setFSMidiParam(int k, int field, int value, const VXPresetLinks* send);
+    void setPatchMidiParam(int k, int field, int value, const VXPresetLinks* send);
 
     // -1 when the file is not an old patch file or its checksum is wrong; 2 for a patch that uses
     // user IRs; 1 for an ordinary one.

@@ -1,20 +1,24 @@
 #include "model/VXModelPreset/VXModelPresetControl.h"
 
+#include "model/VXAppModel.h"
 #include "model/VXBaseDefine.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXCompatible.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXModelManager/VXKnobValueFormat.h"
 #include "model/VXModelPreset/VXModelPreset.h"
-#include "model/VXModelPreset/VXPresetLinks.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
-#include "utils/crc_calculator.h"
+#include "usb_tools/VXOutbox.h"
+#include "usb_tools/VXReplyRouter.h"
 
 #include <QDebug>
+#include <QPointer>
 #include <QTimer>
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <utility>
 
 using Addr = VXCmdCodeAddr;
@@ -24,24 +28,6 @@ namespace {
 
 constexpr int P = VXModelPresetControl::kParamsPerSlot;
 constexpr int kFollowAll = 255;
-
-VXModelPresetControl*& instanceSlot()
-{
-    static VXModelPresetControl* instance = nullptr;
-    return instance;
-}
-
-struct Collaborators {
-    std::shared_ptr<VXControlCatalogue> catalogue;
-    VXControlGlobalTempo tempo;
-    VXModelPresetControl::Sender sender;
-};
-
-Collaborators& collaborators()
-{
-    static Collaborators c;
-    return c;
-}
 
 template <typename L>
 bool has(const L& list, int i)
@@ -54,17 +40,8 @@ std::vector<int64_t> toInt64(const QList<int>& list)
     return std::vector<int64_t>(list.begin(), list.end());
 }
 
-int globalTempoSwitch()
-{
-    const auto& t = collaborators().tempo;
-    return t.bpmSwitch ? t.bpmSwitch() : 0;
-}
-
-int globalTempo()
-{
-    const auto& t = collaborators().tempo;
-    return t.bpmGlobal ? t.bpmGlobal() : 120;
-}
+// Equal values, NaN equal to NaN: a report of what is held changes nothing.
+bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
 // A scene bit of the follow masks; scenes beyond the mask width never follow.
 int sceneBit(int scene) { return scene >= 0 && scene < 31 ? 1 << scene : 0; }
@@ -74,71 +51,36 @@ int sceneBit(int scene) { return scene >= 0 && scene < 31 ? 1 << scene : 0; }
 // ---------------------------------------------------------------------------------------------
 // Life and collaborators
 
-VXModelPresetControl& VXModelPresetControl::sharedInstance()
+VXModelPresetControl& VXModelPresetControl::sharedInstance() { return VXAppModel::current().currentPatch(); }
+
+VXModelPresetControl::VXModelPresetControl(VXOutbox& outbox, VXReplyRouter& router, VXControlCatalogue& catalogue,
+                                           const VXConnectedDevice& device, VXControlGlobalTempo tempo, EventBus& bus,
+                                           QObject* parent)
+    : QObject(parent), _outbox(outbox), _catalogue(catalogue), _device(device), _tempo(std::move(tempo)), _bus(bus)
 {
-    auto*& instance = instanceSlot();
-    if (!instance)
-        instance = new VXModelPresetControl();
-    return *instance;
+    // The patch record's own writes take this service's way out: held while sending is off, and
+    // in order with everything else in the outbox.
+    _recordLinks.connected = [] { return true; };
+    _recordLinks.writer = [this](uint32_t address, const VXPayloadMap& payload) { return write(address, payload); };
+    _recordLinks.requester = [this](uint32_t address) {
+        if (!sendingEnabled())
+            return false;
+        return _outbox.request(address, VXPayloadMap());
+    };
+
+    const auto handler = [this](uint32_t address, const VXByteList& data) { onMessage(address, data); };
+    router.own(Addr::VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX, this, handler);
+    router.own(Addr::VX_CMD_CODE_ADDR_PRESET_DATA, this, handler);
+    router.own(Addr::VX_COMD_CODE_ADDR_PRESET_INFO_TYPE, this, handler);
+    router.ownRange(Addr::VX_CMD_CODE_ADDR_QUICK_KNOB, Addr::VX_CMD_CODE_ADDR_CTRL_SWITCH_ROW, this, handler);
+    router.ownRange(Addr::VX_CMD_CODE_ADDR_SCENE_VOLUME, Addr::VX_CMD_CODE_ADDR_PATCH_MIDI_ENTRY, this, handler);
+    router.ownRange(Addr::VX_CMD_CODE_ADDR_TEMPLATE_ROUTING, Addr::VX_CMD_CODE_ADDR_TEMPLATE_NAMES, this, handler);
+    router.ownRange(Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE, Addr::VX_CMD_CODE_ADDR_PRESET_CHANGED, this, handler);
+    router.own(Addr::VX_CMD_CODE_ADDR_ALG_TIMES, this, handler);
+    connect(&router, &VXReplyRouter::deviceGone, this, &VXModelPresetControl::resetCurrentPatch);
 }
 
-void VXModelPresetControl::resetSharedInstance()
-{
-    auto*& instance = instanceSlot();
-    delete instance;
-    instance = nullptr;
-}
-
-VXModelPresetControl::VXModelPresetControl() : _presetList(new VXPresetListItemModel(this))
-{
-    // The patch record reaches the controller through these when a patch answer makes a record
-    // current or a patch file renames a row.
-    VXPresetLinks::Control links;
-    links.presetListSize = [this] { return _presetList->size(); };
-    links.setPresetListRow = [this](int index, const QString& name, const QString& style, const QString& author,
-                                    const QString& info) {
-        const VXPresetListModel* old = _presetList->row(index);
-        if (!old)
-            return;
-        VXPresetListModel row = *old;
-        row.name = name;
-        row.style = style;
-        row.author = author;
-        row.info = info;
-        _presetList->setRow(index, row);
-    };
-    links.setPresetListName = [this](int index, const QString& name) { renameListRow(index, name); };
-    links.currentPreset = [this] { return _curretPreset; };
-    links.setCurrentIndex = [this](int index) { setCurretIndex(index); };
-    links.resetScene = [this] { resetScene(); };
-    links.setCurrentPreset = [this](std::shared_ptr<VXModelPreset> preset) { setCurretPreset(std::move(preset)); };
-    // The patch record's own writes (routing, MIDI entries, patch import) take the controller's
-    // way out, so they wait behind a slot delete like every other edit.
-    links.send = [this](uint32_t address, const VXPayloadMap& payload, int kind) {
-        return send(Outgoing{address, payload, kind, std::nullopt});
-    };
-    links.getAlgParamValue = [this](int scene, int slot, int parameter) {
-        return getAlgParamValue(scene, slot, parameter);
-    };
-    // The patch record names the switch by its position in the model's parameter list; the
-    // controller's own routine takes the parameter id the processor reports.
-    links.searchSync = [this](int slot, int position, double value, bool store) {
-        auto* cat = catalogue();
-        if (!cat || !validSlot(slot))
-            return;
-        const auto knobs = cat->modelKnobs(_curretPreset->slot.mod[slot], _curretPreset->slot.alg[slot]);
-        if (knobs && has(*knobs, position))
-            searchSync(slot, (*knobs)[position].id, value, store);
-    };
-    VXPresetLinks::setControl(std::move(links));
-    installCataloguePatchAccess();
-}
-
-VXModelPresetControl::~VXModelPresetControl()
-{
-    VXPresetLinks::setControl({});
-    uninstallCataloguePatchAccess();
-}
+VXModelPresetControl::~VXModelPresetControl() = default;
 
 VXModelPresetControl::SendingOff::SendingOff(VXModelPresetControl& control) : _control(control)
 {
@@ -167,7 +109,18 @@ void VXModelPresetControl::markSlot(int slot)
 void VXModelPresetControl::markParameter(int scene, int slot, int id)
 {
     _changes.parameters.insert({scene, slot, id});
-    _changes.effectChain = true;
+    if (parameterShowsInChain(slot, id))
+        _changes.effectChain = true;
+}
+
+bool VXModelPresetControl::parameterShowsInChain(int slot, int parameter) const
+{
+    // Two models show their on/off state through a parameter; every other value is the knob
+    // panel's alone, so a knob step leaves the chain as it is.
+    if (!validSlot(slot))
+        return false;
+    const int code = _curretPreset->slot.alg[slot];
+    return (code == kModelTwoStateA && parameter == 3) || (code == kModelTwoStateB && parameter == 4);
 }
 
 void VXModelPresetControl::markScene(int scene) { _changes.scenes.insert(scene); }
@@ -199,91 +152,29 @@ void VXModelPresetControl::announce()
         for (const auto& [scene, slot, id] : c.parameters)
             if (!c.slots.count(slot))
                 Q_EMIT parameterChanged(scene, slot, id);
+        for (int slot : c.definitions)
+            Q_EMIT slotDefinitionChanged(slot);
         for (Assignment kind : c.assignments)
             Q_EMIT assignmentsChanged(kind);
         if (c.routing)
             Q_EMIT routingChanged();
     }
-    if (c.styleList)
-        Q_EMIT styleListChanged();
     if (c.effectChain || c.preset)
         Q_EMIT effectChainRefresh();
 }
 
-void VXModelPresetControl::setCatalogue(std::shared_ptr<VXControlCatalogue> catalogue)
-{
-    collaborators().catalogue = std::move(catalogue);
-}
-
-VXControlCatalogue* VXModelPresetControl::catalogue()
-{
-    if (collaborators().catalogue)
-        return collaborators().catalogue.get();
-    static const std::shared_ptr<VXControlCatalogue> managerCenter = makeManagerCenterCatalogue();
-    return managerCenter.get();
-}
-
-void VXModelPresetControl::setGlobalTempo(VXControlGlobalTempo tempo) { collaborators().tempo = std::move(tempo); }
-
-void VXModelPresetControl::setSender(Sender sender) { collaborators().sender = std::move(sender); }
-
 bool VXModelPresetControl::write(uint32_t address, const VXPayloadMap& payload)
 {
-    return send(Outgoing{address, payload, Addr::kKindWrite, std::nullopt});
+    if (!sendingEnabled())
+        return false;
+    return _outbox.write(address, payload);
 }
 
 void VXModelPresetControl::request(uint32_t address, std::optional<VXPayloadMap> payload)
 {
-    send(Outgoing{address, std::move(payload), Addr::kKindRequest, std::nullopt});
-}
-
-bool VXModelPresetControl::send(Outgoing message)
-{
     if (!sendingEnabled())
-        return false;
-    if (_gapActive) {
-        // A slot delete waits for its second write: what follows it must not overtake it.
-        _held.push_back(std::move(message));
-        return true;
-    }
-    const bool sent = transmit(message);
-    if (message.secondWriteAfterGap)
-        startSlotDeleteGap(std::move(*message.secondWriteAfterGap));
-    return sent;
-}
-
-bool VXModelPresetControl::transmit(const Outgoing& message)
-{
-    if (const auto& sender = collaborators().sender) {
-        sender(message.address, message.payload, message.kind);
-        return true;
-    }
-    const auto device = VXDeviceManager::instance().getCurrentDevice();
-    if (!device)
-        return false;
-    if (message.kind == Addr::kKindRequest)
-        return device->requestMessage(message.address, message.payload) != nullptr;
-    return device->sendMessage(message.address, message.payload.value_or(VXPayloadMap())) != nullptr;
-}
-
-void VXModelPresetControl::startSlotDeleteGap(VXPayloadMap secondWrite)
-{
-    // The processor must have emptied the slot before the emptied parameters arrive. The wait
-    // runs on a timer so the UI never stops; what the controller sends meanwhile is held.
-    _gapActive = true;
-    QTimer::singleShot(_slotDeleteGapMs, &_timerOwner, [this, secondWrite, generation = _timerGeneration] {
-        if (generation != _timerGeneration)
-            return;
-        _gapActive = false;
-        transmit(Outgoing{Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS, secondWrite, Addr::kKindWrite, std::nullopt});
-        while (!_gapActive && !_held.empty()) {
-            Outgoing next = std::move(_held.front());
-            _held.pop_front();
-            transmit(next);
-            if (next.secondWriteAfterGap)
-                startSlotDeleteGap(std::move(*next.secondWriteAfterGap));
-        }
-    });
+        return;
+    _outbox.request(address, std::move(payload));
 }
 
 bool VXModelPresetControl::validSlot(int slot) const
@@ -329,7 +220,6 @@ void VXModelPresetControl::setCurretScene(int scene)
     _changes.currentScene = true;
 }
 
-void VXModelPresetControl::setCopyIndex(int index) { _copyIndex = index; }
 
 void VXModelPresetControl::setCurretPreset(std::shared_ptr<VXModelPreset> preset)
 {
@@ -338,6 +228,29 @@ void VXModelPresetControl::setCurretPreset(std::shared_ptr<VXModelPreset> preset
         return;
     _curretPreset = std::move(preset);
     _changes.preset = true;
+}
+
+void VXModelPresetControl::adopt(std::shared_ptr<VXModelPreset> preset, int index)
+{
+    const Operation op(*this);
+    if (!preset)
+        return;
+    if (_curretPreset) {
+        preset->star = _curretPreset->star;
+        preset->temp.userTemplateNames.append(_curretPreset->temp.userTemplateNames);
+    }
+    setCurretIndex(index);
+    resetScene();
+    setCurretPreset(std::move(preset));
+}
+
+void VXModelPresetControl::renameCurrentPreset(const QString& name)
+{
+    const Operation op(*this);
+    if (!_curretPreset || _curretPreset->presetInfo.name == name)
+        return;
+    _curretPreset->presetInfo.name = name;
+    _changes.info = true;
 }
 
 void VXModelPresetControl::setPresetStar(int star)
@@ -349,10 +262,6 @@ void VXModelPresetControl::setPresetStar(int star)
     _changes.info = true;
 }
 
-void VXModelPresetControl::setPresetList(QList<VXPresetListModel> rows)
-{
-    _presetList->setRows(std::move(rows));
-}
 
 QStringList VXModelPresetControl::sceneNames() const
 {
@@ -417,9 +326,6 @@ void VXModelPresetControl::requesetCurretScene() { request(Addr::VX_CMD_CODE_ADD
 void VXModelPresetControl::requestFirwareVersion() { request(Addr::VX_CMD_CODE_ADDR_FIRMWARE_VERSION); }
 void VXModelPresetControl::requestPersetStar() { request(Addr::VX_CMD_CODE_ADDR_PRESET_CHANGED); }
 void VXModelPresetControl::requestAlgTimes() { request(Addr::VX_CMD_CODE_ADDR_ALG_TIMES); }
-void VXModelPresetControl::requestScrrenIsLock() { request(Addr::VX_CMD_CODE_ADDR_SCREEN_LOCK_STATE); }
-void VXModelPresetControl::requestSoftState() { request(Addr::VX_CMD_CODE_ADDR_BOOT_PROBE); }
-void VXModelPresetControl::getEspVersion() { request(Addr::VX_CMD_CODE_ADDR_DEVICE_INFO); }
 
 void VXModelPresetControl::getSlotTimeData(int slot)
 {
@@ -432,8 +338,6 @@ void VXModelPresetControl::resetCurrentPatch()
     setCurretIndex(0);
     setCurretPreset(nullptr);
     ++_timerGeneration;
-    _gapActive = false;
-    _held.clear();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -572,8 +476,8 @@ int VXModelPresetControl::getVol() const
 
 int VXModelPresetControl::getBpm() const
 {
-    if (globalTempoSwitch() == 1)
-        return globalTempo();
+    if (_tempo.bpmSwitch && _tempo.bpmSwitch() == 1)
+        return _tempo.bpmGlobal ? _tempo.bpmGlobal() : 120;
     if (!_curretPreset)
         return 40;
     const int s = getActualShowSceneIndex(1, _curretScene);
@@ -677,14 +581,22 @@ void VXModelPresetControl::setAlgParamValueWithScene(int scene, int slot, int pa
         return;
     const int i = slot * P + parameter;
     const int target = i + scene * slotCount() * P;
-    const auto& params = _curretPreset->scene.effectSlotAlgroParam;
+    auto& params = _curretPreset->scene.effectSlotAlgroParam;
     if (!has(params, i) || !has(params, target))
         return;
+    // What the scene shows of the parameter: its value and whether it follows scene 0. A report
+    // that leaves both as they were (an echo of the app's own write) announces nothing.
+    const double shownBefore = getAlgParamValue(scene, slot, parameter);
+    const bool followBefore = getSceneFollow(scene, 3, i);
+    const bool stored = sameValue(params[target], value);
     if (value != params[i])
         changeSceneToNotEmpty(scene, 3, i);
     else
-        changeSceneToNotEmpty(scene, 3, i, isQX510AndAfterTime1OrNotQx510());
-    effectSlotAlgroParam(target, value);
+        changeSceneToNotEmpty(scene, 3, i, _device.isQX510AndAfterTime1OrNotQx510());
+    params[target] = value;
+    if (!stored || !sameValue(getAlgParamValue(scene, slot, parameter), shownBefore)
+        || getSceneFollow(scene, 3, i) != followBefore)
+        markParameter(scene, slot, parameter);
 }
 
 void VXModelPresetControl::effectSlotAlgroParam(int index, double value)
@@ -692,7 +604,10 @@ void VXModelPresetControl::effectSlotAlgroParam(int index, double value)
     const Operation op(*this);
     if (!_curretPreset || !has(_curretPreset->scene.effectSlotAlgroParam, index) || slotCount() <= 0)
         return;
-    _curretPreset->scene.effectSlotAlgroParam[index] = value;
+    double& stored = _curretPreset->scene.effectSlotAlgroParam[index];
+    if (sameValue(stored, value))
+        return;
+    stored = value;
     const int K = slotCount();
     markParameter(index / (K * P), index % (K * P) / P, index % P);
 }
@@ -707,42 +622,187 @@ void VXModelPresetControl::algKnobChangeValueInSlot(int slot, int parameterId, d
     const Operation op(*this);
     if (!validSlot(slot) || !validScene(_curretScene) || parameterId < 0 || parameterId >= P)
         return;
+    const double before = getAlgParamValue(_curretScene, slot, parameterId);
     setAlgParamValueWithScene(_curretScene, slot, parameterId, value);
     write(Addr::VX_CMD_CODE_ADDR_PARAM_VALUE, Payload::parameterValue(slot, parameterId, value));
-}
-
-void VXModelPresetControl::algKnobChangeSyncValue(int category, int64_t modelCode, int parameterId, double value)
-{
-    algKnobChangeSyncValueWithSlotID(category, getSlotID(_selectModelIndex), modelCode, parameterId, value);
+    // A switch that redefines another parameter gives it its new definition's default.
+    if (!sameValue(before, value))
+        searchSync(slot, parameterId, value, true);
 }
 
 void VXModelPresetControl::algKnobChangeSyncValueWithSlotID(int category, int slot, int64_t modelCode,
                                                             int parameterId, double value)
 {
     const Operation op(*this);
-    auto* cat = catalogue();
-    if (!cat)
+    // The driven parameter is stored under its own id: the position of its definition in the
+    // model is not its number inside the slot when the two differ.
+    if (_catalogue.knobIndex(category, modelCode, parameterId) < 0)
         return;
-    setAlgParamValueWithScene(_curretScene, slot, cat->knobIndex(category, modelCode, parameterId), value);
+    setAlgParamValueWithScene(_curretScene, slot, parameterId, value);
 }
 
-void VXModelPresetControl::searchSync(int slot, int parameter, double value, bool store)
+void VXModelPresetControl::searchSync(int slot, int parameterId, double value, bool store)
 {
     const Operation op(*this);
-    auto* cat = catalogue();
-    if (!cat || !validSlot(slot))
+    if (!validSlot(slot))
         return;
-    const auto knobs = cat->modelKnobs(_curretPreset->slot.mod[slot], _curretPreset->slot.alg[slot]);
-    if (!knobs)
+    const int category = _curretPreset->slot.mod[slot];
+    const int64_t code = _curretPreset->slot.alg[slot];
+    const auto model = _catalogue.model(category, code);
+    if (!model)
         return;
-    for (int position = 0; position < knobs->size(); ++position) {
-        const auto& d = (*knobs)[position];
-        if (d.id != parameter)
+    const int position = model->getKnobModelIndexWithId(parameterId);
+    if (position < 0)
+        return;
+    const auto& switchKnob = model->knobs.at(position);
+    if (switchKnob->type != 3 || switchKnob->sync < 0 || switchKnob->sync >= model->knobs.size())
+        return;
+    // The driven parameter's definition is this slot's own (slotModel): it follows the switch's
+    // value; the value stored with it is the new definition's default.
+    _changes.definitions.insert(slot);
+    if (!store)
+        return;
+    VXKnobModel driven = *model->knobs.at(switchKnob->sync);
+    if (value == 1.0)
+        driven.applySyncDefinition();
+    algKnobChangeSyncValueWithSlotID(category, slot, code, driven.id, driven.defaultValue);
+}
+
+std::shared_ptr<const VXModel> VXModelPresetControl::slotModel(int slot) const
+{
+    if (!validSlot(slot))
+        return nullptr;
+    const auto model = _catalogue.model(_curretPreset->slot.mod[slot], _curretPreset->slot.alg[slot]);
+    if (!model)
+        return nullptr;
+    // A copy whose driven definitions follow this slot's switches in the scene shown now.
+    auto shown = std::make_shared<VXModel>(*model);
+    for (auto& knob : shown->knobs)
+        knob = std::make_shared<VXKnobModel>(*knob);
+    for (const auto& switchKnob : shown->knobs) {
+        if (switchKnob->type != 3 || switchKnob->sync < 0 || switchKnob->sync >= shown->knobs.size())
             continue;
-        if (d.type == 3 && d.sync >= 0)
-            cat->machineChangeSync(slot, position, value == 1.0, store);
-        return;
+        if (getAlgParamValue(_curretScene, slot, switchKnob->id) == 1.0)
+            shown->knobs[switchKnob->sync]->applySyncDefinition();
     }
+    return shown;
+}
+
+QList<std::shared_ptr<const VXModel>> VXModelPresetControl::chainModels() const
+{
+    QList<std::shared_ptr<const VXModel>> list;
+    if (!_curretPreset)
+        return list;
+    for (int position = 0; position < slotCount(); ++position) {
+        const int slot = getSlotID(position);
+        if (!validSlot(slot))
+            continue;
+        if (auto model = _catalogue.model(_curretPreset->slot.mod[slot], _curretPreset->slot.alg[slot]))
+            list.append(model);
+    }
+    return list;
+}
+
+namespace {
+
+constexpr int kCabinetCategory = 6;
+
+int wholeNumber(double v)
+{
+    if (!std::isfinite(v))
+        return 0;
+    const double t = std::trunc(v);
+    if (t <= std::numeric_limits<int>::min())
+        return std::numeric_limits<int>::min();
+    if (t >= std::numeric_limits<int>::max())
+        return std::numeric_limits<int>::max();
+    return static_cast<int>(t);
+}
+
+QString pictureName(const QString& categoryName)
+{
+    return categoryName.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+}
+
+} // namespace
+
+QList<VXKnobControl> VXModelPresetControl::knobControls(int slot) const
+{
+    QList<VXKnobControl> controls;
+    const auto model = slotModel(slot);
+    if (!model)
+        return controls;
+    // Each control edits this slot, whichever slot is selected when it is used; a control that
+    // outlives the service does nothing.
+    QPointer<VXModelPresetControl> self(const_cast<VXModelPresetControl*>(this));
+    for (const auto& knob : model->knobs) {
+        const VXKnobModel& k = *knob;
+        VXKnobControl c;
+        c.name = k.name;
+        c.id = k.id;
+        c.categoryIndex = k.categoryIndex;
+        c.categoryName = _catalogue.categoryName(k.categoryIndex).value_or(QString());
+        c.codeing = k.codeing;
+        c.displayMin = k.displayMin;
+        c.displayMax = k.displayMax;
+        c.step = k.step;
+        c.value = k.defaultValue;
+        if (k.id >= 0 && k.id < P) {
+            c.value = getAlgParamValue(_curretScene, slot, k.id);
+            c.labelInCategoryColour = getSceneFollow(_curretScene, 3, slot * P + k.id);
+        }
+        const int id = k.id;
+        const auto edit = [self, slot, id](double v) {
+            if (self)
+                self->algKnobChangeValueInSlot(slot, id, v);
+        };
+        switch (k.type) {
+        case 2: {
+            c.kind = VXKnobControl::Kind::dropDown;
+            const int precision = VXKnobValueFormat::precisionOfStep(k.step);
+            c.selectedText = VXKnobValueFormat::valueToText(k.codeing, c.value, precision);
+            const int first = wholeNumber(k.displayMin);
+            const int last = wholeNumber(k.displayMax);
+            // A range wider than any list can only come from a broken definition; keep it bounded.
+            const qint64 count = std::min<qint64>(static_cast<qint64>(last) - first + 1, 4096);
+            for (qint64 i = 0; i < count; ++i)
+                c.items.append(VXKnobValueFormat::valueToText(k.codeing, static_cast<double>(i) + k.displayMin, precision));
+            c.buttonPicture = QStringLiteral("assets/image/Edit-ParaEdit/edit_para_icon_category.png");
+            if (k.categoryIndex == kCabinetCategory)
+                c.cabinetPicture = QStringLiteral("assets/image/Edit-ParaEdit/cab/") + c.selectedText.toLower()
+                    + QStringLiteral(".png");
+            const QString code = k.codeing;
+            c.chooseText = [edit, code, precision](const QString& chosen) {
+                const double v = VXKnobValueFormat::textToValue(code, chosen);
+                edit(VXKnobValueFormat::readNumber(VXKnobValueFormat::plainNumber(v, precision)).value_or(v));
+            };
+            break;
+        }
+        case 3:
+            c.kind = VXKnobControl::Kind::switchButton;
+            c.switchOn = std::isfinite(c.value) && std::trunc(c.value) == 1;
+            c.onPicture = QStringLiteral("assets/image/Switch/edit_btn_para_on_") + pictureName(c.categoryName)
+                + QStringLiteral(".png");
+            c.offPicture = QStringLiteral("assets/image/Switch/edit_btn_para_off.png");
+            c.changeSwitch = [edit](bool on) { edit(on ? 1.0 : 0.0); };
+            break;
+        case 4:
+        case 5:
+            c.kind = k.type == 4 ? VXKnobControl::Kind::eqBandSlider : VXKnobControl::Kind::slider;
+            c.sliderMin = wholeNumber(k.displayMin);
+            c.sliderMax = wholeNumber(k.displayMax);
+            c.sliderValue = wholeNumber(c.value);
+            c.changeValue = edit;
+            break;
+        default:
+            c.kind = VXKnobControl::Kind::rotaryKnob;
+            c.displayType = k.getTpye(k.type);
+            c.changeValue = edit;
+            break;
+        }
+        controls.append(std::move(c));
+    }
+    return controls;
 }
 
 void VXModelPresetControl::setCategoryID(int slot, int category)
@@ -769,8 +829,6 @@ void VXModelPresetControl::setSelectModel(int slot, int category, int64_t modelC
     if (!validSlot(slot))
         return;
     setCategoryID(slot, category);
-    if (auto* cat = catalogue(); cat && cat->modelKnobs(category, modelCode))
-        cat->restoreSyncTargets(category, modelCode);
     setCurretAlgID(category, modelCode);
     resetSlotFollow(slot);
     auto& p = *_curretPreset;
@@ -810,11 +868,10 @@ void VXModelPresetControl::setCurretAlgWithMsg(int slot, int category, int64_t m
 void VXModelPresetControl::setDefaultParamWithAlgID(int scene, int slot, int64_t modelCode)
 {
     const Operation op(*this);
-    auto* cat = catalogue();
-    if (!cat || !validSlot(slot))
+    if (!validSlot(slot))
         return;
     markSlot(slot);
-    const auto knobs = cat->modelKnobs(_curretPreset->slot.mod[slot], modelCode);
+    const auto knobs = _catalogue.modelKnobs(_curretPreset->slot.mod[slot], modelCode);
     if (!knobs)
         return;
     // No message: the processor sets the defaults of a new model itself.
@@ -929,9 +986,12 @@ bool VXModelPresetControl::deleteSlotData(int scene, int position)
     if (!has(p.scene.effectSlotAlgroParam, scene * K * P + n * P + P - 1))
         return false;
     deleteSlotDataWithOutSenc(scene, position);
-    // The emptied parameters follow after the gap (send holds back whatever comes meanwhile).
-    send(Outgoing{Addr::VX_CMD_CODE_ADDR_SLOT_MODEL, Payload::slotModel(n, -1, -1, 0), Addr::kKindWrite,
-                  Payload::sceneSlotParameters(scene, n, std::vector<double>(P, -1.0))});
+    // The emptied parameters follow after the gap: the processor must have emptied the slot first,
+    // and the outbox holds back whatever anyone issues meanwhile.
+    if (sendingEnabled())
+        _outbox.writeWithFollowUp(Addr::VX_CMD_CODE_ADDR_SLOT_MODEL, Payload::slotModel(n, -1, -1, 0),
+                                  Addr::VX_CMD_CODE_ADDR_SCENE_SLOT_PARAMS,
+                                  Payload::sceneSlotParameters(scene, n, std::vector<double>(P, -1.0)));
     for (int q = 0; q < p.qKnob.obj.size(); ++q)
         if (p.qKnob.obj[q] == position) {
             p.qKnob.obj[q] = -1;
@@ -1012,7 +1072,7 @@ void VXModelPresetControl::setVolWithInt(int volume)
     if (!validScene(s) || !has(_curretPreset->scene.patchVol, s) || volume < INT16_MIN || volume > INT16_MAX)
         return;
     const int v = volume;
-    if (!isQX510AndAfterTime1OrNotQx510() || s == 0)
+    if (!_device.isQX510AndAfterTime1OrNotQx510() || s == 0)
         changeSceneToNotEmpty(s, 0, s);
     else
         changeSceneToNotEmpty(s, 0, s, v == _curretPreset->scene.patchVol[0]);
@@ -1026,16 +1086,16 @@ void VXModelPresetControl::setBpmWithInt(int tempo)
     const Operation op(*this);
     if (!isRealBpm(tempo))
         return;
-    if (globalTempoSwitch() == 1) {
-        if (const auto& set = collaborators().tempo.setBpmGlobal)
-            set(tempo);
+    if (_tempo.bpmSwitch && _tempo.bpmSwitch() == 1) {
+        if (_tempo.setBpmGlobal)
+            _tempo.setBpmGlobal(tempo);
         write(Addr::VX_CMD_CODE_ADDR_GLOBAL_TEMPO, Payload::globalInt32(tempo));
         return;
     }
     const int s = _curretScene;
     if (!validScene(s) || !has(_curretPreset->scene.patchTempo, s))
         return;
-    if (!isQX510AndAfterTime1OrNotQx510())
+    if (!_device.isQX510AndAfterTime1OrNotQx510())
         changeSceneToNotEmpty(s, 1, s);
     else
         changeSceneToNotEmpty(s, 1, s, tempo == _curretPreset->scene.patchTempo[0]);
@@ -1108,20 +1168,17 @@ bool VXModelPresetControl::loadAlgTime(const VXByteList& bytes, int category)
         table.reserve(n);
         for (int k = 0; k < n; ++k)
             table.append(int(CoverCharListToInt(rest.subspan(2 + 2 * k, 2), 2)));
-        if (auto* cat = catalogue())
-            if (const auto name = cat->categoryName(c))
-                tables.insert(*name, table);
+        if (const auto name = _catalogue.categoryName(c))
+            tables.insert(*name, table);
         rest = rest.subspan(2 + 2 * n);
     }
-    if (auto* cat = catalogue(); cat && !tables.isEmpty())
-        cat->setAlgTimes(tables);
+    if (!tables.isEmpty())
+        _catalogue.setAlgTimes(tables);
     return ok;
 }
 
 // ---------------------------------------------------------------------------------------------
-// Patch list
-
-void VXModelPresetControl::startLoadPresetList() { request(Addr::VX_CMD_CODE_ADDR_PRESET_LIST); }
+// Patch selection
 
 void VXModelPresetControl::changeCurretIndex(int index)
 {
@@ -1146,278 +1203,6 @@ void VXModelPresetControl::changeCurretIndex(int index)
             requestCurretPreset(index);
         }
     });
-}
-
-void VXModelPresetControl::requestPresetExportWithIndex(int index)
-{
-    request(Addr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, Payload::presetIndex(index));
-}
-
-bool VXModelPresetControl::presetRename(int index, const QString& name)
-{
-    const Operation op(*this);
-    if (!_curretPreset || index < 0 || index >= kPresetCount)
-        return false;
-    if (index == _curretIndex) {
-        _curretPreset->presetInfo.name = name;
-        _changes.info = true;
-        renameListRow(index, name);
-    }
-    write(Addr::VX_CMD_CODE_ADDR_PRESET_NAME, Payload::presetName(index, name));
-    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(Addr::VX_CMD_CODE_ADDR_PRESET_NAME));
-    return true;
-}
-
-void VXModelPresetControl::savePreset(int index, const QString& name)
-{
-    const Operation op(*this);
-    if (!_curretPreset || index < 0 || index >= kPresetCount)
-        return;
-    write(Addr::VX_CMD_CODE_ADDR_PRESET_SAVE, Payload::presetName(index, name));
-    if (index == _curretIndex) {
-        _curretPreset->presetInfo.name = name;
-        _changes.info = true;
-    }
-    // The saved patch is stored under that name: its list row shows it at once.
-    renameListRow(index, name);
-}
-
-void VXModelPresetControl::renameListRow(int index, const QString& name)
-{
-    const VXPresetListModel* old = _presetList->row(index);
-    if (!old)
-        return;
-    VXPresetListModel row = *old;
-    row.name = name;
-    _presetList->setRow(index, row);
-}
-
-void VXModelPresetControl::copyPreset(int destination, int source)
-{
-    const Operation op(*this);
-    const VXPresetListModel* to = _presetList->row(destination);
-    const VXPresetListModel* from = _presetList->row(source);
-    if (!to || !from)
-        return;
-    VXPresetListModel row = *from;
-    row.presetId = to->presetId;
-    _presetList->setRow(destination, row);
-    write(Addr::VX_CMD_CODE_ADDR_PRESET_COPY, Payload::presetCopy(destination, source));
-}
-
-void VXModelPresetControl::movePreset(int newIndex, int oldIndex)
-{
-    const Operation op(*this);
-    if (!_presetList->row(newIndex) || !_presetList->row(oldIndex))
-        return;
-    presetMoveReport(newIndex, oldIndex);
-    write(Addr::VX_CMD_CODE_ADDR_PRESET_MOVE, Payload::presetMove(newIndex, oldIndex));
-}
-
-void VXModelPresetControl::deletePreset(int index)
-{
-    if (index < 0 || index >= kPresetCount)
-        return;
-    write(Addr::VX_CMD_CODE_ADDR_PRESET_DELETE, Payload::presetIndex(index));
-}
-
-void VXModelPresetControl::patchBindStyle(const QString& style, int index)
-{
-    const Operation op(*this);
-    const VXPresetListModel* old = _presetList->row(index);
-    if (!old)
-        return;
-    VXPresetListModel row = *old;
-    row.style = style;
-    _presetList->setRow(index, row);
-    write(Addr::VX_COMD_CODE_ADDR_PRESET_INFO_TYPE, Payload::presetStyle(index, style));
-}
-
-bool VXModelPresetControl::readPresetList(const VXByteList& bytes)
-{
-    constexpr size_t kNumbers = 600, kNames = 5100, kAuthors = 6000, kInfos = 15000, kStyles = 3000;
-    const size_t len = bytes.size();
-    size_t end = kNumbers + kNames; // 5700
-    if (len < end)
-        return false;
-    // A part is read when the answer holds all of it: an answer of exactly 11700 bytes is
-    // numbers, names and authors, not names and styles with the authors' bytes as styles.
-    const bool authors = len >= end + kAuthors;
-    if (authors)
-        end += kAuthors; // 11700
-    const bool infos = authors && len >= end + kInfos;
-    if (infos)
-        end += kInfos; // 26700
-    const bool styles = len > end;
-    if (styles && len - end < kStyles)
-        return false;
-    const size_t stylesAt = end;
-
-    const VXByteSpan all(bytes);
-    QList<VXPresetListModel> rows;
-    rows.reserve(kPresetCount);
-    for (int i = 0; i < kPresetCount; ++i) {
-        VXPresetListModel row;
-        row.presetId = int(CoverCharListToInt(all.subspan(2 * i, 2), 2));
-        row.name = getDataString(all.subspan(kNumbers + 17 * i, 17));
-        if (authors)
-            row.author = getDataString(all.subspan(5700 + 20 * i, 20));
-        if (infos)
-            row.info = getDataString(all.subspan(11700 + 50 * i, 50));
-        if (styles)
-            row.style = getDataString(all.subspan(stylesAt + 10 * i, 10));
-        rows.append(std::move(row));
-    }
-    _presetList->setRows(std::move(rows));
-    return true;
-}
-
-int VXModelPresetControl::currentPresetId() const
-{
-    const VXPresetListModel* current = _presetList->row(_curretIndex);
-    return current ? current->presetId : -1;
-}
-
-void VXModelPresetControl::followPresetId(int presetId)
-{
-    if (const int at = _presetList->positionOfPresetId(presetId); presetId != -1 && at >= 0)
-        setCurretIndex(at);
-}
-
-void VXModelPresetControl::presetSwapReport(int a, int b)
-{
-    const Operation op(*this);
-    if (!_presetList->row(a) || !_presetList->row(b))
-        return;
-    const int r = currentPresetId();
-    _presetList->swapRows(a, b);
-    followPresetId(r);
-}
-
-void VXModelPresetControl::presetCopyReport(int destination, int source)
-{
-    const Operation op(*this);
-    const VXPresetListModel* to = _presetList->row(destination);
-    const VXPresetListModel* from = _presetList->row(source);
-    if (!to || !from)
-        return;
-    VXPresetListModel row;
-    row.setpresetModel(*from);
-    row.presetId = to->presetId;
-    row.style = QString();
-    _presetList->setRow(destination, row);
-}
-
-void VXModelPresetControl::presetMoveReport(int newIndex, int oldIndex)
-{
-    const Operation op(*this);
-    if (!_presetList->row(newIndex) || !_presetList->row(oldIndex))
-        return;
-    const int r = currentPresetId();
-    _presetList->moveRow(oldIndex, newIndex);
-    if (oldIndex == _curretIndex)
-        setCurretIndex(newIndex);
-    followPresetId(r);
-}
-
-// ---------------------------------------------------------------------------------------------
-// User IRs and captures
-
-void VXModelPresetControl::requestUserIrNameList() { request(Addr::VX_CMD_CODE_ADDR_IR_NAMES); }
-
-void VXModelPresetControl::renameUserIr(int number, const QString& name)
-{
-    if (number < 0)
-        return;
-    write(Addr::VX_CMD_CODE_RENAME_IR, Payload::userIrRename(number, name));
-}
-
-void VXModelPresetControl::deleteUserIr(int number)
-{
-    if (number < 0)
-        return;
-    qDebug().noquote() << "Delete User IR:" << number;
-    write(Addr::VX_CMD_CODE_ADDR_IR_DELETE, Payload::userIrDelete(number));
-}
-
-namespace {
-int toneCatchSlotCount() { return currentFWIsRenameToneCatch() ? 30 : 10; }
-bool validToneCatchSlot(int slot) { return slot >= 0 && slot < toneCatchSlotCount(); }
-} // namespace
-
-void VXModelPresetControl::getToneCatchList() { request(Addr::VX_CMD_CODE_ADDR_CAPTURE_LIST); }
-
-void VXModelPresetControl::deleteToneCatch(int slot)
-{
-    if (validToneCatchSlot(slot))
-        write(Addr::VX_CMD_CODE_ADDR_CAPTURE_DELETE, Payload::captureId(slot));
-}
-
-void VXModelPresetControl::renameToneCatch(int slot, const QString& name)
-{
-    if (validToneCatchSlot(slot))
-        write(Addr::VX_CMD_CODE_ADDR_CAPTURE_RENAME, Payload::captureRename(slot, name));
-}
-
-void VXModelPresetControl::exportToneCatch(int slot)
-{
-    if (validToneCatchSlot(slot))
-        request(Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER, Payload::captureId(slot));
-}
-
-bool VXModelPresetControl::toneCatchFileIntact(const VXByteList& file)
-{
-    if (file.size() < 10)
-        return false;
-    const int stored = file[8] | file[9] << 8;
-    const int crc = CRCCalculator::tcCrc(file);
-    return crc != -1 && stored == crc;
-}
-
-VXByteList VXModelPresetControl::makeToneCatchRecord(int slot, const VXByteList& file, const QString& name)
-{
-    VXByteList body = coverIntToList4(slot);
-    const VXByteList nameBytes = stringToCharList(name);
-    body.insert(body.end(), nameBytes.begin(), nameBytes.end());
-    const VXByteList one = coverIntToList4(1);
-    body.insert(body.end(), one.begin(), one.end());
-    body.insert(body.end(), file.begin(), file.end());
-    VXByteList record = coverIntToList2(calcCRC(body));
-    record.push_back(0);
-    record.push_back(0);
-    record.insert(record.end(), body.begin(), body.end());
-    return record;
-}
-
-bool VXModelPresetControl::importToneCatch(int slot, const VXByteList& file, const QString& name)
-{
-    if (!validToneCatchSlot(slot) || !toneCatchFileIntact(file))
-        return false;
-    // A record that never left is no import.
-    return write(Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER,
-                 Payload::captureImport(makeToneCatchRecord(slot, file, name)));
-}
-
-void VXModelPresetControl::readToneCatchList(const VXByteList& bytes)
-{
-    auto* cat = catalogue();
-    if (!cat)
-        return;
-    const bool thirty = currentFWIsRenameToneCatch();
-    const int count = thirty ? 30 : 10;
-    const VXByteSpan all(bytes);
-    QList<VXToneCatch> list;
-    for (int i = 0; i < count; ++i) {
-        const size_t at = size_t(i) * 17;
-        QString name = at < all.size() ? getDataString(all.subspan(at, std::min<size_t>(17, all.size() - at))) : QString();
-        if (name.isEmpty())
-            name = QStringLiteral("%1 %2").arg(thirty ? QStringLiteral("Dodod Evuda") : QStringLiteral("Vedo Dadez")).arg(i + 1);
-        list.append(VXToneCatch(name));
-    }
-    const size_t statesAt = size_t(17) * count;
-    for (int j = 0; j < count && statesAt + j < all.size(); ++j)
-        list[j].state = all[statesAt + j];
-    cat->setToneCatchList(list);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1497,8 +1282,7 @@ void VXModelPresetControl::setExpTarget(int exp, int control, int target)
         effect = getAlgIDWithSlotID(slot);
         e.expTargetAlgorEffectNum[i] = 0;
         param = 0;
-        if (auto* cat = catalogue())
-            if (const auto knobs = cat->modelKnobs(mode, effect); knobs && !knobs->isEmpty()) {
+        if (const auto knobs = _catalogue.modelKnobs(mode, effect); knobs && !knobs->isEmpty()) {
                 low = knobs->first().displayMin;
                 high = knobs->first().displayMax;
             }
@@ -1523,8 +1307,7 @@ void VXModelPresetControl::setExpCtrlParam(int exp, int control, int target, int
     const int64_t effect = getAlgIDWithSlotID(slot);
     double low = target == kFsCodeTapTempo ? 40 : 0;
     double high = target == kFsCodeTapTempo ? 300 : 100;
-    if (auto* cat = catalogue())
-        if (const auto knobs = cat->modelKnobs(mode, effect); knobs && has(*knobs, parameter)) {
+    if (const auto knobs = _catalogue.modelKnobs(mode, effect); knobs && has(*knobs, parameter)) {
             low = (*knobs)[parameter].displayMin;
             high = (*knobs)[parameter].displayMax;
         }
@@ -1659,7 +1442,7 @@ void VXModelPresetControl::setFSMidiParam(int k, int field, int value)
     if (!_curretPreset)
         return;
     const QList<VXModelPresetMidi> before = _curretPreset->fsMidi;
-    _curretPreset->setFSMidiParam(k, field, value);
+    _curretPreset->setFSMidiParam(k, field, value, &_recordLinks);
     if (_curretPreset->fsMidi != before)
         markAssignments(Assignment::midi);
 }
@@ -1670,7 +1453,7 @@ void VXModelPresetControl::setPatchMidiParam(int k, int field, int value)
     if (!_curretPreset)
         return;
     const QList<VXModelPresetMidi> before = _curretPreset->patchMidi;
-    _curretPreset->setPatchMidiParam(k, field, value);
+    _curretPreset->setPatchMidiParam(k, field, value, &_recordLinks);
     if (_curretPreset->patchMidi != before)
         markAssignments(Assignment::midi);
 }
@@ -1692,53 +1475,62 @@ void VXModelPresetControl::editRouting(const std::function<void(VXModelPreset&)>
 
 void VXModelPresetControl::setInputSource(int chain, int source)
 {
-    editRouting([&](VXModelPreset& p) { p.temp.setInputSource(chain, source, true); });
+    editRouting([&](VXModelPreset& p) { p.temp.setInputSource(chain, source, &_recordLinks); });
 }
 
 void VXModelPresetControl::setOutputSource(int chain, int source)
 {
-    editRouting([&](VXModelPreset& p) { p.temp.setOutputSource(chain, source, true); });
+    editRouting([&](VXModelPreset& p) { p.temp.setOutputSource(chain, source, &_recordLinks); });
 }
 
 void VXModelPresetControl::setInputSourceParam(int chain, int n, double value)
 {
-    editRouting([&](VXModelPreset& p) { p.setInputSourceParam(chain, n, value, true); });
+    editRouting([&](VXModelPreset& p) { p.setInputSourceParam(chain, n, value, &_recordLinks); });
 }
 
 void VXModelPresetControl::setOutputSourceParam(int chain, int n, double value)
 {
-    editRouting([&](VXModelPreset& p) { p.setOutputSourceParam(chain, n, value, true); });
+    editRouting([&](VXModelPreset& p) { p.setOutputSourceParam(chain, n, value, &_recordLinks); });
 }
 
 void VXModelPresetControl::setSplitNodeParam(int n, double value)
 {
-    editRouting([&](VXModelPreset& p) { p.temp.setSplitNodeParam(n, value, true); });
+    editRouting([&](VXModelPreset& p) { p.temp.setSplitNodeParam(n, value, &_recordLinks); });
 }
 
 void VXModelPresetControl::setMixNodeParam(int n, double value)
 {
-    editRouting([&](VXModelPreset& p) { p.temp.setMixNodeParam(n, value, true); });
+    editRouting([&](VXModelPreset& p) { p.temp.setMixNodeParam(n, value, &_recordLinks); });
 }
 
 void VXModelPresetControl::setSplitNodeAddr(int position)
 {
-    editRouting([&](VXModelPreset& p) { p.temp.setSplitNodeAddr(position, true); });
+    editRouting([&](VXModelPreset& p) { p.temp.setSplitNodeAddr(position, &_recordLinks); });
 }
 
 void VXModelPresetControl::setMixNodeAddr(int position)
 {
-    editRouting([&](VXModelPreset& p) { p.temp.setMixNodeAddr(position, true); });
+    editRouting([&](VXModelPreset& p) { p.temp.setMixNodeAddr(position, &_recordLinks); });
 }
 
 void VXModelPresetControl::setSplitMode(int mode)
 {
-    editRouting([&](VXModelPreset& p) { p.temp.setSplitMode(mode); });
+    editRouting([&](VXModelPreset& p) { p.temp.setSplitMode(mode, &_recordLinks); });
 }
 
 void VXModelPresetControl::setSplitMode(int mode, const QList<double>& params)
 {
     editRouting([&](VXModelPreset& p) {
         p.temp.splitNodeModeParam = params;
-        p.temp.setSplitMode(mode);
+        p.temp.setSplitMode(mode, &_recordLinks);
     });
 }
+
+void VXModelPresetControl::saveUserTemplate(int n, const QString& name)
+{
+    VXModelPresetTemplate::setUserTmplate(n, name, _recordLinks);
+}
+
+void VXModelPresetControl::requestUserTemplateNames() { VXModelPresetTemplate::getUserTemplateList(_recordLinks); }
+
+void VXModelPresetControl::applyTemplate(int templateId) { VXModelPresetTemplate::setEffectData(templateId, _recordLinks); }

@@ -1,29 +1,22 @@
-// The reply dispatcher: every message of the processor updates the model here, address by address,
-// before the device link fires the notice with the same address, so every screen that reacts to
-// the notice already finds the model changed.
-//
-// Reports are applied through the controller's own edit routines with sending off, so nothing is
-// echoed back to the processor; the only requests made are the follow-ups the protocol asks for
+// The current patch's share of the processor's messages: every report of an address this service
+// owns updates the patch here, through the service's own edit routines with sending off, so a
+// report is never written back; the only requests made are the follow-ups the protocol asks for
 // (the scene after a patch, the patch after an index). A payload shorter than its row's layout,
 // an index outside its list or a negative count ends the handling of that message before anything
-// is changed: a corrupt or truncated message must never leave half a patch behind.
+// is changed: a corrupt or truncated message must never leave half a patch behind. A report of
+// what the patch holds already changes nothing and announces nothing.
 #include "model/VXModelPreset/VXModelPresetControl.h"
 
-#include "model/GlobalDataStruct.h"
 #include "model/VXBaseDefine.h"
 #include "model/VXCmdCodeAddr.h"
-#include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
-#include "usb_tools/VXDeviceMessageSink.h"
 
 #include <QDebug>
-#include <QFileInfo>
 #include <QStringList>
-#include <QTimer>
 
+#include <cmath>
 #include <utility>
 
 using Addr = VXCmdCodeAddr;
@@ -58,93 +51,7 @@ QList<double> readFloats(VXByteSpan d, size_t at, int count)
     return out;
 }
 
-std::vector<int> readRecord(VXByteSpan d) { return std::vector<int>(d.begin(), d.end()); }
-
-// The device link hands every message here first.
-class ControllerSink : public VXDeviceMessageSink {
-public:
-    void analysisData(uint32_t address, const VXByteList& data) override
-    {
-        VXModelPresetControl::sharedInstance().analysisData(address, data);
-    }
-    void resetCurrentPatch() override { VXModelPresetControl::sharedInstance().resetCurrentPatch(); }
-};
-
-ControllerSink& controllerSink()
-{
-    static ControllerSink sink;
-    return sink;
-}
-
-struct WirelessPrompt {
-    std::function<void()> prompt;
-};
-
-WirelessPrompt& wirelessPrompt()
-{
-    static WirelessPrompt p;
-    return p;
-}
-
 } // namespace
-
-void VXModelPresetControl::connectDeviceLink()
-{
-    VXDeviceManager::setMessageSink(&controllerSink());
-    // The record installs what the feature rules and the tempo control read of it.
-    GlobalDataStruct::sharedInstance();
-}
-
-void VXModelPresetControl::setUpdateBootPrompt(std::function<void()> prompt)
-{
-    wirelessPrompt().prompt = std::move(prompt);
-}
-
-void VXModelPresetControl::showUpdateBootAlert()
-{
-    if (wirelessPrompt().prompt)
-        wirelessPrompt().prompt();
-    else
-        qWarning().noquote() << "Wireless driver version low, Please update";
-}
-
-void VXModelPresetControl::startUpdateBootFromPrompt()
-{
-    VXDeviceManager& manager = VXDeviceManager::instance();
-    const QString path = manager.firmwarePath;
-    if (const auto device = manager.getCurrentDevice())
-        device->startUpdateBootload(path);
-    // The check must not ask again before another firmware update.
-    manager.firmwarePath = QString();
-}
-
-void VXModelPresetControl::checkWirelessDriver()
-{
-    VXDeviceManager& manager = VXDeviceManager::instance();
-    const auto device = manager.getCurrentDevice();
-    const QString path = manager.firmwarePath;
-    if (device && !path.isEmpty() && QFileInfo(path).isFile()
-        && device->checkCanUpdateBoot(path, device->bootRecord, device->applicationRecord)) {
-        showUpdateBootAlert();
-        return;
-    }
-    qDebug().noquote() << QStringLiteral("无需更新");
-}
-
-void VXModelPresetControl::createAllModelListType()
-{
-    const Operation op(*this);
-    if (!_styleList.isEmpty())
-        return;
-    const QString unset(10, QChar(0xFF));
-    for (const auto& row : presetList()) {
-        if (row.style.isEmpty() || row.style == unset || _styleList.contains(row.style))
-            continue;
-        _styleList.append(row.style);
-    }
-    if (!_styleList.isEmpty())
-        _changes.styleList = true;
-}
 
 void VXModelPresetControl::changePresetSelectParams(int scene, int slot, const QList<double>& values)
 {
@@ -176,7 +83,7 @@ void VXModelPresetControl::applySceneSlotState(int scene, int slot, int state)
     states[at] = state;
 }
 
-void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data)
+void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
 {
     qDebug().noquote() << QStringLiteral("analysisData：") + QString::number(address, 16);
     // One message, one operation: whatever it changed is announced once, when it is all stored.
@@ -193,9 +100,24 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
     std::optional<SendingOff> quiet;
     quiet.emplace(*this);
 
-    const std::optional<int> jacks = preset ? std::optional<int>(preset->presetInfo.expPedalCount) : std::nullopt;
-    if (GlobalDataStruct::analysisGlobalData(address, d, jacks))
-        return;
+    // A report of what is held already (the echo of the app's own write) announces nothing: when
+    // the patch, index, scene and selection are as they were, the marks the routines made go.
+    struct EchoGuard {
+        VXModelPresetControl& c;
+        std::shared_ptr<VXModelPreset> pointer;
+        std::optional<VXModelPreset> before;
+        int index, scene, selection;
+        ~EchoGuard()
+        {
+            if (c._curretPreset != pointer || c._curretIndex != index || c._curretScene != scene
+                || c._selectModelIndex != selection)
+                return;
+            if (pointer && !(*pointer == *before))
+                return;
+            c._changes = Changes{};
+        }
+    } echo{*this, _curretPreset, _curretPreset ? std::optional<VXModelPreset>(*_curretPreset) : std::nullopt,
+           _curretIndex, _curretScene, _selectModelIndex};
 
     switch (address) {
     case Addr::VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX: {
@@ -216,37 +138,17 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         const int index = int(readInt(d, 0, 4));
         if (index < 0 || index >= kPresetCount)
             return;
-        const VXPresetBuild build = VXModelPreset::create(VXByteList(data.begin() + 4, data.end()), index, true);
+        const VXPresetBuild build = VXModelPreset::create(VXByteList(data.begin() + 4, data.end()), index);
         if (build.read.malformed()) {
             qWarning().noquote() << QStringLiteral("analysisData: patch %1 is malformed (%2); the current patch stays")
                                         .arg(index)
                                         .arg(build.read.error);
             return;
         }
+        if (build.read.result)
+            adopt(build.preset, index);
         quiet.reset();
         requesetCurretScene();
-        return;
-    }
-    case Addr::VX_CMD_CODE_ADDR_PRESET_TRANSFER: {
-        if (!need(4))
-            return;
-        const int64_t index = readInt(d, 0, 4);
-        qDebug().noquote() << "export presetIndex: " << index;
-        GlobalEventBus::sharedInstance().event().fire(VXPresetExportEvent(index, VXByteList(data.begin() + 4, data.end())));
-        return;
-    }
-    case Addr::VX_CMD_CODE_ADDR_PRESET_NAME: {
-        if (!need(4))
-            return;
-        const int64_t index = readInt(d, 0, 4);
-        if (!has(presetList(), index))
-            return;
-        const QString name = getDataString(d.subspan(4));
-        renameListRow(int(index), name);
-        if (index == _curretIndex && preset) {
-            preset->presetInfo.name = name;
-            _changes.info = true;
-        }
         return;
     }
     case Addr::VX_COMD_CODE_ADDR_PRESET_INFO_TYPE:
@@ -306,8 +208,10 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         const int slot = int(readInt(d, 0, 2));
         const int id = int(readInt(d, 2, 2));
         const double value = readFloat(d, 4);
+        const bool changed = validSlot(slot) && getAlgParamValue(_curretScene, slot, id) != value;
         setAlgParamValueWithScene(_curretScene, slot, id, value);
-        searchSync(slot, id, value, true);
+        if (changed)
+            searchSync(slot, id, value, true);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_WHOLE_SLOT: {
@@ -326,8 +230,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         const int64_t code = readInt(d, 12, 4);
         setCategoryID(slot, category);
         preset->slot.alg[slot] = int(code);
-        if (auto* cat = catalogue(); cat && cat->modelKnobs(category, code))
-            cat->restoreSyncTargets(category, code);
         setModelSwitch(_curretScene, slot, state, false);
         const QList<double> values = readFloats(d, 16, P);
         for (int i = 0; i < P; ++i)
@@ -357,9 +259,9 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         const int index = int(readInt(d, 2, 2));
         const double value = readFloat(d, 4);
         if (address == Addr::VX_CMD_CODE_ADDR_INPUT_SOURCE_PARAM)
-            preset->setInputSourceParam(chain, index, value, false);
+            preset->setInputSourceParam(chain, index, value, nullptr);
         else
-            preset->setOutputSourceParam(chain, index, value, false);
+            preset->setOutputSourceParam(chain, index, value, nullptr);
         _changes.routing = true;
         return;
     }
@@ -437,10 +339,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
             return;
         setCtrlsSetting(int8_t(d[0]), VXByteList(data.begin() + 1, data.end()));
         return;
-    case Addr::VX_CMD_CODE_ADDR_PRESET_LIST:
-        if (readPresetList(data))
-            createAllModelListType();
-        return;
     case Addr::VX_CMD_CODE_ADDR_SCENE_VOLUME: {
         if (!preset || !need(4))
             return;
@@ -516,8 +414,12 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
                           false);
         return;
     case Addr::VX_CMD_CODE_ADDR_SLOT_COST:
-        if (need(8))
-            GlobalEventBus::sharedInstance().event().fire(VXSlotTimeEvent(readInt(d, 0, 4), readFloat(d, 4)));
+        if (need(8)) {
+            const int64_t slot = readInt(d, 0, 4);
+            const double time = readFloat(d, 4);
+            Q_EMIT slotTimeAnswered(int(slot), time);
+            _bus.fire(VXSlotTimeEvent(slot, time));
+        }
         return;
     case Addr::VX_CMD_CODE_ADDR_MIDI_BLOCK:
         if (preset && preset->readMidiData(data).isEmpty())
@@ -598,22 +500,6 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         if (preset && need(4))
             setPresetStar(int(readInt(d, 0, 4)));
         return;
-    case Addr::VX_CMD_CODE_ADDR_FIRMWARE_VERSION:
-        GlobalDataStruct::sharedInstance().setFirwareVersion(getDataString(d));
-        VXModelManagerCenter::sharedInstance().onInit();
-        return;
-    case Addr::VX_CMD_CODE_ADDR_LEVEL_REPORT:
-    case Addr::VX_CMD_CODE_ADDR_LEVEL_REPORT_2:
-        return;
-    case Addr::VX_DYNAMIC_DATA_SINGLE_OVERLOAD: {
-        qDebug().noquote() << QStringLiteral("VX_DYNAMIC_DATA_SINGLE_OVERLOAD: ") + bytesText(d);
-        if (!need(4))
-            return;
-        VXMessageNoticeEvent overload(Addr::VX_DYNAMIC_DATA_SINGLE_OVERLOAD);
-        overload.value = readInt(d, 0, 4);
-        GlobalEventBus::sharedInstance().event().fire(std::move(overload));
-        return;
-    }
     case Addr::VX_CMD_CODE_ADDR_ALG_TIMES: {
         // Tables back to back, [count int16][count int16 values]; a damaged one anywhere leaves
         // every table as it was rather than half of them new.
@@ -626,62 +512,9 @@ void VXModelPresetControl::analysisData(uint32_t address, const VXByteList& data
         loadAlgTime(data, 0);
         return;
     }
-    case Addr::VX_CMD_CODE_RENAME_IR: {
-        qDebug().noquote() << QStringLiteral("VX_CMD_CODE_RENAME_IR: 预设重命名完成");
-        VXByteList ack = coverIntToList4(Addr::VX_CMD_CODE_RENAME_IR);
-        ack.insert(ack.end(), data.begin(), data.end());
-        GlobalEventBus::sharedInstance().event().fire(VXOperateEvent(std::move(ack), Addr::VX_CMD_CODE_RENAME_IR));
-        return;
-    }
-    case Addr::VX_CMD_CODE_ADDR_IR_NAMES: {
-        QList<VXUserIR> list;
-        for (size_t at = 0, k = 0; at + 32 <= n; at += 32, ++k) {
-            const VXByteSpan entry = d.subspan(at, 32);
-            const QString name
-                = entry[0] == 255 ? QStringLiteral("User IR %1").arg(k + 1) : getDataString(entry);
-            qDebug().noquote() << "recevie IR name list data:" << name;
-            list.append(VXUserIR { name });
-        }
-        VXModelManagerCenter::sharedInstance().setUserIRList(list);
-        return;
-    }
-    case Addr::VX_CMD_CODE_ADDR_PRESET_SWAP:
-        if (need(8))
-            presetSwapReport(int(readInt(d, 0, 4)), int(readInt(d, 4, 4)));
-        return;
-    case Addr::VX_CMD_CODE_ADDR_PRESET_COPY:
-        if (need(8))
-            presetCopyReport(int(readInt(d, 0, 4)), int(readInt(d, 4, 4)));
-        return;
-    case Addr::VX_CMD_CODE_ADDR_PRESET_MOVE:
-        if (need(8))
-            presetMoveReport(int(readInt(d, 0, 4)), int(readInt(d, 4, 4)));
-        return;
-    case Addr::VX_CMD_CODE_ADDR_STATUS_FLAG:
-        return;
-    case Addr::VX_CMD_CODE_ADDR_DEVICE_INFO: {
-        const auto device = VXDeviceManager::instance().getCurrentDevice();
-        if (!device || n != 8)
-            return;
-        device->bootRecord = readRecord(d.subspan(0, 4));
-        device->applicationRecord = readRecord(d.subspan(4, 4));
-        // The file test may take a moment; the notice of this message does not wait for it.
-        QTimer::singleShot(0, &_timerOwner, [this] { checkWirelessDriver(); });
-        return;
-    }
-    case Addr::VX_CMD_CODE_ADDR_OPERATION_RESULT:
-        GlobalEventBus::sharedInstance().event().fire(VXOperateEvent(data, Addr::VX_CMD_CODE_ADDR_OPERATION_RESULT));
-        return;
-    case Addr::VX_CMD_CODE_ADDR_CAPTURE_LIST:
-        readToneCatchList(data);
-        return;
     case Addr::VX_CMD_CODE_ADDR_TEMPLATE_SAVE:
-    case Addr::VX_CMD_CODE_ADDR_PRESET_SAVE:
-    case 0x5000008:
-    case Addr::VX_CMD_CODE_ADDR_SYSTEM_LOG:
-        return;
+    case Addr::VX_CMD_CODE_ADDR_TEMPLATE_APPLY:
     default:
-        qDebug().noquote() << QStringLiteral("未处理的地址: ") + QString::number(address, 16);
         return;
     }
 }

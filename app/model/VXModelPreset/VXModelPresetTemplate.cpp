@@ -29,61 +29,62 @@ std::vector<int64_t> midiBytes(const VXModelPresetMidi& entry)
 
 } // namespace
 
-void VXModelPresetTemplate::setInputSource(int chain, int source, bool send)
+void VXModelPresetTemplate::setInputSource(int chain, int source, const VXPresetLinks* send)
 {
     if (chain < 0 || chain > 1 || chain >= inputSource.size())
         return;
     inputSource[chain] = source;
     if (!send)
         return;
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_CHAIN_INPUT_SOURCE, VXCmdPayload::chainInputSource(chain, source));
+    send->write(A::VX_CMD_CODE_ADDR_CHAIN_INPUT_SOURCE, VXCmdPayload::chainInputSource(chain, source));
 }
 
-void VXModelPresetTemplate::setOutputSource(int chain, int source, bool send)
+void VXModelPresetTemplate::setOutputSource(int chain, int source, const VXPresetLinks* send)
 {
     if (chain >= 0 && chain < 2 && chain < outputSource.size())
         outputSource[chain] = source;
     if (!send)
         return;
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_CHAIN_OUTPUT_SOURCE, VXCmdPayload::chainOutputSource(chain, source));
+    send->write(A::VX_CMD_CODE_ADDR_CHAIN_OUTPUT_SOURCE, VXCmdPayload::chainOutputSource(chain, source));
 }
 
-void VXModelPresetTemplate::setSplitNodeParam(int n, double value, bool send)
+void VXModelPresetTemplate::setSplitNodeParam(int n, double value, const VXPresetLinks* send)
 {
     if (n >= 0 && n < splitNodeModeParam.size())
         splitNodeModeParam[n] = value;
     if (send)
-        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_SPLIT_NODE_PARAM, VXCmdPayload::nodeParameter(n, value));
+        send->write(A::VX_CMD_CODE_ADDR_SPLIT_NODE_PARAM, VXCmdPayload::nodeParameter(n, value));
 }
 
-void VXModelPresetTemplate::setMixNodeParam(int n, double value, bool send)
+void VXModelPresetTemplate::setMixNodeParam(int n, double value, const VXPresetLinks* send)
 {
     if (n >= 0 && n < mixerNodeModeParam.size())
         mixerNodeModeParam[n] = value;
     if (send)
-        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_MIX_NODE_PARAM, VXCmdPayload::nodeParameter(n, value));
+        send->write(A::VX_CMD_CODE_ADDR_MIX_NODE_PARAM, VXCmdPayload::nodeParameter(n, value));
 }
 
-void VXModelPresetTemplate::setSplitNodeAddr(int position, bool send)
+void VXModelPresetTemplate::setSplitNodeAddr(int position, const VXPresetLinks* send)
 {
     splitNodeAddr = position;
     if (send)
-        VXPresetLinks::write(A::VX_CMD_CODE_ADDR_SPLIT_NODE_POSITION, VXCmdPayload::routingIndex(position));
+        send->write(A::VX_CMD_CODE_ADDR_SPLIT_NODE_POSITION, VXCmdPayload::routingIndex(position));
 }
 
-void VXModelPresetTemplate::setMixNodeAddr(int position, bool send)
+void VXModelPresetTemplate::setMixNodeAddr(int position, const VXPresetLinks* send)
 {
     mixerNodeAddr = position;
     if (!send)
         return;
     qDebug().noquote() << "send mixNodeAddr: " << position;
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_MIX_NODE_POSITION, VXCmdPayload::routingIndex(position));
+    send->write(A::VX_CMD_CODE_ADDR_MIX_NODE_POSITION, VXCmdPayload::routingIndex(position));
 }
 
-void VXModelPresetTemplate::setSplitMode(int mode)
+void VXModelPresetTemplate::setSplitMode(int mode, const VXPresetLinks* send)
 {
     splitNodeMode = mode;
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_SPLIT_MODE, VXCmdPayload::routingIndex(mode));
+    if (send)
+        send->write(A::VX_CMD_CODE_ADDR_SPLIT_MODE, VXCmdPayload::routingIndex(mode));
 }
 
 double VXModelPresetTemplate::getSplitNodeParam(int n) const
@@ -103,19 +104,19 @@ bool VXModelPresetTemplate::hasInputB() const
     return inputSource[1] != 5 && inputSource[1] != 6;
 }
 
-void VXModelPresetTemplate::setUserTmplate(int n, const QString& name)
+void VXModelPresetTemplate::setUserTmplate(int n, const QString& name, const VXPresetLinks& send)
 {
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_TEMPLATE_SAVE, VXCmdPayload::saveUserTemplate(n, name));
+    send.write(A::VX_CMD_CODE_ADDR_TEMPLATE_SAVE, VXCmdPayload::saveUserTemplate(n, name));
 }
 
-void VXModelPresetTemplate::getUserTemplateList()
+void VXModelPresetTemplate::getUserTemplateList(const VXPresetLinks& send)
 {
-    VXPresetLinks::request(A::VX_CMD_CODE_ADDR_TEMPLATE_NAMES);
+    send.request(A::VX_CMD_CODE_ADDR_TEMPLATE_NAMES);
 }
 
-void VXModelPresetTemplate::setEffectData(int templateId)
+void VXModelPresetTemplate::setEffectData(int templateId, const VXPresetLinks& send)
 {
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_TEMPLATE_APPLY, VXCmdPayload::applyTemplate(templateId));
+    send.write(A::VX_CMD_CODE_ADDR_TEMPLATE_APPLY, VXCmdPayload::applyTemplate(templateId));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -125,7 +126,7 @@ namespace {
 // Stores a source parameter of a chain and writes it. false only for an index below 0; an index
 // past the list stores and writes nothing.
 bool storeSourceParam(const QList<int>& sources, QList<double>& params, uint32_t address, int chain, int n,
-    double value, bool send)
+    double value, const VXPresetLinks* send)
 {
     const std::optional<int> index = sourceParamIndex(sources, chain, n);
     if (!index || *index < 0)
@@ -134,7 +135,7 @@ bool storeSourceParam(const QList<int>& sources, QList<double>& params, uint32_t
         return true;
     params[*index] = value;
     if (send)
-        VXPresetLinks::write(address, VXCmdPayload::sourceParameter(chain, n, value));
+        send->write(address, VXCmdPayload::sourceParameter(chain, n, value));
     return true;
 }
 
@@ -146,13 +147,13 @@ double sourceParam(const QList<int>& sources, const QList<double>& params, int c
 
 } // namespace
 
-bool VXModelPreset::setInputSourceParam(int chain, int n, double value, bool send)
+bool VXModelPreset::setInputSourceParam(int chain, int n, double value, const VXPresetLinks* send)
 {
     return storeSourceParam(temp.inputSource, temp.inputSourceParam, A::VX_CMD_CODE_ADDR_INPUT_SOURCE_PARAM, chain, n,
         value, send);
 }
 
-bool VXModelPreset::setOutputSourceParam(int chain, int n, double value, bool send)
+bool VXModelPreset::setOutputSourceParam(int chain, int n, double value, const VXPresetLinks* send)
 {
     return storeSourceParam(temp.outputSource, temp.outputSourceParam, A::VX_CMD_CODE_ADDR_OUTPUT_SOURCE_PARAM, chain,
         n, value, send);
@@ -184,23 +185,23 @@ bool storeMidiField(VXModelPresetMidi& entry, int field, int value)
 
 } // namespace
 
-void VXModelPreset::setFSMidiParam(int k, int field, int value)
+void VXModelPreset::setFSMidiParam(int k, int field, int value, const VXPresetLinks* send)
 {
     const int perSwitch = presetInfo.fsMidiCount;
     // Without entries per footswitch there is no footswitch to address (and nothing to divide by).
     if (k < 0 || k >= fsMidi.size() || perSwitch <= 0)
         return;
-    if (!storeMidiField(fsMidi[k], field, value))
+    if (!storeMidiField(fsMidi[k], field, value) || !send)
         return;
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_FS_MIDI_ENTRY,
+    send->write(A::VX_CMD_CODE_ADDR_FS_MIDI_ENTRY,
         VXCmdPayload::footswitchMidiEntry(k / perSwitch, k % perSwitch, midiBytes(fsMidi[k])));
 }
 
-void VXModelPreset::setPatchMidiParam(int k, int field, int value)
+void VXModelPreset::setPatchMidiParam(int k, int field, int value, const VXPresetLinks* send)
 {
     if (k < 0 || k >= patchMidi.size())
         return;
-    if (!storeMidiField(patchMidi[k], field, value))
+    if (!storeMidiField(patchMidi[k], field, value) || !send)
         return;
-    VXPresetLinks::write(A::VX_CMD_CODE_ADDR_PATCH_MIDI_ENTRY, VXCmdPayload::patchMidiEntry(k, midiBytes(patchMidi[k])));
+    send->write(A::VX_CMD_CODE_ADDR_PATCH_MIDI_ENTRY, VXCmdPayload::patchMidiEntry(k, midiBytes(patchMidi[k])));
 }

@@ -1,8 +1,7 @@
-// What the patch record and the patch files need of the device link, the current-patch
-// controller and the catalogue. Writes go through the controller to the device manager's current
-// device unless a test installs its own processor. The controller and the catalogue install their
-// parts when they are made, which the app model's composition root (VXAppModel) does before
-// anything else runs. Everything runs on the UI thread.
+// What the patch record and the patch files need of the world around them: a way out to the
+// processor, the patch list and current patch they update, and a few catalogue lookups. A value
+// handed to the routines that need it (the current-patch service makes the app's own; tests make
+// theirs), never a global: the record itself stays plain data. Everything runs on the UI thread.
 #pragma once
 
 #include "usb_tools/VXMIDIMessage.h"
@@ -24,56 +23,31 @@ struct VXPresetSyncSwitch {
     int id = 0;       // its parameter id inside the slot
 };
 
-class VXPresetLinks {
-public:
-    // Device link: a write (kind 18) to the connected processor; false when none is connected or
-    // the payload could not be sent.
-    using Writer = std::function<bool(uint32_t address, const VXPayloadMap& payload)>;
-    // A read request (kind 17) with the default empty payload; false when none is connected.
-    using Requester = std::function<bool(uint32_t address)>;
-    // A stand-in processor (tests): all three replace the device manager's current device.
-    static void setWriter(Writer writer);
-    static void setRequester(Requester requester);
-    static void setConnected(std::function<bool()> connected);
-    static bool hasDevice();
-    static bool write(uint32_t address, const VXPayloadMap& payload);
-    static bool request(uint32_t address);
+struct VXPresetLinks {
+    // The processor: a write (kind 18) and a read request (kind 17) with the default empty
+    // payload; each false when nothing left. `connected` tells whether a processor is there.
+    std::function<bool()> connected;
+    std::function<bool(uint32_t address, const VXPayloadMap& payload)> writer;
+    std::function<bool(uint32_t address)> requester;
 
-    // Current-patch controller.
-    struct Control {
-        std::function<int()> presetListSize;
-        // Row index takes these texts; only called for an index inside the list.
-        std::function<void(int index, const QString& name, const QString& style, const QString& author,
-            const QString& info)>
-            setPresetListRow;
-        std::function<void(int index, const QString& name)> setPresetListName;
-        std::function<std::shared_ptr<VXModelPreset>()> currentPreset;
-        std::function<void(int index)> setCurrentIndex;
-        std::function<void()> resetScene;
-        std::function<void(std::shared_ptr<VXModelPreset>)> setCurrentPreset;
-        std::function<double(int scene, int slot, int parameter)> getAlgParamValue;
-        std::function<void(int slot, int position, double value, bool store)> searchSync;
-        // The controller's way out to the device (kind 17 request, 18 write): writes of the patch
-        // record go out in order with the controller's own; false when nothing was sent.
-        std::function<bool(uint32_t address, const VXPayloadMap& payload, int kind)> send;
-    };
-    static void setControl(Control control);
-    static const Control& control();
+    // The patch list: its size and the texts of row `index` (only called for an index inside it).
+    std::function<int()> presetListSize;
+    std::function<void(int index, const QString& name, const QString& style, const QString& author,
+                       const QString& info)>
+        setPresetListRow;
 
-    // Catalogue.
-    struct Catalogue {
-        // The switch definitions with a sync target of the model with that category and code;
-        // nullopt when the catalogue has no such model.
-        std::function<std::optional<QList<VXPresetSyncSwitch>>(int category, int code)> syncSwitches;
-        // Position of the parameter with that id in that model (-1 when it has none); nullopt
-        // when the catalogue has no such model.
-        std::function<std::optional<int>(int category, int code, int id)> knobIndexWithId;
-        // State of capture slot c (1 used); nullopt when the list has no such slot.
-        std::function<std::optional<int>(int c)> toneCatchState;
-    };
-    static void setCatalogue(Catalogue catalogue);
-    static const Catalogue& catalogue();
+    // Catalogue lookups: the switch definitions with a sync target of a model, the position of a
+    // parameter id in a model (-1 none), each nullopt when the catalogue has no such model; the
+    // state of capture slot c (1 used), nullopt when there is no such slot.
+    std::function<std::optional<QList<VXPresetSyncSwitch>>(int category, int code)> syncSwitches;
+    std::function<std::optional<int>(int category, int code, int id)> knobIndexWithId;
+    std::function<std::optional<int>(int c)> toneCatchState;
 
-    // Back to nothing installed (tests).
-    static void reset();
+    bool hasDevice() const { return connected && connected(); }
+    // false without a processor or when the link refused the message.
+    bool write(uint32_t address, const VXPayloadMap& payload) const
+    {
+        return hasDevice() && writer && writer(address, payload);
+    }
+    bool request(uint32_t address) const { return hasDevice() && requester && requester(address); }
 };

@@ -1,6 +1,6 @@
 // The processor's 300-row patch list as a list model the patch-list view binds to.
 //
-// The rows belong to the current-patch controller, which alone changes them (the processor's list
+// The rows belong to the patch library (VXPresetLibrary), which alone changes them (the processor's list
 // answer, renames, styles, copies, swaps and moves); a view only reads. Changes keep the view's
 // selection and scroll position: a row whose texts change gives dataChanged for that row; a swap
 // or a move gives row moves (so a selected row stays selected where it went); a new list answer of
@@ -38,7 +38,7 @@ public:
     int positionOfPresetId(int presetId) const;
 
 private:
-    friend class VXModelPresetControl;
+    friend class VXPresetLibrary;
 
     void setRows(QList<VXPresetListModel> rows);
     void clear();

@@ -1,5 +1,7 @@
 #include "thirdTools/EventBus/global_event_bus.h"
 
+#include "model/VXAppModel.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QMetaObject>
@@ -155,40 +157,10 @@ void EventBus::drain()
         scheduleDrain();
 }
 
-namespace {
-std::unique_ptr<GlobalEventBus>& globalBusSlot()
-{
-    static std::unique_ptr<GlobalEventBus> slot;
-    return slot;
-}
-std::mutex& globalBusMutex()
-{
-    static std::mutex m;
-    return m;
-}
-} // namespace
-
-GlobalEventBus::GlobalEventBus() : _bus(std::make_unique<EventBus>())
-{
-    // Handlers run on the UI thread: a bus first asked for on another thread still lives there.
-    if (QCoreApplication* app = QCoreApplication::instance(); app && _bus->thread() != app->thread())
-        _bus->moveToThread(app->thread());
-}
-
 GlobalEventBus& GlobalEventBus::sharedInstance()
 {
-    std::lock_guard lock(globalBusMutex());
-    auto& slot = globalBusSlot();
-    if (!slot)
-        slot.reset(new GlobalEventBus());
-    return *slot;
+    static GlobalEventBus front;
+    return front;
 }
 
-void GlobalEventBus::resetSharedInstance()
-{
-    std::unique_ptr<GlobalEventBus> old;
-    {
-        std::lock_guard lock(globalBusMutex());
-        old = std::move(globalBusSlot());
-    }
-}
+EventBus& GlobalEventBus::event() { return VXAppModel::current().eventBus(); }

@@ -122,19 +122,15 @@ private:
     bool _draining = false;
 };
 
-// The one bus of the app. The app model's composition root creates it on the UI thread at
-// start-up; whatever thread asks first, the bus lives on the application's thread. Tests reset it
-// between cases.
+// The bus of the app's composition root (VXAppModel owns it), for code not yet handed it (screens
+// being moved to constructor injection). Services are handed their EventBus.
 class GlobalEventBus {
 public:
     static GlobalEventBus& sharedInstance();
     static GlobalEventBus& _getInstance() { return sharedInstance(); }
-    // Drops the bus with its subscriptions and anything still queued (tests only).
-    static void resetSharedInstance();
 
-    EventBus& event() { return *_bus; }
+    EventBus& event();
 
 private:
-    GlobalEventBus();
-    std::unique_ptr<EventBus> _bus;
+    GlobalEventBus() = default;
 };

@@ -1,6 +1,8 @@
 // The effect chain of the editor over a made-up 12-slot patch: the routings a guitarist meets,
 // a scene other than 0, a slot drag waiting over each drop zone, and the slot menu.
 #include "gallery.h"
+#include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
 
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "model/VXCompatible.h"
@@ -20,13 +22,13 @@ namespace {
 void usePatch(int split, int mix, int scene = 0, std::function<void(VXModelPreset&)> tweak = {})
 {
     VXDeviceManager::instance();
-    VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
-    VXConnectedDevice::setFirmwareVersionProvider([] { return QStringLiteral("V1.1.1"); });
+    VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
+    VXAppModel::current().globalSettings().setFirwareVersion(QStringLiteral("V1.1.1"));
     auto& center = VXModelManagerCenter::sharedInstance();
     if (center.categories().isEmpty()) {
         QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
         if (file.open(QIODevice::ReadOnly))
-            center.loadCatalogueText(file.readAll(), VXModelManagerCenter::currentLoadRules());
+            center.loadCatalogueText(file.readAll(), center.currentLoadRules());
     }
     auto p = std::make_shared<VXModelPreset>();
     p->init();

@@ -2,6 +2,9 @@
 // rows, text inputs, the knob panels the factory builds from the real catalogue, the import
 // picker, "Save As" and "Save Template".
 #include "gallery.h"
+#include "support/CurrentPatchFixture.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXAppModel.h"
 
 #include "Views/Global/widgets/global_widges.h"
 #include "Views/Global/widgets/listViewCell.h"
@@ -94,6 +97,18 @@ std::shared_ptr<VXModel> findModel(const QString& category, const QString& name)
     return nullptr;
 }
 
+// The controls of `model` as a slot holding it with its catalogue defaults shows them: slot 0 of a
+// patch of the gallery's own, whatever an earlier page left.
+QList<VXKnobControl> defaultControls(int category, const std::shared_ptr<VXModel>& model)
+{
+    auto patch = vxtest::blankPatch();
+    vxtest::placeModel(*patch, 0, category, *model);
+    auto& current = VXAppModel::current().currentPatch();
+    current.setCurretPreset(patch);
+    return current.knobControls(0);
+}
+
+
 // One model's knob panel as the factory builds it (no current patch: default values).
 void panel(GalleryStage& stage, const QString& category, const QString& name)
 {
@@ -113,7 +128,8 @@ void panel(GalleryStage& stage, const QString& category, const QString& name)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     bool band = false;
-    for (const VXKnobControl& c : model->getKnobWidgets(0)) {
+    const auto owner = VXModelManagerCenter::sharedInstance().getCategortWithModel(model);
+    for (const VXKnobControl& c : defaultControls(owner ? owner->index : -1, model)) {
         if (c.kind == VXKnobControl::Kind::eqBandSlider && !band) {
             layout->addWidget(ruler());
             band = true;
@@ -437,14 +453,14 @@ VX_GALLERY_PAGE(p9_panel_eq, "Knob panel from the catalogue (graphic EQ)")
 
 VX_GALLERY_PAGE(q1_import_picker, "Patch import destination picker")
 {
-    VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
+    VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
     QList<VXPresetListModel> rows(300);
     const char* names[] = {"Velvet Crunch", "Glass Clean", "Hot Lead", "Ambient Pad", "Bass Boost"};
     for (int i = 0; i < rows.size(); ++i) {
         rows[i].name = QString::fromLatin1(names[i % 5]);
         rows[i].presetId = i;
     }
-    VXModelPresetControl::sharedInstance().setPresetList(rows);
+    VXAppModel::current().presetLibrary().setPresetList(rows);
     stage.opener(QStringLiteral("open the picker (3 files, row 4 chosen)"), [&stage] {
         VXAlertWidget::_getInstance().getImprtAlert({4, 7}, nullptr, {QStringLiteral("a.prst"), QStringLiteral("b.prst"), QStringLiteral("c.prst")},
                                                     [&stage](const QList<int>& r) {
@@ -459,7 +475,7 @@ VX_GALLERY_PAGE(q1_import_picker, "Patch import destination picker")
 
 VX_GALLERY_PAGE(q2_save_as, "\"Save As\" window")
 {
-    VXConnectedDevice::setModelProvider([] { return VXDeviceModel::qx720; });
+    VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
     VXModelPresetControl::sharedInstance().setCurretPreset(std::make_shared<VXModelPreset>());
     stage.opener(QStringLiteral("open \"Save As\" at index 7"), [&stage] {
         auto* w = VXAlertWidget::_getInstance().getPresetSaveWindow(

@@ -1,6 +1,8 @@
 // The patch settings dialog over a made-up patch: every tab of a QX-720 on newer firmware with
 // three pedals, and the footswitch page of a QX-510.
 #include "gallery.h"
+#include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
 
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 #include "model/VXCompatible.h"
@@ -18,13 +20,13 @@ void useProcessor(VXDeviceModel model, const QString& firmware)
 {
     // The device manager installs its own model provider when it is made: make it first.
     VXDeviceManager::instance();
-    VXConnectedDevice::setModelProvider([model] { return model; });
-    VXConnectedDevice::setFirmwareVersionProvider([firmware] { return firmware; });
+    VXAppModel::current().connectedDevice().setModel(model);
+    VXAppModel::current().globalSettings().setFirwareVersion(firmware);
     auto& center = VXModelManagerCenter::sharedInstance();
     if (center.categories().isEmpty()) {
         QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
         if (file.open(QIODevice::ReadOnly))
-            center.loadCatalogueText(file.readAll(), VXModelManagerCenter::currentLoadRules());
+            center.loadCatalogueText(file.readAll(), center.currentLoadRules());
     }
 }
 

@@ -92,12 +92,12 @@ void VXPatchSettingsController::selectFootswitch(int fs)
 bool VXPatchSettingsController::effectMode() const
 {
     const auto patch = control().curretPreset();
-    return patch && fsEffectMode(*patch, _footswitch, VXConnectedDevice::model());
+    return patch && fsEffectMode(*patch, _footswitch, VXConnectedDevice::currentModel());
 }
 
 void VXPatchSettingsController::clickFunction(int index)
 {
-    const auto functions = fsFunctions(VXConnectedDevice::model());
+    const auto functions = fsFunctions(VXConnectedDevice::currentModel());
     if (index < 0 || index >= functions.size())
         return;
     control().setFSSettings(_footswitch, vxTr(functions[index].key));
@@ -183,7 +183,7 @@ void VXPatchSettingsController::clickQuickParam(int row)
     const QStringList names = parameterNames(*patch, quickStoredTarget());
     if (row < 0 || row >= names.size())
         return;
-    control().setQKnobParam(_knob, parameterRowValue(names, row, VXConnectedDevice::model()));
+    control().setQKnobParam(_knob, parameterRowValue(names, row, VXConnectedDevice::currentModel()));
     Q_EMIT changed();
 }
 
@@ -245,7 +245,7 @@ void VXPatchSettingsController::clickExpParam(int pedal, int row)
     const QStringList names = parameterNames(*patch, target);
     if (row < 0 || row >= names.size())
         return;
-    control().setExpCtrlParam(pedal, selectedControl(pedal), target, parameterRowValue(names, row, VXConnectedDevice::model()));
+    control().setExpCtrlParam(pedal, selectedControl(pedal), target, parameterRowValue(names, row, VXConnectedDevice::currentModel()));
     Q_EMIT changed();
 }
 
@@ -256,7 +256,7 @@ void VXPatchSettingsController::writeExpRange(int pedal, std::optional<double> m
     if (!patch)
         return;
     const int c = selectedControl(pedal);
-    const ExpRange range = expRange(*patch, pedal, c, VXConnectedDevice::model());
+    const ExpRange range = expRange(*patch, pedal, c, VXConnectedDevice::currentModel());
     if (!range.shown)
         return;
     control().setExpRange(pedal, c, min ? expSliderValue(range, *min) : range.min,

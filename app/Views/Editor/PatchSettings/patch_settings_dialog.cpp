@@ -265,7 +265,7 @@ QList<int> markedParams(const QStringList& names, int stored)
 {
     QList<int> marked;
     for (int i = 0; i < names.size(); ++i)
-        if (parameterRowValue(names, i, VXConnectedDevice::model()) == stored)
+        if (parameterRowValue(names, i, VXConnectedDevice::currentModel()) == stored)
             marked.append(i);
     return marked;
 }
@@ -710,7 +710,7 @@ void VXFSControlPage::refresh()
         cell->set(category.value_or(QString()), switched, switched && effect);
     }
 
-    const auto functions = fsFunctions(VXConnectedDevice::model());
+    const auto functions = fsFunctions(VXConnectedDevice::currentModel());
     if (_functions.size() != functions.size()) {
         qDeleteAll(_functions);
         _functions.clear();
@@ -949,7 +949,7 @@ void VXEXPSettingPage::refresh()
     const QStringList params = parameterNames(*patch, rows[marked].value);
     _params->setRows(paramRows(params), markedParams(params, _c->expStoredParam(_pedal)));
 
-    const ExpRange r = expRange(*patch, _pedal, _c->selectedControl(_pedal), VXConnectedDevice::model());
+    const ExpRange r = expRange(*patch, _pedal, _c->selectedControl(_pedal), VXConnectedDevice::currentModel());
     _range->setVisible(r.shown);
     if (!r.shown)
         return;

@@ -56,11 +56,11 @@ bool ChainSelectMenuController::tap()
     if (!_enabled)
         return false;
     if (VXModelPresetControl::sharedInstance().curretPreset())
-        VXModelPresetTemplate::getUserTemplateList();
+        VXModelPresetControl::sharedInstance().requestUserTemplateNames();
     return true;
 }
 
-void ChainSelectMenuController::choose(int mode) { VXModelPresetTemplate::setEffectData(mode); }
+void ChainSelectMenuController::choose(int mode) { VXModelPresetControl::sharedInstance().applyTemplate(mode); }
 
 void ChainSelectMenuController::later(int ms, bool refreshChain)
 {

@@ -1,12 +1,7 @@
 #include "Views/Editor/knob_view/knob_view_controller.h"
 
-#include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "thirdTools/EventBus/vx_events.h"
-
-namespace {
-constexpr int64_t kParameterValue = 0x1040003;
-}
 
 VXKnobViewController::VXKnobViewController(QObject* parent)
     : QObject(parent)
@@ -16,14 +11,25 @@ VXKnobViewController::VXKnobViewController(QObject* parent)
         if (_shown)
             Q_EMIT changed(true);
     });
-    _notices = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) {
-        if (_shown && e.address == kParameterValue)
-            Q_EMIT changed(false);
-    });
-    _knobs = bus.subscribe<VXKnobEvent>([this](const VXKnobEvent&) {
+    auto& c = VXModelPresetControl::sharedInstance();
+    connect(&c, &VXModelPresetControl::parameterChanged, this, [this](int, int slot, int) { slotTouched(slot); });
+    connect(&c, &VXModelPresetControl::slotChanged, this, &VXKnobViewController::slotTouched);
+    connect(&c, &VXModelPresetControl::slotDefinitionChanged, this, &VXKnobViewController::slotTouched);
+    const auto whole = [this] {
         if (_shown)
             Q_EMIT changed(false);
-    });
+    };
+    connect(&c, &VXModelPresetControl::currentPresetChanged, this, whole);
+    connect(&c, &VXModelPresetControl::currentSceneChanged, this, whole);
+    connect(&c, &VXModelPresetControl::selectedPositionChanged, this, whole);
+    connect(&c, &VXModelPresetControl::chainOrderChanged, this, whole);
+}
+
+void VXKnobViewController::slotTouched(int slot)
+{
+    auto& c = VXModelPresetControl::sharedInstance();
+    if (_shown && slot == c.getSlotID(c.selectModelIndex()))
+        Q_EMIT changed(false);
 }
 
 VXKnobViewController::Content VXKnobViewController::build() const
@@ -31,19 +37,13 @@ VXKnobViewController::Content VXKnobViewController::build() const
     auto& c = VXModelPresetControl::sharedInstance();
     Content content;
     content.slot = c.getSlotID(c.selectModelIndex());
-    content.model = VXModelManagerCenter::sharedInstance().getModel(c.getCategoryIDWithSlotID(content.slot),
-                                                                    c.getAlgIDWithSlotID(content.slot));
+    content.model = c.slotModel(content.slot);
     if (!content.model)
         return content;
     bool band = false;
-    const auto& knobs = content.model->knobs;
-    for (qsizetype j = 0; j < knobs.size(); ++j) {
-        if (knobs.at(j)->type == 3 && knobs.at(j)->sync >= 0)
-            c.searchSync(content.slot, int(j), c.getAlgParamValue(c.curretScene(), content.slot, knobs.at(j)->id),
-                         false);
-        band = band || knobs.at(j)->type == 4;
-    }
-    content.controls = content.model->getKnobWidgets(content.slot);
+    for (const auto& knob : content.model->knobs)
+        band = band || knob->type == 4;
+    content.controls = c.knobControls(content.slot);
     const QString& module = content.model->module;
     content.isIR = module == QLatin1String("IR");
     content.isCapture = module == QLatin1String("CLONE") || module == QLatin1String("CATCH");

@@ -19,7 +19,7 @@ public:
 
     struct Content {
         int slot = -1;
-        std::shared_ptr<VXModel> model;
+        std::shared_ptr<const VXModel> model;
         QList<VXKnobControl> controls;
         bool isIR = false;
         bool isCapture = false;
@@ -29,7 +29,8 @@ public:
     explicit VXKnobViewController(QObject* parent = nullptr);
     void setShown(bool shown) { _shown = shown; }
 
-    // The controls as they are now (synced definitions brought in line first, nothing sent).
+    // The controls as they are now: the slot's own definitions (its switches applied), values of
+    // the shown scene; nothing is stored or sent.
     Content build() const;
 
 Q_SIGNALS:
@@ -37,8 +38,9 @@ Q_SIGNALS:
     void changed(bool scrollToTop);
 
 private:
+    // The panel shows the slot at the selected position: changes of other slots leave it alone.
+    void slotTouched(int slot);
+
     bool _shown = true;
     EventSubscription _announce;
-    EventSubscription _notices;
-    EventSubscription _knobs;
 };

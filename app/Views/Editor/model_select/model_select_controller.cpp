@@ -1,7 +1,10 @@
 #include "Views/Editor/model_select/model_select_controller.h"
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXUserIRList.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -64,7 +67,8 @@ QStringList VXModelSelectController::classifyNames() const
 
 QList<std::shared_ptr<VXModel>> VXModelSelectController::models() const
 {
-    return center().getModels(_selectCategoryIndex, _classifyFilter);
+    return center().getModels(_selectCategoryIndex, _classifyFilter, VXAppModel::current().userIRs().names(),
+                              VXAppModel::current().captures().slots());
 }
 
 bool VXModelSelectController::canTimeSelect(const std::shared_ptr<VXModel>& model) const
@@ -270,30 +274,20 @@ bool VXModelSelectController::renameUserIr(int number, const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(" "))
         return false;
-    control().renameUserIr(number, name);
-    auto list = center().userIRList();
-    if (number >= 0 && number < list.size()) {
-        list[number].name = name;
-        center().setUserIRList(list);
-    }
+    VXAppModel::current().userIRs().rename(number, name);
     Q_EMIT changed();
     return true;
 }
 
 void VXModelSelectController::deleteUserIr(int number)
 {
-    control().deleteUserIr(number);
-    auto list = center().userIRList();
-    if (number >= 0 && number < list.size()) {
-        list[number].name = QStringLiteral("User IR ") + QString::number(number + 1);
-        center().setUserIRList(list);
-    }
+    VXAppModel::current().userIRs().remove(number);
     Q_EMIT changed();
 }
 
 void VXModelSelectController::askRenameUserIr(int number)
 {
-    const auto irs = center().userIRList();
+    const auto irs = VXAppModel::current().userIRs().names();
     VXTextPrompt prompt;
     prompt.field = VXTextPrompt::Field::name;
     prompt.title = vxTr(QStringLiteral("Rename"));

@@ -142,7 +142,7 @@ RoutingPanelController::RoutingPanelController(QObject* parent)
     });
 }
 
-bool RoutingPanelController::isQX510() { return VXConnectedDevice::model() == VXDeviceModel::qx510; }
+bool RoutingPanelController::isQX510() { return VXConnectedDevice::currentModel() == VXDeviceModel::qx510; }
 
 RoutingNode RoutingPanelController::selectedNode(const EffectChainProvider& chain)
 {

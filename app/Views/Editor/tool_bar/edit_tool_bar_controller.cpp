@@ -3,7 +3,9 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "main/vx_interactions.h"
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
@@ -15,8 +17,6 @@
 #include <cmath>
 
 namespace {
-constexpr uint32_t kGlobalBlock = 0x70000;
-
 VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
 
 int wholeNumber(double v, int low, int high)
@@ -34,8 +34,7 @@ EditToolBarController::EditToolBarController(VXInteractions& interactions, QObje
     _canEdit = EffectChainProvider::sharedInstance().canEditModelWithScene();
     _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
         [this](const VXMessageNoticeEvent& e) { onNotice(e.address); });
-    if (auto device = VXDeviceManager::instance().getCurrentDevice())
-        device->requestMessage(kGlobalBlock);
+    VXAppModel::current().globalSettings().requestBlock(GlobalDataStruct::Block::expAndTempo);
     if (const auto preset = control().curretPreset()) {
         _nameText = preset->presetInfo.name;
         _bpm = control().getBpm();
@@ -61,7 +60,7 @@ void EditToolBarController::rename()
     const auto preset = control().curretPreset();
     if (!preset || _nameText == preset->presetInfo.name)
         return;
-    control().presetRename(control().curretIndex(), _nameText);
+    VXAppModel::current().presetLibrary().presetRename(control().curretIndex(), _nameText);
     _interactions.toast(vxTr(QStringLiteral("Rename Success")), VXToastKind::ok);
 }
 
@@ -93,7 +92,7 @@ void EditToolBarController::savePatch(int index, const QString& name)
     auto& c = control();
     if (!c.curretPreset())
         return;
-    c.savePreset(index, name);
+    VXAppModel::current().presetLibrary().savePreset(index, name);
     GlobalEventBus::sharedInstance().event().fire(TextEvent(QStringLiteral("SavePatchRefresh")));
     QTimer::singleShot(_timing.switchAfterSaveMs, this, [index] { control().changeCurretIndex(index); });
 }
@@ -102,9 +101,9 @@ bool EditToolBarController::saveTemplate(int position, const QString& name, std:
 {
     if (position < 0 || name.isEmpty())
         return false;
-    VXModelPresetTemplate::setUserTmplate(position, name);
+    control().saveUserTemplate(position, name);
     QTimer::singleShot(_timing.templateNamesAfterSaveMs, this, [done = std::move(done)] {
-        VXModelPresetTemplate::getUserTemplateList();
+        control().requestUserTemplateNames();
         if (done)
             done();
     });

@@ -1,0 +1,58 @@
+// The processor's capture slots (10, or 30 with the catalogue that names them "Dodod Evuda" n):
+// their names and states as the processor reports them, and the operations on them (delete,
+// rename, export request, import of a capture file). Each operation stores first where there is
+// something to store, then writes.
+#pragma once
+
+#include "model/VXByteList.h"
+#include "model/VXModelManager/VXToneCatch.h"
+
+#include <QList>
+#include <QObject>
+
+#include <optional>
+
+class VXConnectedDevice;
+class VXOutbox;
+class VXReplyRouter;
+
+class VXCaptureList : public QObject {
+    Q_OBJECT
+public:
+    VXCaptureList(VXOutbox& outbox, VXReplyRouter& router, const VXConnectedDevice& device, QObject* parent = nullptr);
+    ~VXCaptureList() override;
+
+    const QList<VXToneCatch>& slots() const { return _slots; }
+    // All slots, or only the used ones (state 1); a copy either way.
+    QList<VXToneCatch> getToneCatchWithChange(bool onlyUsed) const;
+    // State of slot c (1 used); nullopt when the list has no such slot.
+    std::optional<int> stateOf(int c) const;
+    void setSlots(QList<VXToneCatch> list);
+    int slotCount() const;
+
+    void getToneCatchList();
+    void deleteToneCatch(int slot);
+    void renameToneCatch(int slot, const QString& name);
+    void exportToneCatch(int slot);
+    // false when the slot is outside the list, the file is not intact, or nothing left.
+    bool importToneCatch(int slot, const VXByteList& file, const QString& name);
+
+    // The capture list answer 0x7000003.
+    void readToneCatchList(const VXByteList& bytes);
+    // The record of a capture import: sum, 0, slot, name, 1, then the capture file.
+    static VXByteList makeToneCatchRecord(int slot, const VXByteList& file, const QString& name);
+    // The capture file is intact: its stored check value equals its CRC.
+    static bool toneCatchFileIntact(const VXByteList& file);
+
+Q_SIGNALS:
+    void slotsChanged();
+    // The processor answered a capture read (0x7000000) with these bytes.
+    void captureExported(const VXByteList& data);
+
+private:
+    bool validSlot(int slot) const { return slot >= 0 && slot < slotCount(); }
+    void onMessage(uint32_t address, const VXByteList& data);
+    VXOutbox& _outbox;
+    const VXConnectedDevice& _device;
+    QList<VXToneCatch> _slots;
+};

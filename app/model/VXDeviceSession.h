@@ -1,0 +1,67 @@
+// What the processor says about itself and about the operations it was asked to do, apart from
+// patches and settings: acknowledgements of list operations and transfers (0x6000000), the lock
+// notices it sends while busy, its answer to the boot-mode probe (it is in update mode), the
+// device information of its wireless module (and so whether the wireless driver needs an update),
+// the factory-reset and system-log answers, and overload reports.
+//
+// Screens listen to the signals; none of them sees an address.
+#pragma once
+
+#include "model/VXByteList.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+
+class EventBus;
+class VXDeviceManager;
+class VXOutbox;
+class VXReplyRouter;
+
+class VXDeviceSession : public QObject {
+    Q_OBJECT
+public:
+    enum class Lock { capture, internet };
+    Q_ENUM(Lock)
+
+    VXDeviceSession(VXOutbox& outbox, VXReplyRouter& router, VXDeviceManager& link, EventBus& bus,
+                    QObject* parent = nullptr);
+    ~VXDeviceSession() override;
+
+    // ---- requests -------------------------------------------------------------------------
+    void requestBootProbe();       // answered only by a processor in update mode
+    void requestScreenLockState();
+    void requestDeviceInfo();      // the wireless module's records; then the driver check
+
+    // The wireless-driver transfer of the last firmware file, started from the prompt that
+    // wirelessDriverUpdateNeeded asked the screens to show; the file is forgotten so the check
+    // cannot ask again before another firmware update.
+    void startUpdateBootFromPrompt();
+
+Q_SIGNALS:
+    // An acknowledgement (0x6000000) with its payload: [address][result][item] or shorter forms.
+    void operationResult(const VXByteList& data);
+    // The processor answered the boot-mode probe: it is in update mode.
+    void bootProbeAnswered();
+    // The processor locked (true) or unlocked the editor.
+    void lockChanged(VXDeviceSession::Lock kind, bool locked);
+    // The screen-lock state answer.
+    void screenLockStateAnswered(const VXByteList& data);
+    // The wireless module is older than the last firmware file's: the screens ask the user.
+    void wirelessDriverUpdateNeeded();
+    // Answers of a factory reset and a system-log export.
+    void factoryResetAnswered(const VXByteList& data);
+    void systemLogAnswered(const VXByteList& data);
+    // The processor's input is overloaded (value as reported).
+    void overloadReported(int64_t value);
+
+private:
+    void onMessage(uint32_t address, const VXByteList& data);
+    void checkWirelessDriver();
+
+    VXOutbox& _outbox;
+    VXDeviceManager& _link;
+    EventBus& _bus;
+};
