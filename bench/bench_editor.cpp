@@ -53,7 +53,7 @@ struct Page {
         VXModelPresetControl::sharedInstance().setSelectModelIndex(3);
         window.resize(1300, 740);
         host = new VXOverlayHost(&window);
-        page = new VXEditorPage(ports, &window);
+        page = new VXEditorPage(VXAppModel::current(), ports, &window);
         page->resize(window.size());
         window.show();
         QApplication::processEvents();

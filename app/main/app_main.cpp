@@ -27,7 +27,9 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
     // The editor's app-wide reactions live as long as the app; its page is made on each visit.
     VXEditorSession::sharedInstance().start();
     VXMainPage::setPageFactory(
-        0, [](VXInteractions& interactions, QWidget* parent) { return new VXEditorPage(interactions, parent); });
+        0, [](VXAppModel& services, VXInteractions& interactions, QWidget* parent) {
+            return new VXEditorPage(services, interactions, parent);
+        });
     auto* control = new VXWindowControl(window, window);
     VXWindowControl::setCurrent(control);
     const VXStartupPreferences prefs = getGlobalPreferences(options.systemLanguage);
@@ -46,7 +48,7 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
     TcHelper::sharedInstance().init();
 
     window->setWindowTitle(QStringLiteral("QX-720"));
-    auto* root = new MyApp(prefs.languageCode, window);
+    auto* root = new MyApp(model, prefs.languageCode, window);
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
         main->setCentralWidget(root);
     } else {

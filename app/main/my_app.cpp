@@ -21,7 +21,8 @@ namespace {
 MyApp* g_root = nullptr;
 }
 
-MyApp::MyApp(const QString& languageCode, QWidget* window) : QWidget(nullptr), _language(languageCode), _window(window)
+MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window)
+    : QWidget(nullptr), _services(services), _language(languageCode), _window(window)
 {
     g_root = this;
     // The translation table and the locale: Chinese (China) for "zh", English (United States) otherwise.
@@ -56,7 +57,7 @@ MyApp::MyApp(const QString& languageCode, QWidget* window) : QWidget(nullptr), _
         connect(control, &VXWindowControl::resized, _controller.get(), &ConnectPageController::onWindowResize);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    _page = new ConnectPage(*_controller, *_interactions, this);
+    _page = new ConnectPage(*_controller, _services, *_interactions, this);
     column->addWidget(_page);
 }
 

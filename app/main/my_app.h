@@ -12,6 +12,7 @@
 
 class ConnectPage;
 class ConnectPageController;
+class VXAppModel;
 class VXInteractions;
 class VXOverlayHost;
 
@@ -22,7 +23,8 @@ public:
     static constexpr double kDesignHeight = 740;
 
     // `window` is the top-level window the root lives in (the overlay host covers it).
-    MyApp(const QString& languageCode, QWidget* window);
+    // `services` is the app's composition root; the pages take what they need of it.
+    MyApp(VXAppModel& services, const QString& languageCode, QWidget* window);
     ~MyApp() override;
 
     // The root made last, or null: code outside the view tree opens dialogs through it.
@@ -38,6 +40,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    VXAppModel& _services;
     QString _language;
     QPointer<QWidget> _window;
     std::unique_ptr<VXOverlayHost> _host;

@@ -48,7 +48,7 @@ protected:
         GlobalSoftwareSettings::resetSharedInstance();
         DrumController::resetSharedInstance();
         VXMainPage::setPageFactory(
-            2, [](VXInteractions&, QWidget* parent) { return new QLabel(QStringLiteral("settings"), parent); });
+            2, [](VXAppModel&, VXInteractions&, QWidget* parent) { return new QLabel(QStringLiteral("settings"), parent); });
     }
     void TearDown() override
     {
@@ -62,7 +62,7 @@ protected:
     // A main page filling the test window.
     VXMainPage* mainPage(MainPageController& tabs)
     {
-        auto* page = new VXMainPage(tabs, *ports, window.get());
+        auto* page = new VXMainPage(tabs, VXAppModel::current(), *ports, window.get());
         page->setGeometry(window->rect());
         page->show();
         QApplication::processEvents();
@@ -161,7 +161,7 @@ TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
     controller.setTiming(t);
     controller.start();
     VXDeviceManager::instance().stopScanTimer();
-    auto* page = new ConnectPage(controller, *ports, window.get());
+    auto* page = new ConnectPage(controller, VXAppModel::current(), *ports, window.get());
     page->setGeometry(window->rect());
     page->show();
     NotConnectedView* view = page->notConnectedView();
@@ -225,7 +225,7 @@ protected:
         controller = std::make_unique<ConnectPageController>(*ports);
         controller->setTiming(t);
         controller->start();
-        page = new ConnectPage(*controller, *ports, window.get());
+        page = new ConnectPage(*controller, VXAppModel::current(), *ports, window.get());
         page->setGeometry(window->rect());
         page->show();
     }

@@ -165,7 +165,7 @@ protected:
         host = new VXOverlayHost(window.get());
         VXOverlayHost::setAnimationsEnabled(false);
         ports = std::make_unique<VXOverlayInteractions>(window.get());
-        page = new VXEditorPage(*ports, window.get());
+        page = new VXEditorPage(*rig->root, *ports, window.get());
         page->resize(window->size());
         window->show();
         QApplication::setActiveWindow(window.get());

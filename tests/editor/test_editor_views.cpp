@@ -53,7 +53,7 @@ protected:
         window->resize(1300, 740);
         host = new VXOverlayHost(window.get());
         ports = std::make_unique<VXOverlayInteractions>(window.get());
-        page = new VXEditorPage(*ports, window.get());
+        page = new VXEditorPage(*root, *ports, window.get());
         page->resize(window->size());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

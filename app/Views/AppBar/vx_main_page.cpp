@@ -88,8 +88,8 @@ void VXMainPage::setPageFactory(int tabIndex, PageFactory factory)
         factories().remove(tabIndex);
 }
 
-VXMainPage::VXMainPage(MainPageController& tabs, VXInteractions& interactions, QWidget* parent)
-    : QWidget(parent), _tabs(tabs), _interactions(interactions)
+VXMainPage::VXMainPage(MainPageController& tabs, VXAppModel& services, VXInteractions& interactions, QWidget* parent)
+    : QWidget(parent), _tabs(tabs), _services(services), _interactions(interactions)
 {
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
@@ -113,7 +113,7 @@ void VXMainPage::showTab(int index)
         _page->deleteLater();
     }
     const auto factory = factories().value(index);
-    QWidget* page = factory ? factory(_interactions, this) : nullptr;
+    QWidget* page = factory ? factory(_services, _interactions, this) : nullptr;
     if (!page)
         page = new QWidget(this);
     page->setObjectName(QStringLiteral("tab%1").arg(index));

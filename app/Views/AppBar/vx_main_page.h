@@ -15,6 +15,7 @@
 
 class MainPageController;
 class VXAppBar;
+class VXAppModel;
 class VXInteractions;
 class QVBoxLayout;
 
@@ -38,11 +39,12 @@ private:
 class VXMainPage : public QWidget {
     Q_OBJECT
 public:
-    using PageFactory = std::function<QWidget*(VXInteractions& interactions, QWidget* parent)>;
+    using PageFactory = std::function<QWidget*(VXAppModel& services, VXInteractions& interactions, QWidget* parent)>;
     // The page a tab shows; null removes it (tests and screens that go away).
     static void setPageFactory(int tabIndex, PageFactory factory);
 
-    VXMainPage(MainPageController& tabs, VXInteractions& interactions, QWidget* parent = nullptr);
+    // Each tab's page is built with the app's services and the interactions port.
+    VXMainPage(MainPageController& tabs, VXAppModel& services, VXInteractions& interactions, QWidget* parent = nullptr);
 
     VXAppBar* appBar() const { return _bar; }
     // The page shown below the bar now (an empty area when the tab has no page).
@@ -58,6 +60,7 @@ private:
     void showTips(bool first);
 
     MainPageController& _tabs;
+    VXAppModel& _services;
     VXInteractions& _interactions;
     QVBoxLayout* _column;
     VXAppBar* _bar;

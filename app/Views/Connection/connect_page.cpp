@@ -7,8 +7,9 @@
 
 #include <QStackedLayout>
 
-ConnectPage::ConnectPage(ConnectPageController& controller, VXInteractions& interactions, QWidget* parent)
-    : QWidget(parent), _controller(controller), _interactions(interactions), _stack(new QStackedLayout(this))
+ConnectPage::ConnectPage(ConnectPageController& controller, VXAppModel& services, VXInteractions& interactions,
+                         QWidget* parent)
+    : QWidget(parent), _controller(controller), _services(services), _interactions(interactions), _stack(new QStackedLayout(this))
 {
     _notConnected = new NotConnectedView(controller, this);
     _updateMode = new UpdateModeView(controller, this);
@@ -27,7 +28,7 @@ void ConnectPage::showStatus()
     const ConnectionStatus status = _controller.status();
     if (status == ConnectionStatus::connected) {
         if (!_main) {
-            _main = new VXMainPage(_controller.tabController(), _interactions, this);
+            _main = new VXMainPage(_controller.tabController(), _services, _interactions, this);
             _stack->addWidget(_main);
         }
         _stack->setCurrentWidget(_main);

@@ -10,14 +10,16 @@ class ConnectPageController;
 class NotConnectedView;
 class QStackedLayout;
 class UpdateModeView;
+class VXAppModel;
 class VXInteractions;
 class VXMainPage;
 
 class ConnectPage : public QWidget {
     Q_OBJECT
 public:
-    // Each main page gets `interactions` for its screens.
-    ConnectPage(ConnectPageController& controller, VXInteractions& interactions, QWidget* parent = nullptr);
+    // Each main page gets the app's services and `interactions` for its screens.
+    ConnectPage(ConnectPageController& controller, VXAppModel& services, VXInteractions& interactions,
+                QWidget* parent = nullptr);
     ~ConnectPage() override;
 
     ConnectPageController& controller() const { return _controller; }
@@ -32,6 +34,7 @@ private:
     void showStatus();
 
     ConnectPageController& _controller;
+    VXAppModel& _services;
     VXInteractions& _interactions;
     QStackedLayout* _stack;
     NotConnectedView* _notConnected;

@@ -64,8 +64,9 @@ protected:
 
 } // namespace
 
-VXEditorPage::VXEditorPage(VXInteractions& interactions, QWidget* parent)
+VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
+    , _services(services)
     , _controller(new VXEditorPageController(interactions, this))
 {
     VXEditorSession::sharedInstance().start();

@@ -16,6 +16,7 @@ class VXKnobView;
 class EditModelNoteVisibility;
 class QStackedLayout;
 class EffectOperateParameterWidget;
+class VXAppModel;
 class VXInteractions;
 
 class VXEditorPage : public QWidget {
@@ -25,8 +26,9 @@ public:
     static constexpr int kUpperHeight = 260;
     static constexpr int kFrame = 3;
 
-    // The page's controllers open their prompts and toasts through `interactions`.
-    explicit VXEditorPage(VXInteractions& interactions, QWidget* parent = nullptr);
+    // The page builds its controllers and panels on the app's services; they open their prompts
+    // and toasts through `interactions`.
+    VXEditorPage(VXAppModel& services, VXInteractions& interactions, QWidget* parent = nullptr);
     ~VXEditorPage() override;
 
     VXEditorPageController& controller() { return *_controller; }
@@ -56,6 +58,7 @@ protected:
 private:
     void followOperatePanel();
 
+    VXAppModel& _services;
     VXEditorPageController* _controller;
     QWidget* _patchList;
     QWidget* _upper;
