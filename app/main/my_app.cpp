@@ -9,10 +9,10 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 
 #include <QApplication>
-#include <QEvent>
 #include <QLocale>
 #include <QPalette>
 #include <QVBoxLayout>
@@ -39,12 +39,11 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window)
     palette.setColor(QPalette::Highlight, VXColors::appMain());
     setPalette(palette);
     setAutoFillBackground(true);
-    setFont(VXFonts::font(VXFonts::font_14));
+    VXScaled::font(this, VXFonts::font_14);
 
     // Sizes follow the window from the 1300 x 740 design size.
     if (_window) {
-        VXSize::setScreenSize(_window->size());
-        _window->installEventFilter(this);
+        VXSize::follow(_window);
         _host = std::make_unique<VXOverlayHost>(_window);
         VXOverlayHost::setCurrent(_host.get());
     }
@@ -70,13 +69,6 @@ MyApp::~MyApp()
 }
 
 MyApp* MyApp::instance() { return g_root; }
-
-bool MyApp::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == _window && event->type() == QEvent::Resize)
-        VXSize::setScreenSize(_window->size());
-    return QWidget::eventFilter(watched, event);
-}
 
 QWidget* navigatorContext()
 {

@@ -36,9 +36,6 @@ public:
     VXOverlayHost* overlayHost() const { return _host.get(); }
     VXInteractions& interactions() const { return *_interactions; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     VXAppModel& _services;
     QString _language;

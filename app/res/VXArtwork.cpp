@@ -136,7 +136,7 @@ void VXArtwork::paintCategoryTile(QPainter& p, const QRectF& r, const QString& c
     const QRectF band(r.left() + r.width() * 0.2, r.bottom() - r.height() * 0.16, r.width() * 0.6,
                       std::max<qreal>(1.5, r.height() * 0.05));
     p.fillRect(band, colours.value(1, main));
-    QFont f = VXFonts::font(std::max<qreal>(6, r.height() * 0.34), 700);
+    QFont f = VXFonts::pixelFont(std::max<qreal>(6, r.height() * 0.34), 700);
     p.setFont(f);
     p.setPen(main);
     p.drawText(r.adjusted(0, -r.height() * 0.06, 0, -r.height() * 0.06), Qt::AlignCenter, initials(model));

@@ -1,5 +1,7 @@
 #include "res/font.h"
 
+#include "vx_components_package/vx_size.h"
+
 #include <QFontMetricsF>
 #include <QStringList>
 
@@ -54,11 +56,13 @@ QStringList VXFonts::families()
     return {QStringLiteral("Noto Sans"), QStringLiteral("Noto Sans CJK SC")};
 }
 
-QFont VXFonts::font(double pixelSize, int weight)
+QFont VXFonts::font(double pixelSize, int weight) { return pixelFont(VXSize::sp(pixelSize), weight); }
+
+QFont VXFonts::pixelFont(double windowPixelSize, int weight)
 {
     QFont f;
     f.setFamilies(families());
-    f.setPixelSize(std::max(1, qRound(pixelSize)));
+    f.setPixelSize(std::max(1, qRound(windowPixelSize)));
     f.setWeight(static_cast<QFont::Weight>(std::clamp(weight, 1, 1000)));
     f.setStyle(QFont::StyleNormal);
     return f;

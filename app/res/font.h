@@ -37,8 +37,11 @@ public:
 
     // The family all texts use: Noto Sans, with Noto Sans CJK SC for Chinese.
     static QStringList families();
-    // A font of the app's family at a pixel size (rounded to whole pixels) and CSS-like weight.
+    // A font of the app's family at a design pixel size scaled as text to the window (rounded to
+    // whole pixels) and a CSS-like weight.
     static QFont font(double pixelSize, int weight = 400);
+    // The same at a size already in window pixels (text sized from a painted box).
+    static QFont pixelFont(double windowPixelSize, int weight = 400);
 };
 
 // The size the text takes when laid out with the font: an empty text is 0 x 0; otherwise the

@@ -1,6 +1,7 @@
 #include "vx_components_package/vx_text.h"
 
 #include "res/font.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -58,7 +59,7 @@ VXTextFit vxFitText(const QString& text, const QFont& base, qreal width, int max
     VXTextFit fit;
     fit.font = base;
     const int start = base.pixelSize() > 0 ? base.pixelSize() : QFontInfo(base).pixelSize();
-    const int floor = std::min(start, minPixelSize);
+    const int floor = std::min(start, std::max(1, qRound(VXSize::sp(minPixelSize))));
     if (text.isEmpty()) {
         fit.lineHeight = QFontMetricsF(base).height();
         return fit;
@@ -110,7 +111,7 @@ void vxDrawFittedText(QPainter& painter, const QRectF& rect, const VXTextFit& fi
     painter.restore();
 }
 
-VXText::VXText(const QString& text, QWidget* parent) : QWidget(parent), _text(text), _font(VXFonts::font(14))
+VXText::VXText(const QString& text, QWidget* parent) : QWidget(parent), _text(text)
 {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
@@ -124,14 +125,16 @@ void VXText::setText(const QString& text)
     update();
 }
 
-void VXText::setFontSize(double pixelSize, int weight) { setBaseFont(VXFonts::font(pixelSize, weight)); }
-
-void VXText::setBaseFont(const QFont& font)
+void VXText::setFontSize(double pixelSize, int weight)
 {
-    _font = font;
+    _pixelSize = pixelSize;
+    _weight = weight;
     updateGeometry();
     update();
 }
+
+// Made at each use: the window's text factor may have changed since the size was set.
+QFont VXText::baseFont() const { return VXFonts::font(_pixelSize, _weight); }
 
 void VXText::setColor(const QColor& colour)
 {
@@ -155,20 +158,21 @@ void VXText::setAlignment(Qt::Alignment alignment)
     update();
 }
 
-VXTextFit VXText::fitFor(qreal width) const { return vxFitText(_text, _font, std::max<qreal>(1, width), _maxLines); }
+VXTextFit VXText::fitFor(qreal width) const { return vxFitText(_text, baseFont(), std::max<qreal>(1, width), _maxLines); }
 
 QSize VXText::sizeHint() const
 {
-    const QSizeF natural = boundingTextSize(_text, _font);
-    const qreal lineHeight = QFontMetricsF(_font).height();
+    const QFont font = baseFont();
+    const QSizeF natural = boundingTextSize(_text, font);
+    const qreal lineHeight = QFontMetricsF(font).height();
     return {int(std::ceil(natural.width())), int(std::ceil(std::max(lineHeight, _maxLines == 1 ? lineHeight : natural.height())))};
 }
 
-QSize VXText::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(_font).height()))}; }
+QSize VXText::minimumSizeHint() const { return {0, int(std::ceil(QFontMetricsF(baseFont()).height()))}; }
 
 int VXText::heightForWidth(int width) const
 {
-    return int(std::ceil(std::max(QFontMetricsF(_font).height(), fitFor(width).height())));
+    return int(std::ceil(std::max(QFontMetricsF(baseFont()).height(), fitFor(width).height())));
 }
 
 void VXText::paintEvent(QPaintEvent*)

@@ -22,7 +22,8 @@ struct VXTextFit {
 };
 
 // Fits `text` into `width`: words wrap unless maxLines is 1; maxLines 0 means no limit. The font
-// starts at base's pixel size and goes down by 1 to minPixelSize (or base's size when smaller).
+// starts at base's pixel size and goes down by 1 to minPixelSize, a design size scaled as text
+// (or base's size when smaller).
 VXTextFit vxFitText(const QString& text, const QFont& base, qreal width, int maxLines = 1, int minPixelSize = 12);
 
 // Draws fitted lines in `rect` (lines stacked, the block centred vertically unless aligned to
@@ -38,10 +39,9 @@ public:
 
     void setText(const QString& text);
     QString text() const { return _text; }
-    // Base style: the app's family at a pixel size and weight.
+    // Base style: the app's family at a design pixel size and weight, scaled as text.
     void setFontSize(double pixelSize, int weight = 400);
-    void setBaseFont(const QFont& font);
-    QFont baseFont() const { return _font; }
+    QFont baseFont() const;
     void setColor(const QColor& colour);
     void setMaxLines(int lines); // 1 by default; 0 = no limit
     void setAlignment(Qt::Alignment alignment);
@@ -61,7 +61,8 @@ private:
     VXTextFit fitFor(qreal width) const;
 
     QString _text;
-    QFont _font;
+    double _pixelSize = 14;
+    int _weight = 400;
     QColor _colour{0xCC, 0xCC, 0xCC};
     int _maxLines = 1;
     Qt::Alignment _alignment = Qt::AlignLeft | Qt::AlignVCenter;

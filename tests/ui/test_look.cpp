@@ -10,8 +10,11 @@
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "utils/sp_utils.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
+#include "vx_components_package/vx_text.h"
 
+#include <QBoxLayout>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -200,30 +203,103 @@ TEST(TextMeasure, FontFamilyIsNotoWithChineseFallback)
 
 TEST(ScaleHelper, FactorsAgainstTheDesignSize)
 {
+    // Text goes by the width factor, also where the height factor is the smaller one; sizes with
+    // no direction by the smaller factor.
     struct Case {
         QSizeF screen;
-        double w, h, text;
+        double w, h, text, round;
     };
     const Case cases[] = {
-        {{1300, 740}, 1, 1, 1},
-        {{2600, 1480}, 2, 2, 2},
-        {{1950, 740}, 1.5, 1, 1},
-        {{1300, 1110}, 1, 1.5, 1},
-        {{650, 740}, 0.5, 1, 0.5},
+        {{1300, 740}, 1, 1, 1, 1},
+        {{2600, 1480}, 2, 2, 2, 2},
+        {{1950, 740}, 1.5, 1, 1.5, 1},
+        {{1300, 1110}, 1, 1.5, 1, 1},
+        {{1920, 1080}, 1920 / 1300.0, 1080 / 740.0, 1920 / 1300.0, 1080 / 740.0},
+        {{650, 740}, 0.5, 1, 0.5, 0.5},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.screen.width());
         VXSize::setScreenSize(c.screen);
         EXPECT_DOUBLE_EQ(VXSize::widthFactor(), c.w);
         EXPECT_DOUBLE_EQ(VXSize::heightFactor(), c.h);
         EXPECT_DOUBLE_EQ(VXSize::textFactor(), c.text);
+        EXPECT_DOUBLE_EQ(VXSize::roundFactor(), c.round);
         EXPECT_DOUBLE_EQ(VXSize::sw(180), 180 * c.w);
         EXPECT_DOUBLE_EQ(VXSize::sh(300), 300 * c.h);
         EXPECT_DOUBLE_EQ(VXSize::sp(14), 14 * c.text);
+        EXPECT_DOUBLE_EQ(VXSize::sr(30), 30 * c.round);
+        // Whole pixels for widget geometry, rounded to the nearest.
+        EXPECT_EQ(VXSize::w(76), std::lround(76 * c.w));
+        EXPECT_EQ(VXSize::h(76), std::lround(76 * c.h));
+        EXPECT_EQ(VXFonts::font(14).pixelSize(), std::lround(14 * c.text));
+        EXPECT_EQ(VXFonts::pixelFont(14).pixelSize(), 14) << "a size in window pixels is not scaled again";
     }
     VXSize::setScreenSize(QSizeF(0, 740)); // ignored
     EXPECT_DOUBLE_EQ(VXSize::screenWidth(), 650);
     VXSize::reset();
     EXPECT_DOUBLE_EQ(VXSize::screenWidth(0.85), 1105);
+}
+
+TEST(ScaleHelper, RecordedGeometryFollowsEveryScaleChange)
+{
+    VXSize::reset();
+    QWidget box;
+    auto* column = new QVBoxLayout(&box);
+    auto* fixed = new QWidget;
+    column->addWidget(fixed);
+    VXScaled::fixedSize(fixed, 80, 40);
+    VXScaled::margins(column, 15, 8, 15, 8);
+    VXScaled::spacing(column, 10);
+    QSpacerItem* gap = VXScaled::addSpacing(column, 30);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+    VXScaled::spacing(row, 10);
+    QSpacerItem* rowGap = VXScaled::addSpacing(row, 30);
+    VXScaled::font(&box, 14, 700);
+    auto* text = new VXText(QStringLiteral("Edit"));
+    text->setFontSize(18);
+    column->addWidget(text);
+
+    const struct {
+        QSizeF screen;
+        QSize fixed;
+        QMargins margins;
+        int columnSpacing, rowSpacing, columnGap, rowGap, font, textFont;
+    } cases[] = {
+        {{1300, 740}, {80, 40}, {15, 8, 15, 8}, 10, 10, 30, 30, 14, 18},
+        {{1950, 1110}, {120, 60}, {23, 12, 23, 12}, 15, 15, 45, 45, 21, 27},
+        {{1920, 1080}, {118, 58}, {22, 12, 22, 12}, 15, 15, 44, 44, 21, 27},
+        {{2600, 740}, {160, 40}, {30, 8, 30, 8}, 10, 20, 30, 60, 28, 36},
+        {{1300, 740}, {80, 40}, {15, 8, 15, 8}, 10, 10, 30, 30, 14, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.screen.width());
+        VXSize::setScreenSize(c.screen);
+        EXPECT_EQ(fixed->minimumSize(), c.fixed);
+        EXPECT_EQ(fixed->maximumSize(), c.fixed);
+        EXPECT_EQ(column->contentsMargins(), c.margins);
+        EXPECT_EQ(column->spacing(), c.columnSpacing) << "a column's spacing is a height";
+        EXPECT_EQ(row->spacing(), c.rowSpacing) << "a row's spacing is a width";
+        EXPECT_EQ(gap->sizeHint(), QSize(0, c.columnGap));
+        EXPECT_EQ(rowGap->sizeHint(), QSize(c.rowGap, 0));
+        EXPECT_EQ(box.font().pixelSize(), c.font);
+        EXPECT_EQ(box.font().weight(), QFont::Bold);
+        EXPECT_EQ(text->baseFont().pixelSize(), c.textFont);
+        EXPECT_EQ(text->sizeHint().height(), std::ceil(QFontMetricsF(text->baseFont()).height()));
+    }
+
+    // A size given again replaces the first one instead of adding to it.
+    const int owners = VXScaled::ownerCount();
+    VXScaled::fixedSize(fixed, 50, 20);
+    VXSize::setScreenSize({1950, 1110});
+    EXPECT_EQ(fixed->size(), QSize(75, 30));
+    EXPECT_EQ(VXScaled::ownerCount(), owners);
+    // A gap taken out of its layout is left alone; a destroyed widget's sizes go with it.
+    delete column->takeAt(column->indexOf(gap));
+    delete fixed;
+    EXPECT_EQ(VXScaled::ownerCount(), owners - 1);
+    VXSize::reset();
+    EXPECT_EQ(rowGap->sizeHint(), QSize(30, 0));
 }
 
 namespace {

@@ -123,6 +123,13 @@ protected:
     }
 
     void resizeEvent(QResizeEvent*) override { relayout(); }
+    // The content's size hint or limits changed (a new scale): it is placed again.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::LayoutRequest)
+            relayout();
+        return QWidget::event(e);
+    }
 
     void mousePressEvent(QMouseEvent* e) override
     {
