@@ -2,6 +2,8 @@
 
 #include "res/VXArtwork.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QKeyEvent>
@@ -12,7 +14,7 @@ ImageButton::ImageButton(const QString& image, const QString& caption, int width
                          std::function<void(bool, int)> onChanged, bool on, int index, QWidget* parent)
     : QWidget(parent), _image(image), _caption(caption), _onChanged(std::move(onChanged)), _on(on), _index(index)
 {
-    setFixedSize(width, kHeight);
+    VXScaled::fixedSize(this, width, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
 }
@@ -28,8 +30,9 @@ void ImageButton::setOn(bool on)
 QRectF ImageButton::imageRect() const
 {
     // Fitted inside the width and centred; pictures are square.
-    const qreal side = std::min<qreal>(kImageHeight, width());
-    return {(width() - side) / 2, 2, side, kImageHeight};
+    const qreal image = VXSize::sh(kImageHeight);
+    const qreal side = std::min<qreal>(image, width());
+    return {(width() - side) / 2, VXSize::sh(2), side, image};
 }
 
 QColor ImageButton::captionColour() const { return _on ? QColor(0xFFCCCCCCu) : QColor(0xFF666666u); }
@@ -43,13 +46,15 @@ void ImageButton::paintEvent(QPaintEvent*)
     p.setOpacity(imageOpacity());
     VXArtwork::paint(p, QRectF(r.center().x() - side / 2, r.top(), side, side), _image);
     p.setOpacity(1.0);
-    const QRectF captionArea(0, r.bottom() + 1, width(), height() - r.bottom() - 1);
+    const double gap = VXSize::sh(1);
+    const QRectF captionArea(0, r.bottom() + gap, width(), height() - r.bottom() - gap);
     const VXTextFit fit = vxFitText(_caption, VXFonts::font(VXFonts::font_12), width());
     vxDrawFittedText(p, captionArea, fit, Qt::AlignHCenter | Qt::AlignVCenter, captionColour());
     if (hasFocus()) {
-        p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 60), 1));
+        const double pen = VXSize::sr(1);
+        p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 60), pen));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
+        p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(3), VXSize::sr(3));
     }
 }
 
@@ -89,7 +94,7 @@ EditToolImageButton::EditToolImageButton(std::function<void(const VXTapDetails&)
                                          bool active, QWidget* parent)
     : QWidget(parent), _onTapUp(std::move(onTapUp)), _image(image), _active(active)
 {
-    setFixedSize(kSize, kSize);
+    VXScaled::fixedSize(this, kSize, kSize);
     setCursor(Qt::PointingHandCursor);
 }
 

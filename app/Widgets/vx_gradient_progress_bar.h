@@ -2,6 +2,8 @@
 // and 200 high. It draws nothing; its controller carries no state.
 #pragma once
 
+#include "vx_components_package/vx_scaled.h"
+
 #include <QObject>
 #include <QWidget>
 
@@ -15,5 +17,5 @@ class VXGradientProgress : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kHeight = 200;
-    explicit VXGradientProgress(QWidget* parent = nullptr) : QWidget(parent) { setFixedSize(6 + 2 * 2, kHeight); }
+    explicit VXGradientProgress(QWidget* parent = nullptr) : QWidget(parent) { VXScaled::fixedSize(this, 6 + 2 * 2, kHeight); }
 };

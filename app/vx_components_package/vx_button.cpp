@@ -3,6 +3,8 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QKeyEvent>
@@ -18,7 +20,7 @@ VXDialogButton::VXDialogButton(int width, QColor background, QColor textColour, 
                                QWidget* parent)
     : QAbstractButton(parent), _background(background), _textColour(textColour)
 {
-    setFixedSize(width, kHeight);
+    VXScaled::fixedSize(this, width, kHeight);
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     if (onTap)
@@ -27,7 +29,7 @@ VXDialogButton::VXDialogButton(int width, QColor background, QColor textColour, 
 
 int VXDialogButton::labelPixelSize() const
 {
-    return vxFitText(shownLabel(), VXFonts::font(VXFonts::font_14), width() - 2 * kLabelPadding).font.pixelSize();
+    return vxFitText(shownLabel(), VXFonts::font(VXFonts::font_14), width() - 2 * VXSize::sw(kLabelPadding)).font.pixelSize();
 }
 
 void VXDialogButton::paintEvent(QPaintEvent*)
@@ -39,14 +41,17 @@ void VXDialogButton::paintEvent(QPaintEvent*)
         fill = fill.darker(115);
     else if (_hover)
         fill = fill.lighter(112);
+    const double radius = VXSize::sr(kRadius);
     QPainterPath path;
-    path.addRoundedRect(QRectF(rect()), kRadius, kRadius);
+    path.addRoundedRect(QRectF(rect()), radius, radius);
     p.fillPath(path, fill);
     if (hasFocus() && focusPolicy() != Qt::NoFocus) {
-        p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 90), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kRadius, kRadius);
+        const double pen = VXSize::sr(1);
+        p.setPen(QPen(QColor(0xFF, 0xFF, 0xFF, 90), pen));
+        p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), radius, radius);
     }
-    const QRectF area = QRectF(rect()).adjusted(kLabelPadding, 0, -kLabelPadding, 0);
+    const double padding = VXSize::sw(kLabelPadding);
+    const QRectF area = QRectF(rect()).adjusted(padding, 0, -padding, 0);
     const VXTextFit fit = vxFitText(shownLabel(), VXFonts::font(VXFonts::font_14), area.width());
     vxDrawFittedText(p, area, fit, Qt::AlignCenter, _textColour);
 }

@@ -2,6 +2,8 @@
 // then an ellipsis). The owner passes colours and a tap callback; the buttons keep no state.
 #pragma once
 
+#include "vx_components_package/vx_size.h"
+
 #include <QAbstractButton>
 #include <QColor>
 
@@ -22,7 +24,7 @@ public:
     // The pixel size the label is drawn at now (tests).
     int labelPixelSize() const;
 
-    QSize sizeHint() const override { return {width(), kHeight}; }
+    QSize sizeHint() const override { return {width(), VXSize::h(kHeight)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -1,10 +1,12 @@
 #include "vx_components_package/vx_divider.h"
 
+#include "vx_components_package/vx_scaled.h"
+
 #include <QPainter>
 
 VxDivider::VxDivider(QColor colour, QWidget* parent) : QWidget(parent), _colour(colour)
 {
-    setFixedHeight(1);
+    VXScaled::fixedHeight(this, 1);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 

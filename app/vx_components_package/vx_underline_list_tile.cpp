@@ -1,6 +1,7 @@
 #include "vx_components_package/vx_underline_list_tile.h"
 
 #include "vx_components_package/vx_divider.h"
+#include "vx_components_package/vx_scaled.h"
 
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -9,8 +10,8 @@ VXUnderLineListTile::VXUnderLineListTile(VxSliderAppConfig slider, std::function
     : QWidget(parent), _onTap(std::move(onTap))
 {
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(0, 8, 0, 0);
-    column->setSpacing(8);
+    VXScaled::margins(column, 0, 8, 0, 0);
+    VXScaled::spacing(column, 8);
     _slider = new VxSliderApp(std::move(slider));
     column->addWidget(_slider);
     _divider = new VxDivider();

@@ -1,6 +1,7 @@
 #include "Widgets/common/vx_entry_field.h"
 
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -121,7 +122,7 @@ void VXEntryField::setTextColor(const QColor& colour)
     setPalette(pal);
 }
 
-void VXEntryField::setPixelSize(double pixelSize, int weight) { setFont(VXFonts::font(pixelSize, weight)); }
+void VXEntryField::setPixelSize(double pixelSize, int weight) { VXScaled::font(this, pixelSize, weight); }
 
 bool VXEntryField::showText(const QString& text)
 {

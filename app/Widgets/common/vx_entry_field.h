@@ -34,6 +34,7 @@ public:
     int limit() const { return _limit; }
 
     void setTextColor(const QColor& colour);
+    // The app's family at a design pixel size, scaled as text to the window at every change.
     void setPixelSize(double pixelSize, int weight = 400);
 
     // The owner's text with the caret at the end, unless the user is typing (the field has the

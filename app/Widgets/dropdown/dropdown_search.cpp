@@ -6,6 +6,7 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -66,16 +67,17 @@ public:
     TextRow(QString text, VXTextStyle style, std::function<void()> onTap)
         : TapRow(std::move(onTap)), _text(std::move(text)), _style(style)
     {
-        setFixedHeight(kRowHeight);
+        VXScaled::fixedHeight(this, kRowHeight);
     }
-    QSize sizeHint() const override { return {100, kRowHeight}; }
+    QSize sizeHint() const override { return {VXSize::w(100), VXSize::h(kRowHeight)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         paintHover(p);
-        const QRectF area = QRectF(rect()).adjusted(16, 0, -16, 0);
+        const double inset = VXSize::sw(16);
+        const QRectF area = QRectF(rect()).adjusted(inset, 0, -inset, 0);
         vxDrawFittedText(p, area, vxFitText(_text, _style.font(), area.width()), Qt::AlignLeft | Qt::AlignVCenter,
                          _style.colour);
     }
@@ -94,7 +96,7 @@ public:
         content->setAttribute(Qt::WA_TransparentForMouseEvents);
         for (auto* child : content->findChildren<QWidget*>())
             child->setAttribute(Qt::WA_TransparentForMouseEvents);
-        setFixedHeight(std::max(1, content->sizeHint().height()));
+        VXScaled::bind(this, this, [this] { setFixedHeight(std::max(1, _content->sizeHint().height())); });
     }
     QSize sizeHint() const override { return {_content->sizeHint().width(), height()}; }
 
@@ -125,7 +127,7 @@ public:
             if (onChange)
                 onChange(was);
         };
-        setFixedHeight(kRowHeight);
+        VXScaled::fixedHeight(this, kRowHeight);
     }
     bool isChecked() const { return _checked; }
     void setChecked(bool checked)
@@ -135,7 +137,7 @@ public:
             update();
         }
     }
-    QSize sizeHint() const override { return {kTextWidth + 40, kRowHeight}; }
+    QSize sizeHint() const override { return {VXSize::w(kTextWidth + 40), VXSize::h(kRowHeight)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -143,25 +145,27 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         paintHover(p);
-        const QRectF textArea(16, 0, kTextWidth - 16, height());
+        const QRectF textArea(VXSize::sw(16), 0, VXSize::sw(kTextWidth - 16), height());
         vxDrawFittedText(p, textArea, vxFitText(_text, _style.font(), textArea.width()), Qt::AlignLeft | Qt::AlignVCenter,
                          _style.colour);
-        const QRectF box(kTextWidth + 11, (height() - 18) / 2.0, 18, 18);
+        // The check box is square: its drawing goes by one factor.
+        const double s = VXSize::roundFactor();
+        const QRectF box(VXSize::sw(kTextWidth + 11), (height() - 18 * s) / 2.0, 18 * s, 18 * s);
         if (_checked) {
             p.setPen(Qt::NoPen);
             p.setBrush(VXColors::appMain());
-            p.drawRoundedRect(box, 2, 2);
+            p.drawRoundedRect(box, 2 * s, 2 * s);
             QPainterPath tick;
-            tick.moveTo(box.left() + 4, box.center().y() + 0.5);
-            tick.lineTo(box.left() + 7.5, box.bottom() - 4.5);
-            tick.lineTo(box.right() - 3.5, box.top() + 4.5);
-            p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            tick.moveTo(box.left() + 4 * s, box.center().y() + 0.5 * s);
+            tick.lineTo(box.left() + 7.5 * s, box.bottom() - 4.5 * s);
+            tick.lineTo(box.right() - 3.5 * s, box.top() + 4.5 * s);
+            p.setPen(QPen(Qt::white, 2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             p.drawPath(tick);
         } else {
-            p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1.5));
+            p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1.5 * s));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 2, 2);
+            p.drawRoundedRect(box.adjusted(0.75 * s, 0.75 * s, -0.75 * s, -0.75 * s), 2 * s, 2 * s);
         }
     }
 
@@ -177,9 +181,12 @@ public:
     explicit SureButton(std::function<void()> onTap) : TapRow(std::move(onTap))
     {
         _label = vxTr(QStringLiteral("Sure"));
-        const QFont f = VXFonts::font(15);
-        const int h = int(std::round(VXSize::sp(28)));
-        setFixedSize(std::max(64, int(std::ceil(QFontMetricsF(f).horizontalAdvance(_label))) + 24), h);
+        VXScaled::bind(this, this, [this] {
+            // 28 high scaled as text; as wide as its label needs, at least 64.
+            const QFont f = VXFonts::font(15);
+            const int h = int(std::round(VXSize::sp(28)));
+            setFixedSize(std::max(VXSize::w(64), int(std::ceil(QFontMetricsF(f).horizontalAdvance(_label))) + VXSize::w(24)), h);
+        });
     }
 
 protected:
@@ -188,11 +195,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
+        const double raise = VXSize::sh(1.5), radius = VXSize::sr(4), margin = VXSize::sw(6);
         p.setBrush(QColor(0, 0, 0, 60));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0, 1.5, 0, 0), 4, 4);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0, raise, 0, 0), radius, radius);
         p.setBrush(VXColors::appMain());
-        p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -1.5), 4, 4);
-        const QRectF area = QRectF(rect()).adjusted(6, 0, -6, -1.5);
+        p.drawRoundedRect(QRectF(rect()).adjusted(0, 0, 0, -raise), radius, radius);
+        const QRectF area = QRectF(rect()).adjusted(margin, 0, -margin, -raise);
         vxDrawFittedText(p, area, vxFitText(_label, VXFonts::font(15), area.width()), Qt::AlignCenter,
                          QColor(0x03, 0x03, 0x03));
     }
@@ -258,7 +266,7 @@ SelectionWidget::SelectionWidget(DropdownSearchBase* field, QSize size) : _field
     }
     if (field->isMultiSelectionMode()) {
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(6, 6, 6, 6);
+        VXScaled::margins(row, 6);
         row->addStretch(1);
         auto* sure = new SureButton([f = QPointer<DropdownSearchBase>(field)] {
             if (f)
@@ -331,15 +339,15 @@ void DropdownSearchBase::resizeEvent(QResizeEvent*)
 QRectF DropdownSearchBase::buttonRect() const
 {
     const VXDropdownButton b = _button.value_or(VXDropdownButton{});
-    const QSizeF s = b.size;
-    return QRectF(width() - kButtonPadding - s.width(), (height() - s.height()) / 2, s.width(), s.height());
+    const QSizeF s(VXSize::sw(b.size.width()), VXSize::sh(b.size.height()));
+    return QRectF(width() - VXSize::sw(kButtonPadding) - s.width(), (height() - s.height()) / 2, s.width(), s.height());
 }
 
 QRectF DropdownSearchBase::contentRect() const
 {
-    const QMarginsF pad = _decoration.contentPadding;
-    const double right = buttonRect().left() - kButtonPadding;
-    return QRectF(pad.left(), 0, std::max(0.0, right - pad.left()), height());
+    const double left = VXSize::sw(_decoration.contentPadding.left());
+    const double right = buttonRect().left() - VXSize::sw(kButtonPadding);
+    return QRectF(left, 0, std::max(0.0, right - left), height());
 }
 
 void DropdownSearchBase::setFocused(bool focused)
@@ -354,10 +362,11 @@ void DropdownSearchBase::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF frame = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius = _focused ? _decoration.focusedRadius : _decoration.borderRadius;
+    const double pen = VXSize::sr(1);
+    const QRectF frame = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
+    const double radius = VXSize::sr(_focused ? _decoration.focusedRadius : _decoration.borderRadius);
     p.setBrush(_decoration.fill);
-    p.setPen(QPen(_focused ? _decoration.focusedBorder : _decoration.border, 1));
+    p.setPen(QPen(_focused ? _decoration.focusedBorder : _decoration.border, pen));
     p.drawRoundedRect(frame, radius, radius);
 
     if (!_fieldContent) {
@@ -418,7 +427,7 @@ void DropdownSearchBase::openMenu()
     setFocused(true);
     resetWorking();
     const QRectF anchor(QPointF(mapTo(host->window(), QPoint(0, height()))), QSizeF(width(), 0));
-    const int listHeight = int(std::round(_maxHeight.value_or(kDefaultHeight)));
+    const int listHeight = VXSize::h(_maxHeight.value_or(kDefaultHeight));
     auto* selection = new SelectionWidget(this, QSize(width(), listHeight));
     _selection = selection;
     auto* item = new CustomPopupMenuItem(selection, 48);

@@ -34,7 +34,7 @@ struct VXTextStyle {
     QFont font() const;
 };
 
-// The frame of the field.
+// The frame of the field; its sizes (as the button's) are design points.
 struct VXDropdownDecoration {
     QMarginsF contentPadding{12, 0, 0, 0};
     QColor fill{Qt::transparent};

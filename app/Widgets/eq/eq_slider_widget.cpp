@@ -5,6 +5,8 @@
 #include "model/VXModelManager/VXKnobValueFormat.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QPainter>
@@ -31,9 +33,16 @@ EQSliderWidget::EQSliderWidget(EQSliderWidgetConfig config, QWidget* parent) : Q
     _entry->setAllowedCharacters(QStringLiteral("0-9.\\-"));
     _entry->onFocusLost = [this] { commit(); };
     apply(std::move(config));
+    VXScaled::bind(this, this, [this] {
+        setFixedSize(sizeHint());
+        relayout();
+    });
 }
 
-QSize EQSliderWidget::sizeHint() const { return {int(std::ceil(_config.width)), int(std::ceil(_config.height))}; }
+double EQSliderWidget::scaledWidth() const { return VXSize::sw(_config.width); }
+double EQSliderWidget::scaledHeight() const { return VXSize::sh(_config.height); }
+
+QSize EQSliderWidget::sizeHint() const { return {int(std::ceil(scaledWidth())), int(std::ceil(scaledHeight()))}; }
 
 double EQSliderWidget::roundToStep(double v) const
 {
@@ -97,22 +106,23 @@ void EQSliderWidget::showValue()
 
 QRectF EQSliderWidget::frameRect() const
 {
-    const double W = _config.width;
-    const double H = _config.height;
-    return QRectF(1, 0, (upAndDown() ? W - 2 : 0.8 * W) - 2, upAndDown() ? H / 2 : H);
+    const double W = scaledWidth();
+    const double H = scaledHeight();
+    const double one = VXSize::sw(1);
+    return QRectF(one, 0, (upAndDown() ? W - 2 * one : 0.8 * W) - 2 * one, upAndDown() ? H / 2 : H);
 }
 
 void EQSliderWidget::relayout()
 {
-    const double W = _config.width;
-    const double H = _config.height;
+    const double W = scaledWidth();
+    const double H = scaledHeight();
     const bool ud = upAndDown();
     const double stackWidth = ud ? W : 0.8 * W;
     const double stackHeight = ud ? H / 2 : H;
-    _track->setGeometry(QRectF(2, 0, stackWidth - 6, stackHeight).toAlignedRect());
+    _track->setGeometry(QRectF(VXSize::sw(2), 0, stackWidth - VXSize::sw(6), stackHeight).toAlignedRect());
     const double entryWidth = ud ? (_config.title ? 0.3 * W : W) : W / 5;
     if (ud) {
-        const double top = stackHeight + _config.sizeBoxHeight;
+        const double top = stackHeight + VXSize::sh(_config.sizeBoxHeight);
         const double rowHeight = std::max(0.0, H - top);
         double x = 0;
         if (_config.title) {
@@ -136,13 +146,14 @@ void EQSliderWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const double W = _config.width;
-    const double H = _config.height;
+    const double W = scaledWidth();
+    const double H = scaledHeight();
     const bool ud = upAndDown();
     const QRectF frame = frameRect();
-    p.setPen(QPen(_config.activeColor, 1));
+    const double pen = VXSize::sr(1);
+    p.setPen(QPen(_config.activeColor, pen));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(frame.adjusted(0.5, 0.5, -0.5, -0.5), H / 3, H / 3);
+    p.drawRoundedRect(frame.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), H / 3, H / 3);
     const double stackWidth = ud ? W : 0.8 * W;
     const double barWidth = stackWidth;
     const double barHeight = ud ? H / 4 : H / 2;
@@ -150,7 +161,7 @@ void EQSliderWidget::paintEvent(QPaintEvent*)
     p.setBrush(_config.backgroundColor);
     // The inner bar, clipped to the frame so its ends stay inside the rounded border.
     QPainterPath clip;
-    clip.addRoundedRect(frame.adjusted(1, 1, -1, -1), H / 3, H / 3);
+    clip.addRoundedRect(frame.adjusted(pen, pen, -pen, -pen), H / 3, H / 3);
     p.setClipPath(clip);
     p.drawRect(QRectF((stackWidth - barWidth) / 2, ud ? H / 7 : H / 4, barWidth, barHeight));
 }

@@ -27,7 +27,7 @@ struct EQSliderWidgetConfig {
     EQSliderAlignment alignment = EQSliderAlignment::LeftAndRight;
     QColor backgroundColor{0x21, 0x22, 0x25};
     QString codeing;
-    double height = 30;
+    double height = 30; // design points, as every size here
     int id = 0;
     QColor activeColor{0xF4, 0xB7, 0x55};
     double max = 100;
@@ -76,6 +76,9 @@ private:
     void commit();
     double roundToStep(double v) const;
     bool upAndDown() const { return _config.alignment == EQSliderAlignment::UpAndDown; }
+    // The width and height in window pixels.
+    double scaledWidth() const;
+    double scaledHeight() const;
 
     EQSliderWidgetConfig _config;
     std::optional<EQSliderWidgetConfig> _pending;

@@ -4,6 +4,8 @@
 #include "Widgets/slider/vx_slider_track.h"
 #include "model/VXModelManager/VXKnobValueFormat.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QPainter>
 #include <QWheelEvent>
@@ -21,7 +23,7 @@ const QColor kCyan(0x53, 0xDE, 0xDA);
 
 VxEQSlider::VxEQSlider(VxEQSliderConfig config, QWidget* parent) : QWidget(parent)
 {
-    setMinimumWidth(kWidth);
+    VXScaled::minimumWidth(this, kWidth);
     _entry = new VXEntryField(this);
     _entry->setAllowedCharacters(QStringLiteral("0-9.\\-"));
     _entry->setTextColor(kCyan);
@@ -76,9 +78,9 @@ void VxEQSlider::showValue()
 
 void VxEQSlider::relayout()
 {
-    _entry->setGeometry(0, 0, width(), kEntryHeight);
-    const int top = kEntryHeight + kEntryGap;
-    const int bottom = height() - kNameGap - kNameHeight;
+    _entry->setGeometry(0, 0, width(), VXSize::h(kEntryHeight));
+    const int top = VXSize::h(kEntryHeight) + VXSize::h(kEntryGap);
+    const int bottom = height() - VXSize::h(kNameGap) - VXSize::h(kNameHeight);
     _track->setGeometry(0, top, width(), std::max(0, bottom - top));
 }
 
@@ -91,7 +93,8 @@ void VxEQSlider::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(QColor(0xCC, 0xCC, 0xCC));
     const QString name = QFontMetrics(font).elidedText(_config.name, Qt::ElideRight, width());
-    p.drawText(QRectF(0, height() - kNameHeight, width(), kNameHeight), Qt::AlignCenter, name);
+    const double nameHeight = VXSize::h(kNameHeight);
+    p.drawText(QRectF(0, height() - nameHeight, width(), nameHeight), Qt::AlignCenter, name);
 }
 
 void VxEQSlider::report(double v)

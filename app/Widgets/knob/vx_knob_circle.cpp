@@ -9,6 +9,8 @@
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QMouseEvent>
@@ -35,7 +37,12 @@ double clampTo(double v, double lo, double hi)
 
 RotateContainer::RotateContainer(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(kSize, kSize);
+    // The face is round: one factor for both sides.
+    VXScaled::bind(this, this, [this] {
+        setFixedSize(VXSize::r(kSize), VXSize::r(kSize));
+        loadPictures();
+        update();
+    });
     setMouseTracking(false);
     _stepTimer.setSingleShot(true);
     _stepTimer.setInterval(kStepLockMs);
@@ -65,20 +72,30 @@ void RotateContainer::setup(double min, double max, double step, int kind, int c
     _step = step;
     _kind = kind;
     _background = backgroundColor;
-    const qreal dpr = devicePixelRatioF();
-    if (_backgroundPicture.isNull()) {
+    const bool first = _backgroundPicture.isNull();
+    if (first)
         vxEnsureControlArtwork(QStringLiteral("assets/image/Module/knob_bg.png"));
-        _backgroundPicture = VXArtwork::pixmap(QStringLiteral("assets/image/Module/knob_bg.png"), QSize(60, 60),
-                                               std::nullopt, dpr);
-    }
     const QString pointer = pointerImageFor(categoryIndex);
-    if (pointer != _pointerPath || categoryIndex != _categoryIndex) {
+    const bool newPointer = pointer != _pointerPath || categoryIndex != _categoryIndex;
+    if (newPointer) {
         _categoryIndex = categoryIndex;
         _pointerPath = pointer;
         vxEnsureControlArtwork(_pointerPath);
-        _pointerPicture = VXArtwork::pixmap(_pointerPath, QSize(80, 80), std::nullopt, dpr);
     }
+    if (first || newPointer)
+        loadPictures();
     update();
+}
+
+void RotateContainer::loadPictures()
+{
+    if (_pointerPath.isEmpty())
+        return; // not set up yet
+    const qreal dpr = devicePixelRatioF();
+    const int background = VXSize::r(60), pointer = VXSize::r(80);
+    _backgroundPicture = VXArtwork::pixmap(QStringLiteral("assets/image/Module/knob_bg.png"), QSize(background, background),
+                                           std::nullopt, dpr);
+    _pointerPicture = VXArtwork::pixmap(_pointerPath, QSize(pointer, pointer), std::nullopt, dpr);
 }
 
 void RotateContainer::restart(double value)
@@ -143,10 +160,12 @@ void RotateContainer::paintEvent(QPaintEvent*)
     if (_background)
         p.fillRect(rect(), *_background);
     const QPointF centre = QRectF(rect()).center();
-    p.drawPixmap(QRectF(centre.x() - 30, centre.y() - 30, 60, 60), _backgroundPicture, _backgroundPicture.rect());
+    const double background = VXSize::r(60), pointer = VXSize::r(80);
+    p.drawPixmap(QRectF(centre.x() - background / 2, centre.y() - background / 2, background, background),
+                 _backgroundPicture, _backgroundPicture.rect());
     p.translate(centre);
     p.rotate(pointerAngle());
-    p.drawPixmap(QRectF(-40, -40, 80, 80), _pointerPicture, _pointerPicture.rect());
+    p.drawPixmap(QRectF(-pointer / 2, -pointer / 2, pointer, pointer), _pointerPicture, _pointerPicture.rect());
 }
 
 void RotateContainer::mousePressEvent(QMouseEvent* event)
@@ -209,14 +228,19 @@ void RotateContainer::setHover(bool hover)
 
 VXknobCircle::VXknobCircle(VXKnobConfig config, QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(kWidth, kHeight);
     _name = new VXText(QString(), this);
-    _name->setGeometry(0, 0, kWidth, 24);
     _name->setAlignment(Qt::AlignCenter);
     _face = new RotateContainer(this);
-    _face->move((kWidth - RotateContainer::kSize) / 2, 30);
     _entry = new VXEntryField(this);
-    _entry->setGeometry(0, 30 + RotateContainer::kSize, kWidth, 26);
+    VXScaled::bind(this, this, [this] {
+        // The name, 6 free, the face, the entry: a column of design points. (Sizes come from the
+        // factors, not from the face, whose own size may be applied after this.)
+        const int width = VXSize::w(kWidth), face = VXSize::r(RotateContainer::kSize);
+        setFixedSize(width, VXSize::h(kHeight));
+        _name->setGeometry(0, 0, width, VXSize::h(24));
+        _face->move((width - face) / 2, VXSize::h(30));
+        _entry->setGeometry(0, VXSize::h(30) + face, width, VXSize::h(26));
+    });
     _entry->setAllowedCharacters(QStringLiteral("0-9.\\-"));
 
     _face->onChanged = [this](double r) { faceChanged(r); };
@@ -344,24 +368,25 @@ void RulerPainter::paint(QPainter& canvas, const QSizeF& size)
     const double h = size.height();
     canvas.save();
     canvas.setRenderHint(QPainter::Antialiasing);
-    QPen pen(QColor(0x33, 0x33, 0x33), 2);
+    QPen pen(QColor(0x33, 0x33, 0x33), VXSize::sr(2));
     canvas.setPen(pen);
     const QFont font = VXFonts::font(VXFonts::font_12);
     const QFontMetricsF fm(font);
+    const double tick = VXSize::sw(7.5);
     for (int o = -50; o <= 50; o += 10) {
         const double y = tickY(h, o);
         if (o % 50 != 0) {
             canvas.setPen(pen);
-            canvas.drawLine(QPointF(w, y), QPointF(w + 7.5, y));
+            canvas.drawLine(QPointF(w, y), QPointF(w + tick, y));
             continue;
         }
         canvas.setPen(pen);
-        canvas.drawLine(QPointF(w - 7.5, y), QPointF(w + 7.5, y));
+        canvas.drawLine(QPointF(w - tick, y), QPointF(w + tick, y));
         const QString label = o > 0 ? QStringLiteral("+%1").arg(o) : QString::number(o);
-        const double x = o == 0 ? w - 22.5 : w - 37.5;
+        const double x = w - VXSize::sw(o == 0 ? 22.5 : 37.5);
         canvas.setFont(font);
         canvas.setPen(QColor(0xCC, 0xCC, 0xCC));
-        canvas.drawText(QRectF(x, y - fm.height() / 2, fm.horizontalAdvance(label) + 2, fm.height()),
+        canvas.drawText(QRectF(x, y - fm.height() / 2, fm.horizontalAdvance(label) + VXSize::sw(2), fm.height()),
                         Qt::AlignLeft | Qt::AlignVCenter, label);
     }
     canvas.restore();
@@ -369,12 +394,12 @@ void RulerPainter::paint(QPainter& canvas, const QSizeF& size)
 
 VXRuler::VXRuler(QWidget* parent) : QWidget(parent)
 {
-    setFixedWidth(kColumn + 8);
+    VXScaled::fixedWidth(this, kColumn + 8);
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
 void VXRuler::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    RulerPainter::paint(p, QSizeF(kColumn, height()));
+    RulerPainter::paint(p, QSizeF(VXSize::sw(kColumn), height()));
 }

@@ -16,6 +16,8 @@
 // Widgets/common/vx_app_flags.h, knobHover (true while the pointer is over a face).
 #pragma once
 
+#include "vx_components_package/vx_size.h"
+
 #include <QColor>
 #include <QPixmap>
 #include <QPointer>
@@ -91,6 +93,8 @@ protected:
 private:
     void dragBy(double dy);
     void setHover(bool hover);
+    // The background and pointer pictures at the window's scale.
+    void loadPictures();
 
     double _min = 0;
     double _max = 100;
@@ -152,8 +156,8 @@ private:
 struct RulerPainter {
     // Paints for a column of `size` (the ticks reach 7.5 beyond its right edge).
     static void paint(QPainter& canvas, const QSizeF& size);
-    // The y of the tick for o (-50..50).
-    static double tickY(double height, int o) { return height / 2 - (height - 50) * o / 100.0; }
+    // The y of the tick for o (-50..50); 25 design points stay free above and below.
+    static double tickY(double height, int o) { return height / 2 - (height - VXSize::sh(50)) * o / 100.0; }
 };
 
 // The scale as a control: a column 40 wide (plus room for the ticks) as high as it is made.
@@ -161,7 +165,7 @@ class VXRuler : public QWidget {
 public:
     static constexpr int kColumn = 40;
     explicit VXRuler(QWidget* parent = nullptr);
-    QSize sizeHint() const override { return {kColumn + 8, 200}; }
+    QSize sizeHint() const override { return {VXSize::w(kColumn + 8), VXSize::h(200)}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -9,6 +9,7 @@
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -23,7 +24,7 @@ constexpr int kFieldHeight = 32;
 
 class CabinetPicture : public QWidget {
 public:
-    CabinetPicture() { setFixedSize(VXKnobControlWidget::kCabinetPicture, VXKnobControlWidget::kCabinetPicture); }
+    CabinetPicture() { VXScaled::fixedSize(this, VXKnobControlWidget::kCabinetPicture, VXKnobControlWidget::kCabinetPicture); }
     void setPath(const QString& path)
     {
         if (path == _path)
@@ -146,15 +147,22 @@ VXKnobControlWidget::VXKnobControlWidget(const VXKnobControl& control, QWidget* 
     : QWidget(parent), _control(control)
 {
     build();
+    VXScaled::bind(this, this, [this] {
+        fixSize();
+        // The slider's two widths are fractions of the window, taken when its config is made.
+        if (_control.kind == VXKnobControl::Kind::slider && _inner)
+            static_cast<SliderWidget*>(_inner.data())->refresh(sliderConfig(_control));
+        layoutInner();
+    });
 }
 
 QSize VXKnobControlWidget::sizeHint() const
 {
     switch (_control.kind) {
-    case VXKnobControl::Kind::rotaryKnob: return {VXknobCircle::kWidth, VXknobCircle::kHeight};
+    case VXKnobControl::Kind::rotaryKnob: return {VXSize::w(VXknobCircle::kWidth), VXSize::h(VXknobCircle::kHeight)};
     case VXKnobControl::Kind::switchButton:
-    case VXKnobControl::Kind::dropDown: return {kBoxWidth, kBoxHeight};
-    case VXKnobControl::Kind::eqBandSlider: return {kBandWidth, 300};
+    case VXKnobControl::Kind::dropDown: return {VXSize::w(kBoxWidth), VXSize::h(kBoxHeight)};
+    case VXKnobControl::Kind::eqBandSlider: return {VXSize::w(kBandWidth), VXSize::h(300)};
     case VXKnobControl::Kind::slider:
     default:
         return {int(std::round(VXSize::screenWidth())), int(std::round(VXSize::screenHeight(0.36)))};
@@ -175,35 +183,35 @@ void VXKnobControlWidget::build()
     _label = nullptr;
     _picture = nullptr;
     switch (_control.kind) {
-    case VXKnobControl::Kind::rotaryKnob:
-        _inner = new VXknobCircle(knobConfig(_control), this);
-        setFixedSize(sizeHint());
-        break;
-    case VXKnobControl::Kind::switchButton:
-        _inner = new SwitchButton(switchConfig(_control), this);
-        setFixedSize(sizeHint());
-        break;
+    case VXKnobControl::Kind::rotaryKnob: _inner = new VXknobCircle(knobConfig(_control), this); break;
+    case VXKnobControl::Kind::switchButton: _inner = new SwitchButton(switchConfig(_control), this); break;
     case VXKnobControl::Kind::eqBandSlider:
         _inner = new VxEQSlider(bandConfig(_control), this);
-        setFixedWidth(kBandWidth);
-        setMinimumHeight(120);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         break;
-    case VXKnobControl::Kind::slider:
-        _inner = new SliderWidget(sliderConfig(_control), this);
-        setFixedSize(sizeHint());
-        break;
+    case VXKnobControl::Kind::slider: _inner = new SliderWidget(sliderConfig(_control), this); break;
     case VXKnobControl::Kind::dropDown:
         _label = new VXText(QString(), this);
         _label->setAlignment(Qt::AlignCenter);
         _picture = new CabinetPicture;
         _picture->setParent(this);
         _inner = new DropdownSearch<QString>(listConfig(_control), this);
-        setFixedSize(sizeHint());
         break;
     }
+    fixSize();
     _inner->show();
     apply();
+}
+
+void VXKnobControlWidget::fixSize()
+{
+    if (_control.kind == VXKnobControl::Kind::eqBandSlider) {
+        setFixedWidth(VXSize::w(kBandWidth));
+        setMinimumHeight(VXSize::h(120));
+        setMaximumHeight(QWIDGETSIZE_MAX);
+    } else {
+        setFixedSize(sizeHint());
+    }
 }
 
 void VXKnobControlWidget::apply()
@@ -246,23 +254,27 @@ void VXKnobControlWidget::layoutInner()
     if (!_inner)
         return;
     switch (_control.kind) {
-    case VXKnobControl::Kind::rotaryKnob: _inner->setGeometry(0, 0, VXknobCircle::kWidth, VXknobCircle::kHeight); break;
-    case VXKnobControl::Kind::switchButton: _inner->setGeometry(0, 0, kBoxWidth, kBoxHeight); break;
-    case VXKnobControl::Kind::eqBandSlider: _inner->setGeometry(0, 0, kBandWidth, height()); break;
+    case VXKnobControl::Kind::rotaryKnob:
+        _inner->setGeometry(0, 0, VXSize::w(VXknobCircle::kWidth), VXSize::h(VXknobCircle::kHeight));
+        break;
+    case VXKnobControl::Kind::switchButton: _inner->setGeometry(0, 0, VXSize::w(kBoxWidth), VXSize::h(kBoxHeight)); break;
+    case VXKnobControl::Kind::eqBandSlider: _inner->setGeometry(0, 0, VXSize::w(kBandWidth), height()); break;
     case VXKnobControl::Kind::slider:
         // The slider bar (6 % of the screen high) at the top of its box.
         _inner->setGeometry(0, 0, width(), _inner->sizeHint().height());
         break;
     case VXKnobControl::Kind::dropDown: {
-        _label->setGeometry(0, 0, kBoxWidth, kLabelHeight);
-        int y = kLabelHeight + 6;
+        const int box = VXSize::w(kBoxWidth);
+        _label->setGeometry(0, 0, box, VXSize::h(kLabelHeight));
+        int y = VXSize::h(kLabelHeight) + VXSize::h(6);
         if (!_picture->isHidden()) {
-            _picture->move((kBoxWidth - kCabinetPicture) / 2, y);
-            y += kCabinetPicture + 6;
+            _picture->move((box - VXSize::w(kCabinetPicture)) / 2, y);
+            y += VXSize::h(kCabinetPicture) + VXSize::h(6);
         } else {
-            y = 30 + (88 - kFieldHeight) / 2; // level with a knob face beside it
+            // Level with a knob face beside it.
+            y = VXSize::h(30) + (VXSize::r(RotateContainer::kSize) - VXSize::h(kFieldHeight)) / 2;
         }
-        _inner->setGeometry(0, y, kBoxWidth, kFieldHeight);
+        _inner->setGeometry(0, y, box, VXSize::h(kFieldHeight));
         break;
     }
     }

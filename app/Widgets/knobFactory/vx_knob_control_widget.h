@@ -52,6 +52,8 @@ private:
     void build();
     void apply();
     void layoutInner();
+    // The box's fixed size for its kind, at the window's scale.
+    void fixSize();
 
     VXKnobControl _control;
     QPointer<QWidget> _inner;

@@ -1,5 +1,8 @@
 #include "Widgets/popupMenu/popup_menu.h"
 
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,11 +37,17 @@ void vxStylePopupScrollBar(QScrollArea* area)
 {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 20px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    QScrollBar* bar = area->verticalScrollBar();
+    VXScaled::bind(bar, bar, [bar] {
+        bar->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
+                           "QScrollBar::handle:vertical { background: #404040; border-radius: %2px; min-height: %3px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                .arg(VXSize::w(6))
+                .arg(VXSize::r(3))
+                .arg(VXSize::h(20)));
+    });
 }
 
 // ---- entries --------------------------------------------------------------------------------------
@@ -54,7 +63,7 @@ CustomPopupMenuItem::CustomPopupMenuItem(QWidget* content, int height, QWidget* 
 QSize CustomPopupMenuItem::sizeHint() const
 {
     const QSize c = _content->sizeHint().expandedTo(_content->minimumSize());
-    return {c.width(), std::max(_height, c.height())};
+    return {c.width(), std::max(VXSize::h(_height), c.height())};
 }
 
 void CustomPopupMenuItem::resizeEvent(QResizeEvent*)
@@ -66,7 +75,7 @@ void CustomPopupMenuItem::resizeEvent(QResizeEvent*)
 CustomPopupMenuDivider::CustomPopupMenuDivider(int height, QColor colour, QWidget* parent)
     : QWidget(parent), _colour(colour)
 {
-    setFixedHeight(height);
+    VXScaled::fixedHeight(this, height);
 }
 
 void CustomPopupMenuDivider::paintEvent(QPaintEvent*)
@@ -134,14 +143,16 @@ void VXPopupMenuLayer::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF r = _card->geometry();
+    const double radius = VXSize::sr(_radius);
     for (int i = kShadow; i > 0; --i) {
         QColor c(0, 0, 0, 10);
         p.setPen(Qt::NoPen);
         p.setBrush(c);
-        p.drawRoundedRect(r.adjusted(-i * 0.6, -i * 0.3, i * 0.6, i), _radius + i * 0.6, _radius + i * 0.6);
+        const double x = VXSize::sw(i * 0.6), up = VXSize::sh(i * 0.3), down = VXSize::sh(i);
+        p.drawRoundedRect(r.adjusted(-x, -up, x, down), radius + VXSize::sr(i * 0.6), radius + VXSize::sr(i * 0.6));
     }
     p.setBrush(_colour);
-    p.drawRoundedRect(r, _radius, _radius);
+    p.drawRoundedRect(r, radius, radius);
 }
 
 void VXPopupMenuLayer::mousePressEvent(QMouseEvent* event)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QColor>
@@ -18,13 +19,13 @@ public:
         : _onTap(std::move(onTap))
     {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(16, 0, 24, 0);
+        VXScaled::margins(row, 16, 0, 24, 0);
         auto* t = new VXText(text);
         t->setFontSize(VXFonts::font_14);
         t->setColor(colour);
         row->addWidget(t);
-        setFixedHeight(48);
-        setMinimumWidth(120);
+        VXScaled::fixedHeight(this, 48);
+        VXScaled::minimumWidth(this, 120);
     }
 
 protected:

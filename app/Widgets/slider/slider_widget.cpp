@@ -71,8 +71,8 @@ void SliderWidget::apply(const SliderWidgetConfig& config)
     _label->setColor(QColor(0xCC, 0xCC, 0xCC));
     _track->setRange(_config.min, _config.max);
     _track->setColours(VXColors::appMain(), QColor(0x9E, 0x9E, 0x9E));
-    _track->setTrackHeight(VXSize::sp(4));
-    _track->setThumbRadius(VXSize::sp(15));
+    _track->setTrackHeight(4);
+    _track->setThumbRadius(15);
     _entry->setTextColor(QColor(0x8B, 0x8E, 0x94));
     _entry->setPixelSize(VXFonts::font_25b);
     _entry->setLimit(entryLimit());
@@ -111,7 +111,8 @@ void SliderWidget::paintEvent(QPaintEvent*)
     const double grooveHeight = 0.025 * sh;
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0, 0, 0, 66));
-    p.drawRoundedRect(QRectF(_config.labelWidth, (height() - grooveHeight) / 2, _config.sliderWidth, grooveHeight), 15, 15);
+    p.drawRoundedRect(QRectF(_config.labelWidth, (height() - grooveHeight) / 2, _config.sliderWidth, grooveHeight),
+                      VXSize::sr(15), VXSize::sr(15));
 }
 
 void SliderWidget::trackChanged(double v)

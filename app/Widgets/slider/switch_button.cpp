@@ -4,6 +4,7 @@
 
 #include "res/VXArtwork.h"
 #include "res/font.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -23,11 +24,12 @@ void SwitchButton::refresh(const SwitchButtonConfig& config)
     update();
 }
 
-QSize SwitchButton::sizeHint() const { return {110, int(std::ceil(kNameHeight + kGap + kImageHeight))}; }
+QSize SwitchButton::sizeHint() const { return {VXSize::w(110), int(std::ceil(VXSize::sh(kNameHeight + kGap + kImageHeight)))}; }
 
 QRectF SwitchButton::imageRect() const
 {
-    return QRectF((width() - kImageWidth) / 2, kNameHeight + kGap, kImageWidth, kImageHeight);
+    const double w = VXSize::sw(kImageWidth);
+    return QRectF((width() - w) / 2, VXSize::sh(kNameHeight + kGap), w, VXSize::sh(kImageHeight));
 }
 
 QString SwitchButton::shownImage() const
@@ -39,13 +41,16 @@ QString SwitchButton::shownImage() const
 
 const QPixmap& SwitchButton::picture(const QString& path)
 {
-    auto it = _pictures.find(path);
+    // Kept per picture and size: a new scale asks for new sizes.
+    const QSize size(int(std::ceil(VXSize::sw(kImageWidth))), int(VXSize::sh(kImageHeight)));
+    const QString key = path + QLatin1Char('@') + QString::number(size.width()) + QLatin1Char('x')
+        + QString::number(size.height());
+    auto it = _pictures.find(key);
     if (it == _pictures.end()) {
         if (_pictures.size() > 8)
             _pictures.clear(); // a refresh with other pictures
         vxEnsureControlArtwork(path);
-        it = _pictures.insert(path, VXArtwork::pixmap(path, QSize(int(std::ceil(kImageWidth)), int(kImageHeight)),
-                                                      std::nullopt, devicePixelRatioF()));
+        it = _pictures.insert(key, VXArtwork::pixmap(path, size, std::nullopt, devicePixelRatioF()));
     }
     return *it;
 }
@@ -58,7 +63,7 @@ void SwitchButton::paintEvent(QPaintEvent*)
     p.setFont(font);
     p.setPen(_config.color);
     const QString name = QFontMetrics(font).elidedText(_config.name, Qt::ElideRight, width());
-    p.drawText(QRectF(0, 0, width(), kNameHeight), Qt::AlignCenter, name);
+    p.drawText(QRectF(0, 0, width(), VXSize::sh(kNameHeight)), Qt::AlignCenter, name);
     const QPixmap& pic = picture(shownImage());
     p.drawPixmap(imageRect(), pic, pic.rect());
 }

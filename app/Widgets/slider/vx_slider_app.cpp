@@ -7,6 +7,8 @@
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QMouseEvent>
@@ -49,6 +51,7 @@ VxSliderApp::VxSliderApp(VxSliderAppConfig config, QWidget* parent) : QWidget(pa
     _track = new VXSliderTrack(VXSliderTrack::Shape::Rounded, Qt::Horizontal, this);
     _track->onChanged = [this](double v) { trackChanged(v); };
     apply();
+    VXScaled::bind(this, this, [this] { relayout(); });
 }
 
 VxSliderApp::~VxSliderApp()
@@ -117,23 +120,25 @@ void VxSliderApp::apply()
 QSize VxSliderApp::sizeHint() const
 {
     const int line = QFontMetrics(VXFonts::font(VXFonts::font_14)).height();
+    const double height = VXSize::sh(_config.height);
     if (_config.topCentre)
-        return {280, int(std::ceil(_config.height + (_config.title ? line + _config.gap : 0)))};
-    return {360, int(std::ceil(std::max<double>(_config.height, line)))};
+        return {VXSize::w(280), int(std::ceil(height + (_config.title ? line + VXSize::sh(_config.gap) : 0)))};
+    return {VXSize::w(360), int(std::ceil(std::max<double>(height, line)))};
 }
 
 QRectF VxSliderApp::sliderBox() const
 {
     const double line = QFontMetrics(VXFonts::font(VXFonts::font_14)).height();
+    const double boxHeight = VXSize::sh(_config.height);
     if (_config.topCentre) {
-        const double top = _config.title ? line + _config.gap : 0;
-        return QRectF(0, top, width(), _config.height);
+        const double top = _config.title ? line + VXSize::sh(_config.gap) : 0;
+        return QRectF(0, top, width(), boxHeight);
     }
     const double titleWidth = _config.title ? _title->sizeHint().width() : 0;
-    const double gap = _config.title ? _config.gap : 0;
+    const double gap = _config.title ? VXSize::sw(_config.gap) : 0;
     const double left = titleWidth + gap;
-    const double right = width() - _config.valueWidth - _config.gap;
-    return QRectF(left, (height() - _config.height) / 2, std::max(0.0, right - left), _config.height);
+    const double right = width() - VXSize::sw(_config.valueWidth) - VXSize::sw(_config.gap);
+    return QRectF(left, (height() - boxHeight) / 2, std::max(0.0, right - left), boxHeight);
 }
 
 void VxSliderApp::relayout()
@@ -141,13 +146,14 @@ void VxSliderApp::relayout()
     const int line = QFontMetrics(VXFonts::font(VXFonts::font_14)).height();
     const QRectF box = sliderBox();
     _track->setGeometry(box.toAlignedRect());
+    const int valueWidth = int(VXSize::sw(_config.valueWidth));
     QRect valueRect;
     if (_config.topCentre) {
-        _title->setGeometry(0, 0, std::max(0, width() - int(_config.valueWidth)), line);
-        valueRect = QRect(width() - int(_config.valueWidth), 0, int(_config.valueWidth), line);
+        _title->setGeometry(0, 0, std::max(0, width() - valueWidth), line);
+        valueRect = QRect(width() - valueWidth, 0, valueWidth, line);
     } else {
         _title->setGeometry(0, (height() - line) / 2, _config.title ? _title->sizeHint().width() : 0, line);
-        valueRect = QRect(width() - int(_config.valueWidth), (height() - line) / 2, int(_config.valueWidth), line);
+        valueRect = QRect(width() - valueWidth, (height() - line) / 2, valueWidth, line);
     }
     _valueLabel->setGeometry(valueRect);
     _entry->setGeometry(valueRect);
@@ -161,13 +167,15 @@ void VxSliderApp::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = sliderBox();
-    p.setPen(QPen(VXColors::appMain(), 1));
+    const double pen = VXSize::sr(1);
+    p.setPen(QPen(VXColors::appMain(), pen));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 3, 3);
-    const double barHeight = std::max(0.0, _config.height - 12);
+    p.drawRoundedRect(box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(3), VXSize::sr(3));
+    const double barHeight = std::max(0.0, VXSize::sh(_config.height - 12));
+    const double inset = VXSize::sw(1);
     p.setPen(Qt::NoPen);
     p.setBrush(_config.backgroundColor);
-    p.drawRect(QRectF(box.left() + 1, box.center().y() - barHeight / 2, box.width() - 2, barHeight));
+    p.drawRect(QRectF(box.left() + inset, box.center().y() - barHeight / 2, box.width() - 2 * inset, barHeight));
 }
 
 void VxSliderApp::report(double v)

@@ -42,6 +42,7 @@ struct VxSliderAppConfig {
     bool lessMidValueIgnoreNegative = false;
     QString code; // a value-format code; when set, the value text comes from the catalogue
     QColor dtextColor{0xCC, 0xCC, 0xCC};
+    // Design points, scaled to the window by the slider.
     double height = 26;
     double trackHeight = 12;
     double valueWidth = 60;

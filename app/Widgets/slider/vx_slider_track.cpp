@@ -1,6 +1,7 @@
 #include "Widgets/slider/vx_slider_track.h"
 
 #include "res/font.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -53,22 +54,32 @@ void VXSliderTrack::setBubbleText(const QString& text)
     update();
 }
 
+double VXSliderTrack::alongPx(double design) const
+{
+    return _orientation == Qt::Horizontal ? VXSize::sw(design) : VXSize::sh(design);
+}
+
+double VXSliderTrack::acrossPx(double design) const
+{
+    return _orientation == Qt::Horizontal ? VXSize::sh(design) : VXSize::sw(design);
+}
+
 QRectF VXSliderTrack::trackRect() const
 {
     // Along the slider: "length" runs left to right, or bottom to top when vertical.
     const double length = _orientation == Qt::Horizontal ? width() : height();
     const double across = _orientation == Qt::Horizontal ? height() : width();
     double inset;
-    double thickness = _trackHeight;
+    double thickness = acrossPx(_trackHeight);
     switch (_shape) {
-    case Shape::Rounded: inset = _trackHeight > 10 ? 4 : 2; break;
+    case Shape::Rounded: inset = alongPx(_trackHeight > 10 ? 4 : 2); break;
     case Shape::Band:
         // The cap (26 along the track) stays whole at both ends.
-        inset = 13;
-        thickness = std::max(0.0, _trackHeight - 3);
+        inset = alongPx(13);
+        thickness = std::max(0.0, acrossPx(_trackHeight - 3));
         break;
     case Shape::Material:
-    default: inset = _thumbRadius; break;
+    default: inset = VXSize::sr(_thumbRadius); break;
     }
     const double l = std::max(0.0, length - 2 * inset);
     if (_orientation == Qt::Horizontal)
@@ -184,8 +195,9 @@ void VXSliderTrack::paintEvent(QPaintEvent*)
     case Shape::Rounded: {
         if (_trackHeight <= 0)
             return;
-        const double radius = _trackHeight > 10 ? 4 : 2;
-        const QRectF active(r.left(), r.top() - 1, thumb.x() - r.left(), r.height() + 2);
+        const double radius = VXSize::sr(_trackHeight > 10 ? 4 : 2);
+        const double over = acrossPx(1);
+        const QRectF active(r.left(), r.top() - over, thumb.x() - r.left(), r.height() + 2 * over);
         const QRectF inactive(thumb.x(), r.top(), r.right() - thumb.x(), r.height());
         p.setBrush(_inactive);
         if (inactive.width() > 0)
@@ -200,17 +212,18 @@ void VXSliderTrack::paintEvent(QPaintEvent*)
         if (_trackHeight <= 0 || h <= 0)
             return;
         // Vertical: the active part from the bottom (min) up to the thumb, 1 wider on each side.
-        const QRectF active(r.left() - 1, thumb.y(), h + 2, r.bottom() - thumb.y());
+        const double over = acrossPx(1);
+        const QRectF active(r.left() - over, thumb.y(), h + 2 * over, r.bottom() - thumb.y());
         const QRectF inactive(r.left(), r.top(), h, thumb.y() - r.top());
         p.setBrush(_active);
         if (active.height() > 0)
-            p.drawPath(roundedAtOneEnd(active, (h + 2) / 2, false));
+            p.drawPath(roundedAtOneEnd(active, (h + 2 * over) / 2, false));
         const QPainterPath rest = roundedAtOneEnd(inactive, h / 2, true);
         if (inactive.height() > 0) {
             p.setBrush(_inactive);
             p.drawPath(rest);
             p.setBrush(Qt::NoBrush);
-            p.setPen(QPen(QColor(0x21, 0x21, 0x21), 1));
+            p.setPen(QPen(QColor(0x21, 0x21, 0x21), VXSize::sr(1)));
             p.drawPath(rest);
             p.setPen(Qt::NoPen);
         }
@@ -222,29 +235,33 @@ void VXSliderTrack::paintEvent(QPaintEvent*)
                       {10, 2, QColor(0x53, 0xDF, 0xDB)}};
         for (const auto& l : layers) {
             p.setBrush(l.colour);
-            p.drawRoundedRect(QRectF(thumb.x() - l.across / 2, thumb.y() - l.along / 2, l.across, l.along), 4, 4);
+            const double a = alongPx(l.along), c = acrossPx(l.across);
+            p.drawRoundedRect(QRectF(thumb.x() - c / 2, thumb.y() - a / 2, c, a), VXSize::sr(4), VXSize::sr(4));
         }
         break;
     }
     case Shape::Material: {
-        const double t = _trackHeight;
+        const double t = acrossPx(_trackHeight);
+        const double over = acrossPx(1);
+        const double radius = VXSize::sr(_thumbRadius);
         p.setBrush(_inactive);
         p.drawRoundedRect(QRectF(thumb.x(), r.top(), r.right() - thumb.x(), t), t / 2, t / 2);
         p.setBrush(_active);
-        p.drawRoundedRect(QRectF(r.left(), r.top() - 1, thumb.x() - r.left(), t + 2), (t + 2) / 2, (t + 2) / 2);
+        p.drawRoundedRect(QRectF(r.left(), r.top() - over, thumb.x() - r.left(), t + 2 * over), (t + 2 * over) / 2,
+                          (t + 2 * over) / 2);
         if (_dragging) {
             p.setBrush(QColor(255, 255, 255, 40));
-            p.drawEllipse(thumb, _thumbRadius * 1.6, _thumbRadius * 1.6);
+            p.drawEllipse(thumb, radius * 1.6, radius * 1.6);
         }
         // While dragging, the thumb carries the value (there is no room for a bubble above it).
         const bool bubble = _dragging && !_bubble.isEmpty();
         p.setBrush(bubble ? QColor(0x61, 0x61, 0x61) : QColor(Qt::white));
-        p.drawEllipse(thumb, _thumbRadius, _thumbRadius);
+        p.drawEllipse(thumb, radius, radius);
         if (bubble) {
             p.setPen(Qt::white);
-            p.setFont(VXFonts::font(std::max(10.0, _thumbRadius * 0.9)));
-            p.drawText(QRectF(thumb.x() - _thumbRadius * 1.5, thumb.y() - _thumbRadius, _thumbRadius * 3, _thumbRadius * 2),
-                       Qt::AlignCenter, _bubble);
+            p.setFont(VXFonts::pixelFont(std::max(VXSize::sp(10), radius * 0.9)));
+            p.drawText(QRectF(thumb.x() - radius * 1.5, thumb.y() - radius, radius * 3, radius * 2), Qt::AlignCenter,
+                       _bubble);
         }
         break;
     }

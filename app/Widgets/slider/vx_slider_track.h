@@ -28,6 +28,7 @@ public:
     double min() const { return _min; }
     double max() const { return _max; }
     void setDivisions(int divisions) { _divisions = divisions; }
+    // Sizes are design points: the track scales them to the window when it lays out and paints.
     void setTrackHeight(double height);
     double trackHeight() const { return _trackHeight; }
     void setColours(const QColor& active, const QColor& inactive);
@@ -58,6 +59,9 @@ protected:
 private:
     void moveTo(QPointF position);
     double fraction(double value) const;
+    // A design size along the track and across it, in window pixels.
+    double alongPx(double design) const;
+    double acrossPx(double design) const;
 
     Shape _shape;
     Qt::Orientation _orientation;

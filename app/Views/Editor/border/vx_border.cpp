@@ -1,12 +1,13 @@
 #include "Views/Editor/border/vx_border.h"
 
 #include "res/colors.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QPainter>
 
 QPainterPath VxBorder::path(const QRectF& r) const
 {
-    const double l = cornerLength;
+    const double l = VXSize::sr(cornerLength);
     QPainterPath p;
     p.moveTo(r.left(), r.top() + l);
     p.lineTo(r.left(), r.top());
@@ -27,7 +28,7 @@ void VxBorder::paint(QPainter& painter, const QRectF& rect, double /*borderRadiu
 {
     painter.save();
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(VXColors::appMain(), cornerWidth, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    painter.setPen(QPen(VXColors::appMain(), VXSize::sr(cornerWidth), Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     painter.drawPath(path(rect));
     painter.restore();
 }

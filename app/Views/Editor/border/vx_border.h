@@ -1,6 +1,7 @@
 // The selection frame of the editor: four corner brackets in the accent colour, nothing between
-// them, no inner spacing. The accent colour is read at every paint, so a frame follows a change
-// of the accent at its next paint; a corner radius or shape given by a caller is ignored.
+// them, no inner spacing; their length and width are design points scaled to the window. The
+// accent colour is read at every paint, so a frame follows a change of the accent at its next
+// paint; a corner radius or shape given by a caller is ignored.
 #pragma once
 
 #include <QColor>

@@ -8,6 +8,7 @@
 #include "res/font.h"
 #include "res/vx_functions.h"
 #include "vx_components_package/vx_divider.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -21,10 +22,11 @@
 
 namespace {
 
+// A fixed gap of design points.
 QWidget* gap(double width)
 {
     auto* w = new QWidget;
-    w->setFixedWidth(std::max(0, int(std::round(width))));
+    VXScaled::fixedWidth(w, std::max(0.0, width));
     return w;
 }
 
@@ -53,7 +55,7 @@ public:
         setText(std::move(label));
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
-        fit();
+        VXScaled::bind(this, this, [this] { fit(); });
     }
     void setLook(QString label, Look look)
     {
@@ -68,9 +70,10 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(_look.border, 1));
+        const double pen = VXSize::sr(1);
+        p.setPen(QPen(_look.border, pen));
         p.setBrush(isDown() ? _look.fill.lighter(130) : _look.fill);
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(4), VXSize::sr(4));
         p.setPen(_look.text);
         p.setFont(VXFonts::font(_look.fontSize));
         p.drawText(rect(), Qt::AlignCenter, text());
@@ -79,8 +82,8 @@ protected:
 private:
     void fit()
     {
-        const int w = int(std::ceil(QFontMetricsF(VXFonts::font(_look.fontSize)).horizontalAdvance(text()))) + 28;
-        setFixedSize(w, _look.height);
+        const int w = int(std::ceil(QFontMetricsF(VXFonts::font(_look.fontSize)).horizontalAdvance(text()))) + VXSize::w(28);
+        setFixedSize(w, VXSize::h(_look.height));
     }
     Look _look;
 };
@@ -90,7 +93,7 @@ class PictureButton : public QAbstractButton {
 public:
     PictureButton(QString path, QSize size) : _path(std::move(path))
     {
-        setFixedSize(size);
+        VXScaled::fixedSize(this, size.width(), size.height());
         setCursor(Qt::PointingHandCursor);
     }
     void setTint(QColor tint)
@@ -116,7 +119,7 @@ class Swatch : public QAbstractButton {
 public:
     explicit Swatch(uint32_t argb) : _argb(argb)
     {
-        setFixedSize(30, 30);
+        VXScaled::fixedSize(this, 30, 30);
         setCursor(Qt::PointingHandCursor);
     }
     uint32_t argb() const { return _argb; }
@@ -134,13 +137,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor::fromRgba(_argb));
-        p.drawRoundedRect(QRectF(rect()), 4, 4);
+        p.drawRoundedRect(QRectF(rect()), VXSize::sr(4), VXSize::sr(4));
         if (_marked) {
             QPainterPath tick;
-            tick.moveTo(8, 15.5);
-            tick.lineTo(13, 20.5);
-            tick.lineTo(22, 10);
-            p.setPen(QPen(QColor(0x08, 0x08, 0x08), 2.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            tick.moveTo(VXSize::sw(8), VXSize::sh(15.5));
+            tick.lineTo(VXSize::sw(13), VXSize::sh(20.5));
+            tick.lineTo(VXSize::sw(22), VXSize::sh(10));
+            p.setPen(QPen(QColor(0x08, 0x08, 0x08), VXSize::sr(2.6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.setBrush(Qt::NoBrush);
             p.drawPath(tick);
         }
@@ -155,7 +158,7 @@ class Radio : public QAbstractButton {
 public:
     Radio()
     {
-        setFixedSize(22, 22); // a compact tap target
+        VXScaled::fixedSize(this, 22, 22); // a compact tap target
         setCursor(Qt::PointingHandCursor);
     }
     void setOn(bool on)
@@ -172,13 +175,13 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         const QColor c = _on ? VXColors::appMain() : QColor(0x66, 0x66, 0x66);
         const QPointF centre = QRectF(rect()).center();
-        p.setPen(QPen(c, 2));
+        p.setPen(QPen(c, VXSize::sr(2)));
         p.setBrush(Qt::NoBrush);
-        p.drawEllipse(centre, 8, 8);
+        p.drawEllipse(centre, VXSize::sr(8), VXSize::sr(8));
         if (_on) {
             p.setPen(Qt::NoPen);
             p.setBrush(c);
-            p.drawEllipse(centre, 4.5, 4.5);
+            p.drawEllipse(centre, VXSize::sr(4.5), VXSize::sr(4.5));
         }
     }
 
@@ -188,7 +191,7 @@ private:
 
 class Picture : public QWidget {
 public:
-    Picture(QString path, QSize size) : _path(std::move(path)) { setFixedSize(size); }
+    Picture(QString path, QSize size) : _path(std::move(path)) { VXScaled::fixedSize(this, size.width(), size.height()); }
     void setPath(QString path)
     {
         _path = std::move(path);
@@ -218,7 +221,7 @@ VXDownboxRow::VXDownboxRow(VXDownboxConfig config, QWidget* parent) : QWidget(pa
     _gap = gap(_config.leftGap);
     row->addWidget(_gap);
     _title = new VXText;
-    _title->setFixedWidth(150);
+    VXScaled::fixedWidth(_title, 150);
     row->addWidget(_title);
     _offered.clear();
     for (const QString& t : _config.texts)
@@ -255,7 +258,7 @@ DropdownSearch<QString>::Config VXDownboxRow::fieldConfig() const
     c.dfTextStyle = VXTextStyle{VXFonts::font_15, kLight};
     c.maxHeight = 150;
     c.dropdownSearchBaseStyle = VXTextStyle{VXFonts::font_12, Qt::white};
-    c.decoration.contentPadding = QMarginsF(VXSize::sp(12), 0, 0, 0);
+    c.decoration.contentPadding = QMarginsF(12, 0, 0, 0);
     c.decoration.fill = Qt::transparent;
     c.decoration.border = _config.borderColor;
     c.decoration.borderRadius = 5;
@@ -276,14 +279,14 @@ void VXDownboxRow::apply()
     for (const QString& t : _config.texts)
         if (!t.isEmpty())
             _offered << t;
-    _gap->setFixedWidth(std::max(0, int(std::round(_config.leftGap))));
+    VXScaled::fixedWidth(_gap, std::max(0.0, _config.leftGap));
     _title->setText(_config.title);
     _title->setFontSize(VXFonts::font_14);
     _title->setColor(kLight);
     _title->setVisible(!_config.title.isEmpty());
-    _field->setFixedSize(int(std::round(_config.fieldWidth)), 35);
+    VXScaled::fixedSize(_field, _config.fieldWidth, 35);
     _field->refresh(fieldConfig());
-    setFixedHeight(35);
+    VXScaled::fixedHeight(this, 35);
 }
 
 // ---- getDownboxMap --------------------------------------------------------------------------------
@@ -326,7 +329,7 @@ DropdownSearch<QString>::Config VXDownboxMapRow::fieldConfig() const
     c.dfTextStyle = VXTextStyle{VXFonts::font_14, kLight};
     c.maxHeight = 150;
     c.dropdownSearchBaseStyle = VXTextStyle{VXFonts::font_12, Qt::white};
-    c.decoration.contentPadding = QMarginsF(VXSize::sp(12), 0, 0, 0);
+    c.decoration.contentPadding = QMarginsF(12, 0, 0, 0);
     c.decoration.fill = Qt::transparent;
     c.decoration.border = QColor(0x66, 0x66, 0x66);
     c.decoration.borderRadius = 5;
@@ -343,15 +346,15 @@ void VXDownboxMapRow::refresh(const VXDownboxMapConfig& config)
 
 void VXDownboxMapRow::apply()
 {
-    _gap->setFixedWidth(std::max(0, int(std::round(_config.leftGap))));
+    VXScaled::fixedWidth(_gap, std::max(0.0, _config.leftGap));
     _title->setText(_config.title);
     _title->setFontSize(VXFonts::font_15);
     _title->setColor(kLight);
-    _title->setFixedWidth(std::max(0, int(std::round(_config.titleWidth))));
+    VXScaled::fixedWidth(_title, std::max(0.0, _config.titleWidth));
     _title->setVisible(!_config.title.isEmpty());
-    _field->setFixedSize(int(std::round(_config.fieldWidth)), 35);
+    VXScaled::fixedSize(_field, _config.fieldWidth, 35);
     _field->refresh(fieldConfig());
-    setFixedHeight(35);
+    VXScaled::fixedHeight(this, 35);
 }
 
 // ---- getParameSlider ------------------------------------------------------------------------------
@@ -362,12 +365,12 @@ VXParameSliderRow::VXParameSliderRow(VXParameSliderConfig config, QWidget* paren
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
-    row->addWidget(gap(VXSize::sp(10)));
+    row->addWidget(gap(10));
     _title = new VXText;
-    _title->setFixedWidth(150);
+    VXScaled::fixedWidth(_title, 150);
     row->addWidget(_title);
     _box = new QWidget;
-    _box->setFixedWidth(280);
+    VXScaled::fixedWidth(_box, 280);
     row->addWidget(_box, 0, Qt::AlignVCenter);
     row->addStretch(1);
     apply(true);
@@ -410,11 +413,13 @@ void VXParameSliderRow::apply(bool freshSlider)
     } else {
         _slider->refresh(c);
     }
-    const int h = _slider->sizeHint().height();
-    _slider->setGeometry(0, 0, 280, h);
     _slider->show();
-    _box->setFixedHeight(h);
-    setFixedHeight(std::max(h, int(std::ceil(QFontMetricsF(VXFonts::font(VXFonts::font_14)).height()))));
+    VXScaled::bind(this, this, [this] {
+        const int h = _slider->sizeHint().height();
+        _slider->setGeometry(0, 0, VXSize::w(280), h);
+        _box->setFixedHeight(h);
+        setFixedHeight(std::max(h, int(std::ceil(QFontMetricsF(VXFonts::font(VXFonts::font_14)).height()))));
+    });
 }
 
 // ---- getTextImageButWidget ------------------------------------------------------------------------
@@ -426,11 +431,11 @@ VXTextImageButRow::VXTextImageButRow(VXTextImageButConfig config, QWidget* paren
     row->setSpacing(0);
     row->addWidget(gap(50));
     auto* column = new QVBoxLayout;
-    column->setSpacing(2);
+    VXScaled::spacing(column, 2);
     _title = new VXText;
-    _title->setFixedWidth(310);
+    VXScaled::fixedWidth(_title, 310);
     _subtitle = new VXText;
-    _subtitle->setFixedWidth(310);
+    VXScaled::fixedWidth(_subtitle, 310);
     column->addWidget(_title);
     column->addWidget(_subtitle);
     row->addLayout(column);
@@ -470,7 +475,7 @@ VXColorRow::VXColorRow(VXColorRowConfig config, QWidget* parent) : QWidget(paren
     row->setSpacing(0);
     row->addWidget(gap(20));
     _title = new VXText;
-    _title->setFixedWidth(150);
+    VXScaled::fixedWidth(_title, 150);
     row->addWidget(_title);
     bool first = true;
     for (uint32_t argb : vx_bgColors()) {
@@ -515,11 +520,11 @@ VXSelectImageRow::VXSelectImageRow(VXSelectImageConfig config, QWidget* parent) 
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(6);
+    VXScaled::spacing(column, 6);
     _picture = new Picture(config.picture, QSize(163, 100));
     column->addWidget(_picture);
     auto* row = new QHBoxLayout;
-    row->setSpacing(4);
+    VXScaled::spacing(row, 4);
     auto* radio = new Radio;
     _radio = radio;
     row->addWidget(radio);
@@ -569,7 +574,7 @@ VXTextButRow::VXTextButRow(VXTextButConfig config, QWidget* parent) : QWidget(pa
 void VXTextButRow::refresh(const VXTextButConfig& config)
 {
     _config = config;
-    _gap->setFixedWidth(std::max(0, int(std::round(_config.gap))));
+    VXScaled::fixedWidth(_gap, std::max(0.0, _config.gap));
     _label->setText(_config.label);
     _label->setFontSize(VXFonts::font_15);
     _label->setColor(kLight);
@@ -596,7 +601,7 @@ VXRichTextButRow::VXRichTextButRow(VXRichTextButConfig config, QWidget* parent) 
     row->setSpacing(0);
     row->addWidget(gap(40));
     _text = new RichText;
-    _text->setFixedWidth(480);
+    VXScaled::fixedWidth(_text, 480);
     row->addWidget(_text);
     auto* button = new FramedTextButton(QString(), {});
     _button = button;
@@ -615,7 +620,7 @@ void VXRichTextButRow::refresh(const VXRichTextButConfig& config)
 {
     _config = config;
     auto* label = static_cast<QLabel*>(_text);
-    label->setFont(VXFonts::font(VXFonts::font_15));
+    VXScaled::font(label, VXFonts::font_15);
     label->setText(QStringLiteral("<span style=\"color:%1\">%2</span><span style=\"color:%3\">%4</span>")
                        .arg(kLight.name(), _config.text.toHtmlEscaped(), VXColors::appMain().name(),
                             _config.highlighted.toHtmlEscaped()));
@@ -720,12 +725,12 @@ QWidget* GlobalWidgets::getLine() const
     auto* box = new QHBoxLayout(row);
     box->setContentsMargins(0, 0, 0, 0);
     box->setSpacing(0);
-    box->addWidget(gap(VXSize::sp(40)));
+    box->addWidget(gap(40));
     auto* line = new VxDivider(QColor(0x33, 0x33, 0x33));
-    line->setFixedWidth(int(std::round(VXSize::sp(880))));
+    VXScaled::fixedWidth(line, 880);
     box->addWidget(line);
     box->addStretch(1);
-    row->setFixedHeight(1);
+    VXScaled::fixedHeight(row, 1);
     return row;
 }
 
@@ -755,18 +760,18 @@ VXOverlayRef GlobalWidgets::getProgressAlert(QWidget* context, const QString& ti
     auto* column = box->column();
     auto* heading = text(title, 16, kLight);
     column->addWidget(heading);
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     column->addWidget(new VxDivider(QColor(0x66, 0x66, 0x66)));
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     auto* body = text(textPart, 14, QColor(0x8B, 0x8E, 0x93));
     body->setMaxLines(0);
     column->addWidget(body);
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     const double value = progress ? progress->value() : 0;
     auto makeConfig = [](double v) {
         EQSliderWidgetConfig c;
         c.alignment = EQSliderAlignment::UpAndDown;
-        c.width = VXSize::sp(300);
+        c.width = 300; // scaled as text: the width factor
         c.height = 40;
         c.min = 0;
         c.max = 100;
@@ -787,7 +792,7 @@ VXOverlayRef GlobalWidgets::getProgressAlert(QWidget* context, const QString& ti
     auto* bar = new EQSliderWidget(makeConfig(value));
     bar->setObjectName(QStringLiteral("progressBar"));
     column->addWidget(bar);
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     column->addWidget(text(vxTr(QStringLiteral("Please wait and do not operate the device...")), 14, QColor(0x8B, 0x8E, 0x93)));
     if (progress) {
         QObject::connect(progress.get(), &VXNotifier::changed, bar, [bar, progress, makeConfig] {

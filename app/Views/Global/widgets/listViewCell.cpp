@@ -5,6 +5,7 @@
 #include "res/colors.h"
 #include "res/font.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -23,7 +24,7 @@ double leadingGap() { return 10 * VXSize::widthFactor(); }
 ListViewCell::ListViewCell(ListViewCellConfig config, QWidget* parent) : QWidget(parent), _config(std::move(config))
 {
     setCursor(Qt::PointingHandCursor);
-    setFixedSize(sizeHint());
+    VXScaled::bind(this, this, [this] { setFixedSize(sizeHint()); });
     // The accent colour can change while the cell is shown; a cell that is gone hears nothing.
     QPointer<ListViewCell> self(this);
     _accent = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>([self](const VXAppMainColorEvent&) {
@@ -36,7 +37,7 @@ ListViewCell::ListViewCell(ListViewCellConfig config, QWidget* parent) : QWidget
 
 QSize ListViewCell::sizeHint() const
 {
-    return {int(std::ceil(leadingGap() + _config.width)), int(kHeight)};
+    return {int(std::ceil(leadingGap() + VXSize::sw(_config.width))), VXSize::h(kHeight)};
 }
 
 void ListViewCell::refresh(const ListViewCellConfig& config)
@@ -46,7 +47,7 @@ void ListViewCell::refresh(const ListViewCellConfig& config)
     update();
 }
 
-QRectF ListViewCell::cellRect() const { return QRectF(leadingGap(), 0, _config.width, kHeight); }
+QRectF ListViewCell::cellRect() const { return QRectF(leadingGap(), 0, VXSize::sw(_config.width), VXSize::h(kHeight)); }
 
 QColor ListViewCell::foreground() const { return _config.selected ? VXColors::appMain() : QColor(0xCC, 0xCC, 0xCC); }
 
@@ -59,25 +60,29 @@ void ListViewCell::paintEvent(QPaintEvent*)
         VxBorder border;
         border.cornerLength = 10;
         border.cornerWidth = 2;
-        border.paint(p, cell.adjusted(1, 1, -1, -1));
+        const double one = VXSize::sr(1);
+        border.paint(p, cell.adjusted(one, one, -one, -one));
     }
-    double x = cell.left() + 10;
+    const double height = cell.height();
+    double x = cell.left() + VXSize::sw(10);
     if (_config.icon) {
         const QColor tint = _config.selected ? VXColors::appMain() : QColor(0x99, 0x99, 0x99);
-        VXArtwork::paint(p, QRectF(x, (kHeight - kIcon) / 2, kIcon, kIcon), *_config.icon, tint);
-        x += kIcon + 20;
+        const double icon = VXSize::sr(kIcon);
+        VXArtwork::paint(p, QRectF(x, (height - icon) / 2, icon, icon), *_config.icon, tint);
+        x += icon + VXSize::sw(20);
     }
     const QFont font = VXFonts::font(VXFonts::font_14);
-    const double badgeRoom = _config.badge ? 14 : 0;
-    const QRectF textArea(x, 0, std::max(0.0, cell.right() - x - 6 - badgeRoom), kHeight);
+    const double badgeRoom = _config.badge ? VXSize::sw(14) : 0;
+    const QRectF textArea(x, 0, std::max(0.0, cell.right() - x - VXSize::sw(6) - badgeRoom), height);
     const VXTextFit fit = vxFitText(_config.text, font, textArea.width());
     vxDrawFittedText(p, textArea, fit, Qt::AlignLeft | Qt::AlignVCenter, foreground());
     if (_config.badge) {
         // A red dot after the text, raised by 8.
-        const double dotX = textArea.left() + fit.width + 4;
+        const double dotX = textArea.left() + fit.width + VXSize::sw(4);
+        const double dot = VXSize::sr(4);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0xFF, 0x48, 0x48));
-        p.drawEllipse(QPointF(dotX + 4, kHeight / 2 - 8), 4, 4);
+        p.drawEllipse(QPointF(dotX + dot, height / 2 - VXSize::sh(8)), dot, dot);
     }
 }
 
