@@ -6,6 +6,8 @@
 #include "res/colors.h"
 #include "res/font.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QMouseEvent>
@@ -19,7 +21,7 @@ constexpr qreal kIcon = 18;
 
 DrumWidget::DrumWidget(QWidget* parent) : QWidget(parent)
 {
-    setFixedSize(kWidth, kHeight);
+    VXScaled::fixedSize(this, kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
     connect(&DrumController::sharedInstance(), &DrumController::changed, this, qOverload<>(&QWidget::update));
     // The accent colour tints the button.
@@ -35,15 +37,23 @@ QString DrumWidget::playImage() const
                                                          : QStringLiteral("assets/image/Nav/nav_btn_drum_play.png");
 }
 
-QRectF DrumWidget::playRect() const { return QRectF((kSeparatorX - kIcon) / 2, (height() - kIcon) / 2, kIcon, kIcon); }
+QRectF DrumWidget::playRect() const
+{
+    const double icon = VXSize::sr(kIcon);
+    return QRectF((VXSize::sw(kSeparatorX) - icon) / 2, (height() - icon) / 2, icon, icon);
+}
 
-QRectF DrumWidget::labelRect() const { return QRectF(kSeparatorX + 2 + 10, 0, width() - kSeparatorX - 2 - 10 - 6, height()); }
+QRectF DrumWidget::labelRect() const
+{
+    const double left = VXSize::sw(kSeparatorX + 2 + 10);
+    return QRectF(left, 0, width() - left - VXSize::sw(6), height());
+}
 
 DrumWidget::Part DrumWidget::partAt(QPointF p) const
 {
-    if (p.x() < kSeparatorX)
+    if (p.x() < VXSize::sw(kSeparatorX))
         return Part::play;
-    if (p.x() > kSeparatorX + 2)
+    if (p.x() > VXSize::sw(kSeparatorX + 2))
         return Part::label;
     return Part::none;
 }
@@ -52,12 +62,13 @@ void DrumWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const double pen = VXSize::sr(2);
+    const QRectF r = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
     // A 2-point outline shadow around the rounded panel.
-    p.setPen(QPen(QColor(0xFF2B2C2Eu), 2));
+    p.setPen(QPen(QColor(0xFF2B2C2Eu), pen));
     p.setBrush(QColor(0xFF181819u));
-    p.drawRoundedRect(r, 3, 3);
-    p.fillRect(QRectF(kSeparatorX, 8, 2, height() - 16), Qt::black);
+    p.drawRoundedRect(r, VXSize::sr(3), VXSize::sr(3));
+    p.fillRect(QRectF(VXSize::sw(kSeparatorX), VXSize::sh(8), VXSize::sw(2), height() - VXSize::sh(16)), Qt::black);
     VXArtwork::paint(p, playRect(), playImage(), VXColors::appMain());
     const QRectF area = labelRect();
     const VXTextFit fit = vxFitText(label(), VXFonts::font(VXFonts::font_14), area.width(), 1, 12);

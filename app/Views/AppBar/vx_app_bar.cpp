@@ -9,6 +9,8 @@
 #include "res/font.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QHBoxLayout>
@@ -68,13 +70,15 @@ double VXTabButton::labelWidth() const { return std::ceil(boundingTextSize(_labe
 QSize VXTabButton::sizeHint() const
 {
     const QSizeF text = boundingTextSize(_label, labelFont());
-    return QSize(int(labelWidth()) + 20, int(std::ceil(text.height())) + kLabelGap + kUnderlineHeight);
+    return QSize(int(labelWidth()) + VXSize::w(20),
+                 int(std::ceil(text.height())) + VXSize::h(kLabelGap) + VXSize::h(kUnderlineHeight));
 }
 
 QRectF VXTabButton::underlineRect() const
 {
-    const double w = labelWidth() + 20;
-    return QRectF((width() - w) / 2, height() - kUnderlineHeight, w, kUnderlineHeight);
+    const double w = labelWidth() + VXSize::w(20);
+    const double h = VXSize::h(kUnderlineHeight);
+    return QRectF((width() - w) / 2, height() - h, w, h);
 }
 
 QRectF VXTabButton::dotRect() const
@@ -82,7 +86,8 @@ QRectF VXTabButton::dotRect() const
     if (!_updateIcon)
         return {};
     // Beside the column, moved 8 left and 11 up.
-    return QRectF(width() - kDot, height() / 2.0 - kDot / 2.0 - 11, kDot, kDot);
+    const double dot = VXSize::sr(kDot);
+    return QRectF(width() - dot, height() / 2.0 - dot / 2.0 - VXSize::sh(11), dot, dot);
 }
 
 void VXTabButton::paintEvent(QPaintEvent*)
@@ -90,7 +95,7 @@ void VXTabButton::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const bool selected = isSelected();
-    const QRectF textArea(0, 0, width(), height() - kUnderlineHeight - kLabelGap);
+    const QRectF textArea(0, 0, width(), height() - VXSize::h(kUnderlineHeight) - VXSize::h(kLabelGap));
     const VXTextFit fit = vxFitText(_label, labelFont(), width(), 1, 12);
     vxDrawFittedText(p, textArea, fit, Qt::AlignHCenter | Qt::AlignVCenter, selected ? VXColors::appMain() : QColor(Qt::white));
     if (selected)
@@ -116,15 +121,15 @@ void VXTabButton::mouseReleaseEvent(QMouseEvent* e)
 
 VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
 {
-    setFixedHeight(kHeight);
+    VXScaled::fixedHeight(this, kHeight);
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(15, 0, 0, 0);
+    VXScaled::margins(row, 15, 0, 0, 0);
     row->setSpacing(0);
     _logoBox = new QWidget(this);
-    _logoBox->setFixedSize(220, 40);
+    VXScaled::fixedSize(_logoBox, 220, 40);
     _logoBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(_logoBox);
-    row->addSpacing(30);
+    VXScaled::addSpacing(row, 30);
     const bool updateAvailable = GlobalDataStruct::sharedInstance().hasNewSoftware() || GlobalDataStruct::sharedInstance().hasNewFirmware();
     const struct {
         int index;
@@ -135,7 +140,7 @@ VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
                      {MainPageController::community, "Velmora Community", false}};
     int gap = 8;
     for (const auto& t : tabsOfBar) {
-        row->addSpacing(gap);
+        VXScaled::addSpacing(row, gap);
         gap = 10;
         auto* b = new VXTabButton(tabs, t.index, vxTr(QString::fromLatin1(t.label)), t.dot, this);
         _tabs << b;
@@ -144,17 +149,17 @@ VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
     row->addStretch(1);
     _drum = new DrumWidget(this);
     row->addWidget(_drum, 0, Qt::AlignVCenter);
-    row->addSpacing(10);
+    VXScaled::addSpacing(row, 10);
     _userSlot = new QWidget(this);
     _userSlot->setLayout(new QHBoxLayout);
     _userSlot->layout()->setContentsMargins(0, 0, 0, 0);
     row->addWidget(_userSlot, 0, Qt::AlignVCenter);
-    row->addSpacing(10);
+    VXScaled::addSpacing(row, 10);
     _makerBox = new QWidget(this);
-    _makerBox->setFixedSize(78, 20);
+    VXScaled::fixedSize(_makerBox, 78, 20);
     _makerBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(_makerBox, 0, Qt::AlignVCenter);
-    row->addSpacing(10);
+    VXScaled::addSpacing(row, 10);
 
     connect(&GlobalDataStruct::sharedInstance(), &GlobalDataStruct::updateFlagsChanged, this, &VXAppBar::refreshUpdateDot);
     _colour = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>([this](const VXAppMainColorEvent&) {

@@ -8,6 +8,8 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QAbstractButton>
@@ -28,7 +30,7 @@ class TipsOkButton : public QAbstractButton {
 public:
     explicit TipsOkButton(QWidget* parent) : QAbstractButton(parent)
     {
-        setFixedSize(80, 40);
+        VXScaled::fixedSize(this, 80, 40);
         setCursor(Qt::PointingHandCursor);
         setText(vxTr(QStringLiteral("OK")));
     }
@@ -39,7 +41,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         VXArtwork::paint(p, QRectF(rect()), QStringLiteral("assets/image/Button/window_bg_ok.png"));
-        const VXTextFit fit = vxFitText(text(), VXFonts::font(VXFonts::font_14), width() - 8, 1, 12);
+        const VXTextFit fit = vxFitText(text(), VXFonts::font(VXFonts::font_14), width() - VXSize::sw(8), 1, 12);
         vxDrawFittedText(p, QRectF(rect()), fit, Qt::AlignCenter, VXColors::appMain());
     }
 };
@@ -69,7 +71,7 @@ QString VXFirstRunTips::picturePath()
 void VXFirstRunTips::resizeEvent(QResizeEvent*)
 {
     // 40 above the bottom edge, its left edge at (width + 40) / 2.
-    _ok->move((width() + 40) / 2, height() - 40 - _ok->height());
+    _ok->move((width() + VXSize::w(40)) / 2, height() - VXSize::h(40) - _ok->height());
 }
 
 void VXFirstRunTips::paintEvent(QPaintEvent*)

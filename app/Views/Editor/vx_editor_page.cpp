@@ -15,6 +15,8 @@
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/vx_gradient_progress_bar.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -37,9 +39,10 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.setPen(QPen(kFrameColour, VXEditorPage::kFrame));
+        const double frame = VXSize::r(VXEditorPage::kFrame);
+        p.setPen(QPen(kFrameColour, frame));
         p.setBrush(Qt::NoBrush);
-        const double h = VXEditorPage::kFrame / 2.0;
+        const double h = frame / 2.0;
         p.drawRect(QRectF(rect()).adjusted(h, h, -h, -h));
     }
 };
@@ -49,9 +52,9 @@ public:
     explicit LineRule(Qt::Orientation o)
     {
         if (o == Qt::Horizontal)
-            setFixedHeight(2);
+            VXScaled::fixedHeight(this, 2);
         else
-            setFixedWidth(2);
+            VXScaled::fixedWidth(this, 2);
     }
 
 protected:
@@ -81,41 +84,41 @@ VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, Q
 
     // The patch list's area: its screen fills the frame later.
     _patchList = new FramedBox;
-    _patchList->setFixedWidth(kPatchListWidth);
+    VXScaled::fixedWidth(_patchList, kPatchListWidth);
     auto* left = new QVBoxLayout;
-    left->setContentsMargins(8, 8, 8, 8);
+    VXScaled::margins(left, 8);
     left->addWidget(_patchList);
     page->addLayout(left);
 
     auto* right = new QVBoxLayout;
-    right->setContentsMargins(0, 8, 8, 8);
-    right->setSpacing(8);
+    VXScaled::margins(right, 0, 8, 8, 8);
+    VXScaled::spacing(right, 8);
     page->addLayout(right, 1);
 
     _upper = new FramedBox;
-    _upper->setFixedHeight(kUpperHeight);
+    VXScaled::fixedHeight(_upper, kUpperHeight);
     auto* upper = new QVBoxLayout(_upper);
-    upper->setContentsMargins(8 + kFrame, 8 + kFrame, 8 + kFrame, 8 + kFrame);
-    upper->setSpacing(6);
+    VXScaled::margins(upper, 8 + kFrame);
+    VXScaled::spacing(upper, 6);
     _toolBar = new EditToolBar(interactions);
     upper->addWidget(_toolBar);
     auto* rule = new QHBoxLayout;
-    rule->setContentsMargins(5, 0, 5, 0);
+    VXScaled::margins(rule, 5, 0, 5, 0);
     rule->addWidget(new LineRule(Qt::Horizontal));
     upper->addLayout(rule);
     auto* chainRow = new QHBoxLayout;
     chainRow->setSpacing(0);
     _scenes = new SceneList(interactions);
     chainRow->addWidget(_scenes);
-    chainRow->addSpacing(8);
+    VXScaled::addSpacing(chainRow, 8);
     chainRow->addWidget(new LineRule(Qt::Vertical));
-    chainRow->addSpacing(8);
+    VXScaled::addSpacing(chainRow, 8);
     chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
     chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
-    chainRow->addSpacing(15);
+    VXScaled::addSpacing(chainRow, 15);
     _chain = new EffectChainWidget(EffectChainSizes{});
     chainRow->addWidget(_chain, 1, Qt::AlignVCenter);
-    chainRow->addSpacing(15);
+    VXScaled::addSpacing(chainRow, 15);
     chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
     chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
     upper->addLayout(chainRow, 1);
@@ -123,7 +126,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, Q
 
     _lower = new FramedBox;
     _lowerStack = new QStackedLayout(_lower);
-    _lowerStack->setContentsMargins(kFrame, kFrame, kFrame, kFrame);
+    VXScaled::margins(_lowerStack, kFrame);
     auto* editors = new QWidget;
     auto* editorsRow = new QHBoxLayout(editors);
     editorsRow->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +145,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, Q
     // node is selected and goes when the selection is cleared.
     _routingSeat = new QWidget;
     auto* seat = new QVBoxLayout(_routingSeat);
-    seat->setContentsMargins(0, 12, 0, 0);
+    VXScaled::margins(seat, 0, 12, 0, 0);
     _lowerStack->addWidget(_routingSeat);
     right->addWidget(_lower, 1);
 

@@ -11,6 +11,8 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_underline_list_tile.h"
 
 #include <QHBoxLayout>
@@ -61,11 +63,12 @@ void ensureArtwork()
     drawIfMissing(kOptionBg, [](QPainter& p, const QRectF& r) {
         p.setPen(Qt::NoPen);
         p.setBrush(Qt::white);
-        p.drawRoundedRect(r, 10, 10);
+        p.drawRoundedRect(r, VXSize::sr(10), VXSize::sr(10));
     });
     drawIfMissing(kCloseImage, [](QPainter& p, const QRectF& r) {
-        const QRectF c = r.adjusted(1, 1, -1, -1);
-        p.setPen(QPen(vxArgb(0xFF999999), 1.5));
+        const double one = VXSize::sr(1);
+        const QRectF c = r.adjusted(one, one, -one, -one);
+        p.setPen(QPen(vxArgb(0xFF999999), VXSize::sr(1.5)));
         p.setBrush(Qt::NoBrush);
         p.drawEllipse(c);
         const double m = c.width() * 0.32;
@@ -77,7 +80,7 @@ void ensureArtwork()
         s.moveTo(r.left() + r.width() * 0.2, r.top() + r.height() * 0.35);
         s.lineTo(r.center().x(), r.top() + r.height() * 0.68);
         s.lineTo(r.right() - r.width() * 0.2, r.top() + r.height() * 0.35);
-        p.setPen(QPen(Qt::white, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setPen(QPen(Qt::white, VXSize::sr(1.6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(s);
     });
@@ -87,7 +90,8 @@ void ensureArtwork()
         const double w = r.width() / 7;
         for (int i = 0; i < 4; ++i) {
             const double h = r.height() * (0.3 + 0.2 * i);
-            p.drawRoundedRect(QRectF(r.left() + w * (0.5 + 1.7 * i), r.bottom() - h - r.height() * 0.1, w, h), 1, 1);
+            p.drawRoundedRect(QRectF(r.left() + w * (0.5 + 1.7 * i), r.bottom() - h - r.height() * 0.1, w, h),
+                              VXSize::sr(1), VXSize::sr(1));
         }
     });
     drawIfMissing(kVolumeIcon, [](QPainter& p, const QRectF& r) {
@@ -102,7 +106,7 @@ void ensureArtwork()
         p.setPen(Qt::NoPen);
         p.setBrush(vxArgb(0xFFCCCCCC));
         p.drawPath(s);
-        p.setPen(QPen(vxArgb(0xFFCCCCCC), 1.5));
+        p.setPen(QPen(vxArgb(0xFFCCCCCC), VXSize::sr(1.5)));
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(r.left() + r.width() * 0.45, r.top() + r.height() * 0.3, r.width() * 0.35, r.height() * 0.4),
                   -60 * 16, 120 * 16);
@@ -114,7 +118,7 @@ void ensureArtwork()
         s.lineTo(r.left() + r.width() * 0.82, r.bottom() - r.height() * 0.12);
         s.lineTo(r.left() + r.width() * 0.18, r.bottom() - r.height() * 0.12);
         s.closeSubpath();
-        p.setPen(QPen(vxArgb(0xFFCCCCCC), 1.5));
+        p.setPen(QPen(vxArgb(0xFFCCCCCC), VXSize::sr(1.5)));
         p.setBrush(Qt::NoBrush);
         p.drawPath(s);
         p.drawLine(QPointF(r.center().x(), r.bottom() - r.height() * 0.25),
@@ -129,9 +133,10 @@ void ensureEffectIcon(const QString& category)
     drawIfMissing(path, [category](QPainter& p, const QRectF& r) {
         const QList<QColor> colours = getProgressColor(category);
         const QColor c = colours.isEmpty() ? kGreyText : colours.first();
-        p.setPen(QPen(c, 1.5));
+        const double pen = VXSize::sr(1.5);
+        p.setPen(QPen(c, pen));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(r.adjusted(1.5, 1.5, -1.5, -1.5), 5, 5);
+        p.drawRoundedRect(r.adjusted(pen, pen, -pen, -pen), VXSize::sr(5), VXSize::sr(5));
         QFont f = VXFonts::font(category.size() > 3 ? 6 : 8, 700);
         p.setFont(f);
         p.setPen(c);
@@ -152,7 +157,7 @@ QFont fittingFont(const QString& text, double base, double minimum, double width
 
 void paintCross(QPainter& p, const QRectF& r, const QColor& c)
 {
-    p.setPen(QPen(c, 2, Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(c, VXSize::sr(2), Qt::SolidLine, Qt::RoundCap));
     const double m = r.width() * 0.25;
     p.drawLine(QPointF(r.left() + m, r.top() + m), QPointF(r.right() - m, r.bottom() - m));
     p.drawLine(QPointF(r.right() - m, r.top() + m), QPointF(r.left() + m, r.bottom() - m));
@@ -162,15 +167,15 @@ void paintCross(QPainter& p, const QRectF& r, const QColor& c)
 QWidget* header(const QString& key, QWidget* parent)
 {
     auto* w = new QWidget(parent);
-    w->setFixedHeight(28);
+    VXScaled::fixedHeight(w, 28);
     auto* l = new QVBoxLayout(w);
-    l->setContentsMargins(8, 0, 0, 0);
+    VXScaled::margins(l, 8, 0, 0, 0);
     l->setSpacing(0);
     auto* text = new QWidget(w);
-    text->setFixedHeight(26);
+    VXScaled::fixedHeight(text, 26);
     l->addWidget(text);
     auto* line = new QWidget(w);
-    line->setFixedHeight(2);
+    VXScaled::fixedHeight(line, 2);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
     pal.setColor(QPalette::Window, kDark);
@@ -185,7 +190,7 @@ QWidget* header(const QString& key, QWidget* parent)
                 QPainter p(widget);
                 p.setFont(VXFonts::font(VXFonts::font_14));
                 p.setPen(kGreyText);
-                p.drawText(widget->rect().adjusted(0, 0, 0, -4), Qt::AlignLeft | Qt::AlignBottom, vxTr(key));
+                p.drawText(widget->rect().adjusted(0, 0, 0, -VXSize::h(4)), Qt::AlignLeft | Qt::AlignBottom, vxTr(key));
                 return true;
             }
             return false;
@@ -201,7 +206,7 @@ QWidget* header(const QString& key, QWidget* parent)
 QWidget* verticalDivider(QWidget* parent)
 {
     auto* line = new QWidget(parent);
-    line->setFixedWidth(2);
+    VXScaled::fixedWidth(line, 2);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
     pal.setColor(QPalette::Window, kDark);
@@ -275,7 +280,7 @@ class PsCell : public QAbstractButton {
 public:
     explicit PsCell(bool slotCell, QWidget* parent) : QAbstractButton(parent), _slotCell(slotCell)
     {
-        setFixedHeight(30);
+        VXScaled::fixedHeight(this, 30);
         setCursor(Qt::PointingHandCursor);
     }
     void set(const QString& text, bool active, bool accentText)
@@ -296,11 +301,12 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         p.setOpacity(_active ? 1.0 : 0.5);
-        const QRectF r = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+        const double pen = VXSize::sr(1);
+        const QRectF r = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
         QPainterPath path;
         if (_slotCell) {
             // Rounded 4 at three corners and 14 at the bottom right.
-            const double a = 4, b = 14;
+            const double a = VXSize::sr(4), b = VXSize::sr(14);
             path.moveTo(r.left() + a, r.top());
             path.lineTo(r.right() - a, r.top());
             path.quadTo(r.right(), r.top(), r.right(), r.top() + a);
@@ -311,20 +317,21 @@ protected:
             path.lineTo(r.left(), r.top() + a);
             path.quadTo(r.left(), r.top(), r.left() + a, r.top());
         } else {
-            path.addRoundedRect(r, 4, 4);
+            path.addRoundedRect(r, VXSize::sr(4), VXSize::sr(4));
         }
-        p.setPen(QPen(kFrameGrey, 1));
+        p.setPen(QPen(kFrameGrey, pen));
         p.setBrush(Qt::NoBrush);
         p.drawPath(path);
         if (_slotCell && _text.isEmpty()) {
-            p.setPen(QPen(kGreyText, 1.5));
+            p.setPen(QPen(kGreyText, VXSize::sr(1.5)));
             const QPointF c = r.center();
-            p.drawLine(c - QPointF(6, 0), c + QPointF(6, 0));
-            p.drawLine(c - QPointF(0, 6), c + QPointF(0, 6));
+            const double arm = VXSize::sr(6);
+            p.drawLine(c - QPointF(arm, 0), c + QPointF(arm, 0));
+            p.drawLine(c - QPointF(0, arm), c + QPointF(0, arm));
             return;
         }
         p.setPen(_accent ? VXColors::appMain() : kGreyText);
-        p.setFont(fittingFont(_text, VXFonts::font_14, 10, width() - 8));
+        p.setFont(fittingFont(_text, VXFonts::font_14, 10, width() - VXSize::sw(8)));
         p.drawText(rect(), Qt::AlignCenter, _text);
     }
 
@@ -352,13 +359,14 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         const QColor c = _effect ? VXColors::appMain() : kFrameGrey;
-        p.setPen(QPen(c, 0.5));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const double half = VXSize::sr(0.5);
+        p.setPen(QPen(c, half));
+        p.drawRoundedRect(QRectF(rect()).adjusted(half, half, -half, -half), VXSize::sr(4), VXSize::sr(4));
         const QString title = vxTr(QStringLiteral("Effect Slot")) + QLatin1Char(' ');
         const QFont f = VXFonts::font(VXFonts::font_14);
         p.setFont(f);
         p.setPen(kGreyText);
-        const QRectF line(10, 6, width() - 20, 22);
+        const QRectF line(VXSize::sw(10), VXSize::sh(6), width() - VXSize::sw(20), VXSize::sh(22));
         p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, title);
         p.setFont(VXFonts::font(VXFonts::font_14, 700));
         p.setPen(c);
@@ -386,7 +394,7 @@ VXTargetList::VXTargetList(std::function<void(int)> onChange, QWidget* parent)
     : QWidget(parent), _onChange(std::move(onChange))
 {
     ensureArtwork();
-    setFixedWidth(kWidth);
+    VXScaled::fixedWidth(this, kWidth);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -416,12 +424,12 @@ void VXTargetList::setSelected(int i)
 
 QRect VXTargetList::entryRect(int i) const
 {
-    return QRect(0, i * kEntryHeight, 160, kEntryHeight);
+    return QRect(0, i * VXSize::h(kEntryHeight), VXSize::w(160), VXSize::h(kEntryHeight));
 }
 
 QSize VXTargetList::sizeHint() const
 {
-    return {kWidth, count() * kEntryHeight};
+    return {VXSize::w(kWidth), count() * VXSize::h(kEntryHeight)};
 }
 
 int VXTargetList::entryAt(QPoint p) const
@@ -436,15 +444,15 @@ void VXTargetList::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.fillRect(QRect(width() - 2, 0, 2, height()), kDark);
+    p.fillRect(QRect(width() - VXSize::w(2), 0, VXSize::w(2), height()), kDark);
     for (int i = 0; i < count(); ++i) {
         const QRect r = entryRect(i);
         const QColor tint = i == _selected ? VXColors::appMain() : kDark;
         p.setOpacity(_pressed == i ? 0.8 : 1.0);
-        VXArtwork::paint(p, QRectF(r).adjusted(0, 2, 0, -2), kOptionBg, tint);
-        p.fillRect(QRectF(r.right() - 1, r.top() + 3, 2, 40), tint);
+        VXArtwork::paint(p, QRectF(r).adjusted(0, VXSize::sh(2), 0, -VXSize::sh(2)), kOptionBg, tint);
+        p.fillRect(QRectF(r.right() - VXSize::sw(1), r.top() + VXSize::sh(3), VXSize::sw(2), VXSize::sh(40)), tint);
         p.setOpacity(1.0);
-        const QRect text = r.adjusted(12, 0, -12, 0);
+        const QRect text = r.adjusted(VXSize::w(12), 0, -VXSize::w(12), 0);
         // Grey on the accent tint cannot be read: the selected entry's texts are dark.
         const bool onAccent = i == _selected;
         const QColor ink = onAccent ? vxArgb(0xFF1A1A1A) : kGreyText;
@@ -509,12 +517,13 @@ void VXSettingRows::setRows(const QList<Row>& rows, const QList<int>& marked)
 
 QRect VXSettingRows::rowRect(int i) const
 {
-    return QRect(4, i * _rowHeight + 4, width() - 8, _rowHeight - 8);
+    const int row = VXSize::h(_rowHeight);
+    return QRect(VXSize::w(4), i * row + VXSize::h(4), width() - VXSize::w(8), row - VXSize::h(8));
 }
 
 QSize VXSettingRows::sizeHint() const
 {
-    return {200, int(_rows.size()) * _rowHeight + 16};
+    return {VXSize::w(200), int(_rows.size()) * VXSize::h(_rowHeight) + VXSize::h(16)};
 }
 
 void VXSettingRows::paintEvent(QPaintEvent*)
@@ -533,27 +542,29 @@ void VXSettingRows::paintEvent(QPaintEvent*)
         const QColor c = marked ? VXColors::appMain() : kGreyText;
         if (marked)
             border.paint(p, QRectF(r));
-        int x = r.left() + 8;
+        const int gap = VXSize::w(8);
+        int x = r.left() + gap;
         const int midY = r.center().y();
         p.setPen(c);
         if (!row.position.isEmpty()) {
             const int w = int(std::ceil(boundingTextSize(row.position, font).width()));
             p.drawText(QRect(x, r.top(), w, r.height()), Qt::AlignVCenter | Qt::AlignLeft, row.position);
-            x += w + 8;
+            x += w + gap;
         }
         if (row.hasIcon) {
-            const QRectF icon(x, midY - 12, 24, 24);
+            const int side = VXSize::r(24);
+            const QRectF icon(x, midY - side / 2, side, side);
             if (row.icon.isEmpty())
                 paintCross(p, icon, vxArgb(0xFF4C4C4C));
             else
                 VXArtwork::paint(p, icon, row.icon);
-            x += 24 + 8;
+            x += side + gap;
             p.setPen(c);
         }
         QString text = row.label;
         if (!row.model.isEmpty())
             text += QStringLiteral(" : ") + row.model;
-        const QRect textRect(x, r.top(), r.right() - x - 4, r.height());
+        const QRect textRect(x, r.top(), r.right() - x - VXSize::w(4), r.height());
         p.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft, p.fontMetrics().elidedText(text, Qt::ElideRight, textRect.width()));
     }
 }
@@ -579,9 +590,9 @@ void VXSettingRows::mouseReleaseEvent(QMouseEvent* e)
 VXMidiRow::VXMidiRow(int height, int sliderWidth, std::function<void(int, double)> onChange, QWidget* parent)
     : QWidget(parent), _onChange(std::move(onChange))
 {
-    setFixedHeight(height);
+    VXScaled::fixedHeight(this, height);
     auto* l = new QHBoxLayout(this);
-    l->setContentsMargins(10 + 30 + 20, 0, 8, 0);
+    VXScaled::margins(l, 10 + 30 + 20, 0, 8, 0);
     l->setSpacing(0);
     const char* titles[3] = {"Channel", "Command", "Data"};
     const int maxima[3] = {17, 128, 127};
@@ -605,11 +616,11 @@ VXMidiRow::VXMidiRow(int height, int sliderWidth, std::function<void(int, double
         _sliders[f] = new VxSliderApp(cfg, this);
         // The given width, or less when the row is narrower: a value text never runs into the
         // next slider's title.
-        _sliders[f]->setMaximumWidth(sliderWidth);
+        VXScaled::maximumWidth(_sliders[f], sliderWidth);
         _sliders[f]->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         l->addWidget(_sliders[f], 1, Qt::AlignVCenter);
         if (f < 2)
-            l->addSpacing(16);
+            VXScaled::addSpacing(l, 16);
     }
 }
 
@@ -633,11 +644,12 @@ void VXMidiRow::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(vxArgb(0xFF1A1A1A));
-    p.drawRoundedRect(QRectF(rect()), 6, 6);
-    const QRectF badge(10, (height() - 30) / 2.0, 30, 30);
-    p.setPen(QPen(VXColors::appMain(), 1.5));
+    p.drawRoundedRect(QRectF(rect()), VXSize::sr(6), VXSize::sr(6));
+    const double side = VXSize::sr(30), ring = VXSize::sr(1.5);
+    const QRectF badge(VXSize::sw(10), (height() - side) / 2.0, side, side);
+    p.setPen(QPen(VXColors::appMain(), ring));
     p.setBrush(Qt::NoBrush);
-    p.drawEllipse(badge.adjusted(0.75, 0.75, -0.75, -0.75));
+    p.drawEllipse(badge.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     p.setFont(VXFonts::font(VXFonts::font_14));
     p.drawText(badge, Qt::AlignCenter, QString::number(_badge));
 }
@@ -648,20 +660,20 @@ VXFSControlPage::VXFSControlPage(VXPatchSettingsController* controller, QWidget*
     : VXPatchSettingsPage(parent), _c(controller)
 {
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 12, 0, 0);
+    VXScaled::margins(h, 0, 12, 0, 0);
     h->setSpacing(0);
     _list = new VXTargetList([this](int i) { _c->selectFootswitch(i); }, this);
     h->addWidget(_list, 0, Qt::AlignTop);
     auto* right = new QWidget(this);
     auto* v = new QVBoxLayout(right);
-    v->setContentsMargins(12, 0, 12, 0);
+    VXScaled::margins(v, 12, 0, 12, 0);
     v->setSpacing(0);
     h->addWidget(right, 1);
 
     _frame = new EffectFrame([this] { _c->clickEffectFrame(); }, right);
     auto* grid = new QGridLayout(_frame);
-    grid->setContentsMargins(8, 34, 8, 8);
-    grid->setSpacing(8);
+    VXScaled::margins(grid, 8, 34, 8, 8);
+    VXScaled::spacing(grid, 8, 8);
     for (int j = 0; j < 12; ++j) {
         auto* cell = new PsCell(true, _frame);
         connect(cell, &QAbstractButton::clicked, this, [this, j] { _c->clickEffectCell(j); });
@@ -669,16 +681,16 @@ VXFSControlPage::VXFSControlPage(VXPatchSettingsController* controller, QWidget*
         _cells.append(cell);
     }
     v->addWidget(_frame);
-    v->addSpacing(8);
+    VXScaled::addSpacing(v, 8);
     _functionGrid = new QWidget(right);
     auto* fg = new QGridLayout(_functionGrid);
     fg->setContentsMargins(0, 0, 0, 0);
-    fg->setSpacing(8);
+    VXScaled::spacing(fg, 8, 8);
     v->addWidget(_functionGrid);
     _midiBox = new QWidget(right);
     auto* mv = new QVBoxLayout(_midiBox);
     mv->setContentsMargins(0, 0, 0, 0);
-    mv->setSpacing(8);
+    VXScaled::spacing(mv, 8);
     v->addWidget(_midiBox);
     v->addStretch(1);
     refresh();
@@ -754,14 +766,14 @@ VXQparamSettingPage::VXQparamSettingPage(VXPatchSettingsController* controller, 
     : VXPatchSettingsPage(parent), _c(controller)
 {
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 12, 0, 0);
+    VXScaled::margins(h, 0, 12, 0, 0);
     h->setSpacing(0);
     _list = new VXTargetList([this](int i) { _c->selectKnob(i); }, this);
     h->addWidget(_list, 0, Qt::AlignTop);
 
     auto* targetCol = new QWidget(this);
     auto* tv = new QVBoxLayout(targetCol);
-    tv->setContentsMargins(8, 0, 8, 0);
+    VXScaled::margins(tv, 8, 0, 8, 0);
     tv->setSpacing(0);
     tv->addWidget(header(QStringLiteral("Slot/Func - Slot FX"), targetCol));
     _targets = new VXSettingRows(56, [this](int row) { _c->clickQuickTarget(row); });
@@ -771,7 +783,7 @@ VXQparamSettingPage::VXQparamSettingPage(VXPatchSettingsController* controller, 
 
     auto* paramCol = new QWidget(this);
     auto* pv = new QVBoxLayout(paramCol);
-    pv->setContentsMargins(8, 0, 8, 0);
+    VXScaled::margins(pv, 8, 0, 8, 0);
     pv->setSpacing(0);
     pv->addWidget(header(QStringLiteral("Para"), paramCol));
     _params = new VXSettingRows(40, [this](int row) { _c->clickQuickParam(row); });
@@ -803,11 +815,11 @@ VXMidiSettingPage::VXMidiSettingPage(VXPatchSettingsController* controller, QWid
     : VXPatchSettingsPage(parent), _c(controller)
 {
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 12, 0, 0);
+    VXScaled::margins(v, 0, 12, 0, 0);
     _column = new QWidget;
     auto* cv = new QVBoxLayout(_column);
     cv->setContentsMargins(0, 0, 0, 0);
-    cv->setSpacing(10);
+    VXScaled::spacing(cv, 10);
     cv->addStretch(1);
     // Many messages would not fit the panel: the column scrolls.
     v->addWidget(scroller(_column, this));
@@ -839,14 +851,14 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
     : VXPatchSettingsPage(parent), _c(controller), _pedal(pedal)
 {
     auto* h = new QHBoxLayout(this);
-    h->setContentsMargins(0, 12, 0, 0);
+    VXScaled::margins(h, 0, 12, 0, 0);
     h->setSpacing(0);
     _list = new VXTargetList([this](int i) { _c->selectControl(_pedal, i); }, this);
     h->addWidget(_list, 0, Qt::AlignTop);
 
     auto* targetCol = new QWidget(this);
     auto* tv = new QVBoxLayout(targetCol);
-    tv->setContentsMargins(8, 0, 8, 0);
+    VXScaled::margins(tv, 8, 0, 8, 0);
     tv->setSpacing(0);
     tv->addWidget(header(QStringLiteral("Slot/Func - Slot FX"), targetCol));
     _targets = new VXSettingRows(56, [this](int row) { _c->clickExpTarget(_pedal, row); });
@@ -857,7 +869,7 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
 
     auto* paramCol = new QWidget(this);
     auto* pv = new QVBoxLayout(paramCol);
-    pv->setContentsMargins(8, 0, 8, 0);
+    VXScaled::margins(pv, 8, 0, 8, 0);
     pv->setSpacing(0);
     pv->addWidget(header(QStringLiteral("Para"), paramCol));
     _params = new VXSettingRows(40, [this](int row) { _c->clickExpParam(_pedal, row); });
@@ -867,12 +879,12 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
 
     auto* rangeCol = new QWidget(this);
     auto* rv = new QVBoxLayout(rangeCol);
-    rv->setContentsMargins(8, 0, 8, 0);
+    VXScaled::margins(rv, 8, 0, 8, 0);
     rv->setSpacing(0);
     rv->addWidget(header(QStringLiteral("Range"), rangeCol));
     _range = new QWidget(rangeCol);
     auto* rl = new QVBoxLayout(_range);
-    rl->setContentsMargins(0, 8, 0, 0);
+    VXScaled::margins(rl, 0, 8, 0, 0);
     rl->setSpacing(0);
     auto sliderConfig = [](const char* title) {
         VxSliderAppConfig cfg;
@@ -886,12 +898,12 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
     minCfg.onChanged = [this](double v) { _c->moveExpMin(_pedal, v); };
     _min = new VXUnderLineListTile(minCfg, {}, _range);
     rl->addWidget(_min);
-    rl->addSpacing(4);
+    VXScaled::addSpacing(rl, 4);
     VxSliderAppConfig maxCfg = sliderConfig("Max");
     maxCfg.onChanged = [this](double v) { _c->moveExpMax(_pedal, v); };
     _max = new VXUnderLineListTile(maxCfg, {}, _range);
     rl->addWidget(_max);
-    rl->addSpacing(14);
+    VXScaled::addSpacing(rl, 14);
     DropdownSearchConfig<int> curve;
     curve.items = QList<int>{0, 1, 2};
     curve.itemAsString = [](const int& i) { return vxTr(curveKeys().value(i)); };
@@ -902,7 +914,7 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
     curve.dropDownButton = VXDropdownButton{kDropDownImage,
                                             QSizeF(16, 16), QColor(0xFA, 0xFA, 0xFA)};
     auto* field = new DropdownSearch<int>(curve, _range);
-    field->setFixedHeight(40);
+    VXScaled::fixedHeight(field, 40);
     _curve = field;
     rl->addWidget(field);
     rl->addStretch(1);
@@ -925,7 +937,7 @@ void VXEXPSettingPage::showEvent(QShowEvent*)
     QTimer::singleShot(0, this, [this] {
         const auto marked = _targets->marked();
         if (!marked.isEmpty())
-            _targetScroll->verticalScrollBar()->setValue(marked.first() * 56);
+            _targetScroll->verticalScrollBar()->setValue(marked.first() * VXSize::h(56));
     });
 }
 
@@ -980,7 +992,7 @@ void VXEXPSettingPage::refresh()
 
 VXPatchSettingsTabButton::VXPatchSettingsTabButton(QWidget* parent) : QAbstractButton(parent)
 {
-    setFixedHeight(40);
+    VXScaled::fixedHeight(this, 40);
     setCursor(Qt::PointingHandCursor);
 }
 
@@ -998,9 +1010,9 @@ void VXPatchSettingsTabButton::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(_selected ? kDark : vxArgb(0xFF1A1A1A));
-    p.drawRoundedRect(QRectF(rect()), 2, 2);
+    p.drawRoundedRect(QRectF(rect()), VXSize::sr(2), VXSize::sr(2));
     p.setPen(_selected ? VXColors::appMain() : kFrameGrey);
-    p.setFont(fittingFont(text(), VXFonts::font_16, 12, width() - 12));
+    p.setFont(fittingFont(text(), VXFonts::font_16, 12, width() - VXSize::sw(12)));
     p.drawText(rect(), Qt::AlignCenter, text());
 }
 
@@ -1012,7 +1024,7 @@ class CloseImageButton : public QAbstractButton {
 public:
     explicit CloseImageButton(QWidget* parent) : QAbstractButton(parent)
     {
-        setFixedSize(24, 24);
+        VXScaled::fixedSize(this, 24, 24);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -1030,22 +1042,22 @@ protected:
 PatchSettingsDialog::PatchSettingsDialog(QWidget* parent) : QWidget(parent)
 {
     ensureArtwork();
-    setFixedSize(kWidth, kHeight);
+    VXScaled::fixedSize(this, kWidth, kHeight);
     _controller = new VXPatchSettingsController(this);
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 42, 0, 0);
+    VXScaled::margins(v, 0, 42, 0, 0);
     v->setSpacing(0);
     auto* body = new QWidget(this);
     auto* bv = new QVBoxLayout(body);
-    bv->setContentsMargins(20, 12, 20, 12);
+    VXScaled::margins(bv, 20, 12, 20, 12);
     bv->setSpacing(0);
     _tabRow = new QWidget(body);
     auto* tabs = new QHBoxLayout(_tabRow);
     tabs->setContentsMargins(0, 0, 0, 0);
-    tabs->setSpacing(1);
+    VXScaled::spacing(tabs, 1);
     bv->addWidget(_tabRow);
     auto* line = new QWidget(body);
-    line->setFixedHeight(2);
+    VXScaled::fixedHeight(line, 2);
     line->setAutoFillBackground(true);
     QPalette pal = line->palette();
     pal.setColor(QPalette::Window, kDark);
@@ -1172,15 +1184,16 @@ void PatchSettingsDialog::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(vxArgb(0xFF0B0B0B));
-    p.drawRoundedRect(QRectF(rect()), 8, 8);
+    p.drawRoundedRect(QRectF(rect()), VXSize::sr(8), VXSize::sr(8));
     p.setFont(VXFonts::font(VXFonts::font_16, 700));
     p.setPen(Qt::white);
-    p.drawText(QRect(0, 0, width(), 40), Qt::AlignCenter, vxTr(QStringLiteral("Patch Settings")));
-    p.fillRect(QRect(0, 40, width(), 2), kDark);
+    p.drawText(QRect(0, 0, width(), VXSize::h(40)), Qt::AlignCenter, vxTr(QStringLiteral("Patch Settings")));
+    p.fillRect(QRect(0, VXSize::h(40), width(), VXSize::h(2)), kDark);
 }
 
 void PatchSettingsDialog::resizeEvent(QResizeEvent*)
 {
-    _close->move(width() - 10 - _close->width(), 10);
+    // The close picture's size is applied with the dialog's, in either order.
+    _close->move(width() - VXSize::w(10) - VXSize::w(24), VXSize::h(10));
     _close->raise();
 }

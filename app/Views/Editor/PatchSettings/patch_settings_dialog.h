@@ -6,6 +6,7 @@
 
 #include "Views/Editor/PatchSettings/patch_settings_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QAbstractButton>
 #include <QList>
@@ -227,7 +228,7 @@ public:
     QList<VXPatchSettingsPage*> pages() const { return _pages; }
     QAbstractButton* closeButton() const;
     void attach(const VXOverlayRef& handle) { _handle = handle; }
-    QSize sizeHint() const override { return {kWidth, kHeight}; }
+    QSize sizeHint() const override { return {VXSize::w(kWidth), VXSize::h(kHeight)}; }
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -4,6 +4,8 @@
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -30,12 +32,15 @@ QWidget* makeCard(QWidget* parent)
 {
     auto* card = new QWidget(parent);
     auto* column = new QVBoxLayout(card);
-    column->setContentsMargins(0, ChainSelectMenuLayer::kPadding, 0, ChainSelectMenuLayer::kPadding);
+    VXScaled::margins(column, 0, ChainSelectMenuLayer::kPadding, 0, ChainSelectMenuLayer::kPadding);
     column->setSpacing(0);
     return card;
 }
 
-int cardHeight(int entries) { return entries * ChainMenuEntry::kHeight + 2 * ChainSelectMenuLayer::kPadding; }
+int cardHeight(int entries)
+{
+    return entries * VXSize::h(ChainMenuEntry::kHeight) + 2 * VXSize::h(ChainSelectMenuLayer::kPadding);
+}
 
 } // namespace
 
@@ -45,7 +50,7 @@ ChainMenuEntry::ChainMenuEntry(const QString& text, const QString& image, bool s
                                std::function<void()> onHover)
     : _text(text), _image(image), _arrow(submenuArrow), _onTap(std::move(onTap)), _onHover(std::move(onHover))
 {
-    setFixedHeight(kHeight);
+    VXScaled::fixedHeight(this, kHeight);
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
 }
@@ -70,8 +75,9 @@ void ChainMenuEntry::setHeld(bool held)
 QSize ChainMenuEntry::sizeHint() const
 {
     const int textWidth = int(std::ceil(QFontMetricsF(captionFont()).horizontalAdvance(_text)));
-    const int picture = _image.isEmpty() ? 0 : kImage + kImageGap;
-    return {kSidePadding + picture + textWidth + (_arrow ? kArrowRoom : 0) + kSidePadding, kHeight};
+    const int picture = _image.isEmpty() ? 0 : VXSize::r(kImage) + VXSize::w(kImageGap);
+    return {VXSize::w(kSidePadding) + picture + textWidth + (_arrow ? VXSize::w(kArrowRoom) : 0) + VXSize::w(kSidePadding),
+            VXSize::h(kHeight)};
 }
 
 void ChainMenuEntry::paintEvent(QPaintEvent*)
@@ -80,25 +86,26 @@ void ChainMenuEntry::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     if (isHighlighted())
         p.fillRect(rect(), kHighlight);
-    double x = kSidePadding;
+    double x = VXSize::sw(kSidePadding);
     if (!_image.isEmpty()) {
-        VXArtwork::paint(p, QRectF(x, (height() - kImage) / 2.0, kImage, kImage), _image);
-        x += kImage + kImageGap;
+        const double image = VXSize::sr(kImage);
+        VXArtwork::paint(p, QRectF(x, (height() - image) / 2.0, image, image), _image);
+        x += image + VXSize::sw(kImageGap);
     }
     p.setFont(captionFont());
     p.setPen(kCaption);
-    const double right = width() - kSidePadding - (_arrow ? kArrowRoom : 0);
+    const double right = width() - VXSize::sw(kSidePadding) - (_arrow ? VXSize::sw(kArrowRoom) : 0);
     p.drawText(QRectF(x, 0, std::max(0.0, right - x), height()), Qt::AlignVCenter | Qt::AlignLeft,
                QFontMetrics(captionFont()).elidedText(_text, Qt::ElideRight, int(std::max(0.0, right - x))));
     if (_arrow) {
         // A small chevron: this entry opens a card of its own.
-        const double cx = width() - kSidePadding - 5;
+        const double cx = width() - VXSize::sw(kSidePadding + 5);
         const double cy = height() / 2.0;
         QPainterPath chevron;
-        chevron.moveTo(cx - 3, cy - 5);
-        chevron.lineTo(cx + 2, cy);
-        chevron.lineTo(cx - 3, cy + 5);
-        p.setPen(QPen(kCaption, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        chevron.moveTo(cx - VXSize::sw(3), cy - VXSize::sh(5));
+        chevron.lineTo(cx + VXSize::sw(2), cy);
+        chevron.lineTo(cx - VXSize::sw(3), cy + VXSize::sh(5));
+        p.setPen(QPen(kCaption, VXSize::sr(1.6), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         p.setBrush(Qt::NoBrush);
         p.drawPath(chevron);
     }
@@ -204,31 +211,32 @@ void ChainSelectMenuLayer::place()
 {
     const QSize area = size();
     const int mainHeight = cardHeight(2);
-    int mainWidth = kMainWidth;
+    int mainWidth = VXSize::w(kMainWidth);
     for (auto* e : {_factory, _user})
         mainWidth = std::max(mainWidth, e->sizeHint().width());
+    const int edgeX = VXSize::w(kEdge), edgeY = VXSize::h(kEdge);
     // Below the button; towards the left when the window ends first.
     int x = _anchor.left();
-    if (x + mainWidth > area.width() - kEdge)
+    if (x + mainWidth > area.width() - edgeX)
         x = _anchor.right() + 1 - mainWidth;
-    x = std::clamp(x, kEdge, std::max(kEdge, area.width() - kEdge - mainWidth));
-    int y = std::clamp(_anchor.bottom() + 4, kEdge, std::max(kEdge, area.height() - kEdge - mainHeight));
+    x = std::clamp(x, edgeX, std::max(edgeX, area.width() - edgeX - mainWidth));
+    int y = std::clamp(_anchor.bottom() + VXSize::h(4), edgeY, std::max(edgeY, area.height() - edgeY - mainHeight));
     _main->setGeometry(x, y, mainWidth, mainHeight);
 
     if (!_sub->isVisible())
         return;
-    int subWidth = 160;
+    int subWidth = VXSize::w(160);
     for (auto* e : std::as_const(_subEntries))
         subWidth = std::max(subWidth, e->sizeHint().width());
     const int subHeight = cardHeight(int(_subEntries.size()));
     const ChainMenuEntry* owner = _open == Submenu::factory ? _factory : _user;
-    const int top = _main->y() + owner->y() - kPadding;
+    const int top = _main->y() + owner->y() - VXSize::h(kPadding);
     // Beside the first card: at its right, or at its left where the window ends first.
-    int sx = _main->geometry().right() + 1 + 2;
-    if (sx + subWidth > area.width() - kEdge)
-        sx = _main->x() - 2 - subWidth;
-    sx = std::clamp(sx, kEdge, std::max(kEdge, area.width() - kEdge - subWidth));
-    const int sy = std::clamp(top, kEdge, std::max(kEdge, area.height() - kEdge - subHeight));
+    int sx = _main->geometry().right() + 1 + VXSize::w(2);
+    if (sx + subWidth > area.width() - edgeX)
+        sx = _main->x() - VXSize::w(2) - subWidth;
+    sx = std::clamp(sx, edgeX, std::max(edgeX, area.width() - edgeX - subWidth));
+    const int sy = std::clamp(top, edgeY, std::max(edgeY, area.height() - edgeY - subHeight));
     _sub->setGeometry(sx, sy, subWidth, subHeight);
 }
 
@@ -240,9 +248,10 @@ void ChainSelectMenuLayer::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(kCard);
-    p.drawRoundedRect(QRectF(_main->geometry()), 4, 4);
+    const double radius = VXSize::sr(4);
+    p.drawRoundedRect(QRectF(_main->geometry()), radius, radius);
     if (_sub->isVisible())
-        p.drawRoundedRect(QRectF(_sub->geometry()), 4, 4);
+        p.drawRoundedRect(QRectF(_sub->geometry()), radius, radius);
 }
 
 bool ChainSelectMenuLayer::onCard(const QPoint& at) const

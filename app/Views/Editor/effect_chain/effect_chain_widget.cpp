@@ -12,6 +12,8 @@
 #include "res/colors.h"
 #include "res/font.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QApplication>
@@ -74,9 +76,21 @@ bool isNodeKind(EffectType t) { return t == EffectType::split || t == EffectType
 
 EffectChainWidget::EffectChainWidget(Sizes sizes, QWidget* parent)
     : QWidget(parent)
-    , _sizes(sizes)
+    , _design(sizes)
     , _waiting(new QVariantAnimation(this))
 {
+    VXScaled::bind(this, &_design, [this] {
+        // Slots and end nodes are boxes; the split and mix nodes are circles and stay round.
+        auto box = [](QSize s) { return QSize(VXSize::w(s.width()), VXSize::h(s.height())); };
+        auto round = [](QSize s) { return QSize(VXSize::r(s.width()), VXSize::r(s.height())); };
+        _sizes.itemSize = box(_design.itemSize);
+        _sizes.splitNodeSize = round(_design.splitNodeSize);
+        _sizes.mixNodeSize = round(_design.mixNodeSize);
+        _sizes.operateNodeSize = box(_design.operateNodeSize);
+        _sizes.addButtonSize = box(_design.addButtonSize);
+        updateGeometry();
+        update();
+    });
     setMouseTracking(true);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     _waiting->setStartValue(0.0);
@@ -104,7 +118,7 @@ EffectChainWidget::EffectChainWidget(Sizes sizes, QWidget* parent)
 QSize EffectChainWidget::sizeHint() const
 {
     const int rowWidth = 8 * _sizes.itemSize.width();
-    return {rowWidth + 2 * _sizes.operateNodeSize.width(), top() + 2 * _sizes.itemSize.height() + kRowGap};
+    return {rowWidth + 2 * _sizes.operateNodeSize.width(), top() + 2 * _sizes.itemSize.height() + VXSize::h(kRowGap)};
 }
 
 void EffectChainWidget::showEvent(QShowEvent* event)
@@ -146,7 +160,7 @@ QList<QRectF> EffectChainWidget::rowRects(int row, bool withWaiting) const
     const double side = _sizes.operateNodeSize.width();
     const double w = _sizes.itemSize.width();
     const double h = _sizes.itemSize.height();
-    const double y = top() + (row == 0 ? 0 : h + kRowGap);
+    const double y = top() + (row == 0 ? 0 : h + VXSize::h(kRowGap));
     // A waiting drop opens a box before or after its target inside the target's own share of
     // the row, or lifts the target.
     qsizetype waitingAt = -1;
@@ -231,8 +245,8 @@ QRectF EffectChainWidget::buttonRect(int position) const
     const QRectF box = slotRect(position);
     if (box.isEmpty())
         return {};
-    const double s = _hoverButton == position ? kButtonHovered : kButton;
-    return {box.right() - 8 - s, box.bottom() - s, s, s};
+    const double s = VXSize::sr(_hoverButton == position ? kButtonHovered : kButton);
+    return {box.right() - VXSize::sw(8) - s, box.bottom() - s, s, s};
 }
 
 QRectF EffectChainWidget::nodeRect(const EffectItem& node) const
@@ -539,26 +553,35 @@ QList<ChainLinePath> EffectChainWidget::linePaths() const
 {
     const auto& chain = EffectChainProvider::sharedInstance();
     ChainLineGeometry g;
-    g.width = width();
-    g.itemWidth = _sizes.itemSize.width();
-    g.itemHeight = _sizes.itemSize.height();
-    g.sideMargin = _sizes.operateNodeSize.width();
+    // The routes are laid out in design points and then scaled: their bends and offsets grow
+    // with the window as the slots do.
+    const double fx = VXSize::widthFactor(), fy = VXSize::heightFactor();
+    g.width = width() / fx;
+    g.itemWidth = _design.itemSize.width();
+    g.itemHeight = _design.itemSize.height();
+    g.sideMargin = _design.operateNodeSize.width();
     if (const auto split = chain.splitItem()) {
         g.splitAddress = split->realIndex;
-        g.splitLeft = itemRect(*split).left();
+        g.splitLeft = itemRect(*split).left() / fx;
     }
     if (const auto mix = chain.mixItem()) {
         g.mixAddress = mix->realIndex;
-        g.mixLeft = itemRect(*mix).left();
+        g.mixLeft = itemRect(*mix).left() / fx;
     }
-    return chainLinePaths(g);
+    QList<ChainLinePath> paths = chainLinePaths(g);
+    for (auto& path : paths)
+        for (auto& step : path) {
+            step.control = QPointF(step.control.x() * fx, step.control.y() * fy);
+            step.to = QPointF(step.to.x() * fx, step.to.y() * fy);
+        }
+    return paths;
 }
 
 void EffectChainWidget::paintLines(QPainter& p, bool canEdit) const
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    QPen pen(chainLineColour(canEdit), 2);
+    QPen pen(chainLineColour(canEdit), VXSize::sr(2));
     pen.setCapStyle(Qt::RoundCap);
     pen.setJoinStyle(Qt::RoundJoin);
     p.setPen(pen);
@@ -573,8 +596,8 @@ void EffectChainWidget::paintSlotContent(QPainter& p, const QRectF& box, int pos
 {
     const auto look = EffectChainProvider::sharedInstance().slotLook(position);
     VXArtwork::paint(p, box, look.icon);
-    const double s = _hoverButton == position ? kButtonHovered : kButton;
-    VXArtwork::paint(p, QRectF(box.right() - 8 - s, box.bottom() - s, s, s), look.button);
+    const double s = VXSize::sr(_hoverButton == position ? kButtonHovered : kButton);
+    VXArtwork::paint(p, QRectF(box.right() - VXSize::sw(8) - s, box.bottom() - s, s, s), look.button);
 }
 
 void EffectChainWidget::paintSlot(QPainter& p, const EffectItem& item, bool canEdit) const
@@ -595,8 +618,8 @@ void EffectChainWidget::paintSlot(QPainter& p, const EffectItem& item, bool canE
     } else if (item.effectState == EffectState::inActive) {
         p.setOpacity(p.opacity() * kInactiveOpacity);
         paintGreyed(p, box, look.icon, kInactiveGrey);
-        const double s = _hoverButton == item.realIndex ? kButtonHovered : kButton;
-        paintGreyed(p, QRectF(box.right() - 8 - s, box.bottom() - s, s, s), look.button, kInactiveGrey);
+        const double s = VXSize::sr(_hoverButton == item.realIndex ? kButtonHovered : kButton);
+        paintGreyed(p, QRectF(box.right() - VXSize::sw(8) - s, box.bottom() - s, s, s), look.button, kInactiveGrey);
     } else {
         paintSlotContent(p, box, item.realIndex);
     }
@@ -611,13 +634,15 @@ void EffectChainWidget::paintNode(QPainter& p, const EffectItem& item) const
     const QRectF box = itemRect(item);
     const QSizeF n = item.effectType == EffectType::split ? _sizes.splitNodeSize : _sizes.mixNodeSize;
     const QRectF circle(box.center() - QPointF(n.width() / 2, n.height() / 2), n);
+    const double frame = VXSize::sr(kNodeFrame) / 2.0;
     if (item.hasClick)
-        VxBorder{}.paint(p, circle.adjusted(-kNodeFrame / 2.0, -kNodeFrame / 2.0, kNodeFrame / 2.0, kNodeFrame / 2.0));
+        VxBorder{}.paint(p, circle.adjusted(-frame, -frame, frame, frame));
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(kNodeRing, 2));
+    const double ring = VXSize::sr(2);
+    p.setPen(QPen(kNodeRing, ring));
     p.setBrush(Qt::black);
-    p.drawEllipse(circle.adjusted(1, 1, -1, -1));
+    p.drawEllipse(circle.adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     p.restore();
 }
 
@@ -644,9 +669,11 @@ void EffectChainWidget::paintNodePreview(QPainter& p, const QRectF& box) const
     const QSizeF n = _sizes.splitNodeSize;
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(VXColors::appMain(), 1));
+    const double ring = VXSize::sr(1);
+    p.setPen(QPen(VXColors::appMain(), ring));
     p.setBrush(Qt::black);
-    p.drawEllipse(QRectF(box.center() - QPointF(n.width() / 2, n.height() / 2), n).adjusted(0.5, 0.5, -0.5, -0.5));
+    p.drawEllipse(QRectF(box.center() - QPointF(n.width() / 2, n.height() / 2), n)
+                      .adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2));
     p.restore();
 }
 

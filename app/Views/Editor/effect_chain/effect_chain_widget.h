@@ -39,8 +39,10 @@ public:
     static constexpr double kDraggedOpacity = 0.4;
     static constexpr double kWaitingOpacity = 0.5;
 
+    // `sizes` are design points; the chain area keeps them scaled to the window.
     explicit EffectChainWidget(Sizes sizes = {}, QWidget* parent = nullptr);
 
+    // The sizes in window pixels.
     const Sizes& sizes() const { return _sizes; }
     // Room above row A for a row-A slot that slides up while a drop onto it waits; the rows
     // start this far down.
@@ -125,6 +127,7 @@ private:
     void paintDragPreviews(QPainter& p) const;
     void paintNodePreview(QPainter& p, const QRectF& box) const;
 
+    Sizes _design;
     Sizes _sizes;
     bool _shown = false;
     int _hoverButton = -1;

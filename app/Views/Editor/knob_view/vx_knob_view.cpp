@@ -1,11 +1,14 @@
 #include "Views/Editor/knob_view/vx_knob_view.h"
 
 #include "Widgets/common/vx_app_flags.h"
+#include "Widgets/common/vx_scroll_style.h"
 #include "Widgets/knob/vx_knob_circle.h"
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QHBoxLayout>
@@ -25,7 +28,7 @@ VXKnobView::MoreAction& moreAction()
     return action;
 }
 
-// Lines of items, each line centred, wrapping at the width.
+// Lines of items, each line centred, wrapping at the width; the spacings are design points.
 class CentredFlowLayout : public QLayout {
 public:
     CentredFlowLayout(int hSpacing, int vSpacing, QWidget* parent = nullptr)
@@ -67,11 +70,12 @@ private:
         QList<QList<QLayoutItem*>> lines;
         QList<int> widths;
         int lineWidth = 0;
+        const int h = VXSize::w(_h), v = VXSize::h(_v);
         for (auto* item : _items) {
             const int w = item->sizeHint().width();
-            if (!lines.isEmpty() && lineWidth + _h + w <= rect.width()) {
+            if (!lines.isEmpty() && lineWidth + h + w <= rect.width()) {
                 lines.last().append(item);
-                lineWidth += _h + w;
+                lineWidth += h + w;
                 widths.last() = lineWidth;
             } else {
                 lines.append({item});
@@ -89,9 +93,9 @@ private:
                 const QSize s = item->sizeHint();
                 if (place)
                     item->setGeometry(QRect(QPoint(x, y + (lineHeight - s.height()) / 2), s));
-                x += s.width() + _h;
+                x += s.width() + h;
             }
-            y += lineHeight + (l + 1 < lines.size() ? _v : 0);
+            y += lineHeight + (l + 1 < lines.size() ? v : 0);
         }
         return y - rect.y();
     }
@@ -110,7 +114,7 @@ VXKnobView::VXKnobView(QWidget* parent)
     , _controller(new VXKnobViewController(this))
 {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 15, 0, 15);
+    VXScaled::margins(outer, 0, 15, 0, 15);
     connect(_controller, &VXKnobViewController::changed, this, &VXKnobView::refresh);
     refresh(true);
 }
@@ -192,7 +196,7 @@ void VXKnobView::construct()
 
     if (_content.layout == VXKnobViewController::Layout::band) {
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 6, 0, 6);
+        VXScaled::margins(row, 0, 6, 0, 6);
         row->addWidget(new VXRuler);
         row->addStretch(1);
         for (auto* w : made) {
@@ -219,33 +223,34 @@ void VXKnobView::construct()
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 20px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    vxStyleScrollArea(_scroll, 6);
     _scroll->viewport()->installEventFilter(this);
     _viewport = _scroll->viewport();
     auto* inner = new QWidget;
     inner->setStyleSheet(QStringLiteral("background: transparent;"));
     auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, 10);
+    VXScaled::margins(column, 0, 0, 0, 10);
     column->setSpacing(0);
     if ((_content.isIR || _content.isCapture) && moreAction()) {
         // The IR import / capture manager button: shown once its screen installs the action; until
         // then the controls take its place rather than sit under an empty gap.
         auto* more = new QPushButton(vxTr(_content.isIR ? QStringLiteral("Import IR") : QStringLiteral("Dodod Evuda Manage")));
-        more->setFixedSize(160, 32);
+        VXScaled::fixedSize(more, 160, 32);
         const QString accent = VXColors::appMain().name();
-        more->setStyleSheet(QStringLiteral("QPushButton { background: black; color: %1; border: 1px solid %1; "
-                                           "border-radius: 4px; }")
-                                .arg(accent));
+        VXScaled::bind(more, more, [more, accent] {
+            more->setStyleSheet(QStringLiteral("QPushButton { background: black; color: %1; border: %2px solid %1; "
+                                               "border-radius: %3px; }")
+                                    .arg(accent)
+                                    .arg(VXSize::r(1))
+                                    .arg(VXSize::r(4)));
+        });
         const bool isIR = _content.isIR;
         connect(more, &QPushButton::clicked, this, [this, isIR] {
             if (moreAction())
                 moreAction()(isIR, this);
         });
         column->addWidget(more, 0, Qt::AlignHCenter);
-        column->addSpacing(20);
+        VXScaled::addSpacing(column, 20);
     }
     column->addWidget(lines);
     column->addStretch(1);

@@ -1,8 +1,11 @@
 #include "Views/Editor/model_note/edit_model_note.h"
 
+#include "Widgets/common/vx_scroll_style.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "res/VXArtwork.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QEasingCurve>
@@ -22,7 +25,7 @@ public:
         , _picture(std::move(picture))
         , _onTap(std::move(onTap))
     {
-        setFixedSize(30, 30);
+        VXScaled::fixedSize(this, 30, 30);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -45,7 +48,7 @@ private:
 
 class ModelPicture : public QWidget {
 public:
-    explicit ModelPicture(QWidget* parent) : QWidget(parent) { setFixedSize(80, 60); }
+    explicit ModelPicture(QWidget* parent) : QWidget(parent) { VXScaled::fixedSize(this, 80, 60); }
     QString path;
 
 protected:
@@ -75,15 +78,12 @@ EditModelNoteVisibility::EditModelNoteVisibility(QWidget* parent)
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollBar:vertical { width: 4px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 2px; min-height: 20px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    vxStyleScrollArea(_scroll, 4);
     _content = new QWidget;
     _content->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(_content);
-    column->setContentsMargins(10, 0, 10, 0);
-    column->setSpacing(10);
+    VXScaled::margins(column, 10, 0, 10, 0);
+    VXScaled::spacing(column, 10);
     _icon = new ModelPicture(_content);
     column->addWidget(_icon, 0, Qt::AlignHCenter);
     _description = new VXText;
@@ -112,6 +112,11 @@ EditModelNoteVisibility::EditModelNoteVisibility(QWidget* parent)
     _openness = 0;
     animateTo(_controller->isOpen());
     refresh();
+    // The box's width is set by place(), from design points.
+    VXScaled::bind(this, this, [this] {
+        updateGeometry();
+        place();
+    });
 }
 
 EditModelNoteVisibility::~EditModelNoteVisibility() { _animation->stop(); }
@@ -145,8 +150,8 @@ void EditModelNoteVisibility::hideEvent(QHideEvent* event)
 
 QSize EditModelNoteVisibility::sizeHint() const
 {
-    const int w = int(kClosed + (kOpenWidth - kClosed) * _openness);
-    return {w, kClosed};
+    const int w = int(VXSize::sw(kClosed + (kOpenWidth - kClosed) * _openness));
+    return {w, VXSize::h(kClosed)};
 }
 
 void EditModelNoteVisibility::refresh(bool jumpToTop)
@@ -170,14 +175,15 @@ void EditModelNoteVisibility::resizeEvent(QResizeEvent* event)
 void EditModelNoteVisibility::place()
 {
     // The box: 180 wide and the full height when open, 48 x 48 closed; 10 points above and below.
-    const double w = kClosed + (kOpenWidth - kClosed) * _openness;
-    const double fullHeight = std::max(0, height() - 20);
-    const double h = kClosed + (fullHeight - kClosed) * _openness;
+    const double w = VXSize::sw(kClosed + (kOpenWidth - kClosed) * _openness);
+    const double fullHeight = std::max(0, height() - VXSize::h(20));
+    const double closed = VXSize::sh(kClosed);
+    const double h = closed + (fullHeight - closed) * _openness;
     setFixedWidth(int(std::ceil(w)));
-    _toggle->move(int(w) - _toggle->width() - 4, 10 + 9);
-    const int top = 10 + 9 + _toggle->height() + 6;
+    _toggle->move(int(w) - _toggle->width() - VXSize::w(4), VXSize::h(10 + 9));
+    const int top = VXSize::h(10 + 9) + _toggle->height() + VXSize::h(6);
     // The content slides down from one own height above and fades in with the animation.
-    const int visible = std::max(0, int(h) - (top - 10));
+    const int visible = std::max(0, int(h) - (top - VXSize::h(10)));
     _scroll->setGeometry(0, top, int(w), int(visible * _openness));
     _scroll->setVisible(_openness > 0.01);
 }
@@ -186,9 +192,10 @@ void EditModelNoteVisibility::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     const double w = width();
-    const double fullHeight = std::max(0, height() - 20);
-    const double h = kClosed + (fullHeight - kClosed) * _openness;
-    p.fillRect(QRectF(0, 10, w, h), QColor(0xFF050505u));
+    const double fullHeight = std::max(0, height() - VXSize::h(20));
+    const double closed = VXSize::sh(kClosed);
+    const double h = closed + (fullHeight - closed) * _openness;
+    p.fillRect(QRectF(0, VXSize::sh(10), w, h), QColor(0xFF050505u));
     if (_openness > 0.5)
-        p.fillRect(QRectF(0, 10, 1, h), QColor(0xFF1D1E1Fu));
+        p.fillRect(QRectF(0, VXSize::sh(10), VXSize::sw(1), h), QColor(0xFF1D1E1Fu));
 }

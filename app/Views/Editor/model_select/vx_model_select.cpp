@@ -1,5 +1,6 @@
 #include "Views/Editor/model_select/vx_model_select.h"
 
+#include "Widgets/common/vx_scroll_style.h"
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/popupMenu/popup_menu_text_entry.h"
@@ -8,6 +9,8 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QHBoxLayout>
@@ -37,22 +40,19 @@ void styleScroll(QScrollArea* area)
     area->setFrameShape(QFrame::NoFrame);
     area->setWidgetResizable(true);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    area->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollBar:vertical { width: 4px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 2px; min-height: 20px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    vxStyleScrollArea(area, 4);
     area->viewport()->setAutoFillBackground(false);
 }
 
 class Rule : public QWidget {
 public:
-    Rule() { setFixedWidth(6); }
+    Rule() { VXScaled::fixedWidth(this, 6); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
-        p.fillRect(QRectF(2, 0, 2, height()), QColor(0xFF1D1E1Fu));
+        p.fillRect(QRectF(VXSize::sw(2), 0, VXSize::sw(2), height()), QColor(0xFF1D1E1Fu));
     }
 };
 
@@ -60,8 +60,9 @@ protected:
 class CategoryColumn : public QWidget {
 public:
     explicit CategoryColumn(Controller& c) : _c(c) {}
-    QRect rowRect(int r) const { return {0, r * Controller::kCategoryRowHeight, width(), Controller::kCategoryRowHeight}; }
-    QSize sizeHint() const override { return {160, int(_c.categories().size()) * Controller::kCategoryRowHeight}; }
+    static int rowHeight() { return VXSize::h(Controller::kCategoryRowHeight); }
+    QRect rowRect(int r) const { return {0, r * rowHeight(), width(), rowHeight()}; }
+    QSize sizeHint() const override { return {VXSize::w(160), int(_c.categories().size()) * rowHeight()}; }
     QSize minimumSizeHint() const override { return sizeHint(); }
 
 protected:
@@ -72,26 +73,28 @@ protected:
         const auto cats = _c.categories();
         for (qsizetype r = 0; r < cats.size(); ++r) {
             const int k = int(r) - 1;
-            const QRect row = rowRect(int(r)).adjusted(8, 0, -10, 0);
+            const QRect row = rowRect(int(r)).adjusted(VXSize::w(8), 0, -VXSize::w(10), 0);
             const bool available = _c.canCategory(k);
             const bool selected = k == _c.selectCategoryIndex();
+            const double icon = VXSize::sr(34);
             p.save();
             p.setOpacity(available ? 1.0 : 0.7);
-            VXArtwork::paint(p, QRectF(row.left() + 3, row.top() + 3, 34, 34),
+            VXArtwork::paint(p, QRectF(row.left() + VXSize::sw(3), row.top() + VXSize::sh(3), icon, icon),
                              Controller::categoryIconPath(cats.at(r)->name));
             p.restore();
-            const QRectF text(row.left() + 3 + 34 + 3 + 8, row.top(), row.width() - 48, row.height());
+            const double textLeft = VXSize::sw(3) + icon + VXSize::sw(3 + 8);
+            const QRectF text(row.left() + textLeft, row.top(), row.width() - textLeft, row.height());
             const auto fit = vxFitText(vxTr(cats.at(r)->name), VXFonts::font(VXFonts::font_14), text.width(), 1, 12);
             vxDrawFittedText(p, text, fit, Qt::AlignLeft | Qt::AlignVCenter, nameColour(selected, available));
             if (selected && available)
-                VxBorder{}.paint(p, QRectF(row).adjusted(1, 1, -1, -1));
+                VxBorder{}.paint(p, QRectF(row).adjusted(VXSize::sr(1), VXSize::sr(1), -VXSize::sr(1), -VXSize::sr(1)));
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
     {
         if (e->button() != Qt::LeftButton)
             return;
-        const int r = int(e->position().y()) / Controller::kCategoryRowHeight;
+        const int r = int(e->position().y()) / rowHeight();
         if (r >= 0 && r < _c.categories().size())
             _c.tapCategory(r - 1);
     }
@@ -107,27 +110,32 @@ public:
     QRect entryRect(int i) const
     {
         if (!_c.showGrid())
-            return {8, i * Controller::kListRowHeight, std::max(0, width() - 20), Controller::kListRowHeight};
+            return {VXSize::w(8), i * listRow(), std::max(0, width() - VXSize::w(20)), listRow()};
         const int cols = columns();
-        const int usable = std::max(0, width() - 18);
-        const int spare = std::max(0, usable - cols * Controller::kTileWidth);
+        const int usable = std::max(0, width() - VXSize::w(18));
+        const int spare = std::max(0, usable - cols * tileWidth());
         const int gap = spare / (cols + 1);
         const int col = i % cols;
         const int line = i / cols;
-        return {6 + gap + col * (Controller::kTileWidth + gap), line * Controller::kTileHeight, Controller::kTileWidth,
-                Controller::kTileHeight};
+        return {VXSize::w(6) + gap + col * (tileWidth() + gap), line * tileHeight(), tileWidth(), tileHeight()};
     }
-    int columns() const { return std::max(1, (std::max(0, width() - 18) + 10) / (Controller::kTileWidth + 10)); }
-    QSize sizeHint() const override { return {200, contentHeight()}; }
-    QSize minimumSizeHint() const override { return {100, contentHeight()}; }
+    int columns() const
+    {
+        return std::max(1, (std::max(0, width() - VXSize::w(18)) + VXSize::w(10)) / (tileWidth() + VXSize::w(10)));
+    }
+    static int listRow() { return VXSize::h(Controller::kListRowHeight); }
+    static int tileWidth() { return VXSize::w(Controller::kTileWidth); }
+    static int tileHeight() { return VXSize::h(Controller::kTileHeight); }
+    QSize sizeHint() const override { return {VXSize::w(200), contentHeight()}; }
+    QSize minimumSizeHint() const override { return {VXSize::w(100), contentHeight()}; }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int) const override { return contentHeight(); }
     int contentHeight() const
     {
         const int n = int(_models.size());
         if (!_c.showGrid())
-            return n * Controller::kListRowHeight;
-        return (n + columns() - 1) / columns() * Controller::kTileHeight;
+            return n * listRow();
+        return (n + columns() - 1) / columns() * tileHeight();
     }
     void reload()
     {
@@ -152,19 +160,21 @@ protected:
             const bool selected = m->code == _c.selectModelCode();
             const QColor colour = nameColour(selected, available);
             if (!_c.showGrid()) {
-                const QRectF text = QRectF(r).adjusted(6, 0, -6, 0);
+                const QRectF text = QRectF(r).adjusted(VXSize::sw(6), 0, -VXSize::sw(6), 0);
                 vxDrawFittedText(p, text, vxFitText(m->name, font, text.width(), 1, 12), Qt::AlignLeft | Qt::AlignVCenter,
                                  colour);
             } else {
                 p.save();
                 p.setOpacity(available ? 1.0 : 0.7);
-                VXArtwork::paint(p, QRectF(r.left() + 7, r.top() + 3, 68, 68), Controller::modelIconPath(*m));
+                const double icon = VXSize::sr(68);
+                VXArtwork::paint(p, QRectF(r.left() + VXSize::sw(7), r.top() + VXSize::sh(3), icon, icon),
+                                 Controller::modelIconPath(*m));
                 p.restore();
-                const QRectF text(r.left(), r.top() + 74, r.width(), 24);
+                const QRectF text(r.left(), r.top() + VXSize::sh(74), r.width(), VXSize::sh(24));
                 vxDrawFittedText(p, text, vxFitText(m->name, font, text.width(), 1, 12), Qt::AlignCenter, colour);
             }
             if (selected && available)
-                VxBorder{}.paint(p, QRectF(r).adjusted(1, 1, -1, -1));
+                VxBorder{}.paint(p, QRectF(r).adjusted(VXSize::sr(1), VXSize::sr(1), -VXSize::sr(1), -VXSize::sr(1)));
         }
     }
     void mouseReleaseEvent(QMouseEvent* e) override
@@ -203,7 +213,7 @@ class ModeButton : public QWidget {
 public:
     explicit ModeButton(Controller& c) : _c(c)
     {
-        setFixedSize(30, 30);
+        VXScaled::fixedSize(this, 30, 30);
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -232,7 +242,7 @@ VXModelSelect::VXModelSelect(VXInteractions& interactions, QWidget* parent)
     , _controller(new VXModelSelectController(interactions, this))
 {
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 8, 0, 8);
+    VXScaled::margins(row, 0, 8, 0, 8);
     row->setSpacing(0);
 
     _categories = new CategoryColumn(*_controller);
@@ -240,17 +250,17 @@ VXModelSelect::VXModelSelect(VXInteractions& interactions, QWidget* parent)
     styleScroll(_categoryScroll);
     _categoryScroll->setWidget(_categories);
     _categories->setAutoFillBackground(false); // the page's background shows through
-    _categoryScroll->setFixedWidth(160);
+    VXScaled::fixedWidth(_categoryScroll, 160);
     row->addWidget(_categoryScroll);
     row->addWidget(new Rule);
 
     auto* main = new QVBoxLayout;
     main->setContentsMargins(0, 0, 0, 0);
-    main->setSpacing(4);
+    VXScaled::spacing(main, 4);
     auto* filterRow = new QHBoxLayout;
-    filterRow->setContentsMargins(6, 0, 4, 0);
+    VXScaled::margins(filterRow, 6, 0, 4, 0);
     _filterSeat = new QWidget;
-    _filterSeat->setFixedHeight(30);
+    VXScaled::fixedHeight(_filterSeat, 30);
     auto* seatLayout = new QHBoxLayout(_filterSeat);
     seatLayout->setContentsMargins(0, 0, 0, 0);
     filterRow->addWidget(_filterSeat, 1);
@@ -345,9 +355,10 @@ void VXModelSelect::scrollTo(int categoryPosition, int modelPosition)
 {
     if (categoryPosition >= -1) {
         auto* bar = _categoryScroll->verticalScrollBar();
-        const int t = (categoryPosition + 1) * Controller::kCategoryRowHeight;
+        const int row = VXSize::h(Controller::kCategoryRowHeight);
+        const int t = (categoryPosition + 1) * row;
         // The whole row must show: one whose top just reaches the bottom edge is scrolled to too.
-        if (t < bar->value() || t + Controller::kCategoryRowHeight > bar->value() + _categoryScroll->viewport()->height())
+        if (t < bar->value() || t + row > bar->value() + _categoryScroll->viewport()->height())
             bar->setValue(std::min(t, bar->maximum()));
     }
     auto* bar = _modelScroll->verticalScrollBar();
@@ -355,10 +366,10 @@ void VXModelSelect::scrollTo(int categoryPosition, int modelPosition)
         bar->setValue(0);
         return;
     }
-    int e = modelPosition * Controller::kListRowHeight;
-    int h = Controller::kListRowHeight;
+    int e = modelPosition * VXSize::h(Controller::kListRowHeight);
+    int h = VXSize::h(Controller::kListRowHeight);
     if (_controller->showGrid()) {
-        h = Controller::kTileHeight;
+        h = VXSize::h(Controller::kTileHeight);
         const int k = _controller->firstLayout() ? 2 : static_cast<ModelArea*>(_models)->columns();
         e = modelPosition / k * h;
     }
@@ -390,6 +401,6 @@ void VXModelSelect::openUserIrMenu(int position, const QPoint& globalPosition)
             self->_controller->askDeleteUserIr(n);
     })));
     const QPoint at = window()->mapFromGlobal(globalPosition);
-    const QRectF anchor(at.x(), at.y(), 40, 40);
+    const QRectF anchor(at.x(), at.y(), VXSize::sw(40), VXSize::sh(40));
     _menu = customShowMenu(this, entries, VXRelativeRect::fromRect(anchor, window()->size()), QColor(0xFF222326u));
 }

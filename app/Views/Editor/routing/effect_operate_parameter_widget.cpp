@@ -4,8 +4,10 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Global/widgets/global_widges.h"
 #include "Widgets/common/vx_app_flags.h"
+#include "Widgets/common/vx_scroll_style.h"
 #include "res/VXArtwork.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -34,8 +36,8 @@ public:
 
     HeaderBox()
     {
-        setFixedHeight(EffectOperateParameterWidget::kHeaderHeight);
-        setMinimumWidth(60);
+        VXScaled::fixedHeight(this, EffectOperateParameterWidget::kHeaderHeight);
+        VXScaled::minimumWidth(this, 60);
     }
     void set(Picture picture, const QString& text)
     {
@@ -51,29 +53,31 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        VxBorder().paint(p, QRectF(rect()).adjusted(1, 1, -1, -1));
+        const double one = VXSize::sr(1);
+        VxBorder().paint(p, QRectF(rect()).adjusted(one, one, -one, -one));
         const QFont font = VXFonts::font(VXFonts::font_14);
         const QFontMetricsF metrics(font);
-        const double pictureWidth = _picture == Picture::io ? kIconWidth : _picture == Picture::nodeDot ? kDot : 0;
-        const double gap = pictureWidth > 0 ? kIconGap : 0;
-        const double room = std::max(0.0, width() - 12 - pictureWidth - gap);
+        // The pictures are round or square: one factor for both sides.
+        const double icon = VXSize::sr(kIconWidth), dot = VXSize::sr(kDot), ring = VXSize::sr(kRing);
+        const double pictureWidth = _picture == Picture::io ? icon : _picture == Picture::nodeDot ? dot : 0;
+        const double gap = pictureWidth > 0 ? VXSize::sw(kIconGap) : 0;
+        const double room = std::max(0.0, width() - VXSize::sw(12) - pictureWidth - gap);
         const QString text = metrics.elidedText(_text, Qt::ElideRight, room);
         const double textWidth = std::min(room, metrics.horizontalAdvance(text));
         double x = (width() - (pictureWidth + gap + textWidth)) / 2;
         const double cy = height() / 2.0;
         if (_picture == Picture::io) {
-            VXArtwork::paint(p, QRectF(x, cy - kIconWidth / 2.0, kIconWidth, kIconWidth),
-                             QStringLiteral("assets/image/Edit/icon_chain_io.png"));
+            VXArtwork::paint(p, QRectF(x, cy - icon / 2.0, icon, icon), QStringLiteral("assets/image/Edit/icon_chain_io.png"));
         } else if (_picture == Picture::nodeDot) {
-            p.setPen(QPen(kNodeRing, kRing));
+            p.setPen(QPen(kNodeRing, ring));
             p.setBrush(Qt::black);
-            const double inset = kRing / 2.0;
-            p.drawEllipse(QRectF(x + inset, cy - kDot / 2.0 + inset, kDot - kRing, kDot - kRing));
+            const double inset = ring / 2.0;
+            p.drawEllipse(QRectF(x + inset, cy - dot / 2.0 + inset, dot - ring, dot - ring));
         }
         x += pictureWidth + gap;
         p.setFont(font);
         p.setPen(kText);
-        p.drawText(QRectF(x, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter, text);
+        p.drawText(QRectF(x, 0, textWidth + VXSize::sw(1), height()), Qt::AlignLeft | Qt::AlignVCenter, text);
     }
 
 private:
@@ -83,13 +87,14 @@ private:
 
 class Divider : public QWidget {
 public:
-    Divider() { setFixedWidth(2); }
+    Divider() { VXScaled::fixedWidth(this, 2); }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), kDivider); }
 };
 
-double fieldWidth() { return VXSize::sw(EffectOperateParameterWidget::kFieldWidth); }
+// Design points: the rows scale their own sizes.
+double fieldWidth() { return EffectOperateParameterWidget::kFieldWidth; }
 
 VXDownboxConfig downboxConfig(const RoutingRow& row)
 {
@@ -131,7 +136,7 @@ EffectOperateParameterWidget::EffectOperateParameterWidget(QWidget* parent)
     leftRow->setContentsMargins(0, 0, 0, 0);
     leftRow->setSpacing(0);
     auto* kindColumn = new QVBoxLayout;
-    kindColumn->setContentsMargins(12, 12, 12, 12);
+    VXScaled::margins(kindColumn, 12);
     _kindBox = new HeaderBox;
     kindColumn->addWidget(_kindBox);
     kindColumn->addStretch(1);
@@ -139,7 +144,7 @@ EffectOperateParameterWidget::EffectOperateParameterWidget(QWidget* parent)
     _titleDivider = new Divider;
     leftRow->addWidget(_titleDivider);
     auto* titleColumn = new QVBoxLayout;
-    titleColumn->setContentsMargins(12, 12, 12, 12);
+    VXScaled::margins(titleColumn, 12);
     _titleBox = new HeaderBox;
     titleColumn->addWidget(_titleBox);
     titleColumn->addStretch(1);
@@ -151,17 +156,14 @@ EffectOperateParameterWidget::EffectOperateParameterWidget(QWidget* parent)
     _scroll->setFrameShape(QFrame::NoFrame);
     _scroll->setWidgetResizable(true);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    _scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; } QScrollBar:vertical { width: 6px; background: transparent; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 20px; }"
-        "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"));
+    vxStyleScrollArea(_scroll, 6);
     _scroll->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
     _scroll->viewport()->installEventFilter(this);
     auto* inner = new QWidget;
     inner->setStyleSheet(QStringLiteral("background: transparent;"));
     _column = new QVBoxLayout(inner);
-    _column->setContentsMargins(0, 12, 0, 12);
-    _column->setSpacing(kRowGap);
+    VXScaled::margins(_column, 0, 12, 0, 12);
+    VXScaled::spacing(_column, kRowGap);
     _column->addStretch(1);
     _scroll->setWidget(inner);
     row->addWidget(_scroll, 20);

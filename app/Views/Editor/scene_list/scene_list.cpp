@@ -4,6 +4,8 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QMouseEvent>
@@ -14,14 +16,14 @@ SceneList::SceneList(VXInteractions& interactions, QWidget* parent)
     , _controller(new SceneListController(interactions, this))
 {
     setMouseTracking(true);
-    setFixedWidth(kWidth);
+    VXScaled::fixedWidth(this, kWidth);
     connect(_controller, &SceneListController::changed, this, &SceneList::refresh);
 }
 
 QSize SceneList::sizeHint() const
 {
     const int n = _controller->sceneCount();
-    return {kWidth, n * kRowHeight + std::max(0, n - 1) * kRowGap};
+    return {VXSize::w(kWidth), n * VXSize::h(kRowHeight) + std::max(0, n - 1) * VXSize::h(kRowGap)};
 }
 
 void SceneList::showEvent(QShowEvent* event)
@@ -44,17 +46,19 @@ void SceneList::refresh()
 
 QRectF SceneList::buttonRect(int scene) const
 {
-    const double w = SceneListController::canRename() ? 88 : 110;
+    const double w = VXSize::sw(SceneListController::canRename() ? 88 : 110);
     const int n = std::max(1, _controller->sceneCount());
-    const double total = n * kRowHeight + (n - 1) * kRowGap;
+    const double row = VXSize::h(kRowHeight), gap = VXSize::h(kRowGap);
+    const double total = n * row + (n - 1) * gap;
     const double top = std::max(0.0, (height() - total) / 2);
-    return {4, top + scene * (kRowHeight + kRowGap), w, double(kRowHeight)};
+    return {VXSize::sw(4), top + scene * (row + gap), w, row};
 }
 
 QRectF SceneList::renameRect(int scene) const
 {
     const QRectF b = buttonRect(scene);
-    return {b.right() + 4, b.center().y() - 12, 24, 24};
+    const double side = VXSize::sr(24);
+    return {b.right() + VXSize::sw(4), b.center().y() - side / 2, side, side};
 }
 
 int SceneList::rowAt(const QPointF& at) const
@@ -79,16 +83,19 @@ void SceneList::paintEvent(QPaintEvent*)
         if (selected) {
             QColor frame = accent;
             frame.setAlphaF(0.3f);
-            p.setPen(QPen(frame, 1));
+            const double pen = VXSize::sr(1);
+            p.setPen(QPen(frame, pen));
             p.setBrush(Qt::NoBrush);
-            p.drawRoundedRect(b.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+            p.drawRoundedRect(b.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(4), VXSize::sr(4));
         } else if (n == _hoverIndex) {
             p.setPen(Qt::NoPen);
             p.setBrush(QColor(0x33, 0x33, 0x33));
-            p.drawRoundedRect(b, 4, 4);
+            p.drawRoundedRect(b, VXSize::sr(4), VXSize::sr(4));
         }
-        VXTextFit fit = vxFitText(_controller->label(n), VXFonts::font(VXFonts::font_14), b.width() - 8, 1, 12);
-        vxDrawFittedText(p, b.adjusted(4, 0, -4, 0), fit, Qt::AlignCenter, selected ? accent : QColor(0xCC, 0xCC, 0xCC));
+        const double inset = VXSize::sw(4);
+        VXTextFit fit = vxFitText(_controller->label(n), VXFonts::font(VXFonts::font_14), b.width() - 2 * inset, 1, 12);
+        vxDrawFittedText(p, b.adjusted(inset, 0, -inset, 0), fit, Qt::AlignCenter,
+                         selected ? accent : QColor(0xCC, 0xCC, 0xCC));
         if (rename && selected)
             VXArtwork::paint(p, renameRect(n), QStringLiteral("assets/image/Edit/pop_icon_rename.png"));
     }

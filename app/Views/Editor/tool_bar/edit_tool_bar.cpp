@@ -15,6 +15,8 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QFocusEvent>
@@ -34,7 +36,7 @@ public:
         : QWidget(parent)
         , _path(std::move(path))
     {
-        setFixedSize(24, 24);
+        VXScaled::fixedSize(this, 24, 24);
     }
     void setTint(const QColor& tint)
     {
@@ -58,7 +60,7 @@ private:
 QWidget* menuEntry(const QString& text, std::function<void()> onTap)
 {
     auto* entry = new VXPopupMenuTextEntry(text, kGrey, std::move(onTap));
-    entry->setMinimumWidth(140);
+    VXScaled::minimumWidth(entry, 140);
     entry->setCursor(Qt::PointingHandCursor);
     return entry;
 }
@@ -89,51 +91,55 @@ EditToolBar::EditToolBar(VXInteractions& interactions, QWidget* parent)
     row->setSpacing(0);
 
     _name = new VXNameField(VXNameFilter::kPatchNameLimit);
-    _name->setFixedSize(200, 32);
+    VXScaled::fixedSize(_name, 200, 32);
     _name->setFrame(false);
-    _name->setFont(VXFonts::font(VXFonts::font_14));
-    _name->setStyleSheet(QStringLiteral("QLineEdit { color: #CCCCCC; background: #2B2C2E; border-radius: 4px; "
-                                        "padding-left: 8px; }"));
+    VXScaled::font(_name, VXFonts::font_14);
+    VXScaled::bind(_name, _name, [name = _name] {
+        name->setStyleSheet(QStringLiteral("QLineEdit { color: #CCCCCC; background: #2B2C2E; border-radius: %1px; "
+                                           "padding-left: %2px; }")
+                                .arg(VXSize::r(4))
+                                .arg(VXSize::w(8)));
+    });
     _name->installEventFilter(this);
     connect(_name, &QLineEdit::textEdited, this, [this](const QString& text) { _controller->setNameText(text); });
     connect(_name, &QLineEdit::returnPressed, this, [this] { _controller->submitName(); });
     row->addWidget(_name);
-    row->addSpacing(10);
+    VXScaled::addSpacing(row, 10);
     // The previous/next patch seat: filled by the patch list's screen.
     auto* stepSeat = new QWidget;
-    stepSeat->setFixedSize(64, 32);
+    VXScaled::fixedSize(stepSeat, 64, 32);
     row->addWidget(stepSeat);
     row->addStretch(1);
 
     auto* tempoIcon = new ToolIcon(QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_bpm.png"));
     _tempoIcon = tempoIcon;
     row->addWidget(tempoIcon);
-    row->addSpacing(8);
+    VXScaled::addSpacing(row, 8);
     auto tempo = sliderConfig(EditToolBarController::kTempoMin, EditToolBarController::kTempoMax, _controller->bpm(),
                               [this](double v) { _controller->tempoChanged(v); });
     tempo.valueWidth = 45;
     _tempo = new VxSliderApp(tempo);
-    _tempo->setFixedSize(200 - 32, 32);
+    VXScaled::fixedSize(_tempo, 200 - 32, 32);
     row->addWidget(_tempo);
-    row->addSpacing(15);
+    VXScaled::addSpacing(row, 15);
     auto* rule = new QWidget;
-    rule->setFixedSize(2, 20);
+    VXScaled::fixedSize(rule, 2, 20);
     rule->setStyleSheet(QStringLiteral("background: #1D1E1F;"));
     row->addWidget(rule, 0, Qt::AlignVCenter);
-    row->addSpacing(15);
+    VXScaled::addSpacing(row, 15);
     row->addWidget(new ToolIcon(QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_vol.png")));
-    row->addSpacing(8);
+    VXScaled::addSpacing(row, 8);
     _volume = new VxSliderApp(sliderConfig(0, 100, _controller->volume(), [this](double v) { _controller->volumeChanged(v); }));
-    _volume->setFixedSize(200 - 32, 32);
+    VXScaled::fixedSize(_volume, 200 - 32, 32);
     row->addWidget(_volume);
-    row->addSpacing(10);
+    VXScaled::addSpacing(row, 10);
     _settings = new EditToolImageButton([this](const VXTapDetails&) { PatchSettingsDialog::open(this); },
                                         QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_settings.png"));
     row->addWidget(_settings);
-    row->addSpacing(10);
+    VXScaled::addSpacing(row, 10);
     _templates = new ChainSelectMenu;
     row->addWidget(_templates);
-    row->addSpacing(10);
+    VXScaled::addSpacing(row, 10);
     _save = new EditToolImageButton([this](const VXTapDetails&) { openSaveMenu(); },
                                     QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_save.png"));
     row->addWidget(_save);
