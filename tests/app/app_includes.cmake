@@ -1,0 +1,120 @@
+# The app's include graph for the checks of tests/app (check_layering.cmake, check_screens.cmake):
+# the quoted includes of a file and what a file reaches through them.
+# Both scripts set APP (the app folder, a real path) before including this one.
+
+# The files `file` includes with quotes, as paths under APP (an include is looked up from the app
+# folder, then beside the including file); system and Qt headers are not followed.
+function(vx_direct_includes file out)
+  string(MD5 key "${file}")
+  if(DEFINED CACHE_INCLUDES_${key})
+    set(${out} "${CACHE_INCLUDES_${key}}" PARENT_SCOPE)
+    return()
+  endif()
+  file(STRINGS "${file}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  get_filename_component(dir "${file}" DIRECTORY)
+  set(found "")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" name "${line}")
+    foreach(base IN ITEMS "${APP}" "${dir}")
+      if(EXISTS "${base}/${name}" AND NOT IS_DIRECTORY "${base}/${name}")
+        get_filename_component(path "${base}/${name}" REALPATH)
+        string(FIND "${path}" "${APP}/" at)
+        if(at EQUAL 0)
+          list(APPEND found "${path}")
+        endif()
+        break()
+      endif()
+    endforeach()
+  endforeach()
+  set(CACHE_INCLUDES_${key} "${found}" PARENT_SCOPE)
+  set(${out} "${found}" PARENT_SCOPE)
+endfunction()
+
+# The first file reachable from `file` whose path under APP matches `forbidden`, as the chain of
+# includes that leads to it ("" when none is reachable). With `through` (a regular expression of
+# paths under APP) the walk goes on only through files that match it: a forbidden file is found
+# wherever it is included, but the includes of a file outside `through` are not followed.
+function(vx_reaches file forbidden out)
+  set(through "${ARGV3}")
+  set(queue "${file}")
+  set(seen "${file}")
+  string(MD5 key "${file}")
+  set(PARENT_${key} "")
+  while(queue)
+    list(POP_FRONT queue current)
+    vx_direct_includes("${current}" includes)
+    foreach(inc IN LISTS includes)
+      if(inc IN_LIST seen)
+        continue()
+      endif()
+      list(APPEND seen "${inc}")
+      string(MD5 ikey "${inc}")
+      set(PARENT_${ikey} "${current}")
+      file(RELATIVE_PATH rel "${APP}" "${inc}")
+      if(rel MATCHES "${forbidden}")
+        set(chain "")
+        set(step "${inc}")
+        while(step)
+          file(RELATIVE_PATH r "${APP}" "${step}")
+          list(PREPEND chain "${r}")
+          string(MD5 skey "${step}")
+          set(step "${PARENT_${skey}}")
+        endwhile()
+        list(JOIN chain " -> " text)
+        set(${out} "${text}" PARENT_SCOPE)
+        return()
+      endif()
+      if(through AND NOT rel MATCHES "${through}")
+        continue()
+      endif()
+      list(APPEND queue "${inc}")
+    endforeach()
+  endwhile()
+  set(${out} "" PARENT_SCOPE)
+endfunction()
+
+# The screens' include rules, which files not yet moved to their services may still break (the
+# pending list of check_screens.cmake):
+#  - a screen (app/Views) reaches nothing under app/usb_tools: the processor is behind the
+#    services; the walk follows the screens' own headers (app/Views, app/Widgets, app/dialog) and
+#    stops at a service's header, which may well carry the link's plain types;
+#  - a widget (app/Widgets) reaches nothing under app/model: its definitions and formatters are
+#    handed in; the walk follows the widgets' own headers.
+# Sets `out` to "the chain\n  (why)" of the first rule `file` breaks, or "".
+function(vx_screen_include_break file out)
+  file(RELATIVE_PATH rel "${APP}" "${file}")
+  set(chain "")
+  if(rel MATCHES "^Views/")
+    vx_reaches("${file}" "^usb_tools/" chain "^(Views|Widgets|dialog)/")
+    set(why "a screen reaches the processor through its services, never the device link")
+  elseif(rel MATCHES "^Widgets/")
+    vx_reaches("${file}" "^model/" chain "^Widgets/")
+    set(why "a widget is handed its definitions and formatters, it knows no model")
+  endif()
+  if(chain)
+    set(${out} "${chain}\n  (${why})" PARENT_SCOPE)
+  else()
+    set(${out} "" PARENT_SCOPE)
+  endif()
+endfunction()
+
+# The pending list: one path under APP a line; blank lines and text after '#' are ignored.
+# Sets `out` to the listed paths (as written) and fails on a path that names no file.
+function(vx_read_pending list_file out)
+  set(paths "")
+  if(list_file)
+    if(NOT EXISTS "${list_file}")
+      message(FATAL_ERROR "the pending list ${list_file} does not exist")
+    endif()
+    file(STRINGS "${list_file}" lines)
+    foreach(line IN LISTS lines)
+      string(REGEX REPLACE "#.*$" "" line "${line}")
+      string(STRIP "${line}" line)
+      if(line STREQUAL "")
+        continue()
+      endif()
+      list(APPEND paths "${line}")
+    endforeach()
+  endif()
+  set(${out} "${paths}" PARENT_SCOPE)
+endfunction()
