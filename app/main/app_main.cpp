@@ -3,6 +3,7 @@
 #include "main/global_preferences.h"
 #include "main/my_app.h"
 #include "main/platform/window_control.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
 #include "provider/user_provider.h"
 #include "Views/AppBar/vx_main_page.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QPointer>
 #include <QVBoxLayout>
 
 int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
@@ -31,16 +33,16 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
             return new VXEditorPage(services, interactions, parent);
         });
     auto* control = new VXWindowControl(window, window);
-    VXWindowControl::setCurrent(control);
-    const VXStartupPreferences prefs = getGlobalPreferences(options.systemLanguage);
+    GlobalSoftwareSettings& preferences = model.preferences();
+    const VXStartupPreferences prefs = getGlobalPreferences(preferences, options.systemLanguage);
 
     const QSizeF design(MyApp::kDesignWidth, MyApp::kDesignHeight);
-    control->prepare(design, design, [control, saved = prefs.windowSize, design] {
+    control->prepare(design, design, [control, saved = prefs.windowSize, design, first = QPointer(&preferences)] {
         // A saved size is never trusted blindly: it stays within the minimum and the screen.
         control->setSize(vxUsableWindowSize(saved, design, design, control->availableGeometry()));
         control->show();
         control->focus();
-        if (GlobalSoftwareSettings::sharedInstance().firstInstallation())
+        if (first && first->firstInstallation())
             control->setResizable(false);
     });
 
@@ -48,7 +50,7 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
     TcHelper::sharedInstance().init();
 
     window->setWindowTitle(QStringLiteral("QX-720"));
-    auto* root = new MyApp(model, prefs.languageCode, window);
+    auto* root = new MyApp(model, prefs.languageCode, window, control);
     if (auto* main = qobject_cast<QMainWindow*>(window)) {
         main->setCentralWidget(root);
     } else {

@@ -1,5 +1,6 @@
 #include "main/global_preferences.h"
 
+#include "model/GlobalSoftwareSettings.h"
 #include "model/VXGlobalEQModel.h"
 #include "utils/sp_utils.h"
 
@@ -8,47 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 namespace {
-std::unique_ptr<GlobalSoftwareSettings>& settingsSlot()
-{
-    static std::unique_ptr<GlobalSoftwareSettings> slot;
-    return slot;
-}
-
 bool usable(double v) { return std::isfinite(v) && v > 0; }
 } // namespace
-
-GlobalSoftwareSettings& GlobalSoftwareSettings::sharedInstance()
-{
-    auto& slot = settingsSlot();
-    if (!slot)
-        slot.reset(new GlobalSoftwareSettings());
-    return *slot;
-}
-
-void GlobalSoftwareSettings::resetSharedInstance() { settingsSlot().reset(); }
-
-void GlobalSoftwareSettings::loadFromPreferences()
-{
-    _modelNoteVisibility = PreferenceUtils::getBool(QString::fromLatin1(kModelNoteVisibilityKey), _modelNoteVisibility);
-    _categoryList = PreferenceUtils::getBool(QString::fromLatin1(kCategoryListKey), _categoryList);
-    const bool first = PreferenceUtils::getBool(QString::fromLatin1(kFirstInstallationKey), _firstInstallation);
-    if (first != _firstInstallation) {
-        _firstInstallation = first;
-        Q_EMIT firstInstallationChanged(first);
-    }
-}
-
-void GlobalSoftwareSettings::finishFirstInstallation()
-{
-    const bool changed = _firstInstallation;
-    _firstInstallation = false;
-    PreferenceUtils::setBool(QString::fromLatin1(kFirstInstallationKey), false);
-    if (changed)
-        Q_EMIT firstInstallationChanged(false);
-}
 
 QString vxCanonicalLanguageCode(const QString& code)
 {
@@ -68,7 +32,7 @@ QString vxSystemLanguageCode()
     return vxCanonicalLanguageCode(name.section(QLatin1Char('_'), 0, 0));
 }
 
-VXStartupPreferences getGlobalPreferences(const QString& systemLanguage)
+VXStartupPreferences getGlobalPreferences(GlobalSoftwareSettings& settings, const QString& systemLanguage)
 {
     VXGlobalEQModel::initSPreferences();
     VXStartupPreferences out;
@@ -81,7 +45,7 @@ VXStartupPreferences getGlobalPreferences(const QString& systemLanguage)
     out.languageCode = !saved.isEmpty() ? saved
                        : !systemLanguage.isNull() ? vxCanonicalLanguageCode(systemLanguage)
                                                   : vxSystemLanguageCode();
-    GlobalSoftwareSettings::sharedInstance().loadFromPreferences();
+    settings.loadFromPreferences();
     return out;
 }
 

@@ -1,44 +1,12 @@
-// What the editor reads before any screen exists: the saved window size, the language and its own
-// three interface flags.
+// What the editor reads before any screen exists: the saved window size and the language; the
+// editor's own flags go into the preferences service (model/GlobalSoftwareSettings.h).
 #pragma once
 
-#include <QObject>
 #include <QRect>
 #include <QSizeF>
 #include <QString>
 
-// The editor's own flags, made on first use with their defaults and filled once at start-up.
-// Only firstInstallation changes while the editor runs (the first-run tips' "OK").
-class GlobalSoftwareSettings : public QObject {
-    Q_OBJECT
-public:
-    static constexpr const char* kCategoryListKey = "CategoryList";
-    static constexpr const char* kModelNoteVisibilityKey = "ModelNoteVisibility";
-    static constexpr const char* kFirstInstallationKey = "firstInstallation";
-
-    static GlobalSoftwareSettings& sharedInstance();
-    // Back to a fresh holder with the defaults (tests).
-    static void resetSharedInstance();
-
-    bool categoryList() const { return _categoryList; }
-    bool modelNoteVisibility() const { return _modelNoteVisibility; }
-    bool firstInstallation() const { return _firstInstallation; }
-
-    // Start-up reading only: a missing key keeps the default.
-    void loadFromPreferences();
-    // The first-run tips were dismissed: the flag drops and the preference remembers it.
-    void finishFirstInstallation();
-
-Q_SIGNALS:
-    void firstInstallationChanged(bool firstInstallation);
-
-private:
-    GlobalSoftwareSettings() = default;
-
-    bool _categoryList = false;
-    bool _modelNoteVisibility = true;
-    bool _firstInstallation = true;
-};
+class GlobalSoftwareSettings;
 
 // The result of reading the start-up preferences.
 struct VXStartupPreferences {
@@ -52,9 +20,9 @@ QString vxCanonicalLanguageCode(const QString& code);
 QString vxSystemLanguageCode();
 
 // Reads the preferences the start-up needs (the store must be open; when it cannot be, every value
-// is its default) and loads GlobalSoftwareSettings. `systemLanguage` stands in for the system's
-// language code when given (tests).
-VXStartupPreferences getGlobalPreferences(const QString& systemLanguage = QString());
+// is its default) and loads the editor's flags into `settings`. `systemLanguage` stands in for the
+// system's language code when given (tests).
+VXStartupPreferences getGlobalPreferences(GlobalSoftwareSettings& settings, const QString& systemLanguage = QString());
 
 // The size a saved window size may take: never below the minimum, never beyond the available
 // screen area (unless the minimum itself is larger); a size that is not a finite positive number

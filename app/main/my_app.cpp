@@ -6,6 +6,8 @@
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "main/platform/window_control.h"
+#include "model/GlobalSoftwareSettings.h"
+#include "model/VXAppModel.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -21,7 +23,7 @@ namespace {
 MyApp* g_root = nullptr;
 }
 
-MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window)
+MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window, VXWindowControl* control)
     : QWidget(nullptr), _services(services), _language(languageCode), _window(window)
 {
     g_root = this;
@@ -50,10 +52,19 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window)
 
     // Everything the controllers open lands in this window's host (the current one without a window).
     _interactions = std::make_unique<VXOverlayInteractions>(_window ? _window.data() : this);
-    _controller = std::make_unique<ConnectPageController>(*_interactions);
+    GlobalSoftwareSettings& preferences = _services.preferences();
+    _controller = std::make_unique<ConnectPageController>(preferences, *_interactions);
     _controller->start();
-    if (VXWindowControl* control = VXWindowControl::current())
+    if (control) {
+        const QPointer<VXWindowControl> window = control;
+        _controller->setWindowSizeReader([window] { return window ? window->size() : QSizeF(); });
         connect(control, &VXWindowControl::resized, _controller.get(), &ConnectPageController::onWindowResize);
+        // The first run keeps the window's size until its tips are dismissed.
+        connect(&preferences, &GlobalSoftwareSettings::firstInstallationChanged, control, [control](bool first) {
+            if (!first)
+                control->setResizable(true);
+        });
+    }
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     _page = new ConnectPage(*_controller, _services, *_interactions, this);

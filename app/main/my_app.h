@@ -15,6 +15,7 @@ class ConnectPageController;
 class VXAppModel;
 class VXInteractions;
 class VXOverlayHost;
+class VXWindowControl;
 
 class MyApp : public QWidget {
     Q_OBJECT
@@ -24,7 +25,9 @@ public:
 
     // `window` is the top-level window the root lives in (the overlay host covers it).
     // `services` is the app's composition root; the pages take what they need of it.
-    MyApp(VXAppModel& services, const QString& languageCode, QWidget* window);
+    // `control`, the platform's control of that window when there is one, has its size kept after
+    // each resize and becomes resizable when the first-run tips are dismissed.
+    MyApp(VXAppModel& services, const QString& languageCode, QWidget* window, VXWindowControl* control = nullptr);
     ~MyApp() override;
 
     // The root made last, or null: code outside the view tree opens dialogs through it.

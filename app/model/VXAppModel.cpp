@@ -1,6 +1,7 @@
 #include "model/VXAppModel.h"
 
 #include "model/GlobalDataStruct.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXDeviceSession.h"
@@ -60,6 +61,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<VXCaptureList> captures;
     std::unique_ptr<VXDeviceSession> session;
     VXPresetLinks links;
+    std::unique_ptr<GlobalSoftwareSettings> preferences;
     std::unique_ptr<QNetworkAccessManager> network;
     std::unique_ptr<VXNetworkStatus> connectivity;
     std::unique_ptr<UserProvider> user;
@@ -150,6 +152,8 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     VXCaptureList* captures = p.captures.get();
     links.toneCatchState = [captures](int c) { return captures->stateOf(c); };
 
+    p.preferences = std::make_unique<GlobalSoftwareSettings>(*p.bus);
+
     p.network = std::make_unique<QNetworkAccessManager>();
     p.connectivity = std::make_unique<VXSystemNetworkStatus>();
     p.user = std::make_unique<UserProvider>(SecureStore::sharedInstance());
@@ -177,6 +181,7 @@ VXAppModel::~VXAppModel()
     p.user.reset();
     p.connectivity.reset();
     p.network.reset();
+    p.preferences.reset();
     // The link first stops scanning and drops its device, so nothing arrives while the services go.
     p.link->stopScanTimer();
     p.session.reset();
@@ -208,6 +213,7 @@ VXUserIRList& VXAppModel::userIRs() const { return *_p->userIRs; }
 VXCaptureList& VXAppModel::captures() const { return *_p->captures; }
 VXDeviceSession& VXAppModel::deviceSession() const { return *_p->session; }
 const VXPresetLinks& VXAppModel::presetLinks() const { return _p->links; }
+GlobalSoftwareSettings& VXAppModel::preferences() const { return *_p->preferences; }
 QNetworkAccessManager& VXAppModel::network() const { return *_p->network; }
 VXNetworkStatus& VXAppModel::connectivity() const { return *_p->connectivity; }
 UserProvider& VXAppModel::userProvider() const { return *_p->user; }

@@ -13,7 +13,8 @@
 //   6. the current patch, then the patch library (the 300 rows), the user IRs and the captures;
 //   7. the device session (acknowledgements, lock notices, device information, the wireless-driver
 //      check);
-//   8. the community account: the network access, the connectivity check, the signed-in user (on
+//   8. the preferences (the editor's own flags, the window size, the look);
+//   9. the community account: the network access, the connectivity check, the signed-in user (on
 //      the app's credential store), the request layer on the community bases of this run, the
 //      filter catalogues, the community menu row and the sign-in gate.
 // Nothing is started: the app shell starts scanning for the processor when its first page shows.
@@ -39,6 +40,7 @@ class UserProvider;
 class VXNetworkStatus;
 class VelmoraCommunityController;
 class GlobalDataStruct;
+class GlobalSoftwareSettings;
 class VXCaptureList;
 class VXConnectedDevice;
 class VXControlCatalogue;
@@ -86,6 +88,8 @@ public:
     // What patch files and the patch record need of the services (the processor, the patch list,
     // catalogue lookups, capture states), for imports and exports.
     const VXPresetLinks& presetLinks() const;
+    // The editor's own preferences over the preference store (opened by the app before the root).
+    GlobalSoftwareSettings& preferences() const;
 
     QNetworkAccessManager& network() const;
     VXNetworkStatus& connectivity() const;

@@ -10,7 +10,7 @@
 #include "Views/Connection/connect_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "dialog/vx_AlertWidget.h"
-#include "main/global_preferences.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
@@ -35,7 +35,6 @@ public:
     {
         DrumController::resetSharedInstance();
         EffectChainProvider::resetSharedInstance();
-        GlobalSoftwareSettings::resetSharedInstance();
         VXAlertWidget::resetSharedInstance();
     }
 
@@ -71,7 +70,7 @@ protected:
                 if (e.status == ConnectionStatus::connecting)
                     connectings.push_back(Clock::now());
             });
-        page = std::make_unique<ConnectPageController>(interactions);
+        page = std::make_unique<ConnectPageController>(VXAppModel::current().preferences(), interactions);
         page->setTiming(timing);
         QObject::connect(page.get(), &ConnectPageController::busyChanged, [this](bool busy) {
             if (busy)

@@ -6,9 +6,11 @@
 
 #include "Views/Connection/connect_page_controller.h"
 #include "main/global_preferences.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "res/look_preferences.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
 #include "utils/sp_utils.h"
@@ -18,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <vector>
 
@@ -32,7 +35,6 @@ protected:
     void SetUp() override
     {
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
-        GlobalSoftwareSettings::resetSharedInstance();
         VXAppModel::reset();
         VXAppModel::create();
         VXFonts::font_delta = 0;
@@ -43,12 +45,12 @@ protected:
     {
         VXAppModel::reset();
         PreferenceUtils::reset();
-        GlobalSoftwareSettings::resetSharedInstance();
         VXFonts::font_delta = 0;
         VXFonts::setAllFont();
         VXColors::setAppMainColor(VXColors::defaultAppMain);
     }
     static void set(const char* key, const QString& text) { PreferenceUtils::setString(QString::fromLatin1(key), text); }
+    static GlobalSoftwareSettings& preferences() { return VXAppModel::current().preferences(); }
 
     vxtest::TempDir dir;
 };
@@ -84,7 +86,7 @@ TEST_F(Shell, StartupPreferencesAndTheirDefaults)
             set(VXPrefKeys::windowHeight, QString::fromLatin1(r.height));
         if (r.language)
             set(VXPrefKeys::softwareLanguage, QString::fromLatin1(r.language));
-        const VXStartupPreferences p = getGlobalPreferences(QString::fromLatin1(r.system));
+        const VXStartupPreferences p = getGlobalPreferences(preferences(), QString::fromLatin1(r.system));
         EXPECT_EQ(p.windowSize, r.size);
         EXPECT_EQ(p.languageCode, r.code);
     }
@@ -92,31 +94,82 @@ TEST_F(Shell, StartupPreferencesAndTheirDefaults)
 
 TEST_F(Shell, TheEditorsFlagsLoadOnceAndKeepTheirDefaultsWhenMissing)
 {
-    auto& flags = GlobalSoftwareSettings::sharedInstance();
+    auto& flags = preferences();
     EXPECT_TRUE(flags.firstInstallation());
     EXPECT_TRUE(flags.modelNoteVisibility());
     EXPECT_FALSE(flags.categoryList());
-    getGlobalPreferences(QStringLiteral("en"));
+    getGlobalPreferences(flags, QStringLiteral("en"));
     EXPECT_TRUE(flags.firstInstallation()) << "the very first start";
 
     set(GlobalSoftwareSettings::kFirstInstallationKey, QStringLiteral("false"));
     set(GlobalSoftwareSettings::kCategoryListKey, QStringLiteral("true"));
     set(GlobalSoftwareSettings::kModelNoteVisibilityKey, QStringLiteral("garbage"));
-    getGlobalPreferences(QStringLiteral("en"));
+    getGlobalPreferences(flags, QStringLiteral("en"));
     EXPECT_FALSE(flags.firstInstallation());
     EXPECT_TRUE(flags.categoryList());
     EXPECT_TRUE(flags.modelNoteVisibility()) << "an unreadable flag keeps its default";
 
     // Dismissing the tips stores the flag for the next start.
-    GlobalSoftwareSettings::resetSharedInstance();
     PreferenceUtils::remove(QString::fromLatin1(GlobalSoftwareSettings::kFirstInstallationKey));
-    auto& fresh = GlobalSoftwareSettings::sharedInstance();
+    GlobalSoftwareSettings fresh(VXAppModel::current().eventBus());
     int changes = 0;
     QObject::connect(&fresh, &GlobalSoftwareSettings::firstInstallationChanged, [&](bool) { ++changes; });
     fresh.finishFirstInstallation();
     EXPECT_FALSE(fresh.firstInstallation());
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(PreferenceUtils::getBool(QString::fromLatin1(GlobalSoftwareSettings::kFirstInstallationKey), true));
+}
+
+TEST_F(Shell, ThePreferencesStoreEachFlagAtOnceAndAnnounceOnlyAChange)
+{
+    GlobalSoftwareSettings& p = preferences();
+    const struct {
+        const char* key;
+        std::function<void(bool)> set;
+        std::function<bool()> get;
+        bool initial;
+    } rows[] = {
+        {GlobalSoftwareSettings::kCategoryListKey, [&](bool on) { p.setCategoryList(on); }, [&] { return p.categoryList(); }, false},
+        {GlobalSoftwareSettings::kModelNoteVisibilityKey, [&](bool on) { p.setModelNoteVisibility(on); },
+         [&] { return p.modelNoteVisibility(); }, true},
+    };
+    int categoryChanges = 0, noteChanges = 0;
+    QObject::connect(&p, &GlobalSoftwareSettings::categoryListChanged, [&](bool) { ++categoryChanges; });
+    QObject::connect(&p, &GlobalSoftwareSettings::modelNoteVisibilityChanged, [&](bool) { ++noteChanges; });
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(r.get(), r.initial);
+        r.set(!r.initial);
+        EXPECT_EQ(r.get(), !r.initial);
+        EXPECT_EQ(PreferenceUtils::getBool(QString::fromLatin1(r.key), r.initial), !r.initial) << "stored at once";
+        r.set(!r.initial); // the same again: nothing to announce
+    }
+    EXPECT_EQ(categoryChanges, 1);
+    EXPECT_EQ(noteChanges, 1);
+
+    // The window size is kept for the next start; a size that is not one is dropped.
+    p.saveWindowSize(QSizeF(1450, 810));
+    p.saveWindowSize(QSizeF());
+    p.saveWindowSize(QSizeF(0, 900));
+    EXPECT_EQ(PreferenceUtils::getDouble(QString::fromLatin1(VXPrefKeys::windowWidth), 0), 1450.0);
+    EXPECT_EQ(PreferenceUtils::getDouble(QString::fromLatin1(VXPrefKeys::windowHeight), 0), 810.0);
+}
+
+TEST_F(Shell, ThePreferencesAnnounceTheLookTheSettingsPageChanges)
+{
+    GlobalSoftwareSettings& p = preferences();
+    int accents = 0, sizes = 0;
+    QObject::connect(&p, &GlobalSoftwareSettings::accentColourChanged, [&] { ++accents; });
+    QObject::connect(&p, &GlobalSoftwareSettings::fontSizeChanged, [&] { ++sizes; });
+    VXLook::changeAppMainColor(0xFF4F78FF);
+    vxtest::drainPosted();
+    EXPECT_EQ(accents, 1);
+    EXPECT_EQ(sizes, 0);
+    EXPECT_EQ(VXColors::app_main, 0xFF4F78FFu);
+    VXLook::changeFontSize(0);
+    vxtest::drainPosted();
+    EXPECT_EQ(accents, 1);
+    EXPECT_EQ(sizes, 1);
 }
 
 TEST_F(Shell, ASavedWindowSizeStaysWithinTheMinimumAndTheScreen)
@@ -164,7 +217,7 @@ TEST_F(Shell, ThePageAppliesTheFontSizeAndAccentColourBeforeScanning)
         VXFonts::font_delta = -5.0;
         VXFonts::setAllFont();
         VXColors::setAppMainColor(0xFF000000);
-        ConnectPageController page(interactions);
+        ConnectPageController page(preferences(), interactions);
         page.start();
         EXPECT_EQ(VXFonts::font_delta, r.delta);
         EXPECT_EQ(VXFonts::font_14, 14 + r.delta) << "every size is recomputed";
@@ -175,7 +228,7 @@ TEST_F(Shell, ThePageAppliesTheFontSizeAndAccentColourBeforeScanning)
 
 TEST_F(Shell, ResizeBurstsSaveTheSizeOnceAfterTheLastEvent)
 {
-    ConnectPageController page(interactions);
+    ConnectPageController page(preferences(), interactions);
     auto timing = page.timing();
     timing.resizeDebounceMs = 150;
     page.setTiming(timing);
@@ -206,7 +259,7 @@ TEST_F(Shell, ResizeBurstsSaveTheSizeOnceAfterTheLastEvent)
 
 TEST_F(Shell, TwoSecondsOfResizingSaveOnceHalfASecondAfterTheLastEvent)
 {
-    ConnectPageController page(interactions); // the real 500 ms
+    ConnectPageController page(preferences(), interactions); // the real 500 ms
     std::vector<qint64> saves;
     QElapsedTimer clock;
     clock.start();
@@ -229,7 +282,7 @@ TEST_F(Shell, TwoSecondsOfResizingSaveOnceHalfASecondAfterTheLastEvent)
 
 TEST_F(Shell, ProgressOfAFirmwareUpdateInPercent)
 {
-    ConnectPageController page(interactions);
+    ConnectPageController page(preferences(), interactions);
     page.start();
     VXDeviceManager::instance().stopScanTimer();
     auto& bus = GlobalEventBus::sharedInstance().event();

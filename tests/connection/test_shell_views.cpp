@@ -45,7 +45,6 @@ protected:
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         VXAppModel::reset();
         VXAppModel::create();
-        GlobalSoftwareSettings::resetSharedInstance();
         DrumController::resetSharedInstance();
         VXMainPage::setPageFactory(
             2, [](VXAppModel&, VXInteractions&, QWidget* parent) { return new QLabel(QStringLiteral("settings"), parent); });
@@ -54,7 +53,6 @@ protected:
     {
         VXMainPage::setPageFactory(2, {});
         DrumController::resetSharedInstance();
-        GlobalSoftwareSettings::resetSharedInstance();
         VXAppModel::reset();
         PreferenceUtils::reset();
         vxui::Window::TearDown();
@@ -77,7 +75,7 @@ protected:
 TEST_F(ShellViews, TabsSelectTheirPagesAndTheRedDotFollowsTheUpdateFlags)
 {
     PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
-    GlobalSoftwareSettings::sharedInstance().loadFromPreferences();
+    VXAppModel::current().preferences().loadFromPreferences();
     MainPageController tabs;
     VXMainPage* page = mainPage(tabs);
     VXAppBar* bar = page->appBar();
@@ -121,10 +119,6 @@ TEST_F(ShellViews, TabsSelectTheirPagesAndTheRedDotFollowsTheUpdateFlags)
 
 TEST_F(ShellViews, FirstRunTipsCoverThePageUntilOk)
 {
-    VXWindowControl control(window.get());
-    VXWindowControl::setCurrent(&control);
-    control.setMinimumSize(QSizeF(1300, 740));
-    control.setResizable(false);
     MainPageController tabs;
     VXMainPage* page = mainPage(tabs);
     ASSERT_TRUE(page->tips());
@@ -139,21 +133,17 @@ TEST_F(ShellViews, FirstRunTipsCoverThePageUntilOk)
 
     tap(ok);
     EXPECT_EQ(page->tips(), nullptr);
-    EXPECT_FALSE(GlobalSoftwareSettings::sharedInstance().firstInstallation());
+    EXPECT_FALSE(VXAppModel::current().preferences().firstInstallation());
     EXPECT_FALSE(PreferenceUtils::getBool(QStringLiteral("firstInstallation"), true));
-    EXPECT_TRUE(control.isResizable());
-    EXPECT_EQ(window->minimumSize(), QSize(1300, 740));
-    EXPECT_EQ(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
     // A later connection builds a main page without them.
     MainPageController other;
     EXPECT_EQ(mainPage(other)->tips(), nullptr);
-    VXWindowControl::setCurrent(nullptr);
 }
 
 TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
 {
-    ConnectPageController controller(*ports);
+    ConnectPageController controller(VXAppModel::current().preferences(), *ports);
     Timing t;
     t.probeIntervalMs = 10;
     t.stepTimeoutMs = 30;
@@ -205,8 +195,8 @@ protected:
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
         ConnectionRig::resetShell();
-        GlobalSoftwareSettings::sharedInstance().loadFromPreferences();
         rig = std::make_unique<AppRig>(40);
+        VXAppModel::current().preferences().loadFromPreferences();
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
         makeHandshakeReady(*proc);
     }
@@ -222,7 +212,7 @@ protected:
     }
     void startPage(const Timing& t = {})
     {
-        controller = std::make_unique<ConnectPageController>(*ports);
+        controller = std::make_unique<ConnectPageController>(VXAppModel::current().preferences(), *ports);
         controller->setTiming(t);
         controller->start();
         page = new ConnectPage(*controller, VXAppModel::current(), *ports, window.get());

@@ -15,7 +15,7 @@
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "dialog/vx_overlay_interactions.h"
-#include "main/global_preferences.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "main/main_page_controller.h"
 #include "res/VXLocalizations.h"
 #include "res/font.h"
@@ -45,8 +45,7 @@ protected:
         EditorTest::SetUp();
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
-        GlobalSoftwareSettings::resetSharedInstance();
-        GlobalSoftwareSettings::sharedInstance().loadFromPreferences();
+        root->preferences().loadFromPreferences();
         DrumController::resetSharedInstance();
         VXLocalizations::resetSharedInstance();
         VXFonts::font_delta = 0;
@@ -68,7 +67,6 @@ protected:
         VXMainPage::setPageFactory(0, {});
         VXOverlayHost::setAnimationsEnabled(true);
         DrumController::resetSharedInstance();
-        GlobalSoftwareSettings::resetSharedInstance();
         PreferenceUtils::reset();
         VXLocalizations::resetSharedInstance();
         EditorTest::TearDown();

@@ -8,6 +8,7 @@
 #include "dialog/vx_AlertWidget.h"
 #include "main/app_main.h"
 #include "main/global_preferences.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "main/my_app.h"
 #include "main_host_window.h"
 #include "res/VXLocalizations.h"
@@ -38,7 +39,6 @@ protected:
         Assets::setSupportFolder(QString());
         DrumController::resetSharedInstance();
         VXAlertWidget::resetSharedInstance();
-        GlobalSoftwareSettings::resetSharedInstance();
         PreferenceUtils::reset();
     }
 
@@ -57,6 +57,10 @@ TEST_F(RunnerWindow, TheAppShowsTheWindowAndClosingItQuits)
         EXPECT_EQ(window.size(), QSize(1300, 740));
         EXPECT_EQ(window.minimumSize(), QSize(1300, 740));
         EXPECT_EQ(window.maximumSize(), QSize(1300, 740)) << "the first run keeps the size fixed";
+        // Until the first-run tips are dismissed: then the window can be resized.
+        VXAppModel::current().preferences().finishFirstInstallation();
+        EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+        EXPECT_EQ(window.minimumSize(), QSize(1300, 740));
         EXPECT_EQ(VXLocalizations::sharedInstance().locale(), QStringLiteral("zh_CN")) << "the system's Chinese";
         EXPECT_TRUE(QFileInfo(TcHelper::sharedInstance().outputWavPath()).isFile()) << "the conversion's files are ready";
         ASSERT_TRUE(MyApp::instance());

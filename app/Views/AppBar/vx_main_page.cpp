@@ -1,9 +1,9 @@
 #include "Views/AppBar/vx_main_page.h"
 
 #include "Views/AppBar/vx_app_bar.h"
-#include "main/global_preferences.h"
 #include "main/main_page_controller.h"
-#include "main/platform/window_control.h"
+#include "model/GlobalSoftwareSettings.h"
+#include "model/VXAppModel.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -50,15 +50,12 @@ protected:
 
 // ---- VXFirstRunTips ----
 
-VXFirstRunTips::VXFirstRunTips(QWidget* parent) : QWidget(parent)
+VXFirstRunTips::VXFirstRunTips(GlobalSoftwareSettings& preferences, QWidget* parent) : QWidget(parent)
 {
     auto* ok = new TipsOkButton(this);
     _ok = ok;
-    connect(ok, &QAbstractButton::clicked, this, [] {
-        GlobalSoftwareSettings::sharedInstance().finishFirstInstallation();
-        if (VXWindowControl* window = VXWindowControl::current())
-            window->setResizable(true);
-    });
+    // The window becomes resizable with the flag (the app shell follows it).
+    connect(ok, &QAbstractButton::clicked, &preferences, &GlobalSoftwareSettings::finishFirstInstallation);
 }
 
 QString VXFirstRunTips::picturePath()
@@ -100,7 +97,7 @@ VXMainPage::VXMainPage(MainPageController& tabs, VXAppModel& services, VXInterac
     _column->addWidget(_bar);
     connect(&_tabs, &MainPageController::tabIndexChanged, this, &VXMainPage::showTab);
     showTab(_tabs.tabIndex());
-    auto& settings = GlobalSoftwareSettings::sharedInstance();
+    GlobalSoftwareSettings& settings = _services.preferences();
     connect(&settings, &GlobalSoftwareSettings::firstInstallationChanged, this, &VXMainPage::showTips);
     showTips(settings.firstInstallation());
 }
@@ -134,7 +131,7 @@ void VXMainPage::showTips(bool first)
     }
     if (_tips)
         return;
-    _tips = new VXFirstRunTips(this);
+    _tips = new VXFirstRunTips(_services.preferences(), this);
     _tips->setGeometry(rect());
     _tips->show();
     _tips->raise();

@@ -5,7 +5,7 @@
 // and makes the new one.
 //
 // On the first run a tips picture covers the page until its "OK" is pressed; "OK" clears the
-// first-run flag (and its preference) and makes the window resizable.
+// first-run flag of the preferences (and the app shell makes the window resizable with it).
 #pragma once
 
 #include <QPointer>
@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class GlobalSoftwareSettings;
 class MainPageController;
 class VXAppBar;
 class VXAppModel;
@@ -23,7 +24,7 @@ class QVBoxLayout;
 class VXFirstRunTips : public QWidget {
     Q_OBJECT
 public:
-    explicit VXFirstRunTips(QWidget* parent = nullptr);
+    explicit VXFirstRunTips(GlobalSoftwareSettings& preferences, QWidget* parent = nullptr);
     // "assets/image/Connect/img_tips_cn.png" in Chinese, else ..._en.png.
     static QString picturePath();
     QWidget* okButton() const { return _ok; }

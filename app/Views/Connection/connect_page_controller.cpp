@@ -2,9 +2,9 @@
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "main/main_page_controller.h"
-#include "main/platform/window_control.h"
 #include "model/VXCompatible.h"
 #include "model/GlobalDataStruct.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
 #include "model/VXCaptureList.h"
 #include "model/VXDeviceSession.h"
@@ -12,10 +12,8 @@
 #include "res/VXLocalizations.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXUserIRList.h"
-#include "res/look_preferences.h"
 #include "usb_tools/VXDeviceManager.h"
 #include "utils/fuc_ext.h"
-#include "utils/sp_utils.h"
 
 #include <QDebug>
 
@@ -81,13 +79,10 @@ uint32_t ConnectPageController::stepAddress(Step step)
     return 0;
 }
 
-ConnectPageController::ConnectPageController(VXInteractions& interactions, QObject* parent)
-    : QObject(parent), _interactions(interactions), _tabs(new MainPageController(this))
+ConnectPageController::ConnectPageController(GlobalSoftwareSettings& preferences, VXInteractions& interactions,
+                                             QObject* parent)
+    : QObject(parent), _preferences(preferences), _interactions(interactions), _tabs(new MainPageController(this))
 {
-    _readWindowSize = [] {
-        VXWindowControl* window = VXWindowControl::current();
-        return window ? window->size() : QSizeF();
-    };
     connect(&_status, &ConnectionStatusController::statusChanged, this, &ConnectPageController::statusChanged);
     connect(&_probeTimer, &QTimer::timeout, this, &ConnectPageController::probeTick);
     _lockQueryTimer.setSingleShot(true);
@@ -120,9 +115,7 @@ void ConnectPageController::start()
 {
     auto& bus = GlobalEventBus::sharedInstance().event();
     _jumpSubscription = bus.subscribe<VXJumpFirmwareEvent>([this](const VXJumpFirmwareEvent& e) { onJumpFirmware(e.path); });
-    // Font size and accent colour before anything is drawn; defaults when the store is not open.
-    if (PreferenceUtils::isInitialized())
-        VXLook::applyPreferences();
+    _preferences.applyLook();
     VXDeviceManager::instance().startScanTimer();
     _stateSubscription = bus.subscribe<VXDeviceStateChangeEvent>(
         [this](const VXDeviceStateChangeEvent& e) { onDeviceState(e.status); });
@@ -462,11 +455,6 @@ void ConnectPageController::onWindowResize()
 
 void ConnectPageController::saveWindowSize()
 {
-    if (!PreferenceUtils::isInitialized())
-        return;
-    const QSizeF size = _readWindowSize ? _readWindowSize() : QSizeF();
-    if (!size.isValid() || size.isEmpty())
-        return;
-    PreferenceUtils::setDouble(QString::fromLatin1(VXPrefKeys::windowWidth), size.width());
-    PreferenceUtils::setDouble(QString::fromLatin1(VXPrefKeys::windowHeight), size.height());
+    if (_readWindowSize)
+        _preferences.saveWindowSize(_readWindowSize());
 }

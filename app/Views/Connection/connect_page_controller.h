@@ -27,6 +27,7 @@
 #include <optional>
 
 class Debouncer;
+class GlobalSoftwareSettings;
 class MainPageController;
 
 // The connection status the page shows. The first one made is the registered one.
@@ -68,13 +69,15 @@ public:
     enum class Step { none, index, preset, scene, list, firmware, drum, star, irNames, algTimes, captures, listAgain };
     static uint32_t stepAddress(Step step);
 
-    explicit ConnectPageController(VXInteractions& interactions, QObject* parent = nullptr);
+    // The preferences give the look applied at start and keep the window size.
+    ConnectPageController(GlobalSoftwareSettings& preferences, VXInteractions& interactions, QObject* parent = nullptr);
     // The busy overlay goes with the page.
     ~ConnectPageController() override;
 
     void setTiming(const Timing& timing);
     const Timing& timing() const { return _timing; }
-    // Reads the window's size when the resize wait ends (the window control's size by default).
+    // Reads the window's size when the resize wait ends (the app shell hands the window's; without
+    // a reader nothing is saved).
     void setWindowSizeReader(std::function<QSizeF()> reader) { _readWindowSize = std::move(reader); }
 
     // The page starts: display settings from the preferences, the device scan, the subscriptions.
@@ -139,6 +142,7 @@ private:
     void setFailure(std::optional<uint32_t> address);
     void saveWindowSize();
 
+    GlobalSoftwareSettings& _preferences;
     VXInteractions& _interactions;
     VXInteractionRef _busyOverlay;
     VXInteractionRef _lockOverlay;

@@ -8,8 +8,6 @@
 #include <cmath>
 
 namespace {
-VXWindowControl* g_current = nullptr;
-
 QSize whole(QSizeF s) { return QSize(int(std::lround(s.width())), int(std::lround(s.height()))); }
 } // namespace
 
@@ -19,14 +17,7 @@ VXWindowControl::VXWindowControl(QWidget* window, QObject* parent) : QObject(par
         _window->installEventFilter(this);
 }
 
-VXWindowControl::~VXWindowControl()
-{
-    if (g_current == this)
-        g_current = nullptr;
-}
-
-VXWindowControl* VXWindowControl::current() { return g_current; }
-void VXWindowControl::setCurrent(VXWindowControl* control) { g_current = control; }
+VXWindowControl::~VXWindowControl() = default;
 
 void VXWindowControl::prepare(QSizeF size, QSizeF minimumSize, std::function<void()> onReady)
 {

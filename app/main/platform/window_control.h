@@ -1,6 +1,7 @@
 // The window control of the platform layer: what the app asks of its main window (prepare it
 // hidden, show it when ready, size, minimum size, centre, focus, resizable or not) and the resize
-// events it listens to. One instance wraps the main window the runner hands to the app.
+// events it listens to. One instance wraps the main window the runner hands to the app; the app
+// shell hands it to the root view, which binds it to the screens that follow the window.
 #pragma once
 
 #include <QObject>
@@ -16,10 +17,6 @@ class VXWindowControl : public QObject {
 public:
     explicit VXWindowControl(QWidget* window, QObject* parent = nullptr);
     ~VXWindowControl() override;
-
-    // The app's one window control (the main window's), or null before start-up made it.
-    static VXWindowControl* current();
-    static void setCurrent(VXWindowControl* control);
 
     QWidget* window() const { return _window; }
 
