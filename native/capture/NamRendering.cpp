@@ -15,8 +15,6 @@ namespace {
 constexpr int kBlock = 1024;
 constexpr float kOutputGain = 0.31f;
 constexpr float kRateWithoutModelRate = 48000.0f;
-// A test signal is a minute or two; anything beyond ten minutes is not one.
-constexpr double kMaxSignalSeconds = 600.0;
 
 std::string number(double v)
 {
@@ -30,14 +28,12 @@ juce::File fileAt(const std::string& path)
     return juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.c_str()));
 }
 
-std::unique_ptr<juce::AudioFormatReader> openReader(juce::AudioFormatManager& formats, const std::string& path)
+// A reader of the test signal through the library's WAV walk; null without a usable file.
+std::unique_ptr<juce::AudioFormatReader> openReader(const std::string& path, std::string* why = nullptr)
 {
     if (path.empty())
         return nullptr;
-    const juce::File file = fileAt(path);
-    if (!file.existsAsFile())
-        return nullptr;
-    return std::unique_ptr<juce::AudioFormatReader>(formats.createReaderFor(file));
+    return vxwav::openReader(fileAt(path), why);
 }
 
 } // namespace
@@ -72,14 +68,11 @@ NamRendering getNamOutput(const std::string& modelPath, const std::string& testS
         throw NamRenderError("model: sample rate " + number(modelRate) + " Hz is not supported");
     }
 
-    juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
-
     // The test signal is brought to the model's rate whenever the two differ, so the WAV written
     // below is always at the rate the model ran at.
     std::string signalPath = testSignalPath;
     {
-        const auto probe = openReader(formats, signalPath);
+        const auto probe = openReader(signalPath);
         if (probe && probe->sampleRate != static_cast<double>(rate)) {
             VFileLog::log("getConvertNormalWav" + number(rate));
             signalPath = getConvertNormalWav(signalPath, static_cast<double>(rate));
@@ -95,16 +88,16 @@ NamRendering getNamOutput(const std::string& modelPath, const std::string& testS
         VFileLog::log("audioread existsAsFile:" + signalPath);
 
     VFileLog::log("registerBasicFormats:");
-    auto reader = openReader(formats, signalPath);
+    std::string why;
+    auto reader = openReader(signalPath, &why);
     VFileLog::log("createReaderFor:");
-    if (!reader || reader->numChannels < 1 || !(reader->sampleRate >= 8000.0 && reader->sampleRate <= 768000.0)
-        || reader->lengthInSamples < 0
-        || static_cast<double>(reader->lengthInSamples) > kMaxSignalSeconds * reader->sampleRate) {
+    const auto length = reader ? vxwav::boundedLength(*reader, &why) : std::nullopt;
+    if (!length) {
         VFileLog::log("createReaderFor:nullptr");
-        throw NamRenderError("test signal: cannot read " + signalPath);
+        throw NamRenderError("test signal: cannot read " + signalPath + (why.empty() ? "" : ": " + why));
     }
 
-    const int n = static_cast<int>(reader->lengthInSamples);
+    const int n = *length;
     const double signalRate = reader->sampleRate;
     std::vector<float> input;
     {
@@ -112,9 +105,9 @@ NamRendering getNamOutput(const std::string& modelPath, const std::string& testS
         juce::AudioBuffer<float> buffer(1, n);
         buffer.clear();
         VFileLog::log("reader->read:");
-        if (n > 0 && !reader->read(&buffer, 0, n, 0, true, false)) {
+        if (!vxwav::readFirstChannel(*reader, buffer, n, &why)) {
             VFileLog::log("createReaderFor:nullptr");
-            throw NamRenderError("test signal: cannot read " + signalPath);
+            throw NamRenderError("test signal: cannot read " + signalPath + ": " + why);
         }
         VFileLog::log("ArrayCreate:");
         input.assign(buffer.getReadPointer(0), buffer.getReadPointer(0) + n);

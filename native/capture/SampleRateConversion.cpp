@@ -8,8 +8,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstring>
-#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -43,84 +41,9 @@ void resampleChannel(const float* in, size_t inLength, float* out, size_t outLen
     soxr_delete(s);
 }
 
-constexpr int64_t kReaderChunkBytes = 480 * 3 * 4;
-
 bool rateAccepted(double rate)
 {
     return rate >= vxwav::kMinSampleRate && rate <= vxwav::kMaxSampleRate;
-}
-
-uint32_t le32(const uint8_t* p)
-{
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-// Where the sample data of a RIFF or RF64 WAVE file starts; nullopt when the file has no data
-// chunk. Only chunk headers are read.
-std::optional<int64_t> wavDataOffset(const juce::File& file)
-{
-    juce::FileInputStream in(file);
-    if (!in.openedOk())
-        return std::nullopt;
-    const int64_t size = in.getTotalLength();
-    uint8_t head[12];
-    if (in.read(head, 12) != 12 || (std::memcmp(head, "RIFF", 4) != 0 && std::memcmp(head, "RF64", 4) != 0)
-        || std::memcmp(head + 8, "WAVE", 4) != 0)
-        return std::nullopt;
-    int64_t pos = 12;
-    for (int chunks = 0; chunks < 4096 && pos + 8 <= size; ++chunks) {
-        uint8_t chunk[8];
-        if (!in.setPosition(pos) || in.read(chunk, 8) != 8)
-            return std::nullopt;
-        if (std::memcmp(chunk, "data", 4) == 0)
-            return pos + 8;
-        const int64_t length = le32(chunk + 4);
-        pos += 8 + length + (length & 1);
-    }
-    return std::nullopt;
-}
-
-// The first channel of a WAV file, checked before anything is allocated for it: its rate must
-// lie in the accepted range, no more frames are read than the file really holds after its data
-// offset, and no more than kMaxSeconds / kMaxFrames.
-std::unique_ptr<juce::AudioBuffer<float>> readFirstChannel(const std::string& path, double& rate)
-{
-    const juce::File file(juce::String::fromUTF8(path.c_str()));
-    if (!file.existsAsFile())
-        return nullptr;
-    const auto dataOffset = wavDataOffset(file);
-    auto stream = std::make_unique<juce::FileInputStream>(file);
-    if (!dataOffset || !stream->openedOk())
-        return nullptr;
-    const int64_t fileSize = stream->getTotalLength();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
-    if (!reader || reader->numChannels == 0 || reader->bitsPerSample == 0 || reader->lengthInSamples < 0)
-        return nullptr;
-    if (!rateAccepted(reader->sampleRate)) {
-        VFileLog::log("WAV refused: sample rate " + std::to_string(reader->sampleRate) + " Hz is outside 8 kHz..768 kHz: " + path);
-        return nullptr;
-    }
-    // The frame size as the reader uses it. It reads frames in chunks of 5760 bytes and would
-    // never finish a larger frame (more than 1440 channels of 32 bits), so such a file is refused.
-    const int64_t blockAlign = int64_t(reader->numChannels) * reader->bitsPerSample / 8;
-    if (blockAlign <= 0 || blockAlign > kReaderChunkBytes) {
-        VFileLog::log("WAV refused: frames of " + std::to_string(blockAlign) + " bytes: " + path);
-        return nullptr;
-    }
-    const int64_t present = std::max<int64_t>(0, fileSize - *dataOffset) / blockAlign;
-    const int64_t length = std::min<int64_t>(reader->lengthInSamples, present);
-    if (length > vxwav::kMaxFrames || double(length) / reader->sampleRate > double(vxwav::kMaxSeconds)) {
-        VFileLog::log("WAV refused: longer than " + std::to_string(vxwav::kMaxSeconds) + " s or "
-            + std::to_string(vxwav::kMaxFrames) + " frames: " + path);
-        return nullptr;
-    }
-    auto buffer = std::make_unique<juce::AudioBuffer<float>>(1, static_cast<int>(length));
-    buffer->clear();
-    if (length > 0 && !reader->read(buffer.get(), 0, static_cast<int>(length), 0, true, false))
-        return nullptr;
-    rate = reader->sampleRate;
-    return buffer;
 }
 
 bool writeMono24(const std::string& path, const juce::AudioBuffer<float>& buffer, double rate)
@@ -183,7 +106,7 @@ std::unique_ptr<juce::AudioBuffer<float>> convertSampleRate(const juce::AudioBuf
 std::string getConvertNormalWav(const std::string& path, double rate)
 {
     double sourceRate = 0;
-    auto input = readFirstChannel(path, sourceRate);
+    auto input = vxwav::readWholeFirstChannel(path, sourceRate);
     if (!input) {
         VFileLog::log("vondoFile:note exits:" + path);
         return {};
@@ -210,7 +133,7 @@ std::string vxGetNormalWav(const std::string& path)
     if (access(path.c_str(), W_OK) != 0)
         return {};
     double sourceRate = 0;
-    auto input = readFirstChannel(path, sourceRate);
+    auto input = vxwav::readWholeFirstChannel(path, sourceRate);
     if (!input)
         return {};
     const std::string dir = vxPrivateTempDir();

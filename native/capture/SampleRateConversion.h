@@ -4,17 +4,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
-// What a WAV file may be before any of its samples are read: a file decides neither how much
-// memory the library takes nor how long the UI thread waits. A file outside these bounds is
-// refused, as an unreadable one is.
-namespace vxwav {
-inline constexpr double kMinSampleRate = 8000;
-inline constexpr double kMaxSampleRate = 768000;
-inline constexpr int64_t kMaxSeconds = 600;
-// The most sample frames read from a file or produced by a conversion: ten minutes at 48 kHz
-// (115 MB of floats), whatever the rate.
-inline constexpr int64_t kMaxFrames = kMaxSeconds * 48000;
-} // namespace vxwav
+#include "VXWavFile.h"
 
 // Each channel of `source` resampled from sourceRate to destRate (very high quality, linear
 // phase). The result has (float) length * destRate / sourceRate samples, truncated; equal

@@ -1,5 +1,7 @@
 #include "capture/VXKPA.h"
 
+#include "VXWavFile.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -41,7 +43,6 @@ VXKPA::~VXKPA()
     convolverFree(&preIrConvolver);
     convolverFree(&postIrConvolver);
     initialised = 0;
-    formatManager.clearFormats();
 }
 
 bool VXKPA::init(float rate)
@@ -128,10 +129,8 @@ bool VXKPA::loadSignal(const juce::String& path, float* target, bool& loadedFlag
 {
     if (!initialised || target == nullptr || path.isEmpty())
         return false;
-    formatManager.clearFormats();
-    formatManager.registerBasicFormats();
     const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile(path);
-    std::unique_ptr<juce::AudioFormatReader> reader(file.existsAsFile() ? formatManager.createReaderFor(file) : nullptr);
+    std::unique_ptr<juce::AudioFormatReader> reader(vxwav::openReader(file));
     if (!reader || reader->numChannels < 1 || !(reader->sampleRate > 0.0))
         return false;
     const float seconds = static_cast<float>(reader->lengthInSamples) / static_cast<float>(reader->sampleRate);
@@ -143,12 +142,11 @@ bool VXKPA::loadSignal(const juce::String& path, float* target, bool& loadedFlag
     if (reader->lengthInSamples < needed || needed + kSignalGuard > signalLength)
         return false;
     juce::AudioBuffer<float> buffer(1, needed);
-    if (!reader->read(&buffer, 0, needed, 0, true, false))
+    if (!vxwav::readFirstChannel(*reader, buffer, needed))
         return false;
     std::fill(target, target + signalLength, 0.0f);
     std::copy(buffer.getReadPointer(0), buffer.getReadPointer(0) + needed, target);
     loadedFlag = true;
-    formatManager.clearFormats();
     return true;
 }
 

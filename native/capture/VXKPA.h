@@ -184,7 +184,6 @@ public:
     std::unique_ptr<float[]> postIr;
     float blockBuffer[kConvBlock] = {};
     int32_t initialised = 0;
-    juce::AudioFormatManager formatManager;
 
 private:
     bool loadSignal(const juce::String& path, float* target, bool& loadedFlag);

@@ -1,17 +1,19 @@
 // WAV normalisation for user IRs and the sample-rate conversion under it.
 #include "VXLibTools.h"
 #include "capture/SampleRateConversion.h"
+#include "support/FileCost.h"
 #include "support/TempDir.h"
+#include "support/WavBuilder.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,13 +124,6 @@ struct RawWav
     }
 };
 
-long peakResidentKiB()
-{
-    rusage u {};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_maxrss;
-}
-
 struct HostileCase
 {
     const char* what;
@@ -142,10 +137,11 @@ TEST_P(HostileWav, IsRefusedWithoutTakingMemory)
 {
     vxtest::TempDir dir;
     const std::string path = GetParam().wav.write(dir, "hostile.wav");
-    const long before = peakResidentKiB();
-    EXPECT_EQ(getNormalWav(path.c_str()), nullptr);
-    EXPECT_TRUE(getConvertNormalWav(path, 48000).empty());
-    EXPECT_LT(peakResidentKiB() - before, 50 * 1024) << "KiB of peak memory";
+    const auto cost = vxtest::measureFileCost([&] {
+        EXPECT_EQ(getNormalWav(path.c_str()), nullptr);
+        EXPECT_TRUE(getConvertNormalWav(path, 48000).empty());
+    });
+    EXPECT_FILE_COST_BOUNDED(cost);
 }
 
 INSTANTIATE_TEST_SUITE_P(NormalWav, HostileWav,
@@ -165,14 +161,121 @@ TEST(NormalWav, ADataChunkClaimingMoreThanTheFileHoldsIsReadAsFarAsItGoes)
     const RawWav wav { 1, 1, 44100, 16, 0x7FFFFFF0, 64 };
     ASSERT_EQ(wav.bytes().size(), 108u);
     const std::string path = wav.write(dir, "claims.wav");
-    const long before = peakResidentKiB();
-    const char* out = getNormalWav(path.c_str());
-    EXPECT_LT(peakResidentKiB() - before, 50 * 1024) << "KiB of peak memory";
+    const char* out = nullptr;
+    EXPECT_FILE_COST_BOUNDED(vxtest::measureFileCost([&] { out = getNormalWav(path.c_str()); }));
     ASSERT_NE(out, nullptr);
     Wav w = readWav(out);
     EXPECT_EQ(w.samples.getNumSamples(), 32);
     EXPECT_EQ(w.rate, 44100);
 }
+
+// Files whose chunks declare what they do not hold. Only the format chunk and the samples inside
+// the file ever reach the audio library's reader, whatever else the file claims. `frames` is what
+// the IR normalisation makes of the file at 44.1 kHz, -1 when it is refused.
+struct ChunkCase
+{
+    const char* what;
+    std::function<vxtest::WavBuilder()> build;
+    int frames;
+};
+
+using vxtest::WavBuilder;
+constexpr uint32_t k16MiB = 16u << 20;
+constexpr uint32_t k2GiB = 0x80000000u;
+constexpr uint32_t kHugeRiff = 0xFFFFFFF0u;
+constexpr uint32_t kManyEntries = 0x7FFFFFFFu;
+
+WavBuilder mono16() { return WavBuilder().fmt(1, 1, 44100, 16); }
+WavBuilder floats(const std::vector<float>& interleaved, uint16_t channels = 1)
+{
+    return WavBuilder().fmt(3, channels, 44100, 32).dataFloat(interleaved);
+}
+std::vector<float> ramp(size_t n, size_t at = SIZE_MAX, float there = 0)
+{
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = i == at ? there : 0.5f * float(i % 50) / 50.0f;
+    return v;
+}
+std::vector<float> stereo(const std::vector<float>& left, const std::vector<float>& right)
+{
+    std::vector<float> v;
+    for (size_t i = 0; i < left.size(); ++i)
+        v.insert(v.end(), { left[i], right[i] });
+    return v;
+}
+
+class ChunkWalk : public ::testing::TestWithParam<ChunkCase> {};
+
+TEST_P(ChunkWalk, ReadsOnlyWhatLiesInsideTheFile)
+{
+    vxtest::TempDir dir;
+    const std::string path = GetParam().build().write(dir.file("hostile.wav"));
+    const char* out = nullptr;
+    std::string converted;
+    const auto cost = vxtest::measureFileCost([&] {
+        out = getNormalWav(path.c_str());
+        converted = getConvertNormalWav(path, 48000);
+    });
+    EXPECT_FILE_COST_BOUNDED(cost);
+    if (GetParam().frames < 0) {
+        EXPECT_EQ(out, nullptr);
+        EXPECT_TRUE(converted.empty());
+        return;
+    }
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(readWav(out).samples.getNumSamples(), GetParam().frames);
+    EXPECT_FALSE(converted.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(NormalWav, ChunkWalk,
+    ::testing::Values(
+        // The RIFF header claims room for them, so a reader that trusts it goes on to them, and
+        // their entry counts claim all the entries their declared length has room for.
+        ChunkCase { "CueChunkAfterTheSamplesClaiming16MiB",
+            [] { return mono16().data16(100).cue(kManyEntries, 2, k16MiB).riffSize(kHugeRiff); }, 100 },
+        ChunkCase { "SmplChunkAfterTheSamplesClaiming16MiB",
+            [] { return mono16().data16(100).smpl(kManyEntries, k16MiB).riffSize(kHugeRiff); }, 100 },
+        ChunkCase { "CueChunkAfterTheSamplesClaiming2GiB",
+            [] { return mono16().data16(100).cue(kManyEntries, 1, k2GiB).riffSize(kHugeRiff); }, 100 },
+        ChunkCase { "CueChunkBeforeTheSamplesClaiming16MiB",
+            [] { return mono16().cue(kManyEntries, 2, k16MiB).data16(100).riffSize(kHugeRiff); }, -1 },
+        ChunkCase { "CueChunkCountingTwoBillionPoints", [] { return mono16().cue(kManyEntries, 1).data16(100); }, 100 },
+        ChunkCase { "SmplChunkCountingTwoBillionLoops", [] { return mono16().smpl(kManyEntries).data16(100); }, 100 },
+        ChunkCase { "ListChunkRunningPastTheEndBeforeTheSamples",
+            [] { return mono16().chunk("LIST", k16MiB, WavBuilder::Bytes(10, 'x')).data16(100); }, -1 },
+        ChunkCase { "FormatChunkRunningPastTheEnd",
+            [] { return WavBuilder().chunk("fmt ", k16MiB, mono16().bytes()).data16(100); }, -1 },
+        ChunkCase { "FormatChunkOfEightBytes", [] { return WavBuilder().chunk("fmt ", WavBuilder::Bytes(8, 1)).data16(100); }, -1 },
+        ChunkCase { "NoFormatChunk", [] { return WavBuilder().data16(100); }, -1 },
+        ChunkCase { "DataChunkClaiming2GiBHolding100Frames", [] { return mono16().data16(100, 1, k2GiB); }, 100 },
+        ChunkCase { "OddChunkWithItsPadByte", [] { return mono16().chunk("junk", WavBuilder::Bytes(3, 7)).data16(100); }, 100 },
+        ChunkCase { "OddChunkWithoutItsPadByte",
+            [] { return mono16().chunk("junk", WavBuilder::Bytes(3, 7), false).data16(100); }, -1 },
+        ChunkCase { "FiveThousandChunksBeforeTheSamples", [] {
+             auto b = mono16();
+             for (int i = 0; i < 5000; ++i)
+                 b.chunk("junk", {});
+             return b.data16(100);
+         }, -1 },
+        ChunkCase { "EmptyDataChunkBeforeTheSamples", [] { return mono16().chunk("data", {}).data16(100); }, 100 },
+        ChunkCase { "Rf64WithItsDataSizeInDs64", [] {
+             WavBuilder::Bytes ds64;
+             WavBuilder::put(ds64, 0, 8);
+             WavBuilder::put(ds64, 200, 8); // the data chunk's size
+             WavBuilder::put(ds64, 100, 8);
+             WavBuilder::put(ds64, 0, 4);
+             auto b = WavBuilder("RF64").riffSize(0xFFFFFFFF).chunk("ds64", ds64).fmt(1, 1, 44100, 16);
+             return b.data16(100, 1, 0xFFFFFFFF);
+         }, 100 },
+        ChunkCase { "FloatSamples", [] { return floats(ramp(100)); }, 100 },
+        ChunkCase { "FloatNotANumber", [] { return floats(ramp(100, 40, std::nanf(""))); }, -1 },
+        ChunkCase { "FloatPositiveInfinity", [] { return floats(ramp(100, 0, INFINITY)); }, -1 },
+        ChunkCase { "FloatNegativeInfinity", [] { return floats(ramp(100, 99, -INFINITY)); }, -1 },
+        // Only the first channel becomes the IR: what the second holds never reaches the processor.
+        ChunkCase { "FloatNotANumberInTheSecondChannelOnly",
+            [] { return floats(stereo(ramp(100), ramp(100, 10, std::nanf(""))), 2); }, 100 }),
+    [](const auto& info) { return std::string(info.param.what); });
 
 TEST(NormalWav, TheRateBoundsThemselvesAreAccepted)
 {
