@@ -2,6 +2,7 @@
 // stand-in estimator and a recorder of the worker's records.
 #pragma once
 
+#include "VXWavFile.h"
 #include "capture/NamConvertThread.h"
 #include "nam/NamTestModels.h"
 #include "support/TempDir.h"
@@ -118,9 +119,12 @@ public:
         s.rate = job.rate;
         s.input = job.inputSignalPath;
         s.output = job.outputSignalPath;
-        const auto wav = vxtest::readWav(job.inputSignalPath);
-        s.inputRate = wav.rate;
-        s.inputLength = wav.length();
+        // Through the library's WAV walk, as the real estimator reads it: a test signal's
+        // metadata must cost the stand-in no more than the estimator.
+        if (const auto reader = vxwav::openReader(juce::File(juce::String::fromUTF8(job.inputSignalPath.c_str())))) {
+            s.inputRate = reader->sampleRate;
+            s.inputLength = static_cast<size_t>(reader->lengthInSamples);
+        }
         std::unique_lock<std::mutex> g(_lock);
         _seen.push_back(s);
         _changed.notify_all();

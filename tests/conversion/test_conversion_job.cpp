@@ -3,6 +3,7 @@
 #include "ConversionFixture.h"
 #include "VXLibTools.h"
 #include "support/DeviceRig.h"
+#include "support/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +52,14 @@ std::string slurp(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The test signal as 32-bit floats, one of them replaced.
+void writeFloatSignal(const Files& f, size_t at, float value)
+{
+    std::vector<float> v = ramp(1500);
+    v[at] = value;
+    vxtest::WavBuilder().fmt(3, 1, 48000, 32).dataFloat(v).write(f.signal);
 }
 
 int32_t convert(const Files& f, Buffer& b, void* device = kDevice)
@@ -115,6 +124,28 @@ TEST(Job, AFullSizeWaveNetFileRendersAsTheReferenceDoes)
     }
     EXPECT_LE(worst, 1.5 / 32768) << "one step of 16 bits, and the engine's own error";
     EXPECT_GT(std::sqrt(energy / 2500), 0.01) << "the model must do something for the comparison to mean anything";
+}
+
+// The test signal goes through the library's WAV walk: a metadata chunk that claims 16 MiB and
+// two billion entries after the samples changes nothing.
+TEST(Job, ATestSignalsMetadataIsNeverRead)
+{
+    WorkerStandIns w;
+    Files f(2500);
+    const auto clean = vxtest::readWav(f.signal);
+    vxtest::WavBuilder::Bytes data;
+    for (float v : clean.samples[0])
+        vxtest::WavBuilder::put(data, static_cast<uint32_t>(std::lround(v * 8388608.0f)) & 0xFFFFFF, 3);
+    vxtest::WavBuilder().fmt(1, 1, 48000, 24).chunk("data", data).cue(0x7FFFFFFF, 1, 16u << 20).riffSize(0xFFFFFFF0).write(f.signal);
+    Buffer b;
+    ASSERT_EQ(convert(f, b), 8840);
+    ASSERT_TRUE(w.recorder.waitForEnds());
+    ASSERT_TRUE(WorkerStandIns::waitIdle());
+    EXPECT_EQ(w.recorder.all(), records(kDevice, { { 2, 0, 2 }, { 2, 1, 2 }, { 2, 2, 2 }, { 2, -1, -1 }, { 3, 0, 0 } }));
+    const auto wav = vxtest::readWav(f.output);
+    ASSERT_EQ(wav.length(), 2500u);
+    for (size_t i = 0; i < 2500; i += 97)
+        EXPECT_NEAR(wav.samples[0][i], 0.31f * 2.0f * clean.samples[0][i], 1.5 / 32768) << i;
 }
 
 TEST(Job, WholeBlocksCountFromZero)
@@ -250,6 +281,8 @@ TEST(Job, EveryWayWithoutACaptureEndsWithTheFailureRecord)
         { "a rate of 10^12 Hz", [](Files& f, StandInEstimator&) { namtest::writeText(f.model, gainModel(1, 1e12)); }, false },
         { "missing test signal", [](Files& f, StandInEstimator&) { std::filesystem::remove(f.signal); }, false },
         { "test signal not a WAV", [](Files& f, StandInEstimator&) { namtest::writeText(f.signal, "RIFF, but no"); }, false },
+        { "test signal holding a NaN", [](Files& f, StandInEstimator&) { writeFloatSignal(f, 700, std::nanf("")); }, false },
+        { "test signal holding an infinity", [](Files& f, StandInEstimator&) { writeFloatSignal(f, 0, -INFINITY); }, false },
         { "estimator refuses", [](Files&, StandInEstimator& e) { e.answer.clear(); }, true },
         { "estimator gives a short capture", [](Files&, StandInEstimator& e) { e.answer.resize(100); }, true },
     };

@@ -4,13 +4,16 @@
 #include "capture/CaptureRecord.h"
 #include "capture/ToneCatchFile.h"
 #include "capture/VXKPA.h"
+#include "support/FileCost.h"
 #include "support/TempDir.h"
+#include "support/WavBuilder.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
 #include <cmath>
 #include <complex>
+#include <functional>
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -175,6 +178,48 @@ TEST(EstimatorSignals, ShortWrongRateMissingOrNotAudioLeaveTheFlagClear)
         k->setOutputSignalPath(p);
         EXPECT_FALSE(k->inputLoaded) << p;
         EXPECT_FALSE(k->outputLoaded) << p;
+    }
+}
+
+// The estimator's signal files go through the library's WAV walk like every other WAV file.
+TEST(EstimatorSignals, HostileSignalFilesLoadWithinBoundsOrNotAtAll)
+{
+    vxtest::TempDir dir;
+    auto k = estimatorAt(8000.0f);
+    const std::vector<float> signal(70 * 8000, 0.25f);
+    struct Row
+    {
+        const char* what;
+        std::function<vxtest::WavBuilder()> build;
+        bool loads;
+    };
+    const Row rows[] = {
+        { "a cue chunk claiming 16 MiB after the samples",
+            [&] { return vxtest::WavBuilder().fmt(3, 1, 8000, 32).dataFloat(signal).cue(0x7FFFFFFF, 1, 16u << 20).riffSize(0xFFFFFFF0); }, true },
+        { "a NaN in the first 70 s", [&] {
+              auto v = signal;
+              v[12345] = std::nanf("");
+              return vxtest::WavBuilder().fmt(3, 1, 8000, 32).dataFloat(v);
+          }, false },
+        { "an infinity in the first 70 s", [&] {
+              auto v = signal;
+              v.back() = INFINITY;
+              return vxtest::WavBuilder().fmt(3, 1, 8000, 32).dataFloat(v);
+          }, false },
+    };
+    for (const Row& row : rows) {
+        const std::string path = row.build().write(dir.file("signal.wav"));
+        k->inputLoaded = false;
+        k->outputLoaded = false;
+        const auto cost = vxtest::measureFileCost([&] {
+            k->setInputSignalPath(path);
+            k->setOutputSignalPath(path);
+        });
+        EXPECT_FILE_COST_BOUNDED(cost) << row.what;
+        EXPECT_EQ(k->inputLoaded, row.loads) << row.what;
+        EXPECT_EQ(k->outputLoaded, row.loads) << row.what;
+        if (row.loads)
+            EXPECT_EQ(k->inputSignal[70 * 8000 - 1], 0.25f) << row.what;
     }
 }
 
