@@ -10,5 +10,8 @@ namespace vxdrum {
 juce::File resolvePath(const juce::String& path);
 // An open stream on a regular file, or null when there is none or it cannot be opened.
 std::unique_ptr<juce::InputStream> openFileStream(const juce::File& file);
+// The file `name` names inside the kit folder `directory`, or an empty File when the name leaves
+// the folder: an absolute path, a ".." part, or a symbolic link that leads outside it.
+juce::File fileInKit(const juce::File& directory, const juce::String& name);
 
 } // namespace vxdrum

@@ -1,6 +1,8 @@
 #include "DrumKit.h"
 
-#include <nlohmann/json.hpp>
+#include "json/VXBoundedJson.h"
+
+#include <bitset>
 
 namespace vxdrum {
 
@@ -20,16 +22,27 @@ const std::vector<KitEntry>& defaultKit()
     return kit;
 }
 
-std::vector<KitEntry> parseKitDescription(std::string_view text)
+std::vector<KitEntry> parseKitDescription(std::string_view text, std::string* why)
 {
     std::vector<KitEntry> out;
-    const auto root = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
+    vxjson::Limits limits;
+    limits.maxBytes = kMaxKitDescriptionBytes;
+    // Whatever a description up to its cap holds fits this (about 30 MB at the most).
+    limits.maxTreeBytes = 32u << 20;
+    limits.maxStringBytes = 4096;
+    const auto parsed = vxjson::parse(text, limits);
+    if (!parsed.ok() && why)
+        *why = parsed.why;
+    const auto& root = parsed.value;
     if (!root.is_object())
         return out;
     const auto wavs = root.find("wavs");
     if (wavs == root.end() || !wavs->is_array())
         return out;
+    std::bitset<128> played;
     for (const auto& e : *wavs) {
+        if (out.size() == kMaxKitEntries)
+            break;
         if (!e.is_object())
             continue;
         KitEntry entry;
@@ -37,6 +50,8 @@ std::vector<KitEntry> parseKitDescription(std::string_view text)
             if (!name->is_string())
                 continue;
             entry.fileName = name->get<std::string>();
+            if (entry.fileName.find('\0') != std::string::npos)
+                continue;
         }
         if (const auto note = e.find("note"); note != e.end()) {
             if (!note->is_number_integer())
@@ -48,6 +63,9 @@ std::vector<KitEntry> parseKitDescription(std::string_view text)
                 continue;
             entry.note = note->get<int>();
         }
+        if (played.test(static_cast<size_t>(entry.note)))
+            continue;
+        played.set(static_cast<size_t>(entry.note));
         entry.soundName = entry.fileName;
         out.push_back(std::move(entry));
     }

@@ -1,9 +1,12 @@
 #include "VXDrumSource.h"
 
 #include "DrumFiles.h"
+#include "VFileLog.h"
+#include "VXWavFile.h"
 #include "VXExceptionBarrier.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -18,30 +21,40 @@ constexpr double kMaxSampleSeconds = 999.0;
 // Above this a header's rate is not a recording's, and 999 s of it would not fit the sampler.
 constexpr double kMaxSampleRate = 768000.0;
 
-// A reader on a kit sample, limited to the frames the file can hold and to the sampler's
-// 999 s; null for anything that is not a playable WAV file. The sampler keeps no data for a file
-// without samples or without a rate, and its voice would then read from nothing.
+// A reader on a kit sample, limited to the sampler's 999 s; null for anything that is not a
+// playable WAV file. The sampler keeps no data for a file without samples or without a rate, and
+// its voice would then read from nothing. The WAV walk has cut the data to what the file holds.
 std::unique_ptr<juce::AudioFormatReader> openSample(const juce::String& directory, const juce::String& fileName)
 {
-    auto stream = VXDrumSource::createAssetInputStream(directory, fileName);
-    if (!stream)
-        return nullptr;
-    const juce::int64 fileBytes = stream->getTotalLength();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader(wav.createReaderFor(stream.release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader(
+        vxwav::openReader(VXDrumSource::createAssetInputStream(directory, fileName)));
     if (!reader)
         return nullptr;
     const juce::int64 frameBytes = static_cast<juce::int64>(reader->numChannels) * reader->bitsPerSample / 8;
     if (reader->numChannels == 0 || frameBytes <= 0 || !(reader->sampleRate > 0.0) || reader->sampleRate > kMaxSampleRate
         || reader->lengthInSamples <= 0)
         return nullptr;
-    // A header may claim more than the file holds; the sampler would allocate all of it.
-    const juce::int64 limit = std::min(fileBytes / frameBytes, static_cast<juce::int64>(kMaxSampleSeconds * reader->sampleRate));
+    const auto limit = static_cast<juce::int64>(kMaxSampleSeconds * reader->sampleRate);
     if (limit <= 0)
         return nullptr;
     if (reader->lengthInSamples > limit)
         return std::make_unique<juce::AudioSubsectionReader>(reader.release(), 0, limit, true);
     return reader;
+}
+
+// A sound whose samples hold a NaN or an infinity would put it into every block it plays in.
+bool allFinite(const juce::SamplerSound& sound)
+{
+    const auto* data = sound.getAudioData();
+    if (data == nullptr)
+        return false;
+    for (int c = 0; c < data->getNumChannels(); ++c) {
+        const float* p = data->getReadPointer(c);
+        for (int i = 0; i < data->getNumSamples(); ++i)
+            if (!std::isfinite(p[i]))
+                return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -109,7 +122,7 @@ void VXDrumSource::getNextAudioBlock(const juce::AudioSourceChannelInfo& info)
 
 std::unique_ptr<juce::InputStream> VXDrumSource::createAssetInputStream(const juce::String& directory, const juce::String& fileName)
 {
-    return vxdrum::openFileStream(vxdrum::resolvePath(directory).getChildFile(fileName));
+    return vxdrum::openFileStream(vxdrum::fileInKit(vxdrum::resolvePath(directory), fileName));
 }
 
 void VXDrumSource::loadKit(const juce::String& directory, const std::vector<vxdrum::KitEntry>& entries)
@@ -124,11 +137,13 @@ void VXDrumSource::loadKit(const juce::String& directory, const std::vector<vxdr
             continue;
         juce::BigInteger notes;
         notes.setBit(e.note);
-        auto* sound = new juce::SamplerSound(juce::String::fromUTF8(e.soundName.c_str()), *reader, notes, e.note,
-            kAttackSeconds, kReleaseSeconds, kMaxSampleSeconds);
+        auto sound = std::make_unique<juce::SamplerSound>(juce::String::fromUTF8(e.soundName.c_str()), *reader, notes,
+            e.note, kAttackSeconds, kReleaseSeconds, kMaxSampleSeconds);
+        if (!allFinite(*sound))
+            continue;
         sound->setEnvelopeParameters({ static_cast<float>(kAttackSeconds), static_cast<float>(kDecaySeconds), 1.0f,
             static_cast<float>(kReleaseSeconds) });
-        synth.addSound(sound);
+        synth.addSound(sound.release());
     }
 }
 
@@ -141,9 +156,16 @@ void VXDrumSource::setUsingKitDescription(const juce::String& directory)
 {
     std::vector<vxdrum::KitEntry> entries;
     if (auto stream = createAssetInputStream(directory, "sounds.json")) {
-        juce::MemoryBlock text;
-        stream->readIntoMemoryBlock(text);
-        entries = vxdrum::parseKitDescription({ static_cast<const char*>(text.getData()), text.getSize() });
+        std::string why;
+        if (stream->getTotalLength() > static_cast<juce::int64>(vxdrum::kMaxKitDescriptionBytes)) {
+            why = "larger than " + std::to_string(vxdrum::kMaxKitDescriptionBytes) + " bytes";
+        } else {
+            juce::MemoryBlock text;
+            stream->readIntoMemoryBlock(text, static_cast<ssize_t>(vxdrum::kMaxKitDescriptionBytes));
+            entries = vxdrum::parseKitDescription({ static_cast<const char*>(text.getData()), text.getSize() }, &why);
+        }
+        if (!why.empty())
+            VFileLog::log("drum kit: sounds.json refused: " + why);
     }
     loadKit(directory, entries);
 }

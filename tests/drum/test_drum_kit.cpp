@@ -4,11 +4,15 @@
 #include "DrumTestSupport.h"
 
 #include "drum/DrumKit.h"
+#include "support/FileCost.h"
+#include "support/WavBuilder.h"
 
 #include <gmock/gmock.h>
 
 #include <cmath>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 
 using namespace drumtest;
 
@@ -292,8 +296,13 @@ TEST(KitDescription, EntriesAreReadInArrayOrderAndBadOnesSkipped)
     };
     const Case cases[] = {
         { R"({"wavs": [{"wavName": "b.wav", "note": 38}, {"wavName": "a.wav", "note": 36}]})", { { "b.wav", 38 }, { "a.wav", 36 } } },
-        { R"({"wavs": [{"note": 38}, {"wavName": "a.wav"}, {}]})", { { "", 38 }, { "a.wav", 0 }, { "", 0 } } },
-        { R"({"wavs": [{"wavName": "a.wav", "note": 36}, {"wavName": "a.wav", "note": 36}]})", { { "a.wav", 36 }, { "a.wav", 36 } } },
+        // One sound per note: a later entry for a note already played is skipped.
+        { R"({"wavs": [{"note": 38}, {"wavName": "a.wav"}, {}]})", { { "", 38 }, { "a.wav", 0 } } },
+        { R"({"wavs": [{"wavName": "a.wav", "note": 36}, {"wavName": "a.wav", "note": 36}]})", { { "a.wav", 36 } } },
+        { R"({"wavs": [{"wavName": "a.wav", "note": 36}, {"wavName": "b.wav", "note": 36}, {"wavName": "a.wav", "note": 37}]})",
+            { { "a.wav", 36 }, { "a.wav", 37 } } },
+        { "{\"wavs\": [{\"wavName\": \"a.wav\\u0000../x.wav\", \"note\": 36}, {\"wavName\": \"b.wav\", \"note\": 36}]}",
+            { { "b.wav", 36 } } },
         { R"({"wavs": [{"wavName": "a.wav", "note": 127}, {"wavName": "b.wav", "note": 0}]})", { { "a.wav", 127 }, { "b.wav", 0 } } },
         // Notes outside 0..127, of another type, or too large for any integer; names not text;
         // elements not objects.
@@ -413,3 +422,137 @@ TEST(DefaultKit, MissingFilesAreSkipped)
     EXPECT_EQ(sounds[0].name, "Kick");
     EXPECT_EQ(sounds[1].name, "HH Closed");
 }
+
+// ---------------------------------------------------------------------------------------------
+// Hostile kits: descriptions and samples a host might be handed. Each kit is a folder "kit" with
+// a sample "good.wav" (and "sub/good.wav"); "outside.wav" lies beside the folder. Every kit loads
+// or is refused within the bounds of a file read, and no sample outside the folder is ever read.
+
+namespace hostilekit {
+
+namespace fs = std::filesystem;
+
+struct Kit
+{
+    vxtest::TempDir tmp;
+    fs::path dir = tmp.path() / "kit";
+
+    Kit()
+    {
+        fs::create_directories(dir / "sub");
+        const std::vector<float> ramp(1000, 0.25f);
+        writeWav((dir / "good.wav").string(), { ramp }, 44100.0);
+        writeWav((dir / "sub" / "good.wav").string(), { ramp }, 44100.0);
+        writeWav((tmp.path() / "outside.wav").string(), { ramp }, 44100.0);
+    }
+    void description(const std::string& text) const { writeText((dir / "sounds.json").string(), text); }
+};
+
+std::string entry(const std::string& name, int note)
+{
+    return "{\"wavName\": \"" + name + "\", \"note\": " + std::to_string(note) + "}";
+}
+
+std::string kit(const std::vector<std::string>& entries)
+{
+    std::string s = "{\"wavs\": [";
+    for (size_t i = 0; i < entries.size(); ++i)
+        s += (i ? ", " : "") + entries[i];
+    return s + "]}";
+}
+
+// A description whose good entry sits inside lists nested `depth` levels deep in all.
+std::string nestedKit(int depth)
+{
+    // The object and its "wavs" list are two levels; the lists inside the list make up the rest.
+    std::string inner = std::string(size_t(depth - 2), '[') + "0" + std::string(size_t(depth - 2), ']');
+    return "{\"wavs\": [" + inner + ", " + entry("good.wav", 36) + "]}";
+}
+
+// A valid description of exactly `bytes` bytes: the good entry, then skipped entries for note 200.
+std::string kitOfSize(size_t bytes)
+{
+    std::string s = "{\"wavs\": [" + entry("good.wav", 36);
+    const std::string filler = ", " + entry("x.wav", 200);
+    while (s.size() + filler.size() + 2 <= bytes)
+        s += filler;
+    s += "]}";
+    return s.size() < bytes ? s.insert(s.size() - 2, std::string(bytes - s.size(), ' ')) : s;
+}
+
+struct Case
+{
+    const char* what;
+    std::function<void(Kit&)> make;
+    std::vector<std::pair<std::string, int>> sounds; // name and note of each sound loaded
+};
+
+class HostileKit : public ::testing::TestWithParam<Case> {};
+
+TEST_P(HostileKit, LoadsWithinBoundsAndNeverLeavesTheFolder)
+{
+    Kit k;
+    GetParam().make(k);
+    VXDrumSource source;
+    const auto cost = vxtest::measureFileCost([&] { source.setUsingKitDescription(juce::String(k.dir.string())); });
+    EXPECT_FILE_COST_BOUNDED(cost);
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& s : source.sounds())
+        got.push_back({ s.name, s.note });
+    EXPECT_EQ(got, GetParam().sounds);
+}
+
+const std::vector<std::string> kManyOnOneNote(10000, entry("good.wav", 36));
+
+INSTANTIATE_TEST_SUITE_P(KitDescription, HostileKit,
+    ::testing::Values(
+        Case { "OneSampleListedTenThousandTimes", [](Kit& k) { k.description(kit(kManyOnOneNote)); }, { { "good.wav", 36 } } },
+        Case { "TenThousandEntriesOverEveryNote", [](Kit& k) {
+                 std::vector<std::string> e;
+                 for (int i = 0; i < 10000; ++i)
+                     e.push_back(entry("good.wav", i % 128));
+                 k.description(kit(e));
+             }, [] {
+                 std::vector<std::pair<std::string, int>> all;
+                 for (int n = 0; n < 128; ++n)
+                     all.push_back({ "good.wav", n });
+                 return all;
+             }() },
+        Case { "ANameGoingUpOutOfTheFolder", [](Kit& k) { k.description(kit({ entry("../outside.wav", 36) })); }, {} },
+        Case { "ANameGoingDownAndBackUp", [](Kit& k) { k.description(kit({ entry("sub/../good.wav", 36) })); }, {} },
+        Case { "AnAbsoluteName", [](Kit& k) {
+                 k.description(kit({ entry((k.tmp.path() / "outside.wav").string(), 36), entry((k.dir / "good.wav").string(), 37) }));
+             }, {} },
+        Case { "ALinkLeadingOutOfTheFolder", [](Kit& k) {
+                 fs::create_symlink(k.tmp.path() / "outside.wav", k.dir / "link.wav");
+                 k.description(kit({ entry("link.wav", 36) }));
+             }, {} },
+        Case { "ALinkedFolderLeadingOut", [](Kit& k) {
+                 fs::create_directory_symlink(k.tmp.path(), k.dir / "up");
+                 k.description(kit({ entry("up/outside.wav", 36) }));
+             }, {} },
+        Case { "ALinkInsideTheFolder", [](Kit& k) {
+                 fs::create_symlink("good.wav", k.dir / "alias.wav");
+                 k.description(kit({ entry("alias.wav", 36), entry("sub/good.wav", 37) }));
+             }, { { "alias.wav", 36 }, { "sub/good.wav", 37 } } },
+        Case { "NestedToTheLimit", [](Kit& k) { k.description(nestedKit(64)); }, { { "good.wav", 36 } } },
+        Case { "NestedOneLevelPastTheLimit", [](Kit& k) { k.description(nestedKit(65)); }, {} },
+        Case { "ADescriptionOfBrackets", [](Kit& k) { k.description(std::string(vxdrum::kMaxKitDescriptionBytes, '[')); }, {} },
+        Case { "ADescriptionAtItsSizeCap", [](Kit& k) { k.description(kitOfSize(vxdrum::kMaxKitDescriptionBytes)); },
+            { { "good.wav", 36 } } },
+        Case { "ADescriptionOneBytePastItsSizeCap",
+            [](Kit& k) { k.description(kitOfSize(vxdrum::kMaxKitDescriptionBytes + 1)); }, {} },
+        Case { "ASampleWhoseCueChunkClaims16MiB", [](Kit& k) {
+                 vxtest::WavBuilder().fmt(1, 1, 44100, 16).data16(1000).cue(0x7FFFFFFF, 2, 16u << 20).riffSize(0xFFFFFFF0)
+                     .write((k.dir / "cue.wav").string());
+                 k.description(kit({ entry("cue.wav", 36) }));
+             }, { { "cue.wav", 36 } } },
+        Case { "ASampleHoldingANaN", [](Kit& k) {
+                 std::vector<float> v(1000, 0.25f);
+                 v[500] = std::nanf("");
+                 vxtest::WavBuilder().fmt(3, 1, 44100, 32).dataFloat(v).write((k.dir / "nan.wav").string());
+                 k.description(kit({ entry("nan.wav", 36), entry("good.wav", 37) }));
+             }, { { "good.wav", 37 } } }),
+    [](const auto& info) { return std::string(info.param.what); });
+
+} // namespace hostilekit
