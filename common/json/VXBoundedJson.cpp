@@ -1,7 +1,12 @@
 #include "json/VXBoundedJson.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <istream>
+#include <memory>
+#include <streambuf>
 #include <vector>
 
 namespace vxjson {
@@ -152,101 +157,199 @@ const char* toString(Refusal refusal)
     case Refusal::tooLong: return "a value too long";
     case Refusal::tooMany: return "too many values";
     case Refusal::notJson: return "not JSON";
+    case Refusal::unreadable: return "unreadable";
     }
     return "?";
 }
 
-Refusal scan(std::string_view text, const Limits& limits, std::string* why)
+Scanner::Scanner(const Limits& limits)
+    : _limits(limits)
 {
-    auto refuse = [&](Refusal r, std::string text) {
-        if (why)
-            *why = std::move(text);
-        return r;
-    };
-    if (text.size() > limits.maxBytes)
-        return refuse(Refusal::tooLarge,
-            "the text has " + std::to_string(text.size()) + " bytes, at most " + std::to_string(limits.maxBytes));
+}
+
+Refusal Scanner::refuse(Refusal r, std::string why)
+{
+    _refusal = r;
+    _why = std::move(why);
+    return r;
+}
+
+Refusal Scanner::feed(std::string_view piece)
+{
+    if (_refusal != Refusal::none)
+        return _refusal;
+    _bytes += piece.size();
+    if (_bytes > _limits.maxBytes)
+        return refuse(Refusal::tooLarge, "the text has more than " + std::to_string(_limits.maxBytes) + " bytes");
     // Strings are followed as the parser reads them (a quote ends one unless escaped); any text
     // where this differs from the parser is not JSON, and the parser stops at that point.
-    int depth = 0;
-    bool inString = false, escaped = false;
-    size_t token = 0, space = 0;
-    for (const char ch : text) {
+    for (const char ch : piece) {
         const auto c = static_cast<unsigned char>(ch);
-        if (inString) {
-            if (++token > limits.maxStringBytes)
-                return refuse(Refusal::tooLong, "a string longer than " + std::to_string(limits.maxStringBytes) + " bytes");
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"') {
-                inString = false;
-                token = 0;
+        if (_inString) {
+            if (++_token > _limits.maxStringBytes)
+                return refuse(Refusal::tooLong, "a string longer than " + std::to_string(_limits.maxStringBytes) + " bytes");
+            if (_escaped) {
+                _escaped = false;
+            } else if (c == '\\') {
+                _escaped = true;
+            } else if (c == '"') {
+                _inString = false;
+                _token = 0;
             }
             continue;
         }
         switch (c) {
         case '"':
-            inString = true;
-            token = 0;
-            space = 0;
+            _inString = true;
+            _token = 0;
+            _space = 0;
             break;
         case '[':
         case '{':
-            if (++depth > limits.maxDepth)
-                return refuse(Refusal::tooDeep, "nesting deeper than " + std::to_string(limits.maxDepth) + " levels");
-            token = 0;
+            if (++_depth > _limits.maxDepth)
+                return refuse(Refusal::tooDeep, "nesting deeper than " + std::to_string(_limits.maxDepth) + " levels");
+            _token = 0;
             break;
         case ']':
         case '}':
-            if (depth > 0)
-                --depth;
-            token = 0;
+            if (_depth > 0)
+                --_depth;
+            _token = 0;
             break;
         case ',':
         case ':':
-            token = 0;
+            _token = 0;
             break;
         default:
             if (isWhiteSpace(c)) {
-                token = 0;
-                if (++space > limits.maxSpaceBytes)
+                _token = 0;
+                if (++_space > _limits.maxSpaceBytes)
                     return refuse(Refusal::tooLong,
-                        "more than " + std::to_string(limits.maxSpaceBytes) + " bytes of white space between two values");
+                        "more than " + std::to_string(_limits.maxSpaceBytes) + " bytes of white space between two values");
             } else {
                 if (c == '-' || (c >= '0' && c <= '9'))
-                    space = 0;
-                if (++token > limits.maxScalarBytes)
+                    _space = 0;
+                if (++_token > _limits.maxScalarBytes)
                     return refuse(Refusal::tooLong,
-                        "a number or word longer than " + std::to_string(limits.maxScalarBytes) + " bytes");
+                        "a number or word longer than " + std::to_string(_limits.maxScalarBytes) + " bytes");
             }
         }
     }
     return Refusal::none;
 }
 
-Parsed parse(std::string_view text, const Limits& limits)
+Refusal scan(std::string_view text, const Limits& limits, std::string* why)
 {
-    Parsed out;
-    out.refusal = scan(text, limits, &out.why);
-    if (!out.ok())
-        return out;
+    Scanner scanner(limits);
+    const Refusal r = scanner.feed(text);
+    if (why)
+        *why = scanner.why();
+    return r;
+}
+
+namespace {
+
+// Builds the tree once the scan has passed; `run` hands the builder to nlohmann's parser.
+template <typename Run>
+void build(Parsed& out, const Limits& limits, Run&& run)
+{
     BoundedBuilder builder(out.value, limits);
     bool parsed = false;
     try {
-        parsed = json::sax_parse(text.begin(), text.end(), &builder);
+        parsed = run(builder);
     } catch (const json::exception& e) {
         out.value = json();
         out.refusal = Refusal::notJson;
         out.why = e.what();
-        return out;
+        return;
     }
     if (!parsed || builder.refusal() != Refusal::none) {
         out.value = json();
         out.refusal = builder.refusal() != Refusal::none ? builder.refusal() : Refusal::notJson;
         out.why = builder.why().empty() ? std::string("not JSON") : builder.why();
     }
+}
+
+// A file read through a buffer of its own, ending after `limit` bytes whatever the file holds
+// by then: the parse reads no more than the scan looked at.
+class BoundedFileBuffer : public std::streambuf
+{
+public:
+    BoundedFileBuffer(std::FILE* file, size_t limit)
+        : _file(file)
+        , _left(limit)
+    {
+    }
+
+protected:
+    int_type underflow() override
+    {
+        if (gptr() < egptr())
+            return traits_type::to_int_type(*gptr());
+        if (_left == 0)
+            return traits_type::eof();
+        const size_t n = std::fread(_buffer, 1, std::min(sizeof _buffer, _left), _file);
+        if (n == 0)
+            return traits_type::eof();
+        _left -= n;
+        setg(_buffer, _buffer, _buffer + n);
+        return traits_type::to_int_type(*gptr());
+    }
+
+private:
+    std::FILE* _file;
+    size_t _left;
+    char _buffer[64 * 1024];
+};
+
+struct FileCloser
+{
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+} // namespace
+
+Parsed parse(std::string_view text, const Limits& limits)
+{
+    Parsed out;
+    out.refusal = scan(text, limits, &out.why);
+    if (out.ok())
+        build(out, limits, [&](BoundedBuilder& b) { return json::sax_parse(text.begin(), text.end(), &b); });
+    return out;
+}
+
+Parsed parseFile(const std::string& path, const Limits& limits)
+{
+    Parsed out;
+    auto unreadable = [&] {
+        out.refusal = Refusal::unreadable;
+        out.why = "the file cannot be read";
+        return out;
+    };
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        return unreadable();
+    // The text is looked over piece by piece, and then parsed from the file a second time: a
+    // large file never needs a copy of itself in memory.
+    Scanner scanner(limits);
+    std::vector<char> piece(64 * 1024);
+    size_t total = 0;
+    for (;;) {
+        const size_t n = std::fread(piece.data(), 1, piece.size(), file.get());
+        if (n == 0)
+            break;
+        total += n;
+        if (scanner.feed({ piece.data(), n }) != Refusal::none) {
+            out.refusal = scanner.refusal();
+            out.why = scanner.why();
+            return out;
+        }
+    }
+    if (std::ferror(file.get()) || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        return unreadable();
+    BoundedFileBuffer buffer(file.get(), total);
+    std::istream in(&buffer);
+    build(out, limits, [&](BoundedBuilder& b) { return json::sax_parse(in, &b); });
     return out;
 }
 

@@ -41,6 +41,7 @@ enum class Refusal {
     tooLong,   // a string, number or stretch of white space longer than its limit
     tooMany,   // the tree would take more than maxTreeBytes
     notJson,   // not valid JSON text
+    unreadable, // a file that cannot be read
 };
 
 const char* toString(Refusal refusal);
@@ -57,9 +58,33 @@ struct Parsed
 // The value of `text`, or the refusal. Strict: one value, optionally after a UTF-8 byte order
 // mark and white space, and nothing but white space after it.
 Parsed parse(std::string_view text, const Limits& limits);
+// The same for the text of a file, read piece by piece: no copy of the file is held in memory,
+// and no more of it is parsed than was looked over (a file that grows meanwhile is cut there).
+Parsed parseFile(const std::string& path, const Limits& limits);
 
-// The look over the text alone: the refusal that nesting or token length gives, or none.
-// parse() runs it first; it allocates nothing.
+// The look over the text that comes before the parse: size, nesting and token lengths, with
+// nothing allocated. Fed piece by piece; the first refusal sticks.
+class Scanner
+{
+public:
+    explicit Scanner(const Limits& limits);
+    Refusal feed(std::string_view piece);
+    Refusal refusal() const { return _refusal; }
+    const std::string& why() const { return _why; }
+
+private:
+    Refusal refuse(Refusal r, std::string why);
+
+    const Limits& _limits;
+    Refusal _refusal = Refusal::none;
+    std::string _why;
+    size_t _bytes = 0;
+    int _depth = 0;
+    bool _inString = false, _escaped = false;
+    size_t _token = 0, _space = 0;
+};
+
+// The scan of a whole text in one piece.
 Refusal scan(std::string_view text, const Limits& limits, std::string* why = nullptr);
 
 // A whole regular file of at most maxBytes bytes. nullopt when it cannot be read or is larger

@@ -8,6 +8,8 @@
 
 #include <fstream>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -198,6 +200,32 @@ TEST(BoundedJson, ReadsAFileUpToItsCapAndNoFurther)
     EXPECT_FALSE(vxjson::readFile(dir.file("missing.json"), 100, &tooLarge).has_value());
     EXPECT_FALSE(tooLarge);
     EXPECT_FALSE(vxjson::readFile(dir.path().string(), 100, &tooLarge).has_value()) << "a folder is no file";
+}
+
+TEST(BoundedJson, AFileParsedPieceByPieceGivesWhatItsTextGives)
+{
+    vxtest::TempDir dir;
+    const std::string path = dir.file("text.json");
+    // Longer than one piece of the file read, with strings and nesting across the pieces' seams.
+    std::string text = "{\"a\": [";
+    for (int i = 0; i < 20000; ++i)
+        text += (i ? ",[\"" : "[\"") + std::string(size_t(i % 7), '\\') + std::string(size_t(i % 7), '\\') + "\"," + std::to_string(i) + "]";
+    text += "]}";
+    ASSERT_GT(text.size(), 128u * 1024);
+    std::ofstream(path, std::ios::binary) << text;
+    const auto fromFile = vxjson::parseFile(path, limits(1 << 20, 16 << 20));
+    ASSERT_TRUE(fromFile.ok()) << fromFile.why;
+    EXPECT_EQ(fromFile.value, vxjson::parse(text, limits(1 << 20, 16 << 20)).value);
+
+    for (const auto& [what, body, refusal] : std::vector<std::tuple<const char*, std::string, Refusal>> {
+             { "deep", nested(65), Refusal::tooDeep },
+             { "not JSON", "[1,", Refusal::notJson },
+             { "text after the value", "[1] x", Refusal::notJson },
+             { "over the cap", nested(1, '[', std::string(200, ' ')), Refusal::tooLarge } }) {
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << body;
+        EXPECT_EQ(vxjson::parseFile(path, limits(150)).refusal, refusal) << what;
+    }
+    EXPECT_EQ(vxjson::parseFile(dir.file("missing.json"), limits()).refusal, Refusal::unreadable);
 }
 
 } // namespace

@@ -2,14 +2,18 @@
 // invariance, settling on silence, activations and the loader's refusals.
 #include "NamTestModels.h"
 #include "capture/nam/NamDsp.h"
+#include "support/FileCost.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <sstream>
 
 using namespace namtest;
@@ -511,6 +515,96 @@ TEST(Loader, RefusesMissingFoldersAndOversizeFilesBeforeReading)
     const auto good = dir.path() / "good.nam";
     writeText(good, goodWaveNet().dump());
     EXPECT_NE(nam::get_dsp(good), nullptr);
+}
+
+// Hostile model files up to the 32 MiB cap, read from disk as the conversion reads them: each is
+// refused by name or loaded within the bounds of a file read.
+TEST(Loader, AnyFileUpToTheCapIsRefusedOrLoadedWithinBounds)
+{
+    using K = nam::LoadErrorKind;
+    constexpr size_t kCap = nam::kMaxModelFileBytes;
+    // A good model whose "metadata" holds `item` repeated until the file reaches the cap.
+    auto filled = [](const std::string& item) {
+        const std::string model = goodWaveNet().dump();
+        std::string s = model.substr(0, model.size() - 1) + ",\"metadata\":[";
+        s.reserve(kCap);
+        while (s.size() + item.size() + 2 <= kCap)
+            s += item;
+        if (s.back() == ',')
+            s.pop_back();
+        return s + "]}";
+    };
+    auto withMetadata = [](const nlohmann::json& metadata) {
+        auto j = goodWaveNet();
+        j["metadata"] = metadata;
+        return j.dump();
+    };
+    auto nestedLists = [](int depth) {
+        nlohmann::json v = 1;
+        for (int i = 0; i < depth; ++i)
+            v = nlohmann::json::array({ v });
+        return v;
+    };
+    // Weights as a model trainer writes them: doubles with 17 significant digits.
+    auto withWeights = [](size_t count) {
+        std::string text = goodWaveNet().dump();
+        std::string weights = "\"weights\":[";
+        weights.reserve(count * 24);
+        char number[32];
+        for (size_t i = 0; i < count; ++i) {
+            std::snprintf(number, sizeof number, "%.17g,", -0.0123456789 * double(i % 997 + 1) / 997.0);
+            weights += number;
+        }
+        weights.back() = ']';
+        const auto at = text.find("\"weights\":[");
+        const auto end = text.find(']', at);
+        return text.replace(at, end - at + 1, weights);
+    };
+    struct Row {
+        const char* name;
+        std::function<std::string()> text;
+        std::optional<K> kind; // none: it loads
+    };
+    const std::vector<Row> rows {
+        { "32 MiB of [", [] { return std::string(kCap, '['); }, K::tooComplex },
+        { "metadata nested to 64 levels in all", [&] { return withMetadata(nestedLists(63)); }, std::nullopt },
+        { "metadata nested to 65 levels in all", [&] { return withMetadata(nestedLists(64)); }, K::tooComplex },
+        { "a list of zeros to the cap", [&] { return filled("0,"); }, K::tooComplex },
+        { "a list of empty objects to the cap", [&] { return filled("{},"); }, K::tooComplex },
+        { "a list of short texts to the cap", [&] { return filled("\"abcdefghijklmnopq\","); }, K::tooComplex },
+        { "half a million weights", [&] { return withWeights(500000); }, K::weightCount },
+        { "a million weights", [&] { return withWeights(1000000); }, K::tooComplex },
+        { "a text of 32 MiB", [&] { return withMetadata(std::string(kCap - 2000, 'x')); }, K::tooComplex },
+        { "a number of 32 MiB", [] { return "{\"version\": " + std::string(kCap - 20, '7') + "}"; }, K::tooComplex },
+        { "32 MiB of white space before the model", [] {
+              const std::string model = goodWaveNet().dump();
+              return std::string(kCap - model.size(), ' ') + model;
+          }, K::tooComplex },
+        { "one byte past the cap", [] {
+              const std::string model = goodWaveNet().dump();
+              return model.substr(0, model.size() - 1) + std::string(kCap - model.size() + 1, ' ') + "}";
+          }, K::tooLarge },
+    };
+    vxtest::TempDir dir;
+    const auto path = dir.path() / "hostile.nam";
+    for (const auto& row : rows) {
+        writeText(path, row.text());
+        ASSERT_LE(std::filesystem::file_size(path), kCap + (row.kind == K::tooLarge ? 1 : 0)) << row.name;
+        std::optional<K> kind;
+        std::string what;
+        const auto cost = vxtest::measureFileCost([&] {
+            try {
+                nam::get_dsp(path);
+            } catch (const nam::LoadError& e) {
+                kind = e.kind();
+                what = e.what();
+            }
+        });
+        EXPECT_EQ(kind, row.kind) << row.name << ": " << what;
+        EXPECT_FILE_COST_BOUNDED(cost) << row.name;
+    }
+    writeText(path, goodWaveNet().dump());
+    EXPECT_NE(nam::get_dsp(path), nullptr);
 }
 
 } // namespace

@@ -66,6 +66,7 @@ const char* toString(LoadErrorKind kind)
     case LoadErrorKind::missingFile: return "missing file";
     case LoadErrorKind::isFolder: return "folder";
     case LoadErrorKind::tooLarge: return "file too large";
+    case LoadErrorKind::tooComplex: return "nested too deeply or too many values";
     case LoadErrorKind::unreadable: return "unreadable file";
     case LoadErrorKind::notJson: return "not JSON";
     case LoadErrorKind::missingKey: return "missing key";

@@ -18,6 +18,7 @@ enum class LoadErrorKind {
     missingFile,             // no such path
     isFolder,                // the path is a folder
     tooLarge,                // the file is larger than any model we accept
+    tooComplex,              // nested deeper, or holding longer or more values, than any model file
     unreadable,              // the file could not be read
     notJson,                 // not parseable JSON, or the root is not an object
     missingKey,              // a key the architecture needs is absent
@@ -44,6 +45,10 @@ private:
 
 // Files above this size are refused before they are read.
 inline constexpr std::uintmax_t kMaxModelFileBytes = 32u * 1024u * 1024u;
+// What the parsed text of a model file may take in memory: about half a million weights, some
+// thirty-five times the standard WaveNet's. Text beyond it is refused as it is read, so that no
+// file up to the size cap keeps the conversion's start waiting for as long as a second.
+inline constexpr std::size_t kMaxModelTreeBytes = 8u * 1024u * 1024u;
 // The most float values of history, block buffers and scratch one model may ask for.
 inline constexpr std::uint64_t kMaxStateFloats = 32u * 1024u * 1024u;
 

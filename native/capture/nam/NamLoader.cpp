@@ -1,6 +1,7 @@
 // Reading a model file. Everything the file declares is checked before anything is allocated for
 // it: sizes, the weight count the structure implies, and the state the model will need.
 #include "capture/nam/NamModels.h"
+#include "json/VXBoundedJson.h"
 
 #include <nlohmann/json.hpp>
 
@@ -237,14 +238,46 @@ std::unique_ptr<DSP> loadLinear(const json& config, const json& weights, double 
 
 } // namespace
 
+namespace {
+
+vxjson::Limits modelLimits()
+{
+    vxjson::Limits limits;
+    limits.maxBytes = kMaxModelFileBytes;
+    limits.maxTreeBytes = kMaxModelTreeBytes;
+    limits.maxStringBytes = 1u << 20; // metadata texts
+    return limits;
+}
+
+// A parse that did not give a tree, as the loader's own error.
+void failParse(const vxjson::Parsed& parsed, const std::string& where)
+{
+    switch (parsed.refusal) {
+    case vxjson::Refusal::none: return;
+    case vxjson::Refusal::tooLarge: fail(LoadErrorKind::tooLarge, where + parsed.why);
+    case vxjson::Refusal::unreadable: fail(LoadErrorKind::unreadable, where + parsed.why);
+    case vxjson::Refusal::notJson: fail(LoadErrorKind::notJson, where + parsed.why);
+    case vxjson::Refusal::tooDeep:
+    case vxjson::Refusal::tooLong:
+    case vxjson::Refusal::tooMany: fail(LoadErrorKind::tooComplex, where + parsed.why);
+    }
+}
+
+std::unique_ptr<DSP> build(const json& root);
+
+} // namespace
+
 std::unique_ptr<DSP> loadDsp(std::string_view text)
 {
-    json root;
-    try {
-        root = json::parse(text.begin(), text.end());
-    } catch (const json::exception& e) {
-        fail(LoadErrorKind::notJson, e.what());
-    }
+    const auto parsed = vxjson::parse(text, modelLimits());
+    failParse(parsed, "");
+    return build(parsed.value);
+}
+
+namespace {
+
+std::unique_ptr<DSP> build(const json& root)
+{
     if (!root.is_object())
         fail(LoadErrorKind::notJson, "the file is not a JSON object");
 
@@ -282,6 +315,8 @@ std::unique_ptr<DSP> loadDsp(std::string_view text)
     fail(LoadErrorKind::unsupportedArchitecture, name);
 }
 
+} // namespace
+
 std::unique_ptr<DSP> get_dsp(const std::filesystem::path& path)
 {
     std::error_code ec;
@@ -296,17 +331,10 @@ std::unique_ptr<DSP> get_dsp(const std::filesystem::path& path)
     if (size > kMaxModelFileBytes)
         fail(LoadErrorKind::tooLarge,
             path.string() + " has " + std::to_string(size) + " bytes, at most " + std::to_string(kMaxModelFileBytes));
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        fail(LoadErrorKind::unreadable, path.string());
-    std::string text(static_cast<size_t>(size), '\0');
-    in.read(text.data(), static_cast<std::streamsize>(size));
-    // The file may have changed size since it was measured; only what was read counts, and a
-    // file that grew past the limit is not read beyond it.
-    text.resize(static_cast<size_t>(in.gcount()));
-    if (in.bad())
-        fail(LoadErrorKind::unreadable, path.string());
-    return loadDsp(text);
+    // Read piece by piece: a file at the size cap never needs a copy of itself in memory.
+    const auto parsed = vxjson::parseFile(path.string(), modelLimits());
+    failParse(parsed, path.string() + ": ");
+    return build(parsed.value);
 }
 
 } // namespace nam
