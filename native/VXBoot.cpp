@@ -2,13 +2,11 @@
 
 #include "VXFirmware.h"
 
-#include <nlohmann/json.hpp>
+#include "json/VXBoundedJson.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace vxboot {
 
@@ -200,8 +198,16 @@ std::optional<Bytes> VXUnlockSettings::derive(const Bytes& id) const
 
 std::optional<VXUnlockSettings> VXUnlockSettings::parse(const std::string& text, std::string* why)
 {
-    const auto j = nlohmann::json::parse(text, nullptr, false);
-    if (j.is_discarded() || !j.is_object()) {
+    vxjson::Limits limits;
+    limits.maxBytes = kMaxUnlockSettingsBytes;
+    limits.maxTreeBytes = 4u << 20;
+    const auto parsed = vxjson::parse(text, limits);
+    if (!parsed.ok()) {
+        fail(why, "unlock settings are not a JSON object: " + parsed.why);
+        return std::nullopt;
+    }
+    const auto& j = parsed.value;
+    if (!j.is_object()) {
         fail(why, "unlock settings are not a JSON object");
         return std::nullopt;
     }
@@ -250,7 +256,12 @@ std::optional<VXUnlockSettings> VXUnlockSettings::parse(const std::string& text,
         }
         s.tableIndex[i] = v.get<int64_t>();
     }
-    const std::string combine = d->value("combine", std::string());
+    // A name of another type is as wrong as a wrong name.
+    auto name = [&](const char* key) {
+        const auto it = d->find(key);
+        return it != d->end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    const std::string combine = name("combine");
     if (combine == "xor")
         s.combine = Combine::Xor;
     else if (combine == "add")
@@ -261,7 +272,7 @@ std::optional<VXUnlockSettings> VXUnlockSettings::parse(const std::string& text,
         fail(why, "\"combine\" must be \"xor\", \"add\" or \"none\"");
         return std::nullopt;
     }
-    const std::string encoding = d->value("bodyEncoding", std::string());
+    const std::string encoding = name("bodyEncoding");
     if (encoding == "nibbles")
         s.encoding = Encoding::Nibbles;
     else if (encoding == "7bit")
@@ -280,15 +291,15 @@ std::optional<VXUnlockSettings> VXUnlockSettings::load(const std::string& path, 
         fail(why, "no unlock settings file at " + (path.empty() ? std::string("(no path)") : path));
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof()) {
-        fail(why, "unlock settings file cannot be read: " + path);
+    bool tooLarge = false;
+    const auto text = vxjson::readFile(path, kMaxUnlockSettingsBytes, &tooLarge);
+    if (!text) {
+        fail(why, tooLarge ? "unlock settings file is larger than " + std::to_string(kMaxUnlockSettingsBytes >> 10) + " KiB: " + path
+                           : "unlock settings file cannot be read: " + path);
         return std::nullopt;
     }
     std::string inner;
-    auto s = parse(text.str(), &inner);
+    auto s = parse(*text, &inner);
     if (!s)
         fail(why, inner + " (" + path + ")");
     return s;

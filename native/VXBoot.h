@@ -94,6 +94,9 @@ uint32_t blockCount(uint32_t sectionBytes, uint16_t blockSize);
 //   t = table[(a * k + b * id[k mod n] + c) mod 128]
 //   v = t xor id[k mod n]  |  (t + id[k mod n]) mod 256  |  t
 // "nibbles" sends each v as two nibbles, high first; "7bit" sends v & 0x7F.
+// The largest settings file read; the real one is under half a kilobyte.
+inline constexpr size_t kMaxUnlockSettingsBytes = 64u << 10;
+
 struct VXUnlockSettings
 {
     enum class Combine { Xor, Add, None };

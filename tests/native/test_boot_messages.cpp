@@ -4,6 +4,7 @@
 #include "VXFirmware.h"
 
 #include "support/EmulatedBootloader.h"
+#include "support/FileCost.h"
 #include "support/FirmwareBuilder.h"
 #include "support/TempDir.h"
 
@@ -227,6 +228,9 @@ TEST_F(UnlockSettings, BadSettingsAreRefusedWithAReason)
              Case { R"({"unlockTable": ")" + std::string(256, 'a') + R"(", "unlockDerivation": {"tableIndex": [1, 0], "combine": "xor", "bodyEncoding": "nibbles"}})", "tableIndex" },
              Case { R"({"unlockTable": ")" + std::string(256, 'a') + R"(", "unlockDerivation": {"tableIndex": [1, 0, 0], "combine": "or", "bodyEncoding": "nibbles"}})", "combine" },
              Case { R"({"unlockTable": ")" + std::string(256, 'a') + R"(", "unlockDerivation": {"tableIndex": [1, 0, 0], "combine": "xor", "bodyEncoding": "hex"}})", "bodyEncoding" },
+             // Names of another type are wrong names, not a reason to throw.
+             Case { R"({"unlockTable": ")" + std::string(256, 'a') + R"(", "unlockDerivation": {"tableIndex": [1, 0, 0], "combine": 5, "bodyEncoding": "nibbles"}})", "combine" },
+             Case { R"({"unlockTable": ")" + std::string(256, 'a') + R"(", "unlockDerivation": {"tableIndex": [1, 0, 0], "combine": "xor", "bodyEncoding": ["7bit"]}})", "bodyEncoding" },
          }) {
         std::string why;
         EXPECT_FALSE(parse(c.json, &why).has_value()) << c.json;
@@ -245,6 +249,41 @@ TEST_F(UnlockSettings, LoadedFromAFileThatNamesItselfWhenMissing)
     const std::string path = dir.file("unlock.json");
     std::ofstream(path) << vxtest::UnlockRecipe::sample().json();
     EXPECT_TRUE(vxboot::VXUnlockSettings::load(path).has_value());
+}
+
+// Hostile settings files: each is refused with a reason, or read, within the bounds of a file
+// read. The real file is under half a kilobyte; the cap is 64 KiB.
+TEST_F(UnlockSettings, AnyFileIsRefusedOrReadWithinBounds)
+{
+    const std::string good = vxtest::UnlockRecipe::sample().json();
+    auto withExtra = [&](const std::string& extra) { return good.substr(0, good.size() - 1) + ", \"extra\": " + extra + "}"; };
+    auto lists = [](int depth) { return std::string(size_t(depth), '[') + std::string(size_t(depth), ']'); };
+    auto padded = [&](size_t bytes) { return good.substr(0, good.size() - 1) + std::string(bytes - good.size(), ' ') + "}"; };
+    struct Row
+    {
+        const char* what;
+        std::string text;
+        const char* reason; // empty: the settings are read
+    };
+    const Row rows[] = {
+        { "nested to 64 levels in all", withExtra(lists(63)), "" },
+        { "nested to 65 levels in all", withExtra(lists(64)), "nesting deeper than 64" },
+        { "64 KiB of [", std::string(vxboot::kMaxUnlockSettingsBytes, '['), "nesting deeper than 64" },
+        { "a file at the cap", padded(vxboot::kMaxUnlockSettingsBytes), "" },
+        { "a file one byte past the cap", padded(vxboot::kMaxUnlockSettingsBytes + 1), "larger than 64 KiB" },
+        { "a million bytes of table", padded(1u << 20), "larger than 64 KiB" },
+    };
+    for (const Row& row : rows) {
+        const std::string path = dir.file("unlock.json");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << row.text;
+        std::string why;
+        std::optional<vxboot::VXUnlockSettings> settings;
+        const auto cost = vxtest::measureFileCost([&] { settings = vxboot::VXUnlockSettings::load(path, &why); });
+        EXPECT_FILE_COST_BOUNDED(cost) << row.what;
+        EXPECT_EQ(settings.has_value(), *row.reason == 0) << row.what << ": " << why;
+        if (*row.reason)
+            EXPECT_NE(why.find(row.reason), std::string::npos) << row.what << ": " << why;
+    }
 }
 
 TEST_F(UnlockSettings, DefaultLocation)
