@@ -235,11 +235,15 @@ VX_EXPORT bool checkDeviceNeedUpdateBoot(void* handle, const char* path, int32_t
     return vxExceptionBarrier("checkDeviceNeedUpdateBoot", false, [&] {
         if (heldDevice(handle) == nullptr || path == nullptr)
             return false;
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(path, ec))
+        // Only a file the wireless-driver transfer would take can say that the driver is old: the
+        // same test as deviceStartBoot, so the user is never asked for an update that is then refused.
+        std::string why;
+        const auto image = VXFirmwareImage::load(path, &why);
+        if (!image) {
+            VFileLog::log("wireless driver check: " + why);
             return false;
-        const VXFirmwareHeader header = getFirmwareHeader(path);
-        return vxboot::needUpdateBoot(header, { bootType, { bootV1, bootV2, bootV3 }, appType, { appV1, appV2, appV3 } });
+        }
+        return vxboot::needUpdateBoot(image->header, { bootType, { bootV1, bootV2, bootV3 }, appType, { appV1, appV2, appV3 } });
     });
 }
 

@@ -4,6 +4,7 @@
 #include "VXBoot.h"
 
 #include "support/EmulatedBootloader.h"
+#include "support/FileCost.h"
 #include "support/FirmwareBuilder.h"
 #include "support/TempDir.h"
 
@@ -12,6 +13,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <unistd.h>
 #include <tuple>
 
 namespace {
@@ -428,6 +431,55 @@ TEST_F(Update, NeedUpdateBootReadsTheFile)
     EXPECT_FALSE(checkDeviceNeedUpdateBoot(d, dir.file("missing.bin").c_str(), 66, 0, 0, 0, 66, 0, 0, 0));
     EXPECT_FALSE(checkDeviceNeedUpdateBoot(d, dir.path().c_str(), 66, 0, 0, 0, 66, 0, 0, 0));
     EXPECT_FALSE(checkDeviceNeedUpdateBoot(d, nullptr, 66, 0, 0, 0, 66, 0, 0, 0));
+}
+
+// The check answers "needs an update" only for a file the transfer would then take: for anything
+// that is not a valid firmware image it answers no, and deviceStartBoot refuses the same file.
+TEST_F(Update, NeedUpdateBootAnswersNoForAFileThatIsNoFirmwareImage)
+{
+    auto s = spec();
+    s.wirelessBootVersion = { 1, 2, 3 };
+    s.wirelessAppVersion = { 1, 3, 0 };
+    const std::vector<uint8_t> good = vxtest::buildFirmware(s);
+    auto spoiled = [&](const std::function<void(std::vector<uint8_t>&)>& spoil) {
+        auto f = good;
+        spoil(f);
+        return f;
+    };
+    struct Row
+    {
+        const char* what;
+        std::vector<uint8_t> file;
+        bool need;
+    };
+    std::vector<Row> rows { { "the valid image", good, true } };
+    for (size_t i = 0; i < 4; ++i)
+        rows.push_back({ "magic byte changed", spoiled([i](auto& f) { f[i] ^= 0x20; }), false });
+    rows.push_back({ "a payload byte changed", spoiled([](auto& f) { f[200] += 1; }), false });
+    rows.push_back({ "the sum byte changed", spoiled([](auto& f) { f[14] += 1; }), false });
+    rows.push_back({ "cut short", spoiled([](auto& f) { f.resize(f.size() - 1); }), false });
+    rows.push_back({ "the header alone", spoiled([](auto& f) { f.resize(96); }), false });
+    rows.push_back({ "a section beyond the end", spoiled([](auto& f) {
+                         vxtest::putLE(f, 48 + 8 * 5 + 4, 1u << 20, 4);
+                         vxtest::fixFirmwareSum(f);
+                     }), false });
+    for (const Row& row : rows) {
+        const std::string path = dir.file("fw.bin");
+        vxtest::writeFile(path, row.file);
+        EXPECT_EQ(checkDeviceNeedUpdateBoot(d, path.c_str(), 3, 1, 2, 3, 3, 1, 2, 3), row.need) << row.what;
+        EXPECT_EQ(checkDeviceNeedUpdateBoot(d, path.c_str(), 66, 9, 9, 9, 66, 9, 9, 9), row.need) << row.what;
+        EXPECT_EQ(deviceStartBoot(d, path.c_str()) == -4, row.need) << row.what;
+        tickUntilEnded(1);
+    }
+
+    // A file far beyond any firmware image is decided from its header.
+    const std::string large = dir.file("large.bin");
+    vxtest::writeFile(large, good);
+    ASSERT_EQ(truncate(large.c_str(), 300ll << 20), 0);
+    bool need = true;
+    const auto cost = vxtest::measureFileCost([&] { need = checkDeviceNeedUpdateBoot(d, large.c_str(), 66, 9, 9, 9, 66, 9, 9, 9); });
+    EXPECT_FALSE(need);
+    EXPECT_FILE_COST_BOUNDED(cost);
 }
 
 } // namespace
