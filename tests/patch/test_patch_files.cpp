@@ -1,5 +1,7 @@
 // Current-form patch files: writing, naming and importing, with every unreadable file refused.
+#include "OldPatchFile.h"
 #include "PatchTestSupport.h"
+#include "support/FileCost.h"
 #include "support/TempDir.h"
 
 #include "VXLibTools.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace {
@@ -171,6 +174,77 @@ TEST(PatchFileImport, UnreadableFilesAreRefusedAndChangeNothing)
     PatchLinks links;
     EXPECT_FALSE(VXPresetFile::importPreset("/nonexistent/folder/x.prst", 0, links).ok());
     EXPECT_TRUE(links.sent.empty());
+}
+
+// Hostile patch files generated here: each is refused as no patch file, or imported, within the
+// bounds of a file read; a file larger than any patch file is refused without being read. The
+// import tests the old form too, and the file classification tests every file with the old-form
+// test first, so both are measured.
+TEST(PatchFileImport, AnyFileIsRefusedOrImportedWithinBounds)
+{
+    using Code = VXPresetImportResult::Code;
+    constexpr qint64 kCap = VXPresetFile::kMaxPatchFileBytes;
+    // A current-form file whose JSON text is `json`.
+    auto form = [](const QByteArray& json) { return json.toBase64(); };
+    // The largest JSON text whose Base64 text fits the cap.
+    constexpr qint64 kJsonAtCap = kCap / 4 * 3;
+    auto listOf = [](const QByteArray& item, qint64 bytes) {
+        QByteArray s = "[";
+        while (s.size() + item.size() + 1 <= bytes)
+            s += item;
+        if (s.endsWith(','))
+            s.chop(1);
+        return s + "]";
+    };
+    auto nested = [](int depth) { return QByteArray(depth, '[') + "1" + QByteArray(depth, ']'); };
+    OldPatchFile oldAtCap;
+    oldAtCap.record(0x2000400, text("  Big"));
+    oldAtCap.trailer = VXByteList(static_cast<size_t>(kCap) + 1 - oldAtCap.bytes().size(), 0);
+    const VXByteList good = filledPreset().getStreamBytes();
+    struct Row
+    {
+        const char* what;
+        std::function<QByteArray()> file;
+        Code code;
+        bool tooLarge; // refused as larger than any patch file
+    };
+    const Row rows[] = {
+        { "the good file", [&] { return VXPresetFile::encodePresetFileText(good); }, Code::sent, false },
+        { "a payload nested to 64 levels", [&] { return form(nested(64)); }, Code::notOldFile, false },
+        { "a payload nested to 65 levels", [&] { return form(nested(65)); }, Code::notOldFile, false },
+        { "a payload of brackets to the cap", [&] { return form(QByteArray(kJsonAtCap, '[')); }, Code::notOldFile, false },
+        { "a payload of zeros to the cap", [&] { return form(listOf("0,", kJsonAtCap)); }, Code::notOldFile, false },
+        { "a payload of empty objects to the cap", [&] { return form(listOf("{},", kJsonAtCap)); }, Code::notOldFile, false },
+        { "a payload of one long text", [&] { return form("[\"" + QByteArray(kJsonAtCap - 4, 'x') + "\"]"); }, Code::notOldFile, false },
+        { "a payload file one byte past the cap", [&] { return form(listOf("0,", kJsonAtCap)) + QByteArray(kCap - form(listOf("0,", kJsonAtCap)).size() + 1, '='); },
+            Code::notOldFile, true },
+        { "48 MiB holding 36 MiB of brackets", [&] { return form(QByteArray(36 << 20, '[')); }, Code::notOldFile, true },
+        { "an old-form file one byte past the cap", [&] {
+              const VXByteList b = oldAtCap.bytes();
+              return QByteArray(reinterpret_cast<const char*>(b.data()), static_cast<qsizetype>(b.size()));
+          }, Code::notOldFile, true },
+    };
+    for (const Row& row : rows) {
+        PatchLinks links;
+        TempDir dir;
+        const std::string path = dir.file("x.prst");
+        const QByteArray file = row.file();
+        ASSERT_EQ(file.size() > kCap, row.tooLarge) << row.what << ": " << file.size() << " bytes";
+        writeFile(path, file);
+        VXPresetImportResult result;
+        int old = 0;
+        const auto cost = vxtest::measureFileCost([&] {
+            old = VXModelPreset::checkFilePathisOldPresetVersion(QString::fromStdString(path));
+            result = VXPresetFile::importPreset(QString::fromStdString(path), 7, links);
+        });
+        EXPECT_FILE_COST_BOUNDED(cost) << row.what;
+        EXPECT_EQ(old, -1) << row.what;
+        EXPECT_EQ(result.code, row.code) << row.what << ": " << result.detail.toStdString();
+        EXPECT_EQ(result.detail.contains("larger than any patch file"), row.tooLarge) << row.what << ": " << result.detail.toStdString();
+        EXPECT_EQ(links.sent.size(), row.code == Code::sent ? 1u : 0u) << row.what;
+        if (row.code != Code::sent)
+            EXPECT_FALSE(result.userMessage().isEmpty()) << row.what << ": the user is told it is no patch file";
+    }
 }
 
 TEST(PatchFileImport, NeedsAProcessorAndAPatchNumber)

@@ -13,7 +13,7 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 
-#include <nlohmann/json.hpp>
+#include "json/VXBoundedJson.h"
 
 #include <algorithm>
 
@@ -45,15 +45,9 @@ VXPresetImportResult importResult(ImportCode code, QString detail = {}, int reco
     return r;
 }
 
-std::optional<VXByteList> readWholeFile(const QString& path)
+QString tooLargeDetail(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray all = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return VXByteList(all.begin(), all.end());
+    return path + QStringLiteral(": larger than any patch file (%1 bytes)").arg(VXPresetFile::kMaxPatchFileBytes);
 }
 
 // Strict UTF-8: a file with invalid sequences is not a text file of ours.
@@ -121,6 +115,24 @@ VXByteList rest(const VXByteList& value, int at)
 // ---------------------------------------------------------------------------------------------
 // Current form
 
+std::optional<VXByteList> VXPresetFile::readPatchFile(const QString& path, bool* tooLarge)
+{
+    if (tooLarge)
+        *tooLarge = false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray all = file.read(kMaxPatchFileBytes + 1);
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    if (all.size() > kMaxPatchFileBytes) {
+        if (tooLarge)
+            *tooLarge = true;
+        return std::nullopt;
+    }
+    return VXByteList(all.begin(), all.end());
+}
+
 QByteArray VXPresetFile::encodePresetFileText(const VXByteList& data)
 {
     const VXByteList compressed = VXDeviceManager::startCompressData(data);
@@ -150,8 +162,16 @@ std::optional<VXByteList> VXPresetFile::decodePresetFileText(const QByteArray& f
     if (!jsonText || jsonText->isEmpty())
         return std::nullopt;
     const std::string utf8 = jsonText->toStdString();
-    const nlohmann::json json = nlohmann::json::parse(utf8, nullptr, false);
-    if (json.is_discarded() || !json.is_array() || json.empty())
+    vxjson::Limits limits;
+    limits.maxBytes = static_cast<size_t>(kMaxPatchFileBytes);
+    // Whatever text fits a patch file's cap fits this (about 30 MB at the most).
+    limits.maxTreeBytes = 32u << 20;
+    limits.maxStringBytes = 4096;
+    const vxjson::Parsed parsed = vxjson::parse(utf8, limits);
+    if (!parsed.ok())
+        qWarning().noquote() << "patch file: the payload is refused:" << QString::fromStdString(parsed.why);
+    const nlohmann::json& json = parsed.value;
+    if (!parsed.ok() || !json.is_array() || json.empty())
         return std::nullopt;
     VXByteList compressed;
     compressed.reserve(json.size());
@@ -214,7 +234,10 @@ VXPresetImportResult VXPresetFile::importPreset(const QString& path, int index, 
 {
     if (!validDestination(index))
         return importResult(ImportCode::noDestination, QStringLiteral("no patch %1").arg(index));
-    const std::optional<VXByteList> fileBytes = readWholeFile(path);
+    bool tooLarge = false;
+    const std::optional<VXByteList> fileBytes = readPatchFile(path, &tooLarge);
+    if (tooLarge)
+        return importResult(ImportCode::notOldFile, tooLargeDetail(path));
     std::optional<VXByteList> stream;
     if (fileBytes)
         stream = decodePresetFileText(QByteArray(reinterpret_cast<const char*>(fileBytes->data()),
@@ -544,7 +567,10 @@ VXPresetImportResult VXPresetFile::importOldVersionPreset(const QString& path, i
 {
     if (!validDestination(index))
         return importResult(ImportCode::noDestination, QStringLiteral("no patch %1").arg(index));
-    const std::optional<VXByteList> file = readWholeFile(path);
+    bool tooLarge = false;
+    const std::optional<VXByteList> file = readPatchFile(path, &tooLarge);
+    if (tooLarge)
+        return importResult(ImportCode::notOldFile, tooLargeDetail(path));
     if (!file)
         return importResult(ImportCode::unreadable, QStringLiteral("cannot read ") + path);
     const VXOldPresetConversion conversion = convertOldPreset(*file, links);

@@ -49,6 +49,11 @@ struct VXPresetImportResult {
 
 class VXPresetFile {
 public:
+    // The largest file read as a patch file, in either form: a current-form file holds at most
+    // 50000 compressed bytes, about 260 KiB of text, and an old one a few kilobytes. A larger file
+    // is refused as no patch file without being read.
+    static constexpr qint64 kMaxPatchFileBytes = 1 << 20;
+
     // Writes data in the current form. true only once the whole file is on disk under its name;
     // an existing file of that name is replaced only then.
     static bool exportPresetToFilePath(const QString& file, const VXByteList& data);
@@ -61,6 +66,9 @@ public:
     static VXPresetImportResult importPreset(const QString& path, int index, const VXPresetLinks& links);
     // The old binary form.
     static VXPresetImportResult importOldVersionPreset(const QString& path, int index, const VXPresetLinks& links);
+    // The bytes of a patch file of at most kMaxPatchFileBytes; nullopt when it cannot be read or
+    // is larger (then `tooLarge` is set).
+    static std::optional<VXByteList> readPatchFile(const QString& path, bool* tooLarge = nullptr);
 
     // The file text of data: Base64 of the JSON list of the compressed bytes; empty on failure.
     static QByteArray encodePresetFileText(const VXByteList& data);

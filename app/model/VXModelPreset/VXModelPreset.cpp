@@ -1,10 +1,9 @@
 #include "model/VXModelPreset/VXModelPreset.h"
 
 #include "model/VXBaseDefine.h"
+#include "model/VXModelManager/VXPresetFile.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "model/VXModelPreset/VXPresetPayload.h"
-
-#include <QFile>
 
 #include <utility>
 
@@ -675,11 +674,9 @@ QList<int> VXModelPreset::getToneIndexListByPreset(const VXPresetLinks& catalogu
 
 int VXModelPreset::checkFilePathisOldPresetVersion(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray all = file.readAll();
-    return checkOldPresetBytes(VXByteList(all.begin(), all.end()));
+    // A file larger than any patch file is none, and is not read.
+    const std::optional<VXByteList> bytes = VXPresetFile::readPatchFile(path);
+    return bytes ? checkOldPresetBytes(*bytes) : -1;
 }
 
 int VXModelPreset::checkOldPresetBytes(const VXByteList& file)
