@@ -11,8 +11,8 @@ namespace vxwav {
 
 namespace {
 
-// The audio library reads frames in chunks of this many bytes and would never finish a larger
-// frame (more than 1440 channels of 32 bits).
+// The audio library reads frames in chunks of this many bytes and never finishes a larger frame
+// (more than 1440 channels of 32 bits): it loops without end.
 constexpr int64_t kReaderChunkBytes = 480 * 3 * 4;
 // Sample data up to this size fits a RIFF header; beyond it the reader is given an RF64 one.
 constexpr int64_t kMaxRiffData = 0xFFFFFF00;
@@ -220,8 +220,16 @@ std::unique_ptr<juce::AudioFormatReader> openReader(std::unique_ptr<juce::InputS
     juce::WavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader(
         wav.createReaderFor(new SplicedWavStream(std::move(in), *layout), true));
-    if (!reader)
+    if (!reader) {
         say(why, "a format the WAV reader does not take");
+        return nullptr;
+    }
+    // The reader would loop for ever on a frame larger than its chunk.
+    const int64_t frameBytes = int64_t(reader->numChannels) * reader->bitsPerSample / 8;
+    if (frameBytes > kReaderChunkBytes) {
+        say(why, "frames of " + std::to_string(frameBytes) + " bytes");
+        return nullptr;
+    }
     return reader;
 }
 

@@ -547,6 +547,12 @@ INSTANTIATE_TEST_SUITE_P(KitDescription, HostileKit,
                      .write((k.dir / "cue.wav").string());
                  k.description(kit({ entry("cue.wav", 36) }));
              }, { { "cue.wav", 36 } } },
+        // Frames larger than the audio library's reader reads at a time once made it loop for ever.
+        Case { "ASampleOfTwoThousandChannels", [](Kit& k) {
+                 vxtest::WavBuilder().fmt(1, 2000, 44100, 32).chunk("data", vxtest::WavBuilder::Bytes(16000, 1))
+                     .write((k.dir / "wide.wav").string());
+                 k.description(kit({ entry("wide.wav", 36), entry("good.wav", 37) }));
+             }, { { "good.wav", 37 } } },
         Case { "ASampleHoldingANaN", [](Kit& k) {
                  std::vector<float> v(1000, 0.25f);
                  v[500] = std::nanf("");
