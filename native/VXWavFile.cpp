@@ -224,6 +224,13 @@ std::unique_ptr<juce::AudioFormatReader> openReader(std::unique_ptr<juce::InputS
         say(why, "a format the WAV reader does not take");
         return nullptr;
     }
+    // Other sample sizes the reader leaves unconverted: the caller's buffer would keep whatever
+    // it held.
+    const unsigned bits = reader->bitsPerSample;
+    if (reader->usesFloatingPointData ? bits != 32 : (bits != 8 && bits != 16 && bits != 24 && bits != 32)) {
+        say(why, std::string(reader->usesFloatingPointData ? "float " : "") + "samples of " + std::to_string(bits) + " bits");
+        return nullptr;
+    }
     // The reader would loop for ever on a frame larger than its chunk.
     const int64_t frameBytes = int64_t(reader->numChannels) * reader->bitsPerSample / 8;
     if (frameBytes > kReaderChunkBytes) {

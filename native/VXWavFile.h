@@ -45,8 +45,9 @@ struct Layout
 std::optional<Layout> walkChunks(juce::InputStream& in, std::string* why = nullptr);
 
 // A WAV reader on `in` that sees only the layout's format chunk and sample data; null (and why)
-// when the walk refuses the stream, the audio library does not take its format, or its frames
-// are larger than the library's reader can read.
+// when the walk refuses the stream, the audio library does not take its format, its samples are
+// not 8, 16, 24 or 32-bit integers or 32-bit floats, or its frames are larger than the library's
+// reader can read.
 std::unique_ptr<juce::AudioFormatReader> openReader(std::unique_ptr<juce::InputStream> in, std::string* why = nullptr);
 std::unique_ptr<juce::AudioFormatReader> openReader(const juce::File& file, std::string* why = nullptr);
 

@@ -269,6 +269,11 @@ INSTANTIATE_TEST_SUITE_P(NormalWav, ChunkWalk,
              return b.data16(100, 1, 0xFFFFFFFF);
          }, 100 },
         ChunkCase { "FloatSamples", [] { return floats(ramp(100)); }, 100 },
+        // Sample sizes the audio library's reader does not convert: it would leave the buffer as it was.
+        ChunkCase { "TwelveBitSamples", [] { return WavBuilder().fmt(1, 1, 44100, 12).data16(100); }, -1 },
+        ChunkCase { "FloatsOf64Bits", [] { return WavBuilder().fmt(3, 1, 44100, 64).chunk("data", WavBuilder::Bytes(800, 0)); }, -1 },
+        ChunkCase { "EightBitSamples", [] { return WavBuilder().fmt(1, 1, 44100, 8).chunk("data", WavBuilder::Bytes(100, 0x90)); }, 100 },
+        ChunkCase { "TwentyFourBitSamples", [] { return WavBuilder().fmt(1, 1, 44100, 24).chunk("data", WavBuilder::Bytes(300, 0x11)); }, 100 },
         ChunkCase { "FloatNotANumber", [] { return floats(ramp(100, 40, std::nanf(""))); }, -1 },
         ChunkCase { "FloatPositiveInfinity", [] { return floats(ramp(100, 0, INFINITY)); }, -1 },
         ChunkCase { "FloatNegativeInfinity", [] { return floats(ramp(100, 99, -INFINITY)); }, -1 },
