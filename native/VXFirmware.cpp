@@ -413,9 +413,16 @@ void VXFirmware::sendHeader()
     _state = HeaderSent;
     _blockIndex = 0;
     _resends = 0;
+    const int located = _sectionCode;
     for (int slot = sectionSlot(); slot >= 0; slot = sectionSlot()) {
         const auto s = static_cast<size_t>(slot);
         if (_blockCounts[s] != 0) {
+            // The boot-loader writes a section where the last location pointed: a section that
+            // follows skipped empty ones gets a location of its own before its header.
+            if (_sectionCode != located) {
+                sendLocation();
+                return;
+            }
             send(vxboot::createHeaderMsg(_sectionBytes[s], _blockCounts[s]));
             return;
         }

@@ -363,6 +363,45 @@ TEST_F(Dialogue, EmptySectionsAreSkipped)
     EXPECT_EQ(progress.back(), (Progress { 0, 4, 4, 2 }));
 }
 
+// Every combination of empty processor sections: each section with data is written at its own
+// location, never at the location of an empty one before it (found by the firmware fuzz target:
+// with section A empty, section B went out after location 0).
+TEST(DialogueSections, EachSectionGoesToItsOwnLocationWhateverIsEmpty)
+{
+    // File entries 0, 2, 3 and 1 go to section codes 0, 1, 2 and 16.
+    const std::pair<size_t, int> order[] = { { 0, 0 }, { 2, 1 }, { 3, 2 }, { 1, 16 } };
+    for (int empty = 0; empty < 15; ++empty) {
+        SCOPED_TRACE("empty entries mask " + std::to_string(empty));
+        auto spec = sampleSpec();
+        for (size_t entry = 0; entry < 4; ++entry)
+            if (empty & (1 << entry))
+                spec.sections[entry].clear();
+        Rig rig;
+        rig.run(spec);
+        EXPECT_TRUE(rig.emu.jumped);
+        EXPECT_TRUE(rig.emu.errors.empty()) << rig.emu.errors.front();
+        std::vector<int> written;
+        for (const auto& [entry, code] : order) {
+            if (spec.sections[entry].empty()) {
+                EXPECT_EQ(rig.emu.sections.count(code), 0u) << "code " << code;
+                continue;
+            }
+            written.push_back(code);
+            const auto it = rig.emu.sections.find(code);
+            if (it == rig.emu.sections.end())
+                ADD_FAILURE() << "nothing written at code " << code;
+            else
+                EXPECT_EQ(it->second, spec.sections[entry]) << "code " << code;
+        }
+        // Each section's header came after the location of its own code.
+        std::vector<int> located;
+        for (int code : rig.emu.locations)
+            if (std::find(written.begin(), written.end(), code) != written.end())
+                located.push_back(code);
+        EXPECT_EQ(located, written);
+    }
+}
+
 TEST_F(Dialogue, StartingAgainStartsOverFromTheQuery)
 {
     emulator.silentAfterBlocks = 3; // stops the processor in the middle of the first section
