@@ -23,6 +23,11 @@ void say(std::string* why, std::string text)
         *why = std::move(text);
 }
 
+uint16_t le16(const uint8_t* p)
+{
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+}
+
 uint32_t le32(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
@@ -43,6 +48,12 @@ bool isId(const uint8_t* p, const char* id)
     return std::memcmp(p, id, 4) == 0;
 }
 
+// The sub-formats of an extensible format chunk that the reader takes, as stored in the file.
+constexpr uint8_t kPcmSubFormat[16] = { 1, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+constexpr uint8_t kFloatSubFormat[16] = { 3, 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+constexpr uint8_t kAmbisonicSubFormat[16] = { 1, 0, 0, 0, 0x21, 0x07, 0xD3, 0x11, 0x86, 0x44, 0xC8, 0xC1, 0xCA, 0, 0, 0 };
+constexpr uint16_t kExtensible = 0xFFFE;
+
 // A WAV file made of a header written here (RIFF or RF64, the format chunk, the data chunk's
 // header) and the sample data, read in place from the source stream. Positions past the data
 // read as nothing, and an odd data chunk is followed by its zero pad byte.
@@ -54,10 +65,9 @@ public:
         , _dataOffset(layout.dataOffset)
         , _dataBytes(layout.dataBytes)
     {
-        const size_t formatPadded = layout.formatBytes + (layout.formatBytes & 1);
         const bool rf64 = _dataBytes > kMaxRiffData;
         const uint64_t pad = uint64_t(_dataBytes & 1);
-        const uint64_t riffBytes = 4 + (rf64 ? 8 + 28 : 0) + 8 + formatPadded + 8 + uint64_t(_dataBytes) + pad;
+        const uint64_t riffBytes = 4 + (rf64 ? 8 + 28 : 0) + 8 + 16 + 8 + uint64_t(_dataBytes) + pad;
         put(rf64 ? "RF64" : "RIFF");
         put32(rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(riffBytes));
         put("WAVE");
@@ -70,9 +80,13 @@ public:
             put32(0);
         }
         put("fmt ");
-        put32(static_cast<uint32_t>(layout.formatBytes));
-        _head.insert(_head.end(), layout.format.begin(), layout.format.begin() + static_cast<long>(layout.formatBytes));
-        _head.resize(_head.size() + (formatPadded - layout.formatBytes), 0);
+        put32(16);
+        put16(layout.formatTag);
+        put16(layout.channels);
+        put32(layout.sampleRate);
+        put32(layout.bytesPerSecond);
+        put16(layout.blockAlign);
+        put16(layout.bitsPerSample);
         put("data");
         put32(rf64 ? 0xFFFFFFFFu : static_cast<uint32_t>(_dataBytes));
         _total = static_cast<int64_t>(_head.size()) + _dataBytes + static_cast<int64_t>(pad);
@@ -118,6 +132,11 @@ public:
 
 private:
     void put(const char* id) { _head.insert(_head.end(), id, id + 4); }
+    void put16(uint16_t v)
+    {
+        _head.push_back(static_cast<uint8_t>(v));
+        _head.push_back(static_cast<uint8_t>(v >> 8));
+    }
     void put32(uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
@@ -186,11 +205,32 @@ std::optional<Layout> walkChunks(juce::InputStream& in, std::string* why)
                 say(why, "a format chunk of " + std::to_string(declared) + " bytes");
                 return std::nullopt;
             }
-            layout.formatBytes = static_cast<size_t>(std::min<int64_t>(declared, kMaxFormatBytes));
-            if (!readAt(in, body, layout.format.data(), static_cast<int>(layout.formatBytes))) {
+            uint8_t format[40] = {};
+            if (!readAt(in, body, format, static_cast<int>(std::min<int64_t>(declared, 40)))) {
                 say(why, "the file cannot be read");
                 return std::nullopt;
             }
+            uint16_t tag = le16(format);
+            if (tag == kExtensible) {
+                const uint8_t* sub = format + 24;
+                if (declared < 40) {
+                    say(why, "an extensible format chunk of " + std::to_string(declared) + " bytes");
+                    return std::nullopt;
+                }
+                tag = std::memcmp(sub, kFloatSubFormat, 16) == 0 ? 3
+                    : std::memcmp(sub, kPcmSubFormat, 16) == 0 || std::memcmp(sub, kAmbisonicSubFormat, 16) == 0 ? 1
+                                                                                                                 : 0;
+            }
+            if (tag != 1 && tag != 3) {
+                say(why, "samples that are neither integers nor floats (format " + std::to_string(le16(format)) + ")");
+                return std::nullopt;
+            }
+            layout.formatTag = tag;
+            layout.channels = le16(format + 2);
+            layout.sampleRate = le32(format + 4);
+            layout.bytesPerSecond = le32(format + 8);
+            layout.blockAlign = le16(format + 12);
+            layout.bitsPerSample = le16(format + 14);
             haveFormat = true;
         }
         // What runs past the end of the file is not there: nothing after it can be found.

@@ -25,23 +25,27 @@ inline constexpr int64_t kMaxSeconds = 600;
 inline constexpr int64_t kMaxFrames = kMaxSeconds * 48000;
 // Chunks looked at before the format and the data have both turned up; real files have a handful.
 inline constexpr int kMaxChunks = 1024;
-// The format chunk's fields the reader uses: the plain 16 bytes, or 40 with the extensible
-// format's channel mask and sub-format.
-inline constexpr size_t kMaxFormatBytes = 40;
 
-// Where a WAV file's format and samples lie, from its chunk headers.
+// Where a WAV file's samples lie and what they are, from its chunk headers. The format is kept
+// as the plain format chunk gives it (an extensible one is turned into the plain form of its
+// sample format: its channel mask is of no use to a reader of the first channel).
 struct Layout
 {
-    std::array<uint8_t, kMaxFormatBytes> format {};
-    size_t formatBytes = 0; // 16 to 40
+    uint16_t formatTag = 0; // 1 integer samples, 3 IEEE floats
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint32_t bytesPerSecond = 0;
+    uint16_t blockAlign = 0;
+    uint16_t bitsPerSample = 0;
     int64_t dataOffset = 0;
     int64_t dataBytes = 0; // what the data chunk declares, cut to what the file holds
 };
 
 // The chunk walk. A RIFF or RF64 WAVE file's chunks are followed from byte 12, each skipped by
 // its declared length and the pad byte of an odd one; the first format chunk and the first data
-// chunk are kept. A chunk that runs past the end of the file ends the walk: a data chunk is then
-// cut to the bytes the file holds. nullopt (and why) without both a format and a data chunk.
+// chunk that is not empty are kept. A chunk that runs past the end of the file ends the walk: a
+// data chunk is then cut to the bytes the file holds. nullopt (and why) without both a format and
+// a data chunk, or with a sample format other than integers or floats.
 std::optional<Layout> walkChunks(juce::InputStream& in, std::string* why = nullptr);
 
 // A WAV reader on `in` that sees only the layout's format chunk and sample data; null (and why)

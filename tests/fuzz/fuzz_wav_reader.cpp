@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         juce::MemoryInputStream in(data, size, false);
         if (const auto layout = vxwav::walkChunks(in)) {
             if (layout->dataOffset < 12 || layout->dataBytes < 0 || layout->dataOffset + layout->dataBytes > int64_t(size)
-                || layout->formatBytes < 16 || layout->formatBytes > vxwav::kMaxFormatBytes)
+                || (layout->formatTag != 1 && layout->formatTag != 3))
                 std::abort();
         }
     }

@@ -269,6 +269,17 @@ INSTANTIATE_TEST_SUITE_P(NormalWav, ChunkWalk,
              return b.data16(100, 1, 0xFFFFFFFF);
          }, 100 },
         ChunkCase { "FloatSamples", [] { return floats(ramp(100)); }, 100 },
+        // An extensible format chunk reaches the reader in its plain form: its channel mask once
+        // made the audio library's reader cast channel numbers past its own enumeration.
+        ChunkCase { "ExtensibleIntegersOfTwoHundredChannels",
+            [] { return WavBuilder().fmtExtensible(200, 44100, 16, 0xFFFFFFFF).data16(100, 200); }, 100 },
+        ChunkCase { "ExtensibleFloatStereo",
+            [] { return WavBuilder().fmtExtensible(2, 44100, 32, 3, true).dataFloat(stereo(ramp(100), ramp(100))); }, 100 },
+        ChunkCase { "ExtensibleOfAnUnknownSubFormat",
+            [] { return WavBuilder().fmtExtensible(1, 44100, 16, 4, false, WavBuilder::Bytes(16, 7)).data16(100); }, -1 },
+        ChunkCase { "ExtensibleFormatChunkCutToEighteenBytes",
+            [] { return WavBuilder().chunk("fmt ", [] { auto f = WavBuilder().fmtExtensible(1, 44100, 16, 4).bytes(); return WavBuilder::Bytes(f.begin() + 20, f.begin() + 38); }()).data16(100); }, -1 },
+        ChunkCase { "ALawSamples", [] { return WavBuilder().fmt(6, 1, 8000, 8).chunk("data", WavBuilder::Bytes(100, 0x55)); }, -1 },
         // Sample sizes the audio library's reader does not convert: it would leave the buffer as it was.
         ChunkCase { "TwelveBitSamples", [] { return WavBuilder().fmt(1, 1, 44100, 12).data16(100); }, -1 },
         ChunkCase { "FloatsOf64Bits", [] { return WavBuilder().fmt(3, 1, 44100, 64).chunk("data", WavBuilder::Bytes(800, 0)); }, -1 },

@@ -36,6 +36,26 @@ public:
         put(b, bits, 2);
         return chunk("fmt ", b);
     }
+    // The 40-byte extensible format chunk: channel mask and sub-format (16 bytes as stored;
+    // integer PCM by default).
+    WavBuilder& fmtExtensible(uint16_t channels, uint32_t rate, uint16_t bits, uint32_t mask, bool floats = false,
+        const Bytes& subFormat = {})
+    {
+        Bytes b;
+        put(b, 0xFFFE, 2);
+        put(b, channels, 2);
+        put(b, rate, 4);
+        put(b, uint64_t(rate) * channels * bits / 8, 4);
+        put(b, uint32_t(channels) * bits / 8, 2);
+        put(b, bits, 2);
+        put(b, 22, 2);
+        put(b, bits, 2);
+        put(b, mask, 4);
+        const Bytes known = { uint8_t(floats ? 3 : 1), 0, 0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71 };
+        const Bytes& sub = subFormat.empty() ? known : subFormat;
+        b.insert(b.end(), sub.begin(), sub.end());
+        return chunk("fmt ", b);
+    }
     // A chunk whose size field says `declared` while `body` follows; the pad byte of an odd
     // body is written unless told otherwise.
     WavBuilder& chunk(const char* id, uint32_t declared, const Bytes& body, bool pad = true)
