@@ -47,6 +47,7 @@ public:
             add(std::string("assignmentsChanged(") + QMetaEnum::fromType<Assignment>().valueToKey(int(kind)) + ")");
         });
         QObject::connect(&c, &C::routingChanged, &_context, [add] { add("routingChanged"); });
+        QObject::connect(&c, &C::routingReplaced, &_context, [add] { add("routingReplaced"); });
         QObject::connect(&c, &C::presetInfoChanged, &_context, [add] { add("presetInfoChanged"); });
         QObject::connect(&c, &C::effectChainRefresh, &_context, [add] { add("effectChainRefresh"); });
     }
@@ -227,6 +228,12 @@ TEST_F(SignalTest, AnEditAndItsReportEachAnnounceTheChangeOnceWhenItIsStored)
          0x1050001, concat({i16(1), i16(3)}),
          {"routingChanged"},
          [](const auto& c) { return c.routing().inputSource[1] == 3; }},
+        {"the processor's routing summary",
+         nullptr,
+         nullptr,
+         0x105000B, concat({i16(0), i16(6), i16(2), i16(0), {3, 0xFF}}),
+         {"routingChanged", "routingReplaced"},
+         [](const auto& c) { return c.routing().inputSource[1] == 6 && c.routing().splitNodeAddr == 3 && c.routing().mixerNodeAddr == -1; }},
         {"current patch name",
          nullptr,
          [this](auto&) { lib().presetRename(0, QStringLiteral("Lead")); },
@@ -281,6 +288,34 @@ TEST_F(SignalTest, ANewPatchIsAnnouncedAsAWholeAndItsDropToo)
     const Logged dropped = run(gone, [&] { c().setCurretIndex(9); c().resetCurrentPatch(); });
     EXPECT_EQ(dropped.lines, (std::vector<std::string> {"currentIndexChanged(9)", "currentPresetChanged", "currentIndexChanged(0)",
                                                         "effectChainRefresh"}));
+}
+
+TEST_F(SignalTest, AReportOfWhatIsHeldAnnouncesNothing)
+{
+    // The processor's echo of the app's own write, or a report repeated: no signal at all.
+    struct Report {
+        const char* name;
+        uint32_t address;
+        VXByteList bytes;
+    } reports[] = {
+        {"routing summary", 0x105000B, concat({i16(0), i16(6), i16(2), i16(0), {3, 0xFF}})},
+        {"knob value", 0x1040003, concat({i16(3), i16(7), f32(0.5f)})},
+        {"split node", 0x1050005, i32(2)},
+        {"scene", 0x3000001, concat({i16(2), i16(0)})},
+    };
+    for (const auto& report : reports) {
+        SCOPED_TRACE(report.name);
+        const Row row {report.name, nullptr, nullptr, 0, {}, {}, nullptr};
+        const Logged log = run(row, [&] {
+            router().analysisData(report.address, report.bytes);
+            vxtest::drainPosted();
+            SignalLog again(c(), nullptr);
+            router().analysisData(report.address, report.bytes);
+            vxtest::drainPosted();
+            EXPECT_EQ(again.lines, std::vector<std::string>());
+        });
+        EXPECT_FALSE(log.lines.empty()) << "the first report changes the patch";
+    }
 }
 
 TEST_F(SignalTest, TheChainRefreshComesOncePerOperationAfterItIsComplete)

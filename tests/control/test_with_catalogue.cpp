@@ -132,3 +132,18 @@ TEST_F(ControlCatalogueTest, TheProcessorsListsAreAnnouncedOncePerAnswer)
     EXPECT_EQ(irs, 1);
     EXPECT_EQ(captures, 1);
 }
+
+TEST_F(ControlCatalogueTest, ASlotsCategoryNameIsTheCataloguesForWhatTheSlotHolds)
+{
+    auto p = loadPatch(); // slot k holds category k % 8
+    p->slot.mod[3] = -1;  // an empty slot
+    struct Row {
+        int slot;
+        std::optional<QString> name;
+    } rows[] = {{0, QStringLiteral("DYN")}, {2, QStringLiteral("DRV")}, {3, std::nullopt},
+                {5, std::nullopt} /* a category the catalogue lacks */, {-1, std::nullopt}, {12, std::nullopt}};
+    for (const auto& row : rows)
+        EXPECT_EQ(c().slotCategoryName(row.slot), row.name) << row.slot;
+    c().setCurretPreset(nullptr);
+    EXPECT_EQ(c().slotCategoryName(0), std::nullopt);
+}

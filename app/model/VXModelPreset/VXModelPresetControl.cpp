@@ -158,6 +158,8 @@ void VXModelPresetControl::announce()
             Q_EMIT assignmentsChanged(kind);
         if (c.routing)
             Q_EMIT routingChanged();
+        if (c.routingReplaced)
+            Q_EMIT routingReplaced();
     }
     if (c.effectChain || c.preset)
         Q_EMIT effectChainRefresh();
@@ -686,6 +688,14 @@ std::shared_ptr<const VXModel> VXModelPresetControl::slotModel(int slot) const
             shown->knobs[switchKnob->sync]->applySyncDefinition();
     }
     return shown;
+}
+
+std::optional<QString> VXModelPresetControl::slotCategoryName(int slot) const
+{
+    if (!validSlot(slot))
+        return std::nullopt;
+    const int category = _curretPreset->slot.mod[slot];
+    return category < 0 ? std::nullopt : _catalogue.categoryName(category);
 }
 
 QList<std::shared_ptr<const VXModel>> VXModelPresetControl::chainModels() const

@@ -110,6 +110,9 @@ public:
     QList<VXKnobControl> knobControls(int slot) const;
     // The models of the chain's positions, in chain order (positions without a known model left out).
     QList<std::shared_ptr<const VXModel>> chainModels() const;
+    // The catalogue's name of the category the slot holds (the chain's icons are named by it);
+    // nullopt for an empty slot or a category the catalogue does not know.
+    std::optional<QString> slotCategoryName(int slot) const;
 
     // ---- state changes without a message -------------------------------------------------------
     // The selected chain position of the editor (a local choice, never sent).
@@ -319,6 +322,10 @@ Q_SIGNALS:
     // Input and output sources and their parameters, the split and mix nodes, or the user
     // routing template names.
     void routingChanged();
+    // The processor reported the current patch's whole routing (its sources and both node
+    // addresses) and it differed from what the patch held: a routing node a screen had selected
+    // may no longer be where it was. Comes after routingChanged, from the processor's report only.
+    void routingReplaced();
     // The current patch's name, texts or unsaved-change mark.
     void presetInfoChanged();
     // Anything the effect chain shows changed (slots, states, order, a new patch; not a plain
@@ -345,7 +352,7 @@ private:
     // Pending announcements of the operation in progress.
     struct Changes {
         bool preset = false, index = false, currentScene = false, selection = false, chainOrder = false;
-        bool routing = false, info = false, effectChain = false;
+        bool routing = false, routingReplaced = false, info = false, effectChain = false;
         std::set<int> scenes, slots, definitions;
         std::set<std::tuple<int, int, int>> parameters;
         std::set<Assignment> assignments;

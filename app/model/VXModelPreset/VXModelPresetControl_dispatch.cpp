@@ -309,11 +309,13 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (!preset || !need(10))
             return;
         auto& t = preset->temp;
+        const VXModelPresetTemplate before = t;
         t.inputSource = { int(readInt(d, 0, 2)), int(readInt(d, 2, 2)) };
         t.outputSource = { int(readInt(d, 4, 2)), int(readInt(d, 6, 2)) };
         t.splitNodeAddr = int8_t(d[8]);
         t.mixerNodeAddr = int8_t(d[9]);
         _changes.routing = true;
+        _changes.routingReplaced = _changes.routingReplaced || t != before;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_EXP_BLOCK:
