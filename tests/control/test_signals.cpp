@@ -50,6 +50,8 @@ public:
         QObject::connect(&c, &C::routingReplaced, &_context, [add] { add("routingReplaced"); });
         QObject::connect(&c, &C::presetInfoChanged, &_context, [add] { add("presetInfoChanged"); });
         QObject::connect(&c, &C::effectChainRefresh, &_context, [add] { add("effectChainRefresh"); });
+        QObject::connect(&c, &C::presetAnswered, &_context,
+                         [add](int i) { add("presetAnswered(" + std::to_string(i) + ")"); });
     }
 
     std::vector<std::string> lines;
@@ -281,8 +283,17 @@ TEST_F(SignalTest, ANewPatchIsAnnouncedAsAWholeAndItsDropToo)
                    [](const auto& c) { return c.curretPreset() && c.curretPreset()->presetInfo.name == QStringLiteral("Fresh") && c.curretIndex() == 5; }};
     const Logged log = run(row, [&] { router().analysisData(0x1000000, concat({i32(5), source->getStreamBytes()})); });
     EXPECT_EQ(log.lines, (std::vector<std::string> {"currentPresetChanged", "currentIndexChanged(5)", "currentSceneChanged(0)",
-                                                    "effectChainRefresh"}));
+                                                    "effectChainRefresh", "presetAnswered(5)"}));
     EXPECT_EQ(log.completeEachTime, std::vector<bool>(log.lines.size(), true));
+
+    // A patch the app cannot read changes nothing, and is still an answer (the patch list's
+    // stepping waits for one).
+    const Row unreadable {"unreadable answer", nullptr, nullptr, 0, {}, {}, nullptr};
+    const Logged bad = run(unreadable, [&] { router().analysisData(0x1000000, concat({i32(6), {1, 2, 3}})); });
+    EXPECT_EQ(bad.lines, (std::vector<std::string> {"presetAnswered(6)"}));
+    // An index outside the list is no answer.
+    const Logged outside = run(unreadable, [&] { router().analysisData(0x1000000, concat({i32(300), source->getStreamBytes()})); });
+    EXPECT_EQ(outside.lines, std::vector<std::string>());
 
     const Row gone {"unplugged", nullptr, nullptr, 0, {}, {}, [](const auto& c) { return !c.curretPreset() && c.curretIndex() == 0; }};
     const Logged dropped = run(gone, [&] { c().setCurretIndex(9); c().resetCurrentPatch(); });

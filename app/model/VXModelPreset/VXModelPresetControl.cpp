@@ -131,6 +131,7 @@ void VXModelPresetControl::announce()
 {
     // Handlers may start operations of their own: they announce those themselves.
     const Changes c = std::exchange(_changes, Changes{});
+    const std::optional<int> answered = std::exchange(_answeredPreset, std::nullopt);
     if (c.preset)
         Q_EMIT currentPresetChanged();
     if (c.index)
@@ -163,6 +164,8 @@ void VXModelPresetControl::announce()
     }
     if (c.effectChain || c.preset)
         Q_EMIT effectChainRefresh();
+    if (answered)
+        Q_EMIT presetAnswered(*answered);
 }
 
 bool VXModelPresetControl::write(uint32_t address, const VXPayloadMap& payload)

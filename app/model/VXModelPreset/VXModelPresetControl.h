@@ -333,6 +333,9 @@ Q_SIGNALS:
     void effectChainRefresh();
     // The processor answered a slot's processing-time request.
     void slotTimeAnswered(int slot, double time);
+    // The processor answered the request of patch `index`: once per answer, also for one it could
+    // not read (the current patch then stays), after everything the answer changed is announced.
+    void presetAnswered(int index);
 
 private:
     // Writes (kind 18) and requests (kind 17) through the outbox; nothing while sending is off
@@ -375,6 +378,7 @@ private:
     std::shared_ptr<VXModelPreset> _curretPreset;
     int _operationDepth = 0;
     Changes _changes;
+    std::optional<int> _answeredPreset; // announced even when the answer changed nothing
     int _selectModelIndex = 0;
     int _sendingOff = 0;
     int _patchRequestDelayMs = 200;

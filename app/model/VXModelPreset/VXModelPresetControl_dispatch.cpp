@@ -138,6 +138,7 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         const int index = int(readInt(d, 0, 4));
         if (index < 0 || index >= kPresetCount)
             return;
+        _answeredPreset = index;
         const VXPresetBuild build = VXModelPreset::create(VXByteList(data.begin() + 4, data.end()), index);
         if (build.read.malformed()) {
             qWarning().noquote() << QStringLiteral("analysisData: patch %1 is malformed (%2); the current patch stays")
