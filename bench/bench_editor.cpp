@@ -1,12 +1,11 @@
-// The editor page's cost per device notice with a 12-slot patch: a notice the page does not skip
-// refreshes every panel in place (and repaints); a level report ends at once. The link's frame is
-// 33 ms: a refresh must stay below a quarter of it, a skipped report below 1 % of it. One move of
-// a dragged routing node (the element under the pointer answers, the node steps, the rows are
-// derived again and the chain repaints) must stay below a quarter of a 16 ms frame.
-#include "Views/Editor/editor_page_controller.h"
+// The editor page's cost per report of the processor with a 12-slot patch: a knob step (the edit
+// and the processor's echo of it) refreshes the page's panels once in place (and repaints) and
+// derives no chain; a level report reaches no screen. The link's frame is 33 ms: a step must stay
+// below a quarter of it, a level report below 1 % of it. One move of a dragged routing node (the
+// element under the pointer answers, the node steps, the rows are derived again and the chain
+// repaints) must stay below a quarter of a 16 ms frame.
 #include "model/GlobalDataStruct.h"
 #include "model/VXAppModel.h"
-#include "Views/Editor/editor_session.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/vx_editor_page.h"
@@ -16,6 +15,7 @@
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "usb_tools/VXReplyRouter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,12 +25,15 @@
 
 #include <QFile>
 
+#include <cstring>
+
 namespace {
 
 struct Page {
     QWidget window;
     VXOverlayHost* host;
     VXOverlayInteractions ports{&window};
+    EffectChainProvider chain{VXAppModel::current().currentPatch(), VXAppModel::current().eventBus()};
     VXEditorPage* page;
     Page()
     {
@@ -53,7 +56,7 @@ struct Page {
         VXModelPresetControl::sharedInstance().setSelectModelIndex(3);
         window.resize(1300, 740);
         host = new VXOverlayHost(&window);
-        page = new VXEditorPage(VXAppModel::current(), ports, &window);
+        page = new VXEditorPage(VXAppModel::current(), chain, ports, &window);
         page->resize(window.size());
         window.show();
         QApplication::processEvents();
@@ -66,31 +69,49 @@ Page& page()
     return p;
 }
 
-void BM_RefreshPerNotice(benchmark::State& state)
+// The bytes of the processor's report of parameter 0 of slot 3 at `value`.
+VXByteList parameterReport(float value)
+{
+    VXByteList bytes{3, 0, 0, 0, 0, 0, 0, 0};
+    std::memcpy(bytes.data() + 4, &value, 4);
+    return bytes;
+}
+
+void BM_KnobStepWithItsEcho(benchmark::State& state)
 {
     auto& p = page();
-    auto& controller = p.page->controller();
+    auto& patch = VXAppModel::current().currentPatch();
+    auto& router = VXAppModel::current().router();
+    const int refreshes = p.page->refreshCount();
+    const int derivations = p.chain.derivations();
+    int steps = 0;
     for (auto _ : state) {
-        controller.onNotice(0x1040003, 0);
+        const float value = float(steps++ % 10);
+        patch.algKnobChangeValue(0, value);
+        router.analysisData(0x1040003, parameterReport(value));
+        QApplication::processEvents(); // the page's one refresh of the step
         p.window.repaint();
     }
-    state.counters["refreshes"] = p.page->refreshCount();
+    state.counters["page refreshes per step"] = double(p.page->refreshCount() - refreshes) / steps;
+    state.counters["chain derivations per step"] = double(p.chain.derivations() - derivations) / steps;
 }
-BENCHMARK(BM_RefreshPerNotice)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_KnobStepWithItsEcho)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_SkippedLevelReport(benchmark::State& state)
+void BM_LevelReport(benchmark::State& state)
 {
-    auto& controller = page().page->controller();
+    page();
+    auto& router = VXAppModel::current().router();
+    const VXByteList level{40, 0, 0, 0};
     for (auto _ : state)
-        controller.onNotice(0x3000006, 0);
+        router.analysisData(0x3000006, level);
 }
-BENCHMARK(BM_SkippedLevelReport)->Unit(benchmark::kNanosecond);
+BENCHMARK(BM_LevelReport)->Unit(benchmark::kNanosecond);
 
 void BM_ChainDragMove(benchmark::State& state)
 {
     auto& p = page();
     auto* view = p.page->chainView();
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = p.chain;
     auto send = [view](QEvent::Type type, QPointF at, Qt::MouseButtons buttons) {
         QMouseEvent e(type, at, view->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
                       buttons, Qt::NoModifier);
@@ -118,7 +139,7 @@ void BM_ChainDragMove(benchmark::State& state)
         view->repaint();
     }
     send(QEvent::MouseButtonRelease, ends[0], Qt::NoButton);
-    state.counters["builds"] = view->buildCount();
+    state.counters["derivations"] = chain.derivations();
 }
 BENCHMARK(BM_ChainDragMove)->Unit(benchmark::kMillisecond)->UseRealTime();
 

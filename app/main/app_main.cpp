@@ -6,9 +6,6 @@
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
 #include "provider/user_provider.h"
-#include "Views/AppBar/vx_main_page.h"
-#include "Views/Editor/editor_session.h"
-#include "Views/Editor/vx_editor_page.h"
 #include "utils/sp_utils.h"
 #include "utils/tc_helper.h"
 
@@ -26,12 +23,6 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
     VXAppModel& model = VXAppModel::create();
     // The stored sign-in: its screens show it once the credential store has answered.
     model.userProvider().getLocalUserInfo();
-    // The editor's app-wide reactions live as long as the app; its page is made on each visit.
-    VXEditorSession::sharedInstance().start();
-    VXMainPage::setPageFactory(
-        0, [](VXAppModel& services, VXInteractions& interactions, QWidget* parent) {
-            return new VXEditorPage(services, interactions, parent);
-        });
     auto* control = new VXWindowControl(window, window);
     GlobalSoftwareSettings& preferences = model.preferences();
     const VXStartupPreferences prefs = getGlobalPreferences(preferences, options.systemLanguage);

@@ -3,6 +3,10 @@
 #include "Views/AppBar/vx_main_page.h"
 #include "Views/Connection/connect_page.h"
 #include "Views/Connection/connect_page_controller.h"
+#include "Views/Editor/editor_session.h"
+#include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
+#include "Views/Editor/vx_editor_page.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "main/platform/window_control.h"
@@ -52,6 +56,15 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
 
     // Everything the controllers open lands in this window's host (the current one without a window).
     _interactions = std::make_unique<VXOverlayInteractions>(_window ? _window.data() : this);
+    // The editor's state that outlives a visit of its tab; the Edit page is made on each visit.
+    _chain = std::make_unique<EffectChainProvider>(services.currentPatch(), services.eventBus());
+    _editorSession = std::make_unique<VXEditorSession>(VXEditorSessionServices{
+        services.currentPatch(), *_chain, PresetListSourceController::sharedInstance(), services.deviceSession(),
+        services.userIRs(), services.globalSettings(), services.presetLibrary(), services.captures(),
+        services.eventBus()});
+    VXMainPage::setPageFactory(0, [chain = _chain.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
+        return new VXEditorPage(app, *chain, interactions, parent);
+    });
     GlobalSoftwareSettings& preferences = _services.preferences();
     _controller = std::make_unique<ConnectPageController>(preferences, *_interactions);
     _controller->start();
@@ -75,6 +88,7 @@ MyApp::~MyApp()
 {
     delete _page;
     _page = nullptr;
+    VXMainPage::setPageFactory(0, {});
     if (g_root == this)
         g_root = nullptr;
 }

@@ -2,7 +2,9 @@
 // the translation table's locale and the theme, owns the window's overlay host (where every
 // dialog, alert and toast opens) and the interactions port over it, which it hands down through
 // the page constructors to every controller that opens a dialog, and shows the first and only
-// root page, the connection page.
+// root page, the connection page. It also owns the editor's state that outlives a visit of the
+// "Edit" tab: the chain state, handed to each Edit page it makes, and the editor session, whose
+// reactions run as long as the app.
 #pragma once
 
 #include <QPointer>
@@ -12,6 +14,8 @@
 
 class ConnectPage;
 class ConnectPageController;
+class EffectChainProvider;
+class VXEditorSession;
 class VXAppModel;
 class VXInteractions;
 class VXOverlayHost;
@@ -38,6 +42,8 @@ public:
     ConnectPage* connectPage() const { return _page; }
     VXOverlayHost* overlayHost() const { return _host.get(); }
     VXInteractions& interactions() const { return *_interactions; }
+    EffectChainProvider& chainState() const { return *_chain; }
+    VXEditorSession& editorSession() const { return *_editorSession; }
 
 private:
     VXAppModel& _services;
@@ -45,6 +51,8 @@ private:
     QPointer<QWidget> _window;
     std::unique_ptr<VXOverlayHost> _host;
     std::unique_ptr<VXInteractions> _interactions;
+    std::unique_ptr<EffectChainProvider> _chain;
+    std::unique_ptr<VXEditorSession> _editorSession;
     std::unique_ptr<ConnectPageController> _controller;
     ConnectPage* _page = nullptr;
 };

@@ -181,8 +181,16 @@ protected:
     VXOutbox& outbox() { return root->outbox(); }
 
     // A QX-720 patch: chain order 0..11, slot k holds category k % 8 and model 0x100 + k, scene 0
-    // parameters slot * 100 + p, every other scene without data of its own, every mask 255.
+    // parameters slot * 100 + p, every other scene without data of its own, every mask 255. It
+    // becomes the current patch.
     std::shared_ptr<VXModelPreset> loadPatch()
+    {
+        auto p = makePatch();
+        c().setCurretPreset(p);
+        return p;
+    }
+    // The same patch, not yet the current one.
+    static std::shared_ptr<VXModelPreset> makePatch()
     {
         auto p = std::make_shared<VXModelPreset>();
         p->init();
@@ -203,7 +211,6 @@ protected:
         p->scene.empty[0] = 1;
         p->scene.patchVol[0] = 70;
         p->scene.patchTempo[0] = 120;
-        c().setCurretPreset(p);
         return p;
     }
 

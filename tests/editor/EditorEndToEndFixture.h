@@ -128,8 +128,6 @@ protected:
 
     void SetUp() override
     {
-        EffectChainProvider::resetSharedInstance();
-        VXEditorSession::resetSharedInstance();
         rig = std::make_unique<LinkRig>(40, LinkRig::Sink::model);
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
         const emu::Bytes patch = processorPatch();
@@ -152,7 +150,12 @@ protected:
         textSub = bus.subscribe<TextEvent>([this](const TextEvent& e) { texts.push_back(e.text); });
         announceSub = bus.subscribe<VXAlgorithmRefreshEvent>(
             [this](const VXAlgorithmRefreshEvent& e) { announced.emplace_back(e.category, e.modelCode); });
-        VXEditorSession::sharedInstance().start();
+        // What the app's root view owns for as long as the app runs.
+        auto& root = *rig->root;
+        chainState = std::make_unique<EffectChainProvider>(root.currentPatch(), bus);
+        session = std::make_unique<VXEditorSession>(VXEditorSessionServices{
+            root.currentPatch(), *chainState, PresetListSourceController::sharedInstance(), root.deviceSession(),
+            root.userIRs(), root.globalSettings(), root.presetLibrary(), root.captures(), bus});
 
         auto& c = rig->root->currentPatch();
         c.setCurretIndex(patchIndex);
@@ -165,7 +168,7 @@ protected:
         host = new VXOverlayHost(window.get());
         VXOverlayHost::setAnimationsEnabled(false);
         ports = std::make_unique<VXOverlayInteractions>(window.get());
-        page = new VXEditorPage(*rig->root, *ports, window.get());
+        page = new VXEditorPage(*rig->root, *chainState, *ports, window.get());
         page->resize(window->size());
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -182,9 +185,9 @@ protected:
         window.reset();
         VXOverlayHost::setAnimationsEnabled(true);
         proc.reset();
+        session.reset();
+        chainState.reset();
         rig.reset();
-        VXEditorSession::resetSharedInstance();
-        EffectChainProvider::resetSharedInstance();
     }
 
     size_t countAt(int32_t address) const
@@ -261,6 +264,8 @@ protected:
     const int32_t ownRead;
     std::unique_ptr<LinkRig> rig;
     std::unique_ptr<emu::EmulatedProcessor> proc;
+    std::unique_ptr<EffectChainProvider> chainState;
+    std::unique_ptr<VXEditorSession> session;
     std::unique_ptr<QWidget> window;
     VXOverlayHost* host = nullptr;
     // The app's own port: the page's prompts and toasts open in the window's host.

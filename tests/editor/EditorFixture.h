@@ -1,11 +1,13 @@
 // The editor's controllers over the app's own catalogue (the built-in asset) and a 12-slot patch
-// whose slot k holds the first model of category k, with a recording sender.
+// whose slot k holds the first model of category k, with a recording sender, and the chain state
+// the app's root view would own (made per test over the test's root).
 #pragma once
 
 #include "control/ControlFixture.h"
 
 #include "Views/Editor/editor_session.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "support/QtTestHelpers.h"
 #include "support/RecordingInteractions.h"
@@ -14,10 +16,16 @@
 
 #include <QFile>
 
+#include <functional>
+
 namespace vxtest {
 
 // The first model code of categories 0..11 in the built-in catalogue.
 inline int64_t firstModelOf(int category) { return category == 7 ? 0xA000000 : 0x3000001 + int64_t(category) * 0x1000000; }
+
+// Little-endian fields of the processor's reports.
+inline VXByteList le16(int v) { return {uint8_t(v), uint8_t(v >> 8)}; }
+inline VXByteList le32(int v) { return {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)}; }
 
 inline void loadBuiltInCatalogue()
 {
@@ -35,31 +43,59 @@ protected:
 
     void SetUp() override
     {
-        EffectChainProvider::resetSharedInstance();
-        VXEditorSession::resetSharedInstance();
         ControlTest::SetUp();
         vxtest::loadBuiltInCatalogue();
+        chainState = std::make_unique<EffectChainProvider>(c(), root->eventBus());
         vxtest::drainPosted();
     }
     void TearDown() override
     {
-        VXEditorSession::resetSharedInstance();
-        EffectChainProvider::resetSharedInstance();
+        session.reset();
+        chainState.reset();
         ControlTest::TearDown();
     }
 
-    // Slot k holds the first model of category k, switched on in scene 0; chain order 0..11.
-    std::shared_ptr<VXModelPreset> loadEditorPatch()
+public:
+    EffectChainProvider& chain() { return *chainState; }
+
+protected:
+
+    // The editor session over this test's root and chain state, as the app's root view makes it.
+    VXEditorSession& startSession(VXEditorSession::Timing timing = {})
     {
-        auto p = loadPatch();
+        session = std::make_unique<VXEditorSession>(VXEditorSessionServices{
+            c(), chain(), PresetListSourceController::sharedInstance(), root->deviceSession(), root->userIRs(),
+            root->globalSettings(), lib(), root->captures(), root->eventBus()});
+        session->setTiming(timing);
+        return *session;
+    }
+
+    // Slot k holds the first model of category k, switched on in scene 0; chain order 0..11.
+    // `tweak` shapes it before it becomes the current patch.
+    std::shared_ptr<VXModelPreset> loadEditorPatch(const std::function<void(VXModelPreset&)>& tweak = {})
+    {
+        auto p = makePatch();
         for (int k = 0; k < K; ++k) {
             p->slot.mod[k] = k;
             p->slot.alg[k] = int(vxtest::firstModelOf(k));
         }
+        if (tweak)
+            tweak(*p);
+        c().setCurretPreset(p);
         return p;
+    }
+    // The split and mix node addresses as the processor reports them: stored in the current patch,
+    // nothing written.
+    void placeNodes(int split, int mix)
+    {
+        const VXModelPresetControl::SendingOff quiet(c());
+        c().setSplitNodeAddr(split);
+        c().setMixNodeAddr(mix);
     }
     void drain() { vxtest::drainPosted(); }
 
+    std::unique_ptr<EffectChainProvider> chainState;
+    std::unique_ptr<VXEditorSession> session;
     // What the controllers under test put in front of the user.
     vxtest::RecordingInteractions interactions;
     using Shown = vxtest::RecordingInteractions::Kind;

@@ -67,8 +67,8 @@ public:
     void beforePage() override { rig->root->outbox().setFollowUpGapMs(30); }
 
     EffectChainWidget* view() const { return page->chainView(); }
-    EffectChainProvider& chain() { return EffectChainProvider::sharedInstance(); }
-    VXModelPresetControl& c() { return VXModelPresetControl::sharedInstance(); }
+    EffectChainProvider& chain() { return *chainState; }
+    VXModelPresetControl& c() { return rig->root->currentPatch(); }
 
     // The processor reports a node address (what a template or its own screen does).
     void report(int32_t address, int32_t value)
@@ -235,7 +235,6 @@ TEST_F(ChainEndToEnd, RefusedSlotDropsWriteNothing)
 TEST_F(ChainEndToEnd, NothingDragsOutsideSceneZero)
 {
     c().setCurretScene(1);
-    chain().refresh();
     vxtest::drainPosted();
     const size_t from = proc->received().size();
     drag(view()->slotRect(3).center(), view()->slotRect(9).center());
@@ -408,13 +407,11 @@ TEST_F(ChainEndToEnd, LinesAreGreyOutsideSceneZeroAndTheNodesHidden)
     };
     EXPECT_EQ(lineColour(), 0xFF4D412Cu);
     c().setCurretScene(1);
-    chain().refresh();
     EXPECT_EQ(lineColour(), 0xFF343538u);
     // The split and mix nodes are not drawn: their circles' middles show the line colour.
     const QImage image = view()->grab().toImage();
     EXPECT_NE(QColor(image.pixel(centre(EffectType::split).toPoint())).rgb() | 0xFF000000u, 0xFF000000u);
     c().setCurretScene(0);
-    chain().refresh();
     const QImage shown = view()->grab().toImage();
     EXPECT_EQ(QColor(shown.pixel(centre(EffectType::split).toPoint())).rgb() | 0xFF000000u, 0xFF000000u);
 }
@@ -424,10 +421,12 @@ TEST_F(ChainEndToEnd, LinesAreGreyOutsideSceneZeroAndTheNodesHidden)
 TEST_F(ChainEndToEnd, RoutingReportsRedrawTheChainAndItsLines)
 {
     EXPECT_EQ(view()->linePaths().size(), 4);
-    const int builds = view()->buildCount();
+    const int derived = chain().derivations();
+    const int repaints = view()->repaintRequests();
     report(0x1050005, 6);
     report(0x1050006, -1);
-    EXPECT_GT(view()->buildCount(), builds);
+    EXPECT_GT(chain().derivations(), derived);
+    EXPECT_GT(view()->repaintRequests(), repaints);
     ASSERT_NE(element(EffectType::split), nullptr);
     EXPECT_EQ(element(EffectType::split)->realIndex, 6);
     EXPECT_FALSE(chain().aOutputItem()->isVisibity);

@@ -1,8 +1,11 @@
 // The chain state's arrangement rules without windows: what a dragged element may enter, how the
 // split and mix nodes are placed while they are dragged, what a drop writes and selects, the end
-// of a node drag, and the slot menu's copy, paste and delete, each compared with the bytes sent.
+// of a node drag, and the slot menu's copy, paste and delete, each compared with the bytes sent;
+// when the rows are derived again as the current patch announces its changes (never for a knob
+// step), and the slot menu's prompts and toasts.
 #include "EditorFixture.h"
 
+#include "Views/Editor/effect_chain/effect_chain_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_lines.h"
 #include "thirdTools/EventBus/vx_events.h"
 
@@ -32,14 +35,7 @@ public:
         patch = loadEditorPatch();
         outbox().setFollowUpGapMs(0);
     }
-    EffectChainProvider& chain() { return EffectChainProvider::sharedInstance(); }
-    // The routing as the views would show it after every notify.
-    void place(int split, int mix)
-    {
-        patch->temp.splitNodeAddr = split;
-        patch->temp.mixerNodeAddr = mix;
-        chain().initData();
-    }
+    void place(int split, int mix) { placeNodes(split, mix); }
     QString rowA() { return describe(chain().list()[0]); }
     // The row element of kind `type` (a slot: at chain position `index`).
     EffectItemRef element(EffectType type, int index = -1)
@@ -52,7 +48,7 @@ public:
         return std::make_shared<EffectItem>();
     }
     EffectItemRef slot(int position) { return element(EffectType::effect, position); }
-    std::pair<int, int> nodes() const { return {patch->temp.splitNodeAddr, patch->temp.mixerNodeAddr}; }
+    std::pair<int, int> nodes() { return {c().routing().splitNodeAddr, c().routing().mixerNodeAddr}; }
 
     std::shared_ptr<VXModelPreset> patch;
 };
@@ -110,13 +106,12 @@ TEST_F(ChainStateTest, ANodeDraggedOverTheRowWalksToThePointerAndStopsThere)
 {
     place(0, -1);
     const auto dragged = element(EffectType::split);
-    // The element under the pointer stays position 4's box; each rebuild the test runs again.
+    // The element under the pointer stays position 4's box; each step derives the rows again.
     int steps = 0;
     DragAnswer answer = DragAnswer::accept;
     while (answer == DragAnswer::accept && steps < 10) {
         const auto& row = chain().list()[0].items;
         answer = chain().willAccept(*dragged, *row.at(5)); // the box at index 5: position 4 at first
-        chain().initData();
         ++steps;
     }
     EXPECT_EQ(answer, DragAnswer::inPlace);
@@ -233,10 +228,8 @@ TEST_F(ChainStateTest, SlotDropWritesTheWholeOrderAndSelectsWhereTheSlotLanded)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        for (int k = 0; k < K; ++k)
-            patch->slot.seq[k] = k;
+        patch = loadEditorPatch(); // chain order 0..11 again
         c().setSelectModelIndex(11);
-        place(-1, -1);
         sent.clear();
         chain().drop(*slot(row.from), *slot(row.onto), row.zone);
         EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1040001, row.order)}));
@@ -317,14 +310,15 @@ TEST_F(ChainStateTest, ANodeReleasedOffTheChainIsRemoved)
 
 // ---- slot menu ----------------------------------------------------------------------------------
 
-TEST_F(ChainStateTest, CopyTakesSceneZeroAndSurvivesPatchChanges)
+TEST_F(ChainStateTest, CopyTakesSceneZeroAndSurvivesPatchChangesButNotTheProcessorGoing)
 {
-    patch->slot.seq[2] = 5;
-    patch->scene.effectSlotState[5] = 2;
-    patch->scene.effectSlotState[5 + K] = 0; // scene 1's own state is not copied
-    for (int j = 0; j < P; ++j)
-        patch->scene.effectSlotAlgroParam[5 * P + j] = j * 0.5;
-    place(-1, -1);
+    patch = loadEditorPatch([](VXModelPreset& p) {
+        p.slot.seq[2] = 5;
+        p.scene.effectSlotState[5] = 2;
+        p.scene.effectSlotState[5 + K] = 0; // scene 1's own state is not copied
+        for (int j = 0; j < P; ++j)
+            p.scene.effectSlotAlgroParam[5 * P + j] = j * 0.5;
+    });
     EXPECT_FALSE(chain().copy(-1));
     ASSERT_TRUE(chain().copy(2));
     const auto& copied = chain().copyData();
@@ -339,6 +333,13 @@ TEST_F(ChainStateTest, CopyTakesSceneZeroAndSurvivesPatchChanges)
     loadEditorPatch(); // another patch
     EXPECT_TRUE(chain().copyData().has_value());
     EXPECT_TRUE(chain().canPaste());
+
+    // Unplugged: the patch goes, and what was copied from the processor goes with it.
+    QSignalSpy copyChanged(&chain(), &EffectChainProvider::copyDataChanged);
+    router().resetCurrentPatch();
+    EXPECT_FALSE(chain().copyData().has_value());
+    EXPECT_FALSE(chain().canPaste());
+    EXPECT_EQ(copyChanged.size(), 1);
 }
 
 TEST_F(ChainStateTest, PasteOfAnIrOrCaptureNeedsAtMostOneSuchSlotInThePatch)
@@ -358,11 +359,11 @@ TEST_F(ChainStateTest, PasteOfAnIrOrCaptureNeedsAtMostOneSuchSlotInThePatch)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        auto p = loadEditorPatch();
-        patch = p;
-        p->slot.mod[7] = 1; // the fixture's IR slot
-        for (size_t i = 0; i < row.irOrCaptureSlots.size(); ++i)
-            p->slot.mod[int(i)] = row.irOrCaptureSlots[i];
+        patch = loadEditorPatch([&](VXModelPreset& p) {
+            p.slot.mod[7] = 1; // the fixture's IR slot
+            for (size_t i = 0; i < row.irOrCaptureSlots.size(); ++i)
+                p.slot.mod[int(i)] = row.irOrCaptureSlots[i];
+        });
         chain().setCopyData(VXCopiedSlot{9, row.copied, 1, 0x123, QList<double>(P, 0.0)});
         EXPECT_EQ(chain().canPaste(), row.allowed);
     }
@@ -372,12 +373,9 @@ TEST_F(ChainStateTest, PasteOfAnIrOrCaptureNeedsAtMostOneSuchSlotInThePatch)
 
 TEST_F(ChainStateTest, PasteWritesTheSlotWithSceneZeroValuesAndAnnouncesIt)
 {
-    place(-1, -1);
-    std::vector<int64_t> notices;
-    std::vector<QString> texts;
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    auto n = bus.subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) { notices.push_back(e.address); });
-    auto t = bus.subscribe<TextEvent>([&](const TextEvent& e) { texts.push_back(e.text); });
+    c().setSelectModelIndex(8);
+    QSignalSpy announced(&chain(), &EffectChainProvider::selectionAnnounced);
+    QSignalSpy timeWanted(&chain(), &EffectChainProvider::slotTimeWanted);
     QList<double> params(P, 0.0);
     params[0] = 1.0;
     chain().setCopyData(VXCopiedSlot{3, 2, 1, 0x3000004, params});
@@ -387,20 +385,26 @@ TEST_F(ChainStateTest, PasteWritesTheSlotWithSceneZeroValuesAndAnnouncesIt)
     ASSERT_EQ(sent[0].bytes.size(), 108u);
     EXPECT_EQ(VXByteList(sent[0].bytes.begin(), sent[0].bytes.begin() + 12),
               hexBytes("08 00 02 01 04 00 00 03 00 00 80 3F"));
-    drain();
-    EXPECT_EQ(notices, std::vector<int64_t>{0x1040001});
-    EXPECT_EQ(texts, std::vector<QString>{QStringLiteral("slotTime")});
+    // The selected slot's panels follow, and its processing time is read again.
+    ASSERT_EQ(announced.size(), 1);
+    EXPECT_EQ(announced[0][0].toInt(), 8);
+    EXPECT_EQ(timeWanted.size(), 1);
+    EXPECT_EQ(slot(8)->effectType, EffectType::effect);
+    EXPECT_EQ(chain().slotLook(8).category, 2);
 
     c().setCurretPreset(nullptr);
+    chain().setCopyData(VXCopiedSlot{3, 2, 1, 0x3000004, params});
+    sent.clear();
     EXPECT_FALSE(chain().paset(8)); // refused: no patch
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(ChainStateTest, DeleteAnswersWhatTheControllerDid)
 {
-    place(-1, -1);
-    patch->slot.seq[4] = 7;
-    patch->slot.seq[7] = 4;
-    chain().initData();
+    patch = loadEditorPatch([](VXModelPreset& p) {
+        p.slot.seq[4] = 7;
+        p.slot.seq[7] = 4;
+    });
     ASSERT_TRUE(chain().deleteSlot(*slot(4)));
     ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 2; }, 2000));
     EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x1040002, "07 FF FF FF FF FF 00"),
@@ -409,6 +413,154 @@ TEST_F(ChainStateTest, DeleteAnswersWhatTheControllerDid)
     EXPECT_FALSE(chain().deleteSlot(EffectItem{})); // no chain position
     c().setCurretPreset(nullptr);
     EXPECT_FALSE(chain().deleteSlot(*slot(4))); // no patch
+    drain();
+    EXPECT_TRUE(sent.empty());
+}
+
+// ---- following the current patch -----------------------------------------------------------------
+
+using vxtest::le16;
+using vxtest::le32;
+
+TEST_F(ChainStateTest, TheRowsAreDerivedOnceForWhatTheChainShowsAndNeverForAKnobStep)
+{
+    place(-1, -1);
+    c().setSelectModelIndex(3);
+    QSignalSpy changed(&chain(), &EffectChainProvider::changed);
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        int derivations;
+        const char* rowA; // after the row
+    } rows[] = {
+        {"a knob step", [&] { c().algKnobChangeValue(0, 7.0); }, 0, "0 1 2 3 4 5"},
+        {"its echo", [&] { router().analysisData(0x1040003, concat({le16(3), le16(0), hexBytes("00 00 E0 40")})); }, 0,
+         "0 1 2 3 4 5"},
+        {"a parameter the processor reports", [&] { router().analysisData(0x1040003, concat({le16(5), le16(1), hexBytes("00 00 80 3F")})); },
+         0, "0 1 2 3 4 5"},
+        {"a scene's volume", [&] { c().setVolWithInt(40); }, 0, "0 1 2 3 4 5"},
+        {"another selected slot", [&] { c().setSelectModelIndex(4); }, 0, "0 1 2 3 4 5"},
+        {"a split node report", [&] { router().analysisData(0x1050005, le32(2)); }, 1, "0 1 S 2 3 4 5"},
+        {"the same report again", [&] { router().analysisData(0x1050005, le32(2)); }, 0, "0 1 S 2 3 4 5"},
+        {"a routing summary with a mix", [&] { router().analysisData(0x105000B, concat({le16(0), le16(0), le16(0), le16(0), {2, 4}})); },
+         1, "0 1 S 2 3 M 4 5"},
+        {"a slot switched off", [&] { c().setModelSwitch(0, 5, 0, true); }, 1, "0 1 S 2 3 M 4 5"},
+        {"the chain order", [&] { router().analysisData(0x1040001, {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}); }, 1,
+         "0 1 S 2 3 M 4 5"},
+        {"a new patch", [&] { patch = loadEditorPatch(); }, 1, "0 1 2 3 4 5"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int before = chain().derivations();
+        changed.clear();
+        row.act();
+        drain();
+        EXPECT_EQ(chain().derivations() - before, row.derivations);
+        EXPECT_EQ(changed.size(), row.derivations); // every derivation is announced, nothing else
+        EXPECT_EQ(rowA(), QString::fromLatin1(row.rowA));
+    }
+}
+
+TEST_F(ChainStateTest, ANodePlacementReadsTheElementsItStartedWithAndDerivesOnce)
+{
+    // The mix dragged onto the end of row A moves a split standing there back to 5 first; the
+    // pull of a split just before the mix is then judged on the elements as they stood when the
+    // drag entered (the split after the mix), not on rows derived halfway.
+    place(6, 5);
+    EXPECT_EQ(rowA(), QStringLiteral("0 1 2 3 4 M 5 S"));
+    const int before = chain().derivations();
+    chain().setMixNodeAddr(6, 0);
+    EXPECT_EQ(nodes(), std::make_pair(5, 6));
+    EXPECT_EQ(chain().derivations() - before, 1);
+    EXPECT_EQ(rowA(), QStringLiteral("0 1 2 3 4 S 5 M"));
+    EXPECT_TRUE(sent.empty());
+}
+
+// ---- the slot menu -------------------------------------------------------------------------------
+
+class SlotMenuTest : public ChainStateTest {
+protected:
+    void SetUp() override
+    {
+        ChainStateTest::SetUp();
+        menu = std::make_unique<EffectChainController>(chain(), interactions);
+        sent.clear();
+    }
+    std::vector<std::pair<QString, VXToastKind>> toasts() const { return interactions.toasts(); }
+    std::unique_ptr<EffectChainController> menu;
+};
+
+TEST_F(SlotMenuTest, EntriesFollowTheSlotAndTheCopy)
+{
+    patch = loadEditorPatch([](VXModelPreset& p) {
+        p.slot.mod[9] = -1;
+        p.slot.alg[9] = -1;
+    });
+    using E = EffectChainController::MenuEntries;
+    EXPECT_EQ(menu->menuFor(3), (E{true, false, true}));
+    EXPECT_EQ(menu->menuFor(9), (E{false, false, false}));
+    menu->copy(3);
+    EXPECT_EQ(menu->menuFor(9), (E{false, true, false}));
+    EXPECT_EQ(toasts(), (std::vector<std::pair<QString, VXToastKind>>{{QStringLiteral("Copy Success"), VXToastKind::ok}}));
+    // An empty slot copies nothing and says nothing.
+    menu->copy(9);
+    EXPECT_EQ(chain().copyData()->slotId, 3);
+    EXPECT_EQ(toasts().size(), 1u);
+}
+
+TEST_F(SlotMenuTest, PasteAsksBeforeReplacingAnEffectAndDeleteAlwaysAsks)
+{
+    patch = loadEditorPatch([](VXModelPreset& p) {
+        p.slot.mod[9] = -1;
+        p.slot.alg[9] = -1;
+    });
+    menu->copy(2);
+    interactions.shown.clear();
+
+    // Into an empty slot: at once, the slot becomes the selected one.
+    menu->paste(9);
+    EXPECT_TRUE(interactions.all(Shown::confirm).empty());
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].address, 0x10A0002u);
+    EXPECT_EQ(sent[0].bytes[0], 9);
+    EXPECT_EQ(c().selectModelIndex(), 9);
+    EXPECT_EQ(toasts(), (std::vector<std::pair<QString, VXToastKind>>{{QStringLiteral("Paste Success"), VXToastKind::success}}));
+
+    // Over an effect: asked first; dismissed, nothing is written.
+    sent.clear();
+    interactions.shown.clear();
+    menu->paste(5);
+    const auto* ask = interactions.open(Shown::confirm);
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->title, QStringLiteral("Paste"));
+    EXPECT_EQ(ask->text, QStringLiteral("The effect of the target effect slot will be replaced, will it continue?"));
+    EXPECT_TRUE(ask->cancellable);
+    ask->dismiss();
+    EXPECT_TRUE(sent.empty());
+    menu->paste(5);
+    interactions.open(Shown::confirm)->confirm();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].bytes[0], 5);
+
+    // Delete: asked; its OK empties the slot and says so.
+    sent.clear();
+    interactions.shown.clear();
+    menu->askDelete(4);
+    const auto* del = interactions.open(Shown::confirm);
+    ASSERT_NE(del, nullptr);
+    EXPECT_EQ(del->title, QStringLiteral("Delete Effect Module"));
+    EXPECT_EQ(del->text, QStringLiteral(" Caution: The effect in the selected slot will be cleared. Are you sure to continue? "));
+    EXPECT_TRUE(sent.empty());
+    del->confirm();
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 2; }, 2000));
+    EXPECT_EQ(sent[0], write(0x1040002, "04 FF FF FF FF FF 00"));
+    EXPECT_EQ(toasts(), (std::vector<std::pair<QString, VXToastKind>>{{QStringLiteral("Delete Success"), VXToastKind::success}}));
+
+    // An answer after the menu's controller went does nothing.
+    sent.clear();
+    menu->askDelete(6);
+    menu.reset();
+    interactions.open(Shown::confirm)->confirm();
     drain();
     EXPECT_TRUE(sent.empty());
 }

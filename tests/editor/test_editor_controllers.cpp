@@ -1,6 +1,7 @@
 // The editor's controllers without windows: which models and categories the browser offers for a
 // slot's processing time, the icon and label rules, the chain rows for split and mix addresses,
-// the page's notice handling, the app-wide reactions, the tool bar's writes.
+// the page's reactions to the current patch and the processor, the app-wide reactions, the tool
+// bar's writes.
 #include "EditorFixture.h"
 
 #include "model/VXUserIRList.h"
@@ -329,12 +330,17 @@ TEST(ModelIconPath, Rules)
 
 // ---- scene labels --------------------------------------------------------------------------------
 
-class SceneLabelTest : public EditorTest {};
+class SceneLabelTest : public EditorTest {
+protected:
+    std::unique_ptr<SceneListController> makeScenes()
+    {
+        return std::make_unique<SceneListController>(c(), root->connectedDevice(), root->eventBus(), interactions);
+    }
+};
 
 TEST_F(SceneLabelTest, LabelsByFirmwareAndStoredNames)
 {
-    auto p = loadEditorPatch();
-    SceneListController scenes(interactions);
+    auto scenes = makeScenes();
     struct Row {
         const char* firmware;
         QStringList names;
@@ -351,37 +357,72 @@ TEST_F(SceneLabelTest, LabelsByFirmwareAndStoredNames)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.label);
         setDevice(VXDeviceModel::qx720, QString::fromLatin1(row.firmware));
-        p->scene.sceneName = row.names;
-        EXPECT_EQ(scenes.label(row.scene), QString::fromLatin1(row.label));
+        loadEditorPatch([&](VXModelPreset& p) { p.scene.sceneName = row.names; });
+        EXPECT_EQ(scenes->label(row.scene), QString::fromLatin1(row.label));
     }
     setDevice(VXDeviceModel::qx720, QStringLiteral("V1.0.4"));
-    EXPECT_FALSE(SceneListController::canRename());
+    EXPECT_FALSE(scenes->canRename());
     c().setCurretPreset(nullptr);
-    EXPECT_EQ(scenes.sceneCount(), 0);
+    EXPECT_EQ(scenes->sceneCount(), 0);
 }
 
 TEST_F(SceneLabelTest, TapAndRenameWrite)
 {
-    auto p = loadEditorPatch();
-    SceneListController scenes(interactions);
-    int notices = 0;
-    auto sub = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
-        [&](const VXMessageNoticeEvent& e) { notices += e.address == 0x3000001; });
-    scenes.setSelectIndex(2);
-    scenes.rename(2, QStringLiteral("Lead"));
-    scenes.rename(2, QStringLiteral("TooLongName")); // the dialog keeps names to 7
+    loadEditorPatch();
+    auto scenes = makeScenes();
+    QSignalSpy current(&c(), &VXModelPresetControl::currentSceneChanged);
+    scenes->setSelectIndex(2);
+    scenes->rename(2, QStringLiteral("Lead"));
+    scenes->rename(2, QStringLiteral("TooLongName")); // the dialog keeps names to 7
     drain();
-    EXPECT_EQ(notices, 1);
+    // Every panel hears of the tap at once, through the current patch.
+    ASSERT_EQ(current.size(), 1);
+    EXPECT_EQ(current[0][0].toInt(), 2);
     EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x3000001, "02"),
                                               write(0x1090007, "02 00 00 00 4C 65 61 64 00 00 00 00")}));
 }
 
+TEST_F(SceneLabelTest, TheColumnFollowsTheCurrentPatchsSceneAndNames)
+{
+    setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.5"));
+    loadEditorPatch();
+    auto scenes = makeScenes();
+    QSignalSpy changed(scenes.get(), &SceneListController::changed);
+    struct Row {
+        const char* what;
+        uint32_t address;
+        VXByteList report;
+        int announcements;
+        int selected;
+    } rows[] = {
+        {"the processor's scene", 0x3000001, hexBytes("03 00 00 00"), 1, 3},
+        {"the same scene again", 0x3000001, hexBytes("03 00 00 00"), 0, 3},
+        {"a scene out of range shows scene 0", 0x3000001, hexBytes("07 00 00 00"), 1, 0},
+        {"a scene's name", 0x1090007, hexBytes("01 00 00 00 53 6F 6C 6F 00 00 00 00"), 1, 0},
+        {"a knob value", 0x1040003, hexBytes("03 00 00 00 00 00 80 3F"), 0, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        changed.clear();
+        router().analysisData(row.address, row.report);
+        EXPECT_EQ(changed.size(), row.announcements);
+        EXPECT_EQ(scenes->selectIndex(), row.selected);
+    }
+    EXPECT_EQ(scenes->label(1), QStringLiteral("Solo"));
+    // Hidden: nothing is announced; shown again, it shows the scene as it is now.
+    scenes->setShown(false);
+    changed.clear();
+    router().analysisData(0x3000001, hexBytes("02 00 00 00"));
+    EXPECT_EQ(changed.size(), 0);
+    scenes->setShown(true);
+    EXPECT_EQ(scenes->selectIndex(), 2);
+}
+
 TEST_F(SceneLabelTest, TheRenameButtonAsksForTheLabelAndItsSaveWrites)
 {
-    auto p = loadEditorPatch();
     setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.5"));
-    p->scene.sceneName = QStringList{"", "", "Lead", "", ""};
-    auto scenes = std::make_unique<SceneListController>(interactions);
+    loadEditorPatch([](VXModelPreset& p) { p.scene.sceneName = QStringList{"", "", "Lead", "", ""}; });
+    auto scenes = makeScenes();
     scenes->askRename(2);
     const auto* prompt = interactions.open(Shown::prompt);
     ASSERT_NE(prompt, nullptr);
@@ -441,12 +482,10 @@ TEST_F(ChainRowsTest, RowsForSplitAndMixAddresses)
         {6, 0, "M 0 1 2 3 4 5 S", "_ 6 7 8 9 10 11 _", false, false, false},
         {-1, 3, "0 1 2 M 3 4 5", "6 7 8 9 10 11 _", true, true, false},
     };
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = this->chain();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.rowA);
-        p->temp.splitNodeAddr = row.split;
-        p->temp.mixerNodeAddr = row.mix;
-        chain.initData();
+        placeNodes(row.split, row.mix);
         ASSERT_EQ(chain.list().size(), 2);
         EXPECT_EQ(describeRow(chain.list()[0]), QString::fromLatin1(row.rowA));
         EXPECT_EQ(describeRow(chain.list()[1]), QString::fromLatin1(row.rowB));
@@ -464,11 +503,9 @@ TEST_F(ChainRowsTest, RowsForSplitAndMixAddresses)
 
 TEST_F(ChainRowsTest, SelectedNodeIsTheTappedNodeUntilCancelledAndSurvivesARebuild)
 {
-    auto p = loadEditorPatch();
-    p->temp.splitNodeAddr = 2;
-    p->temp.mixerNodeAddr = 4;
-    auto& chain = EffectChainProvider::sharedInstance();
-    chain.initData();
+    loadEditorPatch();
+    placeNodes(2, 4);
+    auto& chain = this->chain();
     EXPECT_EQ(chain.selectedNode(), nullptr);
     chain.operateOnTap(chain.bOutputItem());
     EXPECT_EQ(chain.selectedNode(), chain.bOutputItem());
@@ -486,21 +523,25 @@ TEST_F(ChainRowsTest, SelectedNodeIsTheTappedNodeUntilCancelledAndSurvivesARebui
 
 TEST_F(ChainRowsTest, RowBWithoutInputIsInactiveAndEditingNeedsSceneZero)
 {
-    auto p = loadEditorPatch();
-    auto& chain = EffectChainProvider::sharedInstance();
-    p->temp.inputSource = {0, 6};
-    p->temp.outputSource = {0, 0};
-    chain.initData();
+    loadEditorPatch();
+    auto& chain = this->chain();
+    {
+        const VXModelPresetControl::SendingOff quiet(c()); // as the processor reports it
+        c().setInputSource(1, 6);
+        c().setOutputSource(0, 0);
+        c().setOutputSource(1, 0);
+    }
     EXPECT_EQ(chain.bChainState(), EffectState::inActive);
     EXPECT_EQ(chain.list()[1].items.first()->effectState, EffectState::inActive);
-    p->temp.outputSource = {2, 0}; // chain A feeds chain B
-    chain.initData();
+    {
+        const VXModelPresetControl::SendingOff quiet(c());
+        c().setOutputSource(0, 2); // chain A feeds chain B
+    }
     EXPECT_EQ(chain.bChainState(), EffectState::active);
     EXPECT_TRUE(chain.canEditModelWithScene());
     c().setCurretScene(2);
     EXPECT_FALSE(chain.canEditModelWithScene());
     c().setCurretPreset(nullptr);
-    chain.initData();
     EXPECT_FALSE(chain.canEditModelWithScene());
     EXPECT_EQ(chain.slotLook(0).slot, -1);
     EXPECT_FALSE(chain.slotLook(0).occupied);
@@ -509,7 +550,7 @@ TEST_F(ChainRowsTest, RowBWithoutInputIsInactiveAndEditingNeedsSceneZero)
 TEST_F(ChainRowsTest, ChangedFollowsTheControllersChainRefresh)
 {
     auto p = loadEditorPatch();
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = this->chain();
     QSignalSpy changed(&chain, &EffectChainProvider::changed);
     c().setModelSwitch(0, 4, 0, true);
     EXPECT_EQ(changed.size(), 1);
@@ -520,10 +561,10 @@ TEST_F(ChainRowsTest, ChangedFollowsTheControllersChainRefresh)
 TEST_F(ChainRowsTest, OnOffButtonWritesTheScenesStatesInEveryScene)
 {
     auto p = loadEditorPatch();
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = this->chain();
     for (int scene : {0, 3}) {
         SCOPED_TRACE(scene);
-        p->scene.effectSlotState[5] = 1; // scene 3 follows scene 0: on in both
+        c().setModelSwitch(0, 5, 1, false); // scene 3 follows scene 0: on in both
         c().setCurretScene(scene);
         sent.clear();
         chain.toggleSlot(5);
@@ -535,48 +576,101 @@ TEST_F(ChainRowsTest, OnOffButtonWritesTheScenesStatesInEveryScene)
     }
 }
 
-// ---- page notices and the app-wide reactions -----------------------------------------------------
+// ---- the page's reactions and the app-wide ones ------------------------------------------------
 
-class PageNoticeTest : public EditorTest {};
+constexpr auto i16 = vxtest::le16;
+constexpr auto i32 = vxtest::le32;
 
-TEST_F(PageNoticeTest, WhatEachNoticeDoes)
+class PageReactionTest : public EditorTest {
+protected:
+    std::unique_ptr<VXEditorPageController> makePage()
+    {
+        return std::make_unique<VXEditorPageController>(c(), chain(), root->deviceSession(), root->eventBus(),
+                                                        interactions);
+    }
+    // A patch answer of the processor for patch `index`.
+    void answerPatch(int index, const std::function<void(VXModelPreset&)>& tweak = {})
+    {
+        auto p = makePatch();
+        if (tweak)
+            tweak(*p);
+        router().analysisData(0x1000000, concat({i32(index), p->getStreamBytes()}));
+    }
+};
+
+TEST_F(PageReactionTest, WhatEachReportDoes)
 {
-    auto p = loadEditorPatch();
-    VXEditorPageController page(interactions);
-    auto& chain = EffectChainProvider::sharedInstance();
-    QSignalSpy rebuilds(&page, &VXEditorPageController::rebuild);
-    QSignalSpy chainChanged(&chain, &EffectChainProvider::changed);
+    loadEditorPatch();
+    c().setSelectModelIndex(3);
+    auto page = makePage();
+    QSignalSpy rebuilds(page.get(), &VXEditorPageController::rebuild);
+    // A burst of announcements of one operation refreshes the page once; the chain is derived
+    // only for what it shows; reports of what is held and reports of no patch data do nothing.
     struct Row {
-        int64_t address;
+        const char* what;
+        uint32_t address;
+        VXByteList report;
         int rebuilds;
-        int chainRefreshes;
+        int derivations;
     } rows[] = {
-        {0x3000006, 0, 0}, {0x3000007, 0, 0}, {0x6000000, 0, 0}, {0x2000000, 0, 1}, {0x1090004, 1, 1},
-        {0x1050000, 1, 1}, {0x1050005, 1, 1}, {0x105000B, 1, 1}, {0x104FFFF, 1, 0}, {0x105000C, 1, 0},
-        {0x1040003, 1, 0},
+        {"level report A", 0x3000006, i32(40), 0, 0},
+        {"level report B", 0x3000007, i32(40), 0, 0},
+        {"an operation result", 0x6000000, concat({i32(0x1000001), i32(1), i32(3)}), 0, 0},
+        {"a knob value", 0x1040003, concat({i16(3), i16(0), hexBytes("00 00 20 41")}), 1, 0},
+        {"the same knob value", 0x1040003, concat({i16(3), i16(0), hexBytes("00 00 20 41")}), 0, 0},
+        {"the slot states of a scene", 0x1090004, concat({{0}, {1, 1, 1, 1, 0, 1, 1, 1, 1, 1, 1, 1}}), 1, 1},
+        {"a split node", 0x1050005, i32(2), 0, 1},
+        {"a routing summary", 0x105000B, concat({i16(0), i16(0), i16(0), i16(0), {2, 4}}), 0, 1},
+        {"the chain order", 0x1040001, {1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 1, 1},
+        {"a scene's volume", 0x1090001, concat({i16(0), i16(33)}), 1, 0},
+        {"the unsaved mark", 0x3000003, i32(1), 1, 0},
+        {"a quick knob", 0x1020001, {0, 2, 2, 0, 0, 0, 0, 0}, 1, 0},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(testing::Message() << std::hex << row.address);
+        SCOPED_TRACE(row.what);
         rebuilds.clear();
-        chainChanged.clear();
-        page.onNotice(row.address, 0);
+        const int derived = chain().derivations();
+        router().analysisData(row.address, row.report);
+        drain();
         EXPECT_EQ(rebuilds.size(), row.rebuilds);
-        EXPECT_EQ(chainChanged.size(), row.chainRefreshes);
+        EXPECT_EQ(chain().derivations() - derived, row.derivations);
     }
-    page.setShown(false);
+    // A new patch: everything of it changes in one operation, one refresh.
     rebuilds.clear();
-    page.onNotice(0x1040003, 0);
+    answerPatch(5);
+    drain();
+    EXPECT_EQ(rebuilds.size(), 1);
+    // Hidden, the page does nothing.
+    page->setShown(false);
+    rebuilds.clear();
+    router().analysisData(0x1040003, concat({i16(3), i16(0), hexBytes("00 00 A0 40")}));
+    drain();
     EXPECT_EQ(rebuilds.size(), 0);
 }
 
-TEST_F(PageNoticeTest, OneOverloadPromptAtATime)
+TEST_F(PageReactionTest, AKnobStepRefreshesThePageOnceAndDerivesNoChain)
 {
-    auto page = std::make_unique<VXEditorPageController>(interactions);
-    page->onNotice(0x3000008, 0);
-    page->onNotice(0x3000008, 2);
+    loadEditorPatch();
+    c().setSelectModelIndex(3);
+    auto page = makePage();
+    QSignalSpy rebuilds(page.get(), &VXEditorPageController::rebuild);
+    const int derived = chain().derivations();
+    // The step, then the processor's echo of it.
+    c().algKnobChangeValue(0, 7.0);
+    router().analysisData(0x1040003, concat({i16(3), i16(0), hexBytes("00 00 E0 40")}));
+    drain();
+    EXPECT_EQ(rebuilds.size(), 1);
+    EXPECT_EQ(chain().derivations(), derived);
+}
+
+TEST_F(PageReactionTest, OneOverloadPromptAtATime)
+{
+    auto page = makePage();
+    router().analysisData(0x3000008, i32(0));
+    router().analysisData(0x3000008, i32(2));
     EXPECT_TRUE(interactions.shown.empty());
-    page->onNotice(0x3000008, 1);
-    page->onNotice(0x3000008, 1);
+    router().analysisData(0x3000008, i32(1));
+    router().analysisData(0x3000008, i32(1));
     ASSERT_EQ(interactions.all(Shown::confirm).size(), 1u);
     const auto* prompt = interactions.open(Shown::confirm);
     ASSERT_NE(prompt, nullptr);
@@ -586,80 +680,100 @@ TEST_F(PageNoticeTest, OneOverloadPromptAtATime)
     EXPECT_TRUE(page->overloadAlertOpen());
     prompt->confirm();
     EXPECT_FALSE(page->overloadAlertOpen());
-    page->onNotice(0x3000008, 1);
+    router().analysisData(0x3000008, i32(1));
     EXPECT_EQ(interactions.all(Shown::confirm).size(), 2u);
     // The prompt goes with the page.
     page.reset();
     EXPECT_EQ(interactions.open(Shown::confirm), nullptr);
 }
 
-TEST_F(PageNoticeTest, SceneChangeAwayFromZeroClosesPopupsAndTheRoutingPanel)
+TEST_F(PageReactionTest, SceneChangeAwayFromZeroClosesPopupsAndTheRoutingPanel)
 {
-    auto p = loadEditorPatch();
-    VXEditorPageController page(interactions);
-    auto& chain = EffectChainProvider::sharedInstance();
-    chain.initData();
-    chain.operateOnTap(chain.aInputItem());
-    QSignalSpy popups(&page, &VXEditorPageController::closePopups);
-    page.onNotice(0x3000001, 0);
-    EXPECT_TRUE(chain.showOperatePanel()); // scene 0: the panel stays
-    c().setCurretScene(2);
-    page.onNotice(0x3000001, 0);
+    loadEditorPatch();
+    auto page = makePage();
+    QSignalSpy popups(page.get(), &VXEditorPageController::closePopups);
+    router().analysisData(0x3000001, i32(1));
     EXPECT_EQ(popups.size(), 1);
-    EXPECT_FALSE(chain.showOperatePanel());
-    EXPECT_FALSE(chain.aInputItem()->hasClick);
+    chain().operateOnTap(chain().aInputItem());
+    router().analysisData(0x3000001, i32(0));
+    EXPECT_TRUE(chain().showOperatePanel()); // a change to scene 0: the panel stays
+    EXPECT_EQ(popups.size(), 1);
+    chain().operateOnTap(chain().aInputItem());
+    router().analysisData(0x3000001, i32(2));
+    EXPECT_EQ(popups.size(), 2);
+    EXPECT_FALSE(chain().showOperatePanel());
+    EXPECT_FALSE(chain().aInputItem()->hasClick);
 }
 
-TEST_F(PageNoticeTest, RoutingReportWhileANodeIsSelectedShowsChainAInput)
+TEST_F(PageReactionTest, ARoutingTheProcessorReplacedUnderASelectedNodeShowsChainAInput)
 {
-    auto p = loadEditorPatch();
-    p->temp.splitNodeAddr = 2;
-    VXEditorPageController page(interactions);
-    auto& chain = EffectChainProvider::sharedInstance();
-    chain.initData();
-    chain.operateOnTap(chain.splitItem());
-    chain.setChangeFromPanel(true);
-    page.onNotice(0x105000B, 0);
-    EXPECT_FALSE(chain.aInputItem()->hasClick); // a change made here keeps the node
-    EXPECT_FALSE(chain.changeFromPanel());
-    page.onNotice(0x105000B, 0);
-    EXPECT_TRUE(chain.aInputItem()->hasClick);
+    loadEditorPatch();
+    placeNodes(2, -1);
+    auto page = makePage();
+    chain().operateOnTap(chain().splitItem());
+    const auto summary = [](int split) { return concat({i16(0), i16(0), i16(0), i16(0), {uint8_t(split), 0xFF}}); };
+    // A change made here (the panel or a node drag) keeps its node through the processor's answer.
+    chain().setChangeFromPanel(true);
+    router().analysisData(0x105000B, summary(3));
+    EXPECT_FALSE(chain().aInputItem()->hasClick);
+    EXPECT_EQ(chain().selectedNode()->effectType, EffectType::split);
+    EXPECT_FALSE(chain().changeFromPanel());
+    // The same summary again changes nothing.
+    router().analysisData(0x105000B, summary(3));
+    EXPECT_EQ(chain().selectedNode()->effectType, EffectType::split);
+    // The processor's own change: the panel shows chain A's input.
+    router().analysisData(0x105000B, summary(4));
+    EXPECT_TRUE(chain().aInputItem()->hasClick);
+    EXPECT_EQ(chain().selectedNode(), chain().aInputItem());
+    // A single routing record is no summary: the selection stays.
+    chain().operateOnTap(chain().splitItem());
+    router().analysisData(0x1050005, i32(1));
+    EXPECT_EQ(chain().selectedNode()->effectType, EffectType::split);
 }
 
-TEST_F(PageNoticeTest, AppWideReactionsRunOncePerNoticeWhateverTheVisits)
+TEST_F(PageReactionTest, AppWideReactionsRunOncePerAnswerWhateverTheVisits)
 {
-    auto p = loadEditorPatch();
-    auto& session = VXEditorSession::sharedInstance();
-    session.setTiming({20, 5, 10});
-    session.start();
-    session.start();
-    auto& bus = GlobalEventBus::sharedInstance().event();
+    loadEditorPatch();
+    startSession({20, 5, 10});
+    auto& bus = root->eventBus();
     const int before = bus.subscriptionCount();
     for (int visit = 0; visit < 3; ++visit) {
-        VXEditorPageController page(interactions); // a visit of the tab, gone when the tab changes
+        auto page = makePage(); // a visit of the tab, gone when the tab changes
         drain();
     }
     EXPECT_EQ(bus.subscriptionCount(), before); // each visit ended its subscriptions
 
     c().setSelectModelIndex(6);
-    int selections = 0;
-    auto sub = bus.subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) { selections += e.address == 0x1040001; });
-    bus.fire(VXMessageNoticeEvent(0x5000006));
-    bus.fire(VXMessageNoticeEvent(0x1000000));
-    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 4; }, 3000));
-    vxtest::spinFor(60);
+    chain().operateOnTap(chain().aInputItem());
+    QSignalSpy selected(&chain(), &EffectChainProvider::selectionAnnounced);
+    router().analysisData(0x5000006, i32(1)); // factory reset done
+    answerPatch(4);
     EXPECT_EQ(c().selectModelIndex(), 0);
-    EXPECT_EQ(selections, 1);
-    // The user IR names, the drum block, the patch styles and the capture names, in order.
-    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x4000003, ""), request(0xA0000, ""), request(0x1080000, ""),
-                                              request(0x7000003, "")}));
+    EXPECT_FALSE(chain().showOperatePanel());
+    EXPECT_EQ(selected.size(), 1);
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 5; }, 3000));
+    vxtest::spinFor(60);
+    // The patch answer asks for its scene; the user IR names, the drum block, the patch styles and
+    // the capture names follow the reset, in order.
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x4000003, ""), request(0x3000001, ""), request(0xA0000, ""),
+                                              request(0x1080000, ""), request(0x7000003, "")}));
 
+    // A patch answer the app cannot read is an answer too: the selection goes back to the start.
+    c().setSelectModelIndex(6);
+    selected.clear();
+    router().analysisData(0x1000000, concat({i32(4), hexBytes("01 02 03")}));
+    EXPECT_EQ(c().selectModelIndex(), 0);
+    EXPECT_EQ(selected.size(), 1);
+
+    // A tapped slot (or a screen asking by text) has its processing time read a moment later.
     sent.clear();
     c().setSelectModelIndex(3);
-    bus.fire(TextEvent(QStringLiteral("slotTime")));
+    chain().tapSlot(3);
     ASSERT_TRUE(vxtest::spinUntil([&] { return !sent.empty(); }, 3000));
+    bus.fire(TextEvent(QStringLiteral("slotTime")));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 2; }, 3000));
     vxtest::spinFor(30);
-    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x10A0003, "03 00 00 00")}));
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x10A0003, "03 00 00 00"), request(0x10A0003, "03 00 00 00")}));
 }
 
 // ---- tool bar ------------------------------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -93,19 +94,18 @@ protected:
 
 TEST_F(EditorEndToEnd, EveryActionReachesTheProcessorAsExactlyTheseBytes)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = rig->root->currentPatch();
     ASSERT_EQ(c.getSlotID(3), 3);
 
-    // Slot tap: notice 0x1040001, the model announced, "slotTime", then the slot's time is read.
+    // Slot tap: the selection, the model announced, then the slot's time is read.
     {
-        notices.clear();
-        texts.clear();
         announced.clear();
+        QSignalSpy selected(&c, &VXModelPresetControl::selectedPositionChanged);
         const size_t from = proc->received().size();
         click(page->chainView(), page->chainView()->slotRect(3).center());
         ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(0x10A0003) >= 2; }, kWaitMs));
-        EXPECT_NE(std::find(notices.begin(), notices.end(), 0x1040001), notices.end());
-        EXPECT_NE(std::find(texts.begin(), texts.end(), QStringLiteral("slotTime")), texts.end());
+        ASSERT_EQ(selected.size(), 1);
+        EXPECT_EQ(selected[0][0].toInt(), 3);
         ASSERT_FALSE(announced.empty());
         EXPECT_EQ(announced.front(), (std::pair<int64_t, int64_t>(0, kCleanBoost)));
         expectPackets("slot tap", from, {{0x10A0003, 17, hex("03 00 00 00")}});
@@ -237,7 +237,7 @@ TEST_F(EditorEndToEnd, EveryActionReachesTheProcessorAsExactlyTheseBytes)
         click(dialog->saveButton(), QRectF(dialog->saveButton()->rect()).center());
         expectPackets("scene rename", from, {{0x1090007, 18, hex("02 00 00 00 4C 65 61 64 00 00 00 00")}});
         // Scene 2: empty slots are hidden and the browser refuses silently.
-        EXPECT_FALSE(EffectChainProvider::sharedInstance().canEditModelWithScene());
+        EXPECT_FALSE(chainState->canEditModelWithScene());
         click(scenes, scenes->buttonRect(0).center());
         roundTrip();
     }

@@ -1,6 +1,6 @@
 // The editor page's views at 1300 x 740 with a recording sender: the layout of the page, the knob
-// panel's layouts, the notes' open and closed sizes, the chain's hidden elements, and refreshes
-// that keep controls in place.
+// panel's layouts, the notes' open and closed sizes, the chain's hidden elements, refreshes that
+// keep controls in place, and the views following the current patch's signals.
 #include "EditorFixture.h"
 
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
@@ -49,11 +49,12 @@ protected:
     }
     void open()
     {
+        startSession(); // the app's root view runs one beside every Edit page
         window = std::make_unique<QWidget>();
         window->resize(1300, 740);
         host = new VXOverlayHost(window.get());
         ports = std::make_unique<VXOverlayInteractions>(window.get());
-        page = new VXEditorPage(*root, *ports, window.get());
+        page = new VXEditorPage(*root, chain(), *ports, window.get());
         page->resize(window->size());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -66,7 +67,7 @@ protected:
         VXAlgorithmRefreshEvent e;
         e.category = c().getCurretCategoryID(position);
         e.modelCode = c().getCurretAlgID(position);
-        GlobalEventBus::sharedInstance().event().fire(e);
+        root->eventBus().fire(e);
         drain();
     }
 
@@ -218,8 +219,8 @@ TEST_F(EditorViewTest, AParameterReportRefreshesTheKnobsInPlace)
     ASSERT_FALSE(before.isEmpty());
     auto* knob = qobject_cast<VXknobCircle*>(before.first()->inner());
     ASSERT_NE(knob, nullptr);
-    patch->scene.effectSlotAlgroParam[0 * 25 + 0] = 42;
-    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(0x1040003));
+    // The processor reports slot 0's first parameter at 42.
+    router().analysisData(0x1040003, hexBytes("00 00 00 00 00 00 28 42"));
     drain();
     EXPECT_EQ(page->knobView()->constructions(), made);
     EXPECT_EQ(page->knobView()->controls().first()->inner(), knob);
@@ -248,7 +249,7 @@ TEST_F(EditorViewTest, NotesOpenAndClosed)
     VXAlgorithmRefreshEvent none;
     none.category = -1;
     none.modelCode = -1;
-    GlobalEventBus::sharedInstance().event().fire(none);
+    root->eventBus().fire(none);
     drain();
     EXPECT_EQ(notes->controller().noteModel(), nullptr);
     EXPECT_TRUE(notes->controller().description().isEmpty());
@@ -285,13 +286,15 @@ TEST_F(EditorViewTest, PatchSettingsButtonOpensTheDialog)
 
 TEST_F(EditorViewTest, SceneTwoHidesEmptySlotsAndKeepsOccupiedOnes)
 {
-    patch->slot.mod[10] = -1;
-    patch->slot.alg[10] = -1;
+    patch = loadEditorPatch([](VXModelPreset& p) {
+        p.slot.mod[10] = -1;
+        p.slot.alg[10] = -1;
+    });
+    c().setSelectModelIndex(3);
     open();
-    c().setCurretScene(2);
-    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(0x3000001));
+    router().analysisData(0x3000001, hexBytes("02 00 00 00")); // the processor is in scene 2
     drain();
-    EXPECT_FALSE(EffectChainProvider::sharedInstance().canEditModelWithScene());
+    EXPECT_FALSE(chain().canEditModelWithScene());
     // A tap on the hidden empty slot does nothing; one on an occupied slot selects it.
     QTest::mouseClick(page->chainView(), Qt::LeftButton, {}, page->chainView()->slotRect(10).center().toPoint());
     drain();
@@ -299,6 +302,68 @@ TEST_F(EditorViewTest, SceneTwoHidesEmptySlotsAndKeepsOccupiedOnes)
     QTest::mouseClick(page->chainView(), Qt::LeftButton, {}, page->chainView()->slotRect(9).center().toPoint());
     drain();
     EXPECT_EQ(c().selectModelIndex(), 9);
+}
+
+// ---- the views follow the current patch ---------------------------------------------------------
+
+TEST_F(EditorViewTest, TheChainViewRepaintsForWhatItShowsAndNotForAKnobValue)
+{
+    open();
+    auto* view = page->chainView();
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        bool repaints;
+    } rows[] = {
+        {"the processor's scene", [&] { router().analysisData(0x3000001, hexBytes("01 00 00 00")); }, true},
+        {"another selected slot", [&] { c().setSelectModelIndex(5); }, true},
+        {"a slot the processor switched off",
+         [&] { router().analysisData(0x1090004, hexBytes("01 01 01 01 01 01 00 01 01 01 01 01 01")); }, true},
+        {"the processor's split node", [&] { router().analysisData(0x1050005, hexBytes("02 00 00 00")); }, true},
+        {"a knob value", [&] { router().analysisData(0x1040003, hexBytes("05 00 00 00 00 00 80 3F")); }, false},
+        {"the same split node again", [&] { router().analysisData(0x1050005, hexBytes("02 00 00 00")); }, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const int before = view->repaintRequests();
+        row.act();
+        drain();
+        EXPECT_EQ(view->repaintRequests() > before, row.repaints);
+    }
+    // What it draws is the patch's: the split stands in row A.
+    ASSERT_NE(chain().splitItem(), nullptr);
+    EXPECT_TRUE(QRectF(view->rect()).contains(view->itemRect(*chain().splitItem())));
+}
+
+TEST_F(EditorViewTest, TheSceneColumnFollowsTheProcessorsScene)
+{
+    open();
+    auto& scenes = page->sceneList()->controller();
+    ASSERT_EQ(scenes.selectIndex(), 0);
+    router().analysisData(0x3000001, hexBytes("03 00 00 00"));
+    drain();
+    EXPECT_EQ(scenes.selectIndex(), 3);
+    // A tap goes to the processor and the chain follows it at once.
+    sent.clear();
+    QTest::mouseClick(page->sceneList(), Qt::LeftButton, {}, page->sceneList()->buttonRect(1).center().toPoint());
+    drain();
+    EXPECT_EQ(scenes.selectIndex(), 1);
+    EXPECT_EQ(c().curretScene(), 1);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x3000001, "01")}));
+    EXPECT_FALSE(chain().canEditModelWithScene());
+}
+
+TEST_F(EditorViewTest, TheRoutingPanelGoesWhenTheProcessorLeavesSceneZero)
+{
+    open();
+    QTest::mouseClick(page->chainView(), Qt::LeftButton, {},
+                      page->chainView()->nodeRect(*chain().aInputItem()).center().toPoint());
+    drain();
+    ASSERT_NE(page->routingPanel(), nullptr);
+    router().analysisData(0x3000001, hexBytes("02 00 00 00"));
+    drain();
+    EXPECT_EQ(page->routingPanel(), nullptr);
+    EXPECT_FALSE(chain().showOperatePanel());
 }
 
 } // namespace

@@ -78,7 +78,6 @@ protected:
         }
         chain().initData();
     }
-    EffectChainProvider& chain() { return EffectChainProvider::sharedInstance(); }
     void select(Node node)
     {
         auto& ch = chain();
@@ -674,15 +673,19 @@ TEST_F(TemplateMenuTest, TheSteppingGateReopensOncePerPatchAnswerFromTheSessionA
     auto& gate = PresetListSourceController::sharedInstance();
     EXPECT_TRUE(gate.takeStep());
     EXPECT_FALSE(gate.takeStep()); // closed until the patch arrives
+    // A patch answer of the processor.
+    const auto answer = [&] {
+        const VXByteList stream = makePatch()->getStreamBytes();
+        router().analysisData(0x1000000, concat({hexBytes("04 00 00 00"), stream}));
+        drain();
+    };
     // The menu is shown but does not re-arm the gate.
-    fire(0x1000000);
+    answer();
     QTest::qWait(30);
     EXPECT_FALSE(gate.canChangePreset());
 
-    auto& session = VXEditorSession::sharedInstance();
-    session.setTiming({500, 50, 500, 40});
-    session.start();
-    fire(0x1000000);
+    startSession({500, 50, 500, 40});
+    answer();
     EXPECT_FALSE(gate.canChangePreset()); // not at once
     ASSERT_TRUE(vxtest::spinUntil([&] { return gate.canChangePreset(); }));
     // One step per answer.

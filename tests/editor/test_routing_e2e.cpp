@@ -26,7 +26,7 @@ using vxtest::withText;
 
 class RoutingEndToEnd : public EditorEndToEndTest {
 protected:
-    EffectChainProvider& chain() { return EffectChainProvider::sharedInstance(); }
+    EffectChainProvider& chain() { return *chainState; }
     EffectOperateParameterWidget* panel() const { return page->routingPanel(); }
 
     void tapNode(const EffectItemRef& node)

@@ -51,8 +51,8 @@ protected:
         VXFonts::font_delta = 0;
         VXFonts::setAllFont();
         VXOverlayHost::setAnimationsEnabled(false);
-        VXMainPage::setPageFactory(0, [](VXAppModel& services, VXInteractions& interactions, QWidget* parent) {
-            return new VXEditorPage(services, interactions, parent);
+        VXMainPage::setPageFactory(0, [this](VXAppModel& services, VXInteractions& interactions, QWidget* parent) {
+            return new VXEditorPage(services, chain(), interactions, parent);
         });
         patch = loadEditorPatch();
         c().setSelectModelIndex(3);

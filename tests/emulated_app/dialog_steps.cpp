@@ -143,7 +143,7 @@ VX_EMU_STEP("scene-rename", "scene-rename   (clicks the rename button of the sel
     if (!page)
         return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("scene-rename: no editor page"));
     SceneList* scenes = page->sceneList();
-    if (!SceneListController::canRename())
+    if (!scenes->controller().canRename())
         return fail(call, QStringLiteral("scene-rename: this firmware has no scene names"));
     clickAt(scenes, scenes->renameRect(scenes->controller().selectIndex()).center().toPoint());
     return EmuStepStatus::done;

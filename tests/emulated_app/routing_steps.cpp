@@ -58,7 +58,7 @@ VX_EMU_STEP("routing-node", "routing-node a-in|a-out|b-in|b-out|split|mix   (cli
     auto* page = shownPage(ctx);
     if (!page)
         return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("routing-node: no editor page"));
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = page->chainState();
     const QString which = call.args.value(0);
     EffectItemRef node = which == QLatin1String("a-in")    ? chain.aInputItem()
                          : which == QLatin1String("a-out") ? chain.aOutputItem()

@@ -1,31 +1,40 @@
 #include "Views/Editor/editor_page_controller.h"
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
+#include "model/VXDeviceSession.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
 
-namespace {
-constexpr int64_t kSceneSlotStates = 0x1090004;
-constexpr int64_t kRouting = 0x2000000;
-constexpr int64_t kLevelA = 0x3000006;
-constexpr int64_t kLevelB = 0x3000007;
-constexpr int64_t kOperationResult = 0x6000000;
-constexpr int64_t kRoutingFirst = 0x1050000;
-constexpr int64_t kRoutingAll = 0x105000B;
-} // namespace
+#include <QTimer>
 
-VXEditorPageController::VXEditorPageController(VXInteractions& interactions, QObject* parent)
+VXEditorPageController::VXEditorPageController(VXModelPresetControl& patch, EffectChainProvider& chain,
+                                               VXDeviceSession& device, EventBus& bus, VXInteractions& interactions,
+                                               QObject* parent)
     : QObject(parent)
+    , _chain(chain)
     , _interactions(interactions)
 {
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    _notices = bus.subscribe<VXMessageNoticeEvent>(
-        [this](const VXMessageNoticeEvent& e) { onNotice(e.address, e.value); });
-    _fontSize = bus.subscribe<VXFontSizeEvent>([this](const VXFontSizeEvent&) {
-        if (_shown)
-            Q_EMIT rebuild();
-    });
+    connect(&device, &VXDeviceSession::overloadReported, this, &VXEditorPageController::onOverload);
+    connect(&patch, &VXModelPresetControl::currentSceneChanged, this, &VXEditorPageController::onScene);
+    connect(&patch, &VXModelPresetControl::routingReplaced, this, &VXEditorPageController::onRoutingReplaced);
+
+    // What the page's panels show of the current patch. Level reports and operation results are
+    // no announcements of the current patch, so they never get here; the routing is the chain
+    // state's to follow, and its views (the chain, the routing panel) follow that.
+    using C = VXModelPresetControl;
+    const auto refresh = [this] { requestRebuild(); };
+    connect(&patch, &C::currentPresetChanged, this, refresh);
+    connect(&patch, &C::currentIndexChanged, this, refresh);
+    connect(&patch, &C::sceneChanged, this, refresh);
+    connect(&patch, &C::slotChanged, this, refresh);
+    connect(&patch, &C::parameterChanged, this, refresh);
+    connect(&patch, &C::slotDefinitionChanged, this, refresh);
+    connect(&patch, &C::chainOrderChanged, this, refresh);
+    connect(&patch, &C::selectedPositionChanged, this, refresh);
+    connect(&patch, &C::assignmentsChanged, this, refresh);
+    connect(&patch, &C::presetInfoChanged, this, refresh);
+    _fontSize = bus.subscribe<VXFontSizeEvent>([this](const VXFontSizeEvent&) { requestRebuild(); });
 }
 
 VXEditorPageController::~VXEditorPageController()
@@ -34,38 +43,46 @@ VXEditorPageController::~VXEditorPageController()
         _overload->close();
 }
 
-bool VXEditorPageController::isSkipped(int64_t address)
+void VXEditorPageController::requestRebuild()
 {
-    return address == kLevelA || address == kLevelB || address == kOperationResult;
+    if (!_shown || _rebuildQueued)
+        return;
+    _rebuildQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        _rebuildQueued = false;
+        if (_shown)
+            Q_EMIT rebuild();
+    });
 }
 
-void VXEditorPageController::onNotice(int64_t address, int64_t value)
+void VXEditorPageController::onOverload(int64_t value)
 {
-    if (!_shown || isSkipped(address))
-        return;
-    auto& chain = EffectChainProvider::sharedInstance();
-    if (address == kSceneSlotStates)
-        chain.refresh();
-    if (address == kRouting) {
-        chain.refresh();
-    } else if (address == kOverload) {
-        if (value == 1 && !overloadAlertOpen())
-            showOverloadPrompt();
-    } else {
-        Q_EMIT rebuild();
-        if (address == kSceneChange && VXModelPresetControl::sharedInstance().curretScene() != 0) {
-            Q_EMIT closePopups();
-            chain.setOperateCancelClick();
-        }
-    }
+    if (_shown && value == 1 && !overloadAlertOpen())
+        showOverloadPrompt();
+}
 
-    if (address == kRoutingAll) {
-        if (chain.hasNodeClick() && !chain.changeFromPanel())
-            chain.operateOnTap(chain.aInputItem());
-        chain.setChangeFromPanel(false);
+void VXEditorPageController::onScene(int scene)
+{
+    if (!_shown)
+        return;
+    requestRebuild();
+    // Outside scene 0 nothing of the chain's arrangement can be edited: its menus and the
+    // routing panel go.
+    if (scene != 0) {
+        Q_EMIT closePopups();
+        _chain.setOperateCancelClick();
     }
-    if (address >= kRoutingFirst && address <= kRoutingAll)
-        chain.refresh();
+}
+
+void VXEditorPageController::onRoutingReplaced()
+{
+    if (!_shown)
+        return;
+    // The processor changed the routing on its own while a node was selected: the node may be
+    // gone, so the panel shows chain A's input. A change made here keeps its node.
+    if (_chain.hasNodeClick() && !_chain.changeFromPanel())
+        _chain.operateOnTap(_chain.aInputItem());
+    _chain.setChangeFromPanel(false);
 }
 
 void VXEditorPageController::showOverloadPrompt()

@@ -1,8 +1,9 @@
-// The editor page's own reactions to device notices while it is shown (the app-wide ones live in
-// VXEditorSession): refreshing the chain state, the overload prompt (one at a time, through the
-// interactions port), closing
-// pop-ups when another scene than 0 is chosen, and a page refresh for every notice it does not
-// skip. Level reports and operation results are skipped at once.
+// The editor page's own reactions while it is shown (the app-wide ones live in VXEditorSession):
+// the overload prompt (one at a time, through the interactions port), closing pop-ups and the
+// routing panel when a scene other than 0 is chosen, chain A's input shown when the processor
+// replaced the routing under a selected node, and a refresh of the page's panels when the current
+// patch announces a change or the font size changes. A burst of announcements of one operation
+// refreshes the page once.
 #pragma once
 
 #include "main/vx_interactions.h"
@@ -10,17 +11,19 @@
 
 #include <QObject>
 
+class EffectChainProvider;
+class VXDeviceSession;
+class VXModelPresetControl;
+
 class VXEditorPageController : public QObject {
     Q_OBJECT
 public:
-    static constexpr int64_t kSceneChange = 0x3000001;
-    static constexpr int64_t kOverload = 0x3000008;
-
-    explicit VXEditorPageController(VXInteractions& interactions, QObject* parent = nullptr);
+    VXEditorPageController(VXModelPresetControl& patch, EffectChainProvider& chain, VXDeviceSession& device,
+                           EventBus& bus, VXInteractions& interactions, QObject* parent = nullptr);
     // The overload prompt goes with the page.
     ~VXEditorPageController() override;
 
-    // While false (the page is hidden) the notices do nothing here.
+    // While false (the page is hidden) nothing happens here.
     void setShown(bool shown) { _shown = shown; }
     bool isShown() const { return _shown; }
 
@@ -29,12 +32,6 @@ public:
     bool overloadAlertOpen() const { return _overload && _overload->isOpen(); }
     VXInteractionRef overloadPrompt() const { return overloadAlertOpen() ? _overload : nullptr; }
 
-    // Handles one notice (the subscription calls it; tests and the benchmark too).
-    void onNotice(int64_t address, int64_t value);
-
-    // Whether a notice of this address ends at once (level reports, operation results).
-    static bool isSkipped(int64_t address);
-
 Q_SIGNALS:
     // The page's panels refresh from the current patch.
     void rebuild();
@@ -42,11 +39,17 @@ Q_SIGNALS:
     void closePopups();
 
 private:
+    void onOverload(int64_t value);
+    void onScene(int scene);
+    void onRoutingReplaced();
+    // Asks for one refresh after the announcements of the operation in progress.
+    void requestRebuild();
     void showOverloadPrompt();
 
+    EffectChainProvider& _chain;
     VXInteractions& _interactions;
     VXInteractionRef _overload;
     bool _shown = true;
-    EventSubscription _notices;
+    bool _rebuildQueued = false;
     EventSubscription _fontSize;
 };

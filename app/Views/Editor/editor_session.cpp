@@ -2,93 +2,64 @@
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
-#include "model/VXCmdCodeAddr.h"
 #include "model/GlobalDataStruct.h"
-#include "model/VXAppModel.h"
 #include "model/VXCaptureList.h"
+#include "model/VXCmdCodeAddr.h"
+#include "model/VXDeviceSession.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXUserIRList.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
 
 #include <QTimer>
 
-namespace {
-
-std::unique_ptr<VXEditorSession>& instanceSlot()
+VXEditorSession::VXEditorSession(VXEditorSessionServices services, QObject* parent)
+    : QObject(parent), _s(services)
 {
-    static std::unique_ptr<VXEditorSession> s;
-    return s;
+    connect(&_s.patch, &VXModelPresetControl::presetAnswered, this, &VXEditorSession::onPatchAnswered);
+    connect(&_s.device, &VXDeviceSession::factoryResetAnswered, this, &VXEditorSession::onFactoryReset);
+    connect(&_s.chain, &EffectChainProvider::slotTimeWanted, this,
+            [this] { requestSlotTimeIn(_timing.slotTimeAfterTapMs); });
+    // Transitional: panels that still follow the selection through the chain-order notice (the
+    // model browser) hear of a local selection there until they follow the current patch.
+    connect(&_s.chain, &EffectChainProvider::selectionAnnounced, this,
+            [this] { _s.bus.fire(VXMessageNoticeEvent(VXCmdCodeAddr::VX_CMD_CODE_ADDR_CHAIN_ORDER)); });
+    _texts = _s.bus.subscribe<TextEvent>([this](const TextEvent& e) {
+        if (e.text == QLatin1String("slotTime"))
+            requestSlotTimeIn(_timing.slotTimeAfterTapMs);
+        else if (e.text == QLatin1String("ChangePatch"))
+            requestSlotTimeIn(_timing.slotTimeAfterPatchMs);
+    });
 }
 
-constexpr int64_t kPatchArrived = 0x1000000;
-constexpr int64_t kFactoryResetDone = 0x5000006;
-constexpr int64_t kSelectedPosition = 0x1040001;
-
-} // namespace
-
-VXEditorSession& VXEditorSession::sharedInstance()
-{
-    if (!instanceSlot())
-        instanceSlot().reset(new VXEditorSession());
-    return *instanceSlot();
-}
-
-void VXEditorSession::resetSharedInstance() { instanceSlot().reset(); }
-
-void VXEditorSession::start()
-{
-    if (_started)
-        return;
-    _started = true;
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    _notices = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) { onNotice(e.address); });
-    _texts = bus.subscribe<TextEvent>([this](const TextEvent& e) { onText(e.text); });
-}
-
-void VXEditorSession::selectPosition(int position)
-{
-    VXModelPresetControl::sharedInstance().setSelectModelIndex(position);
-    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(kSelectedPosition));
-}
+VXEditorSession::~VXEditorSession() = default;
 
 void VXEditorSession::requestSlotTime()
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    const int slot = c.getSlotID(c.selectModelIndex());
+    const int slot = _s.patch.getSlotID(_s.patch.selectModelIndex());
     if (slot >= 0)
-        c.getSlotTimeData(slot);
+        _s.patch.getSlotTimeData(slot);
 }
 
-void VXEditorSession::onNotice(int64_t address)
+void VXEditorSession::requestSlotTimeIn(int delayMs)
 {
-    if (address == kPatchArrived) {
-        selectPosition(0);
-        EffectChainProvider::sharedInstance().setOperateCancelClick();
-        QTimer::singleShot(_timing.reopenSteppingMs, this,
-                           [] { PresetListSourceController::sharedInstance().setCanChangePreset(true); });
-        return;
-    }
-    if (address != kFactoryResetDone)
-        return;
+    QTimer::singleShot(delayMs, this, [this] { requestSlotTime(); });
+}
+
+void VXEditorSession::onPatchAnswered()
+{
+    _s.chain.selectPosition(0);
+    _s.chain.setOperateCancelClick();
+    QTimer::singleShot(_timing.reopenSteppingMs, this, [this] { _s.stepping.setCanChangePreset(true); });
+}
+
+void VXEditorSession::onFactoryReset()
+{
     // The four reads go out whether or not the editor is shown; a second reset within the 1.5 s
     // starts a second sequence.
-    VXAppModel::current().userIRs().requestNames();
+    _s.userIRs.requestNames();
     const int step = _timing.reloadStepMs;
-    QTimer::singleShot(step, this,
-                       [] { VXAppModel::current().globalSettings().requestBlock(GlobalDataStruct::Block::drum); });
-    QTimer::singleShot(2 * step, this, [] { VXAppModel::current().presetLibrary().startLoadPresetList(); });
-    QTimer::singleShot(3 * step, this, [] { VXAppModel::current().captures().getToneCatchList(); });
-}
-
-void VXEditorSession::onText(const QString& text)
-{
-    int delay = -1;
-    if (text == QLatin1String("slotTime"))
-        delay = _timing.slotTimeAfterTapMs;
-    else if (text == QLatin1String("ChangePatch"))
-        delay = _timing.slotTimeAfterPatchMs;
-    if (delay >= 0)
-        QTimer::singleShot(delay, this, [] { requestSlotTime(); });
+    QTimer::singleShot(step, this, [this] { _s.globals.requestBlock(GlobalDataStruct::Block::drum); });
+    QTimer::singleShot(2 * step, this, [this] { _s.library.startLoadPresetList(); });
+    QTimer::singleShot(3 * step, this, [this] { _s.captures.getToneCatchList(); });
 }

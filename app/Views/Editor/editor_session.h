@@ -1,21 +1,42 @@
 // The editor's reactions that belong to the app rather than to one visit of the "Edit" tab: the
-// page is rebuilt on every visit, so whatever must happen once per notice lives here, in one
-// long-lived object started with the app.
+// page is made on every visit, so whatever must happen once per answer lives here, in one object
+// the app's root view owns for as long as the app runs.
 //
-//  - a patch arrived (0x1000000): chain position 0 is selected (notice 0x1040001) and the routing
-//    node selection is cleared; 200 ms later the patch list's stepping gate opens again (this is
-//    its only owner: once per answer, whichever panels are shown);
-//  - a factory reset finished (0x5000006): the user IR names, the drum block, the patch list and
-//    the capture list are read again, one step every 500 ms;
-//  - "slotTime" (a slot was selected, pasted or emptied) and "ChangePatch" (the patch list chose
-//    another patch): the processing time of the selected slot is read 50 ms and 500 ms later.
+//  - the processor answered a patch request: chain position 0 is selected and the routing node
+//    selection is cleared; 200 ms later the patch list's stepping gate opens again (this is its
+//    only owner: once per answer, whichever panels are shown);
+//  - a factory reset finished: the user IR names, the drum block, the patch list and the capture
+//    list are read again, one step every 500 ms;
+//  - a slot was tapped, pasted into or emptied, or the patch list chose another patch: the
+//    processing time of the selected slot is read 50 ms (500 ms after a patch choice) later.
 #pragma once
 
 #include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QObject>
 
-#include <memory>
+class EffectChainProvider;
+class GlobalDataStruct;
+class PresetListSourceController;
+class VXCaptureList;
+class VXDeviceSession;
+class VXModelPresetControl;
+class VXPresetLibrary;
+class VXUserIRList;
+
+// What the session works with.
+struct VXEditorSessionServices {
+    VXModelPresetControl& patch;
+    EffectChainProvider& chain;
+    PresetListSourceController& stepping;
+    VXDeviceSession& device;
+    VXUserIRList& userIRs;
+    GlobalDataStruct& globals;
+    VXPresetLibrary& library;
+    VXCaptureList& captures;
+    // Screens that ask for the slot time by text ("slotTime", "ChangePatch") fire it here.
+    EventBus& bus;
+};
 
 class VXEditorSession : public QObject {
     Q_OBJECT
@@ -27,28 +48,22 @@ public:
         int reopenSteppingMs = 200;
     };
 
-    static VXEditorSession& sharedInstance();
-    static void resetSharedInstance(); // tests
+    // Reacts from now on, until it is destroyed.
+    explicit VXEditorSession(VXEditorSessionServices services, QObject* parent = nullptr);
+    ~VXEditorSession() override;
 
-    // Subscribes once; later calls do nothing.
-    void start();
-    bool isStarted() const { return _started; }
     void setTiming(Timing timing) { _timing = timing; }
     const Timing& timing() const { return _timing; }
 
-    // Chain position p becomes the editor's selected position; the notice 0x1040001 tells every
-    // panel (also when p was selected already).
-    static void selectPosition(int position);
     // Reads the processing time of the slot at the selected chain position (nothing without one).
-    static void requestSlotTime();
+    void requestSlotTime();
 
 private:
-    VXEditorSession() = default;
-    void onNotice(int64_t address);
-    void onText(const QString& text);
+    void onPatchAnswered();
+    void onFactoryReset();
+    void requestSlotTimeIn(int delayMs);
 
-    bool _started = false;
+    VXEditorSessionServices _s;
     Timing _timing;
-    EventSubscription _notices;
     EventSubscription _texts;
 };

@@ -1,7 +1,6 @@
 #include "Views/Editor/vx_editor_page.h"
 
 #include "Views/Editor/editor_page_controller.h"
-#include "Views/Editor/editor_session.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
@@ -15,6 +14,7 @@
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/vx_gradient_progress_bar.h"
+#include "model/VXAppModel.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 
@@ -67,12 +67,14 @@ protected:
 
 } // namespace
 
-VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, QWidget* parent)
+VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, VXInteractions& interactions,
+                           QWidget* parent)
     : QWidget(parent)
     , _services(services)
-    , _controller(new VXEditorPageController(interactions, this))
+    , _chainState(chain)
+    , _controller(new VXEditorPageController(services.currentPatch(), chain, services.deviceSession(),
+                                             services.eventBus(), interactions, this))
 {
-    VXEditorSession::sharedInstance().start();
     // The app's page background, whatever window holds the page.
     setAutoFillBackground(true);
     QPalette dark = palette();
@@ -108,7 +110,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, Q
     upper->addLayout(rule);
     auto* chainRow = new QHBoxLayout;
     chainRow->setSpacing(0);
-    _scenes = new SceneList(interactions);
+    _scenes = new SceneList(services.currentPatch(), services.connectedDevice(), services.eventBus(), interactions);
     chainRow->addWidget(_scenes);
     VXScaled::addSpacing(chainRow, 8);
     chainRow->addWidget(new LineRule(Qt::Vertical));
@@ -116,7 +118,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, Q
     chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
     chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
     VXScaled::addSpacing(chainRow, 15);
-    _chain = new EffectChainWidget(EffectChainSizes{});
+    _chain = new EffectChainWidget(chain, services.currentPatch(), interactions, EffectChainSizes{});
     chainRow->addWidget(_chain, 1, Qt::AlignVCenter);
     VXScaled::addSpacing(chainRow, 15);
     chainRow->addWidget(new VXGradientProgress, 0, Qt::AlignVCenter);
@@ -151,8 +153,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, VXInteractions& interactions, Q
 
     connect(_controller, &VXEditorPageController::rebuild, this, &VXEditorPage::refresh);
     connect(_controller, &VXEditorPageController::closePopups, this, &VXEditorPage::cancelPopWindow);
-    connect(&EffectChainProvider::sharedInstance(), &EffectChainProvider::changed, this,
-            &VXEditorPage::followOperatePanel);
+    connect(&chain, &EffectChainProvider::changed, this, &VXEditorPage::followOperatePanel);
     followOperatePanel();
 }
 
@@ -174,7 +175,7 @@ EffectOperateParameterWidget* VXEditorPage::routingPanel() const { return _routi
 
 void VXEditorPage::followOperatePanel()
 {
-    const bool show = EffectChainProvider::sharedInstance().showOperatePanel();
+    const bool show = _chainState.showOperatePanel();
     if (show && !_routing) {
         _routing = new EffectOperateParameterWidget;
         _routingSeat->layout()->addWidget(_routing);
@@ -184,7 +185,7 @@ void VXEditorPage::followOperatePanel()
         // Dropped on the next turn, and only if the selection is still clear then: a node tap
         // clears the selection before it marks the new node, and the panel stays through that.
         QTimer::singleShot(0, this, [this] {
-            if (_routing && !EffectChainProvider::sharedInstance().showOperatePanel())
+            if (_routing && !_chainState.showOperatePanel())
                 delete _routing;
         });
     }
@@ -195,7 +196,6 @@ void VXEditorPage::refresh()
     ++_refreshes;
     _toolBar->refresh();
     _scenes->refresh();
-    _chain->rebuild();
     _browser->refresh();
     _knobs->refresh(false);
     _notes->refresh(false);

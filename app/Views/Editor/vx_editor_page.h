@@ -1,7 +1,9 @@
 // The page behind the "Edit" tab: the patch list's framed area at the left, the upper box with the
 // tool bar, the scene list and the chain, and the lower box with the model browser, the knob panel
 // and the model notes (or the routing panel's seat while a routing node is selected). It is made
-// on every visit of the tab and refreshes its panels in place on every notice it does not skip.
+// on every visit of the tab and is the composition of its screen: it hands each panel the services
+// it needs. The chain view and the scene list follow the current patch themselves; the page
+// refreshes the other panels in place when the current patch announces a change.
 #pragma once
 
 #include <QPointer>
@@ -16,6 +18,7 @@ class VXKnobView;
 class EditModelNoteVisibility;
 class QStackedLayout;
 class EffectOperateParameterWidget;
+class EffectChainProvider;
 class VXAppModel;
 class VXInteractions;
 
@@ -26,12 +29,14 @@ public:
     static constexpr int kUpperHeight = 260;
     static constexpr int kFrame = 3;
 
-    // The page builds its controllers and panels on the app's services; they open their prompts
-    // and toasts through `interactions`.
-    VXEditorPage(VXAppModel& services, VXInteractions& interactions, QWidget* parent = nullptr);
+    // The page builds its controllers and panels on the app's services and the chain state of
+    // the root view; they open their prompts and toasts through `interactions`.
+    VXEditorPage(VXAppModel& services, EffectChainProvider& chain, VXInteractions& interactions,
+                 QWidget* parent = nullptr);
     ~VXEditorPage() override;
 
     VXEditorPageController& controller() { return *_controller; }
+    EffectChainProvider& chainState() const { return _chainState; }
     EditToolBar* toolBar() const { return _toolBar; }
     SceneList* sceneList() const { return _scenes; }
     EffectChainWidget* chainView() const { return _chain; }
@@ -59,6 +64,7 @@ private:
     void followOperatePanel();
 
     VXAppModel& _services;
+    EffectChainProvider& _chainState;
     VXEditorPageController* _controller;
     QWidget* _patchList;
     QWidget* _upper;

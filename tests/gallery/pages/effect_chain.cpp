@@ -5,6 +5,7 @@
 #include "model/VXAppModel.h"
 
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
@@ -46,18 +47,32 @@ void usePatch(int split, int mix, int scene = 0, std::function<void(VXModelPrese
     p->temp.mixerNodeAddr = mix;
     if (tweak)
         tweak(*p);
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = VXAppModel::current().currentPatch();
     c.setCurretPreset(p);
     c.setCurretScene(scene);
     c.setSelectModelIndex(3);
-    // Every page starts without a drag, a selected node or a copy.
-    EffectChainProvider::resetSharedInstance();
 }
+
+// What the app's root view would hand the chain area: its own chain state (every page starts
+// without a drag, a selected node or a copy) and the window's interactions port. It lives as long
+// as the chain area it was made for.
+class ChainHolders : public QObject {
+public:
+    explicit ChainHolders(QWidget* context)
+        : state(VXAppModel::current().currentPatch(), VXAppModel::current().eventBus()), interactions(context)
+    {
+    }
+    EffectChainProvider state;
+    VXOverlayInteractions interactions;
+};
 
 EffectChainWidget* addChain(GalleryStage& stage, const QString& caption)
 {
     stage.setColumns(1, 840);
-    auto* chain = new EffectChainWidget;
+    auto* holders = new ChainHolders(nullptr);
+    auto* chain = new EffectChainWidget(holders->state, VXAppModel::current().currentPatch(), holders->interactions);
+    // The holders go after the chain area (a child is deleted once the widget is gone).
+    QObject::connect(chain, &QObject::destroyed, holders, [holders] { delete holders; });
     chain->setFixedSize(788, chain->sizeHint().height());
     stage.add(caption, chain);
     return chain;

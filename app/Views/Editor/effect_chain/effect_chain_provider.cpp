@@ -1,19 +1,24 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 
-#include "Views/Editor/editor_session.h"
-#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
-#include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 
 #include <algorithm>
 
 namespace {
 
-std::unique_ptr<EffectChainProvider>& instanceSlot()
+// The chain state that lives now, and the one sharedInstance() made when none did.
+EffectChainProvider*& currentChain()
 {
-    static std::unique_ptr<EffectChainProvider> s;
-    return s;
+    static EffectChainProvider* current = nullptr;
+    return current;
+}
+
+std::unique_ptr<EffectChainProvider>& madeOnDemand()
+{
+    static std::unique_ptr<EffectChainProvider> made;
+    return made;
 }
 
 constexpr int kSlotsPerRow = 6;
@@ -54,36 +59,76 @@ QString EffectItem::toString() const
 
 EffectChainProvider& EffectChainProvider::sharedInstance()
 {
-    if (!instanceSlot())
-        instanceSlot().reset(new EffectChainProvider());
-    auto& provider = *instanceSlot();
-    // A controller made again (tests) is followed again.
-    auto& control = VXModelPresetControl::sharedInstance();
-    if (provider._control != &control)
-        provider.follow(control);
-    return provider;
+    // One made on demand follows the current patch of its day; a root made again (tests) is
+    // followed by a new one.
+    auto& made = madeOnDemand();
+    if (made && (!made->_patchAlive || made->_patchAlive != &VXAppModel::current().currentPatch()))
+        made.reset();
+    if (EffectChainProvider* live = currentChain())
+        return *live;
+    VXAppModel& root = VXAppModel::current();
+    made = std::make_unique<EffectChainProvider>(root.currentPatch(), root.eventBus());
+    return *made;
 }
 
-EffectChainProvider* EffectChainProvider::existing() { return instanceSlot().get(); }
+EffectChainProvider* EffectChainProvider::existing() { return currentChain(); }
 
-void EffectChainProvider::resetSharedInstance() { instanceSlot().reset(); }
+void EffectChainProvider::resetSharedInstance() { madeOnDemand().reset(); }
 
-EffectChainProvider::EffectChainProvider()
-    : _aInputItem(makeFixed(EffectType::input, 0, 0, false, false, true))
+EffectChainProvider::EffectChainProvider(VXModelPresetControl& patch, EventBus& bus, QObject* parent)
+    : QObject(parent)
+    , _patch(patch)
+    , _bus(bus)
+    , _patchAlive(&patch)
+    , _aInputItem(makeFixed(EffectType::input, 0, 0, false, false, true))
     , _aOutputItem(makeFixed(EffectType::output, 0, 0, false, true, true))
     , _bInputItem(makeFixed(EffectType::input, 1, 0, true, false, true))
     , _bOutputItem(makeFixed(EffectType::output, 1, 0, true, false, true))
     , _splitPlaceholder(makeFixed(EffectType::placeholder, 1, -1, false, true, false))
     , _mixPlaceholder(makeFixed(EffectType::placeholder, 1, -1, false, true, false))
 {
+    _previous = std::exchange(currentChain(), this);
+    connect(&patch, &VXModelPresetControl::effectChainRefresh, this, &EffectChainProvider::onPatchChanged);
+    connect(&patch, &VXModelPresetControl::routingChanged, this, &EffectChainProvider::onPatchChanged);
+    connect(&patch, &VXModelPresetControl::currentPresetChanged, this, [this] {
+        // The patch goes only with the processor: what was copied from it goes too.
+        if (!_patch.curretPreset())
+            clearCopyData();
+    });
+    // The catalogue names the categories the slots are drawn by.
+    _catalogueLoaded = bus.subscribe<VXloadJsonFinishEvent>([this](const VXloadJsonFinishEvent&) { Q_EMIT changed(); });
+    initData();
 }
 
-void EffectChainProvider::follow(VXModelPresetControl& control)
+EffectChainProvider::~EffectChainProvider()
 {
-    if (_control)
-        disconnect(_control, nullptr, this, nullptr);
-    _control = &control;
-    connect(&control, &VXModelPresetControl::effectChainRefresh, this, &EffectChainProvider::refresh);
+    if (currentChain() == this)
+        currentChain() = _previous;
+}
+
+EffectChainProvider::Hold::Hold(EffectChainProvider& chain) : _chain(chain) { ++_chain._holds; }
+
+EffectChainProvider::Hold::~Hold()
+{
+    if (--_chain._holds == 0 && _chain._pending)
+        _chain.refresh();
+}
+
+void EffectChainProvider::onPatchChanged()
+{
+    if (_holds > 0) {
+        _pending = true;
+        return;
+    }
+    refresh();
+}
+
+int EffectChainProvider::selectedPosition() const { return _patch.selectModelIndex(); }
+
+void EffectChainProvider::selectPosition(int position)
+{
+    _patch.setSelectModelIndex(position);
+    Q_EMIT selectionAnnounced(position);
 }
 
 EffectItemRef EffectChainProvider::makeFixed(EffectType type, int row, int realIndex, bool canDrag, bool canAccept,
@@ -118,14 +163,13 @@ const QList<double>& EffectChainProvider::splitMode2Param()
 
 bool EffectChainProvider::canEditModelWithScene() const
 {
-    const auto& c = VXModelPresetControl::sharedInstance();
-    return c.curretPreset() != nullptr && c.curretScene() == 0;
+    return _patch.curretPreset() != nullptr && _patch.curretScene() == 0;
 }
 
 void EffectChainProvider::initData()
 {
-    const auto& c = VXModelPresetControl::sharedInstance();
-    const auto preset = c.curretPreset();
+    ++_derivations;
+    const auto preset = _patch.curretPreset();
 
     _list.clear();
     for (int row = 0; row < 2; ++row) {
@@ -206,7 +250,12 @@ void EffectChainProvider::initData()
     _bOutputItem->canClick = !_mixItem;
 }
 
-void EffectChainProvider::refresh() { Q_EMIT changed(); }
+void EffectChainProvider::refresh()
+{
+    _pending = false;
+    initData();
+    Q_EMIT changed();
+}
 
 EffectItemRef EffectChainProvider::selectedNode() const
 {
@@ -256,35 +305,32 @@ void EffectChainProvider::bChainStateToNone() { _bChainState = EffectState::inAc
 
 void EffectChainProvider::tapSlot(int position)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    VXEditorSession::selectPosition(position);
+    const Hold hold(*this);
+    selectPosition(position);
     setOperateCancelClick();
     VXAlgorithmRefreshEvent announce;
-    announce.category = c.getCurretCategoryID(position);
-    announce.modelCode = c.getAlgIDWithSlotID(c.getSlotID(position));
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    bus.fire(announce);
-    bus.fire(TextEvent(QStringLiteral("slotTime")));
+    announce.category = _patch.getCurretCategoryID(position);
+    announce.modelCode = _patch.getAlgIDWithSlotID(_patch.getSlotID(position));
+    _bus.fire(announce);
+    Q_EMIT slotTimeWanted();
 }
 
 void EffectChainProvider::toggleSlot(int position)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    const int slot = c.getSlotID(position);
-    const int scene = c.curretScene();
-    c.setModelSwitch(scene, slot, c.getModelSwitch(scene, slot) != 0 ? 0 : 1, true);
+    const Hold hold(*this);
+    const int slot = _patch.getSlotID(position);
+    const int scene = _patch.curretScene();
+    _patch.setModelSwitch(scene, slot, _patch.getModelSwitch(scene, slot) != 0 ? 0 : 1, true);
     refresh();
 }
 
 VXChainSlotLook EffectChainProvider::slotLook(int position) const
 {
-    const auto& c = VXModelPresetControl::sharedInstance();
     VXChainSlotLook look;
-    look.slot = c.getSlotID(position);
-    look.category = c.getCategoryIDWithSlotID(look.slot);
-    look.state = c.getModelSwitch(c.curretScene(), look.slot);
-    const auto name = look.category >= 0 ? VXModelManagerCenter::sharedInstance().getCategoryName(look.category)
-                                         : std::nullopt;
+    look.slot = _patch.getSlotID(position);
+    look.category = _patch.getCategoryIDWithSlotID(look.slot);
+    look.state = _patch.getModelSwitch(_patch.curretScene(), look.slot);
+    const auto name = _patch.slotCategoryName(look.slot);
     look.occupied = name.has_value();
     if (!look.occupied) {
         look.icon = addButtonPath();
@@ -333,21 +379,9 @@ void EffectChainProvider::clearCopyData()
 
 // ---- copy, paste, delete ------------------------------------------------------------------------
 
-namespace {
-constexpr int kSelectedPosition = 0x1040001;
-
-void announceSlotChange()
-{
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    VXMessageNoticeEvent notice(kSelectedPosition);
-    bus.fire(notice);
-    bus.fire(TextEvent(QStringLiteral("slotTime")));
-}
-} // namespace
-
 bool EffectChainProvider::copy(int position)
 {
-    const auto& c = VXModelPresetControl::sharedInstance();
+    const auto& c = _patch;
     if (!c.curretPreset() || !slotLook(position).occupied)
         return false;
     VXCopiedSlot copied;
@@ -367,27 +401,28 @@ bool EffectChainProvider::canPaste() const
         return false;
     if (_copy->category != VXModelPresetControl::kCategoryIR && _copy->category != VXModelPresetControl::kCategoryCapture)
         return true;
-    const auto& c = VXModelPresetControl::sharedInstance();
-    return c.irSlotNum() + c.catchSlotNum() <= 1;
+    return _patch.irSlotNum() + _patch.catchSlotNum() <= 1;
 }
 
 bool EffectChainProvider::paset(int slot)
 {
     if (!_copy)
         return false;
-    const bool done = VXModelPresetControl::sharedInstance().parseSlotData(slot, _copy->category, _copy->state,
-                                                                          _copy->modelCode, _copy->params);
+    const Hold hold(*this);
+    const bool done = _patch.parseSlotData(slot, _copy->category, _copy->state, _copy->modelCode, _copy->params);
     refresh();
-    announceSlotChange();
+    Q_EMIT selectionAnnounced(_patch.selectModelIndex());
+    Q_EMIT slotTimeWanted();
     return done;
 }
 
 bool EffectChainProvider::deleteSlot(const EffectItem& item)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    const bool done = c.deleteSlotData(c.curretScene(), item.realIndex);
+    const Hold hold(*this);
+    const bool done = _patch.deleteSlotData(_patch.curretScene(), item.realIndex);
     refresh();
-    announceSlotChange();
+    Q_EMIT selectionAnnounced(_patch.selectModelIndex());
+    Q_EMIT slotTimeWanted();
     return done;
 }
 
@@ -472,15 +507,15 @@ void EffectChainProvider::onAccept(int targetRow, int sourceRow, int sourcePosit
     Q_UNUSED(targetRow);
     Q_UNUSED(sourceRow);
     Q_UNUSED(targetKind);
-    auto& c = VXModelPresetControl::sharedInstance();
+    const Hold hold(*this);
     int selected = std::max(targetPosition, 0);
     if (sourceKind == EffectType::effect || sourceKind == EffectType::none) {
-        c.effectChainReorder(sourcePosition, targetPosition, swap);
+        _patch.effectChainReorder(sourcePosition, targetPosition, swap);
         // A slot moved down from a higher position lands one place after the target position.
         if (!swap && sourcePosition > targetPosition)
             selected = targetPosition + 1;
     }
-    VXEditorSession::selectPosition(selected);
+    selectPosition(selected);
     refresh();
 }
 
@@ -496,62 +531,62 @@ void EffectChainProvider::setDraggingDelete(bool dragging, const EffectItemRef& 
         refresh();
 }
 
-namespace {
-// Stores a node address without writing it: the drag's end writes both.
-template <typename Store>
-void storeQuietly(Store store)
+void EffectChainProvider::storeSplitQuietly(int address)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    const VXModelPresetControl::SendingOff quiet(c);
-    store(c);
+    const VXModelPresetControl::SendingOff quiet(_patch);
+    _patch.setSplitNodeAddr(address);
 }
-} // namespace
+
+void EffectChainProvider::storeMixQuietly(int address)
+{
+    const VXModelPresetControl::SendingOff quiet(_patch);
+    _patch.setMixNodeAddr(address);
+}
 
 void EffectChainProvider::setSplitNodeAddr(int address, int hovered)
 {
     _isSplitDrag = true;
-    const auto& c = VXModelPresetControl::sharedInstance();
-    if (!c.curretPreset())
+    const auto preset = _patch.curretPreset();
+    if (!preset)
         return;
+    const Hold hold(*this);
     if (_mixItem && _mixItem->logicIndex == 0 && address == 0)
-        storeQuietly([](auto& control) { control.setMixNodeAddr(1); });
+        storeMixQuietly(1);
     // A split moving on toward a mix just ahead of it pushes the mix on along row A, or off its
     // end. A mix behind the split is not pushed.
     if (_splitItem && _mixItem && hovered > _splitItem->logicIndex && _mixItem->logicIndex > _splitItem->logicIndex
         && _mixItem->logicIndex - _splitItem->logicIndex <= 2) {
-        const int mixAddress = c.curretPreset()->temp.mixerNodeAddr;
-        const int pushed = mixAddress + 1 > kEndOfRowA ? -1 : mixAddress + 1;
-        storeQuietly([pushed](auto& control) { control.setMixNodeAddr(pushed); });
+        const int mixAddress = preset->temp.mixerNodeAddr;
+        storeMixQuietly(mixAddress + 1 > kEndOfRowA ? -1 : mixAddress + 1);
     }
-    const int stored = std::clamp(address, -1, kEndOfRowA);
-    storeQuietly([stored](auto& control) { control.setSplitNodeAddr(stored); });
+    storeSplitQuietly(std::clamp(address, -1, kEndOfRowA));
     refresh();
 }
 
 void EffectChainProvider::setMixNodeAddr(int address, int hovered)
 {
     _isSplitDrag = false;
-    const auto& c = VXModelPresetControl::sharedInstance();
-    if (!c.curretPreset())
+    const auto preset = _patch.curretPreset();
+    if (!preset)
         return;
-    if (_splitItem && c.curretPreset()->temp.splitNodeAddr == kEndOfRowA && address == kEndOfRowA)
-        storeQuietly([](auto& control) { control.setSplitNodeAddr(kEndOfRowA - 1); });
+    const Hold hold(*this);
+    if (_splitItem && preset->temp.splitNodeAddr == kEndOfRowA && address == kEndOfRowA)
+        storeSplitQuietly(kEndOfRowA - 1);
     // A mix moving back toward a split just before it pulls the split back along row A, or off
     // its start. A split after the mix is not pulled.
     if (_splitItem && _mixItem && hovered < _mixItem->logicIndex && _mixItem->logicIndex > _splitItem->logicIndex
         && _mixItem->logicIndex - _splitItem->logicIndex <= 2) {
-        const int splitAddress = c.curretPreset()->temp.splitNodeAddr;
-        const int pulled = splitAddress - 1 < 0 ? -1 : splitAddress - 1;
-        storeQuietly([pulled](auto& control) { control.setSplitNodeAddr(pulled); });
+        const int splitAddress = preset->temp.splitNodeAddr;
+        storeSplitQuietly(splitAddress - 1 < 0 ? -1 : splitAddress - 1);
     }
-    const int stored = std::clamp(address, -1, kEndOfRowA);
-    storeQuietly([stored](auto& control) { control.setMixNodeAddr(stored); });
+    storeMixQuietly(std::clamp(address, -1, kEndOfRowA));
     refresh();
 }
 
 void EffectChainProvider::operatorNodeDragEnd()
 {
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = _patch;
+    const Hold hold(*this);
     _changeFromPanel = true;
     // The placement's rebuilds are the views'; the node to select is the one the patch holds now.
     initData();
@@ -585,7 +620,8 @@ void EffectChainProvider::operatorNodeDragEnd()
 
 void EffectChainProvider::cancelMixOrSplit(const EffectItem& item)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = _patch;
+    const Hold hold(*this);
     if (item.effectType == EffectType::split) {
         c.setSplitNodeAddr(-1);
         if (_splitItem && !_list.isEmpty())

@@ -1,11 +1,14 @@
-// The app-wide state of the effect chain view: two rows of view elements derived from the current
-// patch (its chain order and routing), the routing-node selection, the state of row B and the
-// effect slot held for pasting. It keeps no copy of the patch: initData derives the rows again.
+// The state of the effect chain view, one for the app's root view: two rows of view elements
+// derived from the current patch (its chain order and routing), the routing-node selection, the
+// state of row B and the effect slot held for pasting. It keeps no copy of the patch.
 //
-// changed() is the notify: every view that reads the chain state refreshes on it. It follows the
-// current-patch controller's effectChainRefresh, and refresh() raises it for the page's own
-// reasons (routing and scene-state notices, a model choice).
+// The rows are derived again whenever the current patch announces a change of what the chain
+// shows (its slots, states, order, routing or a new patch) and never for a plain parameter value,
+// so a knob step leaves them alone. changed() follows every derivation and every change of the
+// state held here: the views that read the chain state repaint on it.
 #pragma once
+
+#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QList>
 #include <QObject>
@@ -77,14 +80,28 @@ struct VXChainSlotLook {
 class EffectChainProvider : public QObject {
     Q_OBJECT
 public:
-    // Made the first time a component looks it up; follows the current-patch controller.
+    // Follows `patch` and edits it. `bus` carries the announcement of a tapped slot's model to the
+    // panels that follow it there, and the catalogue's load.
+    EffectChainProvider(VXModelPresetControl& patch, EventBus& bus, QObject* parent = nullptr);
+    ~EffectChainProvider() override;
+
+    // The chain state that lives now (the root view's), for code not yet handed it; without one,
+    // one over the app's current patch is made (tests). existing() makes nothing.
     static EffectChainProvider& sharedInstance();
-    // The one made so far, or null (nothing is made by asking).
     static EffectChainProvider* existing();
-    static void resetSharedInstance(); // tests
+    // Drops the one sharedInstance() made on its own (tests).
+    static void resetSharedInstance();
+
+    // How many times the rows were derived (tests and the benchmark).
+    int derivations() const { return _derivations; }
+    // The current patch's selected chain position.
+    int selectedPosition() const;
+    // The chain position p becomes the selected one (also when it was), and selectionAnnounced
+    // tells the panels of the selected slot.
+    void selectPosition(int position);
 
     // ---- rows ---------------------------------------------------------------------------------
-    // Rebuilds the rows, the nodes and the row-B state from the current patch.
+    // Derives the rows, the nodes and the row-B state from the current patch again.
     void initData();
     const QList<EffectList>& list() const { return _list; }
     EffectItemRef splitItem() const { return _splitItem; }
@@ -114,7 +131,7 @@ public:
     bool canEditModelWithScene() const;
 
     // ---- operations -----------------------------------------------------------------------------
-    // Notify.
+    // Derives the rows again and notifies.
     void refresh();
     // Selects a routing node (its element), shows the routing panel.
     void operateOnTap(const EffectItemRef& item);
@@ -123,12 +140,12 @@ public:
     void bChainStateReset();
     void bChainStateToNone();
 
-    // The slot tap: chain position p becomes the selected position (notice 0x1040001), the node
-    // selection is cleared, the slot's model is announced (VXAlgorithmRefreshEvent) and "slotTime"
-    // is fired so the slot's processing time is read.
+    // The slot tap: chain position p becomes the selected position, the node selection is
+    // cleared, the slot's model is announced (VXAlgorithmRefreshEvent) and slotTimeWanted asks for
+    // the slot's processing time.
     void tapSlot(int position);
-    // The on/off button of the slot at chain position p in the current scene: written at once
-    // (0x1090004), in every scene.
+    // The on/off button of the slot at chain position p in the current scene: the scene's on/off
+    // states are written at once.
     void toggleSlot(int position);
     // What a slot element shows.
     VXChainSlotLook slotLook(int position) const;
@@ -141,7 +158,8 @@ public:
     // ---- copy buffer and slot menu -------------------------------------------------------------
     const std::optional<VXCopiedSlot>& copyData() const { return _copy; }
     void setCopyData(VXCopiedSlot slot);
-    // Forgets the copied slot: nothing can be pasted (the processor went away).
+    // Forgets the copied slot: nothing can be pasted. Done when the processor goes away (the
+    // current patch is dropped).
     void clearCopyData();
     // Copies the occupied slot at chain position p with its scene-0 state and parameters; false
     // (nothing copied) for an empty position or without a patch.
@@ -149,10 +167,10 @@ public:
     // A copy exists and may go into this patch: an IR or capture copy needs the patch to hold at
     // most one IR or capture slot.
     bool canPaste() const;
-    // Puts the copy into the slot (every scene; 0x10A0002); the controller's answer.
+    // Puts the copy into the slot (every scene); the current patch's answer.
     bool paset(int slot);
-    // Empties the slot at the element's chain position in the current scene (0x1040002, then
-    // 0x1090005); the controller's answer: false when it refused.
+    // Empties the slot at the element's chain position in the current scene; the current patch's
+    // answer: false when it refused.
     bool deleteSlot(const EffectItem& item);
 
     // ---- drag and drop -------------------------------------------------------------------------
@@ -184,17 +202,45 @@ public:
     void cancelMixOrSplit(const EffectItem& item);
 
 Q_SIGNALS:
-    // The notify: the chain state or what it derives from changed.
+    // The notify: the chain state or what it derives from changed; the rows are current.
     void changed();
     void copyDataChanged();
+    // A slot was selected (a tap, a drop, a new patch; also one selected already), or a paste or a
+    // delete replaced what a slot holds: the panels of the selected slot follow it.
+    void selectionAnnounced(int position);
+    // A slot was tapped, pasted into or emptied: its processing time is read again.
+    void slotTimeWanted();
 
 private:
-    EffectChainProvider();
-    void follow(VXModelPresetControl& control);
+    // Holds the derivations the current patch asks for while this object changes the patch
+    // itself: its own operation reads the elements it started with and derives once, at the end.
+    class Hold {
+    public:
+        explicit Hold(EffectChainProvider& chain);
+        ~Hold();
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        EffectChainProvider& _chain;
+    };
+
+    void onPatchChanged();
     EffectItemRef makeSlotElement(int row) const;
     static EffectItemRef makeFixed(EffectType type, int row, int realIndex, bool canDrag, bool canAccept, bool canClick);
+    // Stores a node address without writing it: the drag's end writes both.
+    void storeSplitQuietly(int address);
+    void storeMixQuietly(int address);
 
-    QPointer<VXModelPresetControl> _control;
+    VXModelPresetControl& _patch;
+    EventBus& _bus;
+    // Whether _patch still lives (a chain state made by sharedInstance() may outlive it in tests).
+    QPointer<VXModelPresetControl> _patchAlive;
+    EffectChainProvider* _previous = nullptr;
+    EventSubscription _catalogueLoaded;
+    int _holds = 0;
+    bool _pending = false;
+    int _derivations = 0;
     QList<EffectList> _list;
     EffectItemRef _splitItem;
     EffectItemRef _mixItem;

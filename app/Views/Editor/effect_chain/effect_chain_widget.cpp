@@ -1,17 +1,13 @@
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 
 #include "Views/Editor/border/vx_border.h"
-#include "Views/Editor/editor_session.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/popupMenu/popup_menu_text_entry.h"
-#include "Widgets/toasat.h"
-#include "dialog/dialog_helper.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
-#include "thirdTools/EventBus/vx_events.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
@@ -25,7 +21,6 @@
 #include <QVariantAnimation>
 
 namespace {
-constexpr int64_t kSelectedPosition = 0x1040001;
 const QColor kNodeRing(0x99, 0x7D, 0x51);
 constexpr int kNodeFrame = 16; // the selection frame reaches this far beyond the node circle each way
 constexpr double kInactiveGrey = 128.0 / 255.0; // row B without input: half grey
@@ -74,8 +69,12 @@ bool isNodeKind(EffectType t) { return t == EffectType::split || t == EffectType
 
 } // namespace
 
-EffectChainWidget::EffectChainWidget(Sizes sizes, QWidget* parent)
+EffectChainWidget::EffectChainWidget(EffectChainProvider& chain, const VXModelPresetControl& patch,
+                                     VXInteractions& interactions, Sizes sizes, QWidget* parent)
     : QWidget(parent)
+    , _chain(chain)
+    , _patch(patch)
+    , _controller(new EffectChainController(chain, interactions, this))
     , _design(sizes)
     , _waiting(new QVariantAnimation(this))
 {
@@ -101,18 +100,10 @@ EffectChainWidget::EffectChainWidget(Sizes sizes, QWidget* parent)
         _waitingProgress = v.toDouble();
         update();
     });
-    auto& chain = EffectChainProvider::sharedInstance();
-    connect(&chain, &EffectChainProvider::changed, this, &EffectChainWidget::rebuild);
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    _notices = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) {
-        if (_shown && e.address == kSelectedPosition)
-            rebuild();
-    });
-    _catalogue = bus.subscribe<VXloadJsonFinishEvent>([this](const VXloadJsonFinishEvent&) {
-        if (_shown)
-            rebuild();
-    });
-    chain.initData();
+    connect(&chain, &EffectChainProvider::changed, this, &EffectChainWidget::repaintChain);
+    // The selected slot's frame and the scene's on/off states and editing rule.
+    connect(&patch, &VXModelPresetControl::selectedPositionChanged, this, &EffectChainWidget::repaintChain);
+    connect(&patch, &VXModelPresetControl::currentSceneChanged, this, &EffectChainWidget::repaintChain);
 }
 
 QSize EffectChainWidget::sizeHint() const
@@ -121,23 +112,9 @@ QSize EffectChainWidget::sizeHint() const
     return {rowWidth + 2 * _sizes.operateNodeSize.width(), top() + 2 * _sizes.itemSize.height() + VXSize::h(kRowGap)};
 }
 
-void EffectChainWidget::showEvent(QShowEvent* event)
+void EffectChainWidget::repaintChain()
 {
-    _shown = true;
-    rebuild();
-    QWidget::showEvent(event);
-}
-
-void EffectChainWidget::hideEvent(QHideEvent* event)
-{
-    _shown = false;
-    QWidget::hideEvent(event);
-}
-
-void EffectChainWidget::rebuild()
-{
-    EffectChainProvider::sharedInstance().initData();
-    ++_builds;
+    ++_repaints;
     update();
 }
 
@@ -152,7 +129,7 @@ EffectChainWidget::WaitingShape EffectChainWidget::waitingShape() const
 
 QList<QRectF> EffectChainWidget::rowRects(int row, bool withWaiting) const
 {
-    const auto& rows = EffectChainProvider::sharedInstance().list();
+    const auto& rows = _chain.list();
     QList<QRectF> rects;
     if (row < 0 || row >= rows.size())
         return rects;
@@ -215,7 +192,7 @@ qsizetype indexIn(const QList<EffectItemRef>& items, const EffectItem& item)
 
 QRectF EffectChainWidget::itemRect(const EffectItem& item) const
 {
-    const auto& rows = EffectChainProvider::sharedInstance().list();
+    const auto& rows = _chain.list();
     if (item.listIndex < 0 || item.listIndex >= rows.size())
         return {};
     const qsizetype index = indexIn(rows.at(item.listIndex).items, item);
@@ -224,7 +201,7 @@ QRectF EffectChainWidget::itemRect(const EffectItem& item) const
 
 QRectF EffectChainWidget::baseRect(const EffectItem& item) const
 {
-    const auto& rows = EffectChainProvider::sharedInstance().list();
+    const auto& rows = _chain.list();
     if (item.listIndex < 0 || item.listIndex >= rows.size())
         return {};
     const qsizetype index = indexIn(rows.at(item.listIndex).items, item);
@@ -233,7 +210,7 @@ QRectF EffectChainWidget::baseRect(const EffectItem& item) const
 
 QRectF EffectChainWidget::slotRect(int position) const
 {
-    for (const auto& row : EffectChainProvider::sharedInstance().list())
+    for (const auto& row : _chain.list())
         for (const auto& item : row.items)
             if (item->isSlot() && item->realIndex == position)
                 return itemRect(*item);
@@ -260,8 +237,8 @@ QRectF EffectChainWidget::nodeRect(const EffectItem& node) const
 
 std::optional<EffectChainWidget::Hit> EffectChainWidget::hitTest(const QPointF& at) const
 {
-    const auto& chain = EffectChainProvider::sharedInstance();
-    const auto& c = VXModelPresetControl::sharedInstance();
+    const auto& chain = _chain;
+    const auto& c = _patch;
     const QRectF box = waitingBox();
     for (const auto& row : chain.list())
         for (const auto& item : row.items) {
@@ -288,7 +265,7 @@ std::optional<EffectChainWidget::Hit> EffectChainWidget::hitTest(const QPointF& 
 
 void EffectChainWidget::tap(const Hit& hit)
 {
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = _chain;
     const EffectItem& item = *hit.item;
     const bool canEdit = chain.canEditModelWithScene();
     switch (item.effectType) {
@@ -321,7 +298,7 @@ void EffectChainWidget::tap(const Hit& hit)
 
 bool EffectChainWidget::canStartDrag(const Hit& hit) const
 {
-    const auto& chain = EffectChainProvider::sharedInstance();
+    const auto& chain = _chain;
     const EffectItem& item = *hit.item;
     if (!chain.canEditModelWithScene() || !item.canDrag || !item.isVisibity)
         return false;
@@ -341,7 +318,7 @@ void EffectChainWidget::mousePressEvent(QMouseEvent* event)
         return;
     }
     if (event->button() == Qt::RightButton && hit && hit->item->isSlot()
-        && EffectChainProvider::sharedInstance().canEditModelWithScene())
+        && _chain.canEditModelWithScene())
         openSlotMenu(*hit->item, event->globalPosition().toPoint());
 }
 
@@ -399,7 +376,7 @@ void EffectChainWidget::leaveEvent(QEvent* event)
 
 void EffectChainWidget::startDrag(const Press& press)
 {
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = _chain;
     const EffectItemRef source = press.hit.item;
     const bool end = source->effectType == EffectType::input || source->effectType == EffectType::output;
     const QRectF box = end ? nodeRect(*source) : itemRect(*source);
@@ -414,7 +391,7 @@ void EffectChainWidget::startDrag(const Press& press)
 
 void EffectChainWidget::moveDrag(const QPointF& at)
 {
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = _chain;
     Drag& drag = *_drag;
     drag.pointer = at;
     const auto hit = hitTest(at);
@@ -462,7 +439,7 @@ void EffectChainWidget::finishDrag(const QPointF& at)
 {
     if (at != _drag->pointer)
         moveDrag(at);
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = _chain;
     const Drag drag = *_drag;
     _drag.reset();
     _waiting->stop();
@@ -486,61 +463,31 @@ void EffectChainWidget::finishDrag(const QPointF& at)
 
 void EffectChainWidget::openSlotMenu(const EffectItem& item, const QPoint& globalAt)
 {
-    auto& chain = EffectChainProvider::sharedInstance();
+    auto& chain = _chain;
     const int position = item.realIndex;
     // The slot becomes the selected one first, as a tap makes it (any node selection goes).
     chain.tapSlot(position);
 
-    const bool occupied = chain.slotLook(position).occupied;
-    const bool canPaste = chain.canPaste();
+    const EffectChainController::MenuEntries offered = _controller->menuFor(position);
     QPointer<EffectChainWidget> self = this;
-    auto closeMenu = [self] {
-        if (self && self->_menu)
-            self->_menu->close();
+    // Each entry closes the menu first, then acts.
+    auto entry = [self, position](const QString& text, bool enabled, const QColor& colour,
+                                  void (EffectChainController::*action)(int)) {
+        std::function<void()> tap;
+        if (enabled)
+            tap = [self, position, action] {
+                if (!self)
+                    return;
+                if (self->_menu)
+                    self->_menu->close();
+                (self->_controller->*action)(position);
+            };
+        return new CustomPopupMenuItem(new VXPopupMenuTextEntry(text, enabled ? colour : kMenuDisabled, tap));
     };
     QList<QWidget*> entries;
-    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(
-        vxTr(QStringLiteral("Copy")), occupied ? kMenuText : kMenuDisabled,
-        occupied ? std::function<void()>([position, closeMenu] {
-            closeMenu();
-            if (EffectChainProvider::sharedInstance().copy(position))
-                Toast::showToast(vxTr(QStringLiteral("Copy Success")), ToastMessageType::ok);
-        })
-                 : std::function<void()>())));
-    auto paste = [position] {
-        VXEditorSession::selectPosition(position);
-        const int slot = VXModelPresetControl::sharedInstance().getSlotID(position);
-        if (EffectChainProvider::sharedInstance().paset(slot))
-            Toast::showToast(vxTr(QStringLiteral("Paste Success")), ToastMessageType::success);
-    };
-    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(
-        vxTr(QStringLiteral("Paste")), canPaste ? kMenuText : kMenuDisabled,
-        canPaste ? std::function<void()>([self, occupied, paste, closeMenu] {
-            closeMenu();
-            if (!occupied) {
-                paste();
-                return;
-            }
-            DialogHelper::textPromptDialog(
-                paste, vxTr(QStringLiteral("The effect of the target effect slot will be replaced, will it continue?")),
-                vxTr(QStringLiteral("Paste")), {}, self);
-        })
-                 : std::function<void()>())));
-    const EffectItem target = item;
-    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(
-        vxTr(QStringLiteral("Delete")), occupied ? kMenuRed : kMenuDisabled,
-        occupied ? std::function<void()>([self, target, closeMenu] {
-            closeMenu();
-            DialogHelper::deletePromptDialog(
-                [target] {
-                    // Only a delete the controller made is reported.
-                    if (EffectChainProvider::sharedInstance().deleteSlot(target))
-                        Toast::showToast(vxTr(QStringLiteral("Delete Success")), ToastMessageType::success);
-                },
-                vxTr(QStringLiteral(" Caution: The effect in the selected slot will be cleared. Are you sure to continue? ")),
-                vxTr(QStringLiteral("Delete Effect Module")), self);
-        })
-                 : std::function<void()>())));
+    entries.append(entry(vxTr(QStringLiteral("Copy")), offered.copy, kMenuText, &EffectChainController::copy));
+    entries.append(entry(vxTr(QStringLiteral("Paste")), offered.paste, kMenuText, &EffectChainController::paste));
+    entries.append(entry(vxTr(QStringLiteral("Delete")), offered.remove, kMenuRed, &EffectChainController::askDelete));
     QWidget* top = window();
     const QPoint at = top->mapFromGlobal(globalAt);
     _menu = customShowMenu(this, entries, VXRelativeRect::fromRect(QRectF(at, QSizeF(1, 1)), top->size()),
@@ -551,7 +498,7 @@ void EffectChainWidget::openSlotMenu(const EffectItem& item, const QPoint& globa
 
 QList<ChainLinePath> EffectChainWidget::linePaths() const
 {
-    const auto& chain = EffectChainProvider::sharedInstance();
+    const auto& chain = _chain;
     ChainLineGeometry g;
     // The routes are laid out in design points and then scaled: their bends and offsets grow
     // with the window as the slots do.
@@ -594,7 +541,7 @@ void EffectChainWidget::paintLines(QPainter& p, bool canEdit) const
 
 void EffectChainWidget::paintSlotContent(QPainter& p, const QRectF& box, int position) const
 {
-    const auto look = EffectChainProvider::sharedInstance().slotLook(position);
+    const auto look = _chain.slotLook(position);
     VXArtwork::paint(p, box, look.icon);
     const double s = VXSize::sr(_hoverButton == position ? kButtonHovered : kButton);
     VXArtwork::paint(p, QRectF(box.right() - VXSize::sw(8) - s, box.bottom() - s, s, s), look.button);
@@ -602,7 +549,7 @@ void EffectChainWidget::paintSlotContent(QPainter& p, const QRectF& box, int pos
 
 void EffectChainWidget::paintSlot(QPainter& p, const EffectItem& item, bool canEdit) const
 {
-    const auto& chain = EffectChainProvider::sharedInstance();
+    const auto& chain = _chain;
     const auto look = chain.slotLook(item.realIndex);
     const QRectF box = itemRect(item);
     p.save();
@@ -624,7 +571,7 @@ void EffectChainWidget::paintSlot(QPainter& p, const EffectItem& item, bool canE
         paintSlotContent(p, box, item.realIndex);
     }
     p.restore();
-    const auto& c = VXModelPresetControl::sharedInstance();
+    const auto& c = _patch;
     if (item.realIndex == c.selectModelIndex() && !chain.hasNodeClick() && (look.occupied || canEdit))
         VxBorder{}.paint(p, box);
 }
@@ -711,7 +658,7 @@ void EffectChainWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::SmoothPixmapTransform);
-    const auto& chain = EffectChainProvider::sharedInstance();
+    const auto& chain = _chain;
     const bool canEdit = chain.canEditModelWithScene();
     paintLines(p, canEdit);
     for (const auto& row : chain.list())

@@ -1,13 +1,14 @@
 // The chain area of the editor page: two rows of six slots with their category icons and on/off
 // buttons, the split and mix nodes inside row A, the input and output nodes at the row ends and
-// the signal lines behind them. It draws the elements of EffectChainProvider and turns taps into
-// its operations; it never keeps patch data of its own, and a refresh repaints in place.
+// the signal lines behind them. It draws the elements of the chain state and turns taps into its
+// operations; it never keeps patch data of its own. It repaints when the chain state changes and
+// when the current patch selects another slot or scene; the rows are the chain state's to derive.
 #pragma once
 
+#include "Views/Editor/effect_chain/effect_chain_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_lines.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Widgets/overlay/VXOverlayHost.h"
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QRectF>
 #include <QSize>
@@ -26,6 +27,8 @@ struct EffectChainSizes {
 };
 
 class QVariantAnimation;
+class VXInteractions;
+class VXModelPresetControl;
 
 class EffectChainWidget : public QWidget {
     Q_OBJECT
@@ -39,8 +42,13 @@ public:
     static constexpr double kDraggedOpacity = 0.4;
     static constexpr double kWaitingOpacity = 0.5;
 
-    // `sizes` are design points; the chain area keeps them scaled to the window.
-    explicit EffectChainWidget(Sizes sizes = {}, QWidget* parent = nullptr);
+    // Draws and edits `chain`, follows `patch`'s selected slot and scene; the slot menu's prompts
+    // and toasts go through `interactions`. `sizes` are design points; the chain area keeps them
+    // scaled to the window.
+    EffectChainWidget(EffectChainProvider& chain, const VXModelPresetControl& patch, VXInteractions& interactions,
+                      Sizes sizes = {}, QWidget* parent = nullptr);
+
+    EffectChainController& controller() { return *_controller; }
 
     // The sizes in window pixels.
     const Sizes& sizes() const { return _sizes; }
@@ -57,10 +65,8 @@ public:
     QRectF nodeRect(const EffectItem& node) const;
     // The chain position whose on/off button is under the pointer, -1 none.
     int hoveredButton() const { return _hoverButton; }
-    // How many times the rows were derived again (tests, benchmark).
-    int buildCount() const { return _builds; }
-    // Derives the rows again and repaints.
-    void rebuild();
+    // How many times the chain area was asked to repaint (tests).
+    int repaintRequests() const { return _repaints; }
 
     // The drag in progress (tests and screenshots): its source, the element it waits over and
     // that element's answer and zone.
@@ -84,8 +90,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Hit {
@@ -119,6 +123,7 @@ private:
     void finishDrag(const QPointF& at);
     void restartWaiting();
     void openSlotMenu(const EffectItem& item, const QPoint& globalAt);
+    void repaintChain();
     void paintSlotContent(QPainter& p, const QRectF& box, int position) const;
     void paintSlot(QPainter& p, const EffectItem& item, bool canEdit) const;
     void paintNode(QPainter& p, const EffectItem& item) const;
@@ -127,16 +132,16 @@ private:
     void paintDragPreviews(QPainter& p) const;
     void paintNodePreview(QPainter& p, const QRectF& box) const;
 
+    EffectChainProvider& _chain;
+    const VXModelPresetControl& _patch;
+    EffectChainController* _controller;
     Sizes _design;
     Sizes _sizes;
-    bool _shown = false;
     int _hoverButton = -1;
-    int _builds = 0;
+    int _repaints = 0;
     std::optional<Press> _press;
     std::optional<Drag> _drag;
     QVariantAnimation* _waiting;
     double _waitingProgress = 0;
     VXOverlayRef _menu;
-    EventSubscription _notices;
-    EventSubscription _catalogue;
 };

@@ -11,9 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-SceneList::SceneList(VXInteractions& interactions, QWidget* parent)
+SceneList::SceneList(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus,
+                     VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
-    , _controller(new SceneListController(interactions, this))
+    , _controller(new SceneListController(patch, device, bus, interactions, this))
 {
     setMouseTracking(true);
     VXScaled::fixedWidth(this, kWidth);
@@ -46,7 +47,7 @@ void SceneList::refresh()
 
 QRectF SceneList::buttonRect(int scene) const
 {
-    const double w = VXSize::sw(SceneListController::canRename() ? 88 : 110);
+    const double w = VXSize::sw(_controller->canRename() ? 88 : 110);
     const int n = std::max(1, _controller->sceneCount());
     const double row = VXSize::h(kRowHeight), gap = VXSize::h(kRowGap);
     const double total = n * row + (n - 1) * gap;
@@ -76,7 +77,7 @@ void SceneList::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QColor accent = VXColors::appMain();
-    const bool rename = SceneListController::canRename();
+    const bool rename = _controller->canRename();
     for (int n = 0; n < _controller->sceneCount(); ++n) {
         const QRectF b = buttonRect(n);
         const bool selected = n == _controller->selectIndex();
@@ -125,7 +126,7 @@ void SceneList::mouseReleaseEvent(QMouseEvent* event)
     const int row = rowAt(at);
     if (row < 0)
         return;
-    if (SceneListController::canRename() && renameRect(row).contains(at) && row == _controller->selectIndex()) {
+    if (_controller->canRename() && renameRect(row).contains(at) && row == _controller->selectIndex()) {
         _controller->askRename(row);
         return;
     }

@@ -7,7 +7,10 @@
 #include <QRectF>
 #include <QWidget>
 
+class EventBus;
+class VXConnectedDevice;
 class VXInteractions;
+class VXModelPresetControl;
 
 class SceneList : public QWidget {
     Q_OBJECT
@@ -16,7 +19,8 @@ public:
     static constexpr int kRowHeight = 36;
     static constexpr int kRowGap = 2;
 
-    explicit SceneList(VXInteractions& interactions, QWidget* parent = nullptr);
+    SceneList(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus, VXInteractions& interactions,
+              QWidget* parent = nullptr);
     SceneListController& controller() { return *_controller; }
 
     QRectF buttonRect(int scene) const;

@@ -1,49 +1,69 @@
 #include "Views/Editor/scene_list/scene_list_controller.h"
 
 #include "main/vx_interactions.h"
-#include "model/VXCompatible.h"
+#include "model/VXCmdCodeAddr.h"
+#include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
 
 #include <QPointer>
 
-namespace {
-constexpr int64_t kSceneChange = 0x3000001;
-VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
-} // namespace
-
-SceneListController::SceneListController(VXInteractions& interactions, QObject* parent)
+SceneListController::SceneListController(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus,
+                                         VXInteractions& interactions, QObject* parent)
     : QObject(parent)
+    , _patch(patch)
+    , _device(device)
+    , _bus(bus)
     , _interactions(interactions)
-    , _selectIndex(control().curretScene())
+    , _selectIndex(patch.curretScene())
 {
-    _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
-        [this](const VXMessageNoticeEvent& e) {
-            if (!_shown || e.address != kSceneChange)
-                return;
-            const int scene = control().curretScene();
-            _selectIndex = scene >= 0 && scene <= 4 ? scene : 0;
-            Q_EMIT changed();
-        });
+    connect(&patch, &VXModelPresetControl::currentSceneChanged, this, &SceneListController::followScene);
+    connect(&patch, &VXModelPresetControl::currentPresetChanged, this,
+            [this] { followScene(_patch.curretScene()); });
+    // A scene's name.
+    connect(&patch, &VXModelPresetControl::sceneChanged, this, &SceneListController::announce);
+    // The firmware decides whether names are shown.
+    connect(&device, &VXConnectedDevice::changed, this, &SceneListController::announce);
 }
 
-int SceneListController::sceneCount() const { return control().curretPreset() ? control().sceneCount() : 0; }
+void SceneListController::setShown(bool shown)
+{
+    if (shown == _shown)
+        return;
+    _shown = shown;
+    if (shown) // what changed while hidden
+        followScene(_patch.curretScene());
+}
 
-bool SceneListController::canRename() { return isAfterTime1(); }
+void SceneListController::followScene(int scene)
+{
+    _selectIndex = scene >= 0 && scene <= 4 ? scene : 0;
+    announce();
+}
+
+void SceneListController::announce()
+{
+    if (_shown)
+        Q_EMIT changed();
+}
+
+int SceneListController::sceneCount() const { return _patch.curretPreset() ? _patch.sceneCount() : 0; }
+
+bool SceneListController::canRename() const { return _device.isAfterTime1(); }
 
 QString SceneListController::storedName(int scene) const
 {
-    const QStringList names = control().sceneNames();
+    const QStringList names = _patch.sceneNames();
     return scene >= 0 && scene < names.size() ? names.at(scene) : QString();
 }
 
 QString SceneListController::label(int scene) const
 {
     const QString fallback = vxTr(QStringLiteral("Scene")) + QLatin1Char(' ') + QString::number(scene + 1);
-    if (!canRename() || !control().curretPreset())
+    if (!canRename() || !_patch.curretPreset())
         return fallback;
-    const QStringList names = control().sceneNames();
+    const QStringList names = _patch.sceneNames();
     if (names.size() != sceneCount() || scene < 0 || scene >= names.size() || names.at(scene).isEmpty())
         return fallback;
     const QString& name = names.at(scene);
@@ -55,8 +75,11 @@ QString SceneListController::label(int scene) const
 void SceneListController::setSelectIndex(int scene)
 {
     _selectIndex = scene;
-    control().changeScene(scene);
-    GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(kSceneChange));
+    _patch.changeScene(scene);
+    // Transitional: screens that still follow the scene through its notice (the tool bar, the
+    // model browser, the drum panel) hear of a scene chosen here there until they follow the
+    // current patch.
+    _bus.fire(VXMessageNoticeEvent(VXCmdCodeAddr::VX_CMD_CODE_ADDR_CURRENT_SCENE));
     Q_EMIT changed();
 }
 
@@ -78,6 +101,6 @@ void SceneListController::rename(int scene, const QString& name)
 {
     if (name.isEmpty() || name.size() > kNameLimit)
         return;
-    control().setSceneName(scene, name, true);
+    _patch.setSceneName(scene, name, true);
     Q_EMIT changed();
 }

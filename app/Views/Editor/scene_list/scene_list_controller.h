@@ -1,5 +1,6 @@
 // The scene column: one button per scene of the current patch, the selected scene, and on newer
-// firmware the scene names with their rename.
+// firmware the scene names with their rename. It follows the current patch's scene, its scenes'
+// names and the processor's firmware.
 #pragma once
 
 #include "thirdTools/EventBus/global_event_bus.h"
@@ -7,26 +8,31 @@
 #include <QObject>
 #include <QString>
 
+class VXConnectedDevice;
 class VXInteractions;
+class VXModelPresetControl;
 
 class SceneListController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kNameLimit = 7;
 
-    explicit SceneListController(VXInteractions& interactions, QObject* parent = nullptr);
+    // `bus` carries the notice of a scene chosen here to the screens that still follow it there.
+    SceneListController(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus,
+                        VXInteractions& interactions, QObject* parent = nullptr);
 
     int selectIndex() const { return _selectIndex; }
     // Rows: the current patch's scene count, none without a patch.
     int sceneCount() const;
     // Newer firmware: scene names and the rename area.
-    static bool canRename();
+    bool canRename() const;
     // The label of scene n: its stored name (through the translation table when it is "Scene"
     // with its own number), else the translation of "Scene" and n + 1.
     QString label(int scene) const;
     // The scene's stored name (empty when none).
     QString storedName(int scene) const;
-    void setShown(bool shown) { _shown = shown; }
+    // While hidden, nothing is announced (the column is made again when it shows).
+    void setShown(bool shown);
 
     // A tap on scene n: the processor changes scene, every editor panel hears of it at once.
     void setSelectIndex(int scene);
@@ -40,8 +46,13 @@ Q_SIGNALS:
     void changed();
 
 private:
+    void followScene(int scene);
+    void announce();
+
+    VXModelPresetControl& _patch;
+    const VXConnectedDevice& _device;
+    EventBus& _bus;
     VXInteractions& _interactions;
     int _selectIndex = 0;
     bool _shown = true;
-    EventSubscription _notices;
 };
