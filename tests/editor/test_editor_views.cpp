@@ -4,6 +4,7 @@
 #include "EditorFixture.h"
 
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
+#include "Views/Editor/chain_select_menu/chain_select_menu.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/model_note/edit_model_note.h"
@@ -26,6 +27,8 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+
+#include <cstring>
 
 namespace {
 
@@ -351,6 +354,36 @@ TEST_F(EditorViewTest, TheSceneColumnFollowsTheProcessorsScene)
     EXPECT_EQ(c().curretScene(), 1);
     EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x3000001, "01")}));
     EXPECT_FALSE(chain().canEditModelWithScene());
+}
+
+TEST_F(EditorViewTest, AnOpenTemplateMenuShowsTheUserTemplateNamesTheProcessorAnswers)
+{
+    open();
+    auto* templates = page->toolBar()->templateMenu();
+    QTest::mouseClick(templates->button(), Qt::LeftButton, {}, templates->button()->rect().center());
+    drain();
+    ASSERT_TRUE(templates->isMenuOpen());
+    // The tap asked the processor for the names.
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().address, 0x2000004u);
+    auto* layer = templates->menuLayer();
+    QTest::mouseClick(layer->userEntry(), Qt::LeftButton, {}, QPoint(20, 20));
+    drain();
+    VXByteList names;
+    for (const char* name : {"Clean Y", "", "Wet Dry", "", ""}) {
+        VXByteList field(12, 0);
+        std::memcpy(field.data(), name, std::strlen(name));
+        names.insert(names.end(), field.begin(), field.end());
+    }
+    router().analysisData(0x2000004, names);
+    drain();
+    QStringList shown;
+    for (auto* entry : layer->subEntries())
+        shown << entry->text();
+    EXPECT_EQ(shown, (QStringList{QStringLiteral("Clean Y"), QStringLiteral("Empty"), QStringLiteral("Wet Dry"),
+                                  QStringLiteral("Empty"), QStringLiteral("Empty")}));
+    templates->menu()->close();
+    drain();
 }
 
 TEST_F(EditorViewTest, TheRoutingPanelGoesWhenTheProcessorLeavesSceneZero)

@@ -31,6 +31,13 @@ VXByteList templateName(int id, const char* name)
     return out;
 }
 
+// One 12-byte name of the processor's answer of the user template names.
+VXByteList templateNameField(const char* name)
+{
+    const VXByteList named = templateName(0, name);
+    return VXByteList(named.begin() + 4, named.end());
+}
+
 class RoutingTest : public EditorTest {
 protected:
     void SetUp() override
@@ -590,8 +597,7 @@ protected:
     void SetUp() override
     {
         RoutingTest::SetUp();
-        menu = std::make_unique<ChainSelectMenuController>();
-        menu->setTiming({1, 1, 1});
+        menu = std::make_unique<ChainSelectMenuController>(c());
         menu->setEnabled(true);
         sent.clear();
     }
@@ -615,8 +621,10 @@ TEST_F(TemplateMenuTest, EveryTemplateWritesItsId)
     }
     EXPECT_EQ(factory[1].image, QStringLiteral("assets/image/effect_edit_icon/icon_template_split to mix.png"));
 
-    patch->temp.userTemplateNames = {QStringLiteral("Clean Y"), QString(), QStringLiteral("Wet Dry"), QString(), QString()};
-    const auto user = ChainSelectMenuController::userTemplates();
+    // The processor's answer of the five user template names.
+    router().analysisData(0x2000004, concat({templateNameField("Clean Y"), templateNameField(""),
+                                             templateNameField("Wet Dry"), templateNameField(""), templateNameField("")}));
+    const auto user = menu->userTemplates();
     ASSERT_EQ(user.size(), 5);
     EXPECT_EQ(user[0].title, QStringLiteral("Clean Y"));
     EXPECT_EQ(user[1].title, QStringLiteral("Empty")); // an empty place can still be chosen
@@ -625,7 +633,7 @@ TEST_F(TemplateMenuTest, EveryTemplateWritesItsId)
     menu->choose(user[2].mode);
     EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x2000003, "07 00 00 00")}));
     c().setCurretPreset(nullptr);
-    EXPECT_TRUE(ChainSelectMenuController::userTemplates().isEmpty());
+    EXPECT_TRUE(menu->userTemplates().isEmpty());
 }
 
 TEST_F(TemplateMenuTest, ATapReadsTheUserTemplatesOnlyWhileEnabled)
@@ -645,25 +653,35 @@ TEST_F(TemplateMenuTest, ATapReadsTheUserTemplatesOnlyWhileEnabled)
     EXPECT_TRUE(sent.empty());
 }
 
-TEST_F(TemplateMenuTest, TheTemplateAnswerRedrawsTheChainLater)
+TEST_F(TemplateMenuTest, TheTemplateAnswerRedrawsTheChainAndTheNamesRebuildTheMenu)
 {
     QSignalSpy rebuilt(menu.get(), &ChainSelectMenuController::changed);
     QSignalSpy redrawn(&chain(), &EffectChainProvider::changed);
-    menu->setTiming({1, 40, 1});
-    fire(0x2000000);
-    EXPECT_EQ(rebuilt.count(), 0); // not at once
-    EXPECT_EQ(redrawn.count(), 0);
-    ASSERT_TRUE(vxtest::spinUntil([&] { return rebuilt.count() == 1; }));
+    // The processor applies a template: its answer carries the new routing (both chains from
+    // input 0 to output 0, split 2, mix 4, every parameter 0).
+    VXByteList routing = concat({vxtest::le16(0), vxtest::le16(0), vxtest::le16(0), vxtest::le16(0)});
+    routing.resize(routing.size() + 64, 0); // the sources' parameters
+    routing.insert(routing.end(), {2, 4, 0, 0});
+    routing.resize(routing.size() + 80, 0); // the nodes' parameters
+    router().analysisData(0x2000000, concat({hexBytes("01 00 00 00"), VXByteList(12, 0), routing}));
+    ASSERT_NE(chain().splitItem(), nullptr);
+    EXPECT_EQ(chain().splitItem()->realIndex, 2);
+    EXPECT_EQ(chain().mixItem()->realIndex, 4);
     EXPECT_EQ(redrawn.count(), 1);
-    fire(0x90000);
+    EXPECT_EQ(rebuilt.count(), 1);
+    // The same answer again changes nothing.
+    router().analysisData(0x2000000, concat({hexBytes("01 00 00 00"), VXByteList(12, 0), routing}));
+    EXPECT_EQ(redrawn.count(), 1);
+    EXPECT_EQ(rebuilt.count(), 1);
+    // New user template names rebuild the menu; a knob value does not.
+    router().analysisData(0x2000004, templateNameField("Lead"));
     EXPECT_EQ(rebuilt.count(), 2);
-    // Hidden: nothing, neither at once nor later.
+    router().analysisData(0x1040003, hexBytes("03 00 00 00 00 00 80 3F"));
+    EXPECT_EQ(rebuilt.count(), 2);
+    // Hidden: nothing.
     menu->setShown(false);
-    fire(0x2000000);
-    fire(0x2000004);
-    QTest::qWait(60);
+    router().analysisData(0x2000004, templateNameField("Solo"));
     EXPECT_EQ(rebuilt.count(), 2);
-    EXPECT_EQ(redrawn.count(), 1);
 }
 
 // ---- the patch list's stepping gate: one owner ---------------------------------------------------

@@ -102,7 +102,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, VXI
     auto* upper = new QVBoxLayout(_upper);
     VXScaled::margins(upper, 8 + kFrame);
     VXScaled::spacing(upper, 6);
-    _toolBar = new EditToolBar(interactions);
+    _toolBar = new EditToolBar(services.currentPatch(), interactions);
     upper->addWidget(_toolBar);
     auto* rule = new QHBoxLayout;
     VXScaled::margins(rule, 5, 0, 5, 0);

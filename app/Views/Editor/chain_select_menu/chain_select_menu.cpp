@@ -142,8 +142,10 @@ void ChainMenuEntry::mouseReleaseEvent(QMouseEvent* e)
 
 // ---- layer ---------------------------------------------------------------------------------------
 
-ChainSelectMenuLayer::ChainSelectMenuLayer(const QRect& anchor, std::function<void(int)> onChoose)
-    : _anchor(anchor), _onChoose(std::move(onChoose))
+ChainSelectMenuLayer::ChainSelectMenuLayer(const QRect& anchor,
+                                           std::function<QList<ChainTemplateEntry>()> userTemplates,
+                                           std::function<void(int)> onChoose)
+    : _anchor(anchor), _userTemplates(std::move(userTemplates)), _onChoose(std::move(onChoose))
 {
     setAttribute(Qt::WA_TranslucentBackground);
     _main = makeCard(this);
@@ -171,8 +173,8 @@ void ChainSelectMenuLayer::showSubmenu(Submenu which)
     }
     _subEntries.clear();
     const QList<ChainTemplateEntry> entries = which == Submenu::factory ? ChainSelectMenuController::factoryTemplates()
-                                              : which == Submenu::user  ? ChainSelectMenuController::userTemplates()
-                                                                        : QList<ChainTemplateEntry>{};
+                                              : which == Submenu::user && _userTemplates ? _userTemplates()
+                                                                                         : QList<ChainTemplateEntry>{};
     for (const auto& t : entries) {
         const int mode = t.mode;
         auto* e = new ChainMenuEntry(t.title, t.image, false, [this, mode] {
@@ -195,7 +197,7 @@ void ChainSelectMenuLayer::refreshEntries()
 {
     if (_open != Submenu::user)
         return;
-    const auto entries = ChainSelectMenuController::userTemplates();
+    const auto entries = _userTemplates ? _userTemplates() : QList<ChainTemplateEntry>{};
     if (entries.size() != _subEntries.size()) {
         _open = Submenu::none;
         showSubmenu(Submenu::user);
@@ -277,8 +279,8 @@ void ChainSelectMenuLayer::mouseReleaseEvent(QMouseEvent* event)
 
 // ---- button --------------------------------------------------------------------------------------
 
-ChainSelectMenu::ChainSelectMenu(QWidget* parent)
-    : QWidget(parent), _controller(new ChainSelectMenuController(this))
+ChainSelectMenu::ChainSelectMenu(VXModelPresetControl& patch, QWidget* parent)
+    : QWidget(parent), _controller(new ChainSelectMenuController(patch, this))
 {
     auto* row = new QVBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -337,10 +339,13 @@ void ChainSelectMenu::tap()
         return;
     const QRect anchor(_button->mapTo(window(), QPoint(0, 0)), _button->size());
     QPointer<ChainSelectMenuController> controller = _controller;
-    auto* layer = new ChainSelectMenuLayer(anchor, [controller](int mode) {
-        if (controller)
-            controller->choose(mode);
-    });
+    auto* layer = new ChainSelectMenuLayer(
+        anchor,
+        [controller] { return controller ? controller->userTemplates() : QList<ChainTemplateEntry>{}; },
+        [controller](int mode) {
+            if (controller)
+                controller->choose(mode);
+        });
     VXLayerOptions options;
     options.fill = true;
     options.barrierDismissible = false; // the layer takes the taps outside its cards

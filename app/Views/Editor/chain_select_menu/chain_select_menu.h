@@ -14,6 +14,7 @@
 #include <functional>
 
 class EditToolImageButton;
+class VXModelPresetControl;
 
 // One entry of the menu's cards: 40 high, an optional 20 x 20 picture, a gap of 8 and the caption;
 // highlighted under the pointer.
@@ -57,8 +58,10 @@ public:
     static constexpr int kPadding = 4;
     static constexpr int kMainWidth = 190;
 
-    // `anchor`: the button's rectangle in the window.
-    ChainSelectMenuLayer(const QRect& anchor, std::function<void(int)> onChoose);
+    // `anchor`: the button's rectangle in the window; `userTemplates` gives the user card's
+    // entries as they are now.
+    ChainSelectMenuLayer(const QRect& anchor, std::function<QList<ChainTemplateEntry>()> userTemplates,
+                         std::function<void(int)> onChoose);
 
     void attach(const VXOverlayRef& handle) { _handle = handle; }
     QWidget* mainCard() const { return _main; }
@@ -82,6 +85,7 @@ private:
     bool onCard(const QPoint& at) const;
 
     QRect _anchor;
+    std::function<QList<ChainTemplateEntry>()> _userTemplates;
     std::function<void(int)> _onChoose;
     QWidget* _main;
     QWidget* _sub;
@@ -96,7 +100,7 @@ private:
 class ChainSelectMenu : public QWidget {
     Q_OBJECT
 public:
-    explicit ChainSelectMenu(QWidget* parent = nullptr);
+    explicit ChainSelectMenu(VXModelPresetControl& patch, QWidget* parent = nullptr);
     ~ChainSelectMenu() override;
 
     ChainSelectMenuController& controller() { return *_controller; }

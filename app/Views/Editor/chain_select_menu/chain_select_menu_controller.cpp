@@ -1,18 +1,20 @@
 #include "Views/Editor/chain_select_menu/chain_select_menu_controller.h"
 
-#include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
-#include "thirdTools/EventBus/vx_events.h"
 
-#include <QPointer>
-#include <QTimer>
-
-ChainSelectMenuController::ChainSelectMenuController(QObject* parent)
-    : QObject(parent)
+ChainSelectMenuController::ChainSelectMenuController(VXModelPresetControl& patch, QObject* parent)
+    : QObject(parent), _patch(patch)
 {
-    _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
-        [this](const VXMessageNoticeEvent& e) { onNotice(e.address); });
+    connect(&patch, &VXModelPresetControl::currentPresetChanged, this, &ChainSelectMenuController::announce);
+    // The user template names are part of the routing the current patch announces.
+    connect(&patch, &VXModelPresetControl::routingChanged, this, &ChainSelectMenuController::announce);
+}
+
+void ChainSelectMenuController::announce()
+{
+    if (_shown)
+        Q_EMIT changed();
 }
 
 void ChainSelectMenuController::setEnabled(bool enabled)
@@ -38,13 +40,12 @@ QList<ChainTemplateEntry> ChainSelectMenuController::factoryTemplates()
     };
 }
 
-QList<ChainTemplateEntry> ChainSelectMenuController::userTemplates()
+QList<ChainTemplateEntry> ChainSelectMenuController::userTemplates() const
 {
     QList<ChainTemplateEntry> entries;
-    auto& c = VXModelPresetControl::sharedInstance();
-    if (!c.curretPreset())
+    if (!_patch.curretPreset())
         return entries;
-    const QStringList names = c.userTemplateNames();
+    const QStringList names = _patch.userTemplateNames();
     for (int n = 0; n < names.size(); ++n)
         // "Empty" is the processor's word for an unused place; it is not translated.
         entries.append({names[n].isEmpty() ? QStringLiteral("Empty") : names[n], QString(), kFactoryTemplates + n});
@@ -55,42 +56,9 @@ bool ChainSelectMenuController::tap()
 {
     if (!_enabled)
         return false;
-    if (VXModelPresetControl::sharedInstance().curretPreset())
-        VXModelPresetControl::sharedInstance().requestUserTemplateNames();
+    if (_patch.curretPreset())
+        _patch.requestUserTemplateNames();
     return true;
 }
 
-void ChainSelectMenuController::choose(int mode) { VXModelPresetControl::sharedInstance().applyTemplate(mode); }
-
-void ChainSelectMenuController::later(int ms, bool refreshChain)
-{
-    QPointer<ChainSelectMenuController> self(this);
-    QTimer::singleShot(ms, this, [self, refreshChain] {
-        if (!self || !self->_shown)
-            return;
-        Q_EMIT self->changed();
-        if (refreshChain)
-            EffectChainProvider::sharedInstance().refresh();
-    });
-}
-
-void ChainSelectMenuController::onNotice(int64_t address)
-{
-    if (!_shown)
-        return;
-    switch (address) {
-    case kPatchArrived:
-        // The patch list's stepping gate is re-armed by the editor session alone.
-        later(_timing.afterPatchMs, false);
-        return;
-    case kTemplateRouting:
-        later(_timing.afterRoutingMs, true);
-        return;
-    case kTemplateNames:
-        later(_timing.afterNamesMs, false);
-        return;
-    default:
-        Q_EMIT changed();
-        return;
-    }
-}
+void ChainSelectMenuController::choose(int mode) { _patch.applyTemplate(mode); }

@@ -1,10 +1,8 @@
 // The chain template menu's state and actions, without widgets: the five factory templates and
-// the processor's user templates, what a choice writes, and when the menu rebuilds after the
-// processor's answers. A template is applied by the processor: the choice only sends its id, and
-// the routing the processor answers with (0x2000000) is what the chain then shows.
+// the current patch's user templates, what a choice sends, and when the menu rebuilds. A template
+// is applied by the processor: the choice only sends its id, and the routing the processor
+// answers with is what the chain state then derives and the chain shows.
 #pragma once
-
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QList>
 #include <QObject>
@@ -16,25 +14,17 @@ struct ChainTemplateEntry {
     int mode = 0;  // the template id written
 };
 
+class VXModelPresetControl;
+
 class ChainSelectMenuController : public QObject {
     Q_OBJECT
 public:
     static constexpr int kFactoryTemplates = 5;
-    static constexpr int64_t kPatchArrived = 0x1000000;
-    static constexpr int64_t kPatchIndex = 0x90000;
-    static constexpr int64_t kTemplateRouting = 0x2000000;
-    static constexpr int64_t kTemplateNames = 0x2000004;
 
-    struct Timing {
-        int afterPatchMs = 200;
-        int afterRoutingMs = 50;
-        int afterNamesMs = 100;
-    };
+    // Reads and applies the templates of `patch`'s current patch.
+    explicit ChainSelectMenuController(VXModelPresetControl& patch, QObject* parent = nullptr);
 
-    explicit ChainSelectMenuController(QObject* parent = nullptr);
-
-    void setTiming(Timing timing) { _timing = timing; }
-    // While false (the button is not on screen) notices and delayed rebuilds do nothing.
+    // While false (the button is not on screen) nothing is announced.
     void setShown(bool shown) { _shown = shown; }
     // The tool bar's state: a patch is loaded and scene 0 is shown.
     void setEnabled(bool enabled);
@@ -42,25 +32,23 @@ public:
 
     static QList<ChainTemplateEntry> factoryTemplates();
     // One entry per user template name of the current patch; none without a patch.
-    static QList<ChainTemplateEntry> userTemplates();
+    QList<ChainTemplateEntry> userTemplates() const;
 
     // A tap of the button: false (ignored) while disabled; otherwise the user template names are
     // read (with a patch loaded) and the menu opens or closes.
     bool tap();
-    // A template chosen: its id is written (0x2000003).
+    // A template chosen: its id is sent to the processor.
     void choose(int mode);
 
-    void onNotice(int64_t address);
-
 Q_SIGNALS:
-    // The button and an open menu rebuild.
+    // The button and an open menu rebuild: the enabled state, the patch or its user template
+    // names changed.
     void changed();
 
 private:
-    void later(int ms, bool refreshChain);
+    void announce();
 
+    VXModelPresetControl& _patch;
     bool _enabled = false;
     bool _shown = true;
-    Timing _timing;
-    EventSubscription _notices;
 };

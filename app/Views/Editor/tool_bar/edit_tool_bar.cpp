@@ -82,7 +82,7 @@ VxSliderAppConfig sliderConfig(double min, double max, double value, std::functi
 
 } // namespace
 
-EditToolBar::EditToolBar(VXInteractions& interactions, QWidget* parent)
+EditToolBar::EditToolBar(VXModelPresetControl& patch, VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
     , _controller(new EditToolBarController(interactions, this))
 {
@@ -137,7 +137,7 @@ EditToolBar::EditToolBar(VXInteractions& interactions, QWidget* parent)
                                         QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_settings.png"));
     row->addWidget(_settings);
     VXScaled::addSpacing(row, 10);
-    _templates = new ChainSelectMenu;
+    _templates = new ChainSelectMenu(patch);
     row->addWidget(_templates);
     VXScaled::addSpacing(row, 10);
     _save = new EditToolImageButton([this](const VXTapDetails&) { openSaveMenu(); },

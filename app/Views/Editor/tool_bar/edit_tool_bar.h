@@ -14,11 +14,13 @@ class EditToolImageButton;
 class QLabel;
 class ChainSelectMenu;
 class VXInteractions;
+class VXModelPresetControl;
 
 class EditToolBar : public QWidget {
     Q_OBJECT
 public:
-    explicit EditToolBar(VXInteractions& interactions, QWidget* parent = nullptr);
+    // `patch`: the current patch, whose templates the template menu reads and applies.
+    EditToolBar(VXModelPresetControl& patch, VXInteractions& interactions, QWidget* parent = nullptr);
 
     EditToolBarController& controller() { return *_controller; }
     VXNameField* nameField() const { return _name; }
