@@ -3,6 +3,7 @@
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QDebug>
@@ -152,7 +153,7 @@ qreal ToastWidget::opacity() const { return eased(); }
 
 qreal ToastWidget::textWidthLimit() const
 {
-    return std::max<qreal>(0, Toast::maxPillWidth(width()) - 2 * kPadding - kIcon - kGap);
+    return std::max<qreal>(0, Toast::maxPillWidth(width()) - VXSize::sw(2 * kPadding + kGap) - VXSize::sr(kIcon));
 }
 
 int ToastWidget::textPixelSize() const
@@ -165,8 +166,8 @@ bool ToastWidget::textElided() const { return vxFitText(_text, VXFonts::font(kTe
 QRectF ToastWidget::pillRect() const
 {
     const VXTextFit fit = vxFitText(_text, VXFonts::font(kTextPixels), textWidthLimit());
-    const qreal w = std::min(Toast::maxPillWidth(width()), 2 * kPadding + kIcon + kGap + fit.width);
-    const qreal h = Toast::kPillHeight;
+    const qreal w = std::min(Toast::maxPillWidth(width()), VXSize::sw(2 * kPadding + kGap) + VXSize::sr(kIcon) + fit.width);
+    const qreal h = VXSize::sh(Toast::kPillHeight);
     // Vertical alignment from 1.0 (the bottom edge) to 0.8, horizontally centred.
     const qreal alignY = 1.0 - 0.2 * eased();
     const qreal y = (1 + alignY) / 2 * (height() - h);
@@ -183,9 +184,10 @@ void ToastWidget::paintEvent(QPaintEvent*)
     path.addRoundedRect(pill, pill.height() / 2, pill.height() / 2);
     p.fillPath(path, QColor(0xFF212121u));
     const VXTextFit fit = vxFitText(_text, VXFonts::font(kTextPixels), textWidthLimit());
-    const qreal contentWidth = kIcon + kGap + fit.width;
-    const qreal x = pill.left() + std::max(kPadding, (pill.width() - contentWidth) / 2);
-    VXArtwork::paint(p, QRectF(x, pill.center().y() - kIcon / 2, kIcon, kIcon), Toast::iconFor(_type), VXColors::appMain());
-    const QRectF textArea(x + kIcon + kGap, pill.top(), std::max<qreal>(0, pill.right() - kPadding - (x + kIcon + kGap)), pill.height());
+    const qreal icon = VXSize::sr(kIcon), gap = VXSize::sw(kGap), padding = VXSize::sw(kPadding);
+    const qreal contentWidth = icon + gap + fit.width;
+    const qreal x = pill.left() + std::max(padding, (pill.width() - contentWidth) / 2);
+    VXArtwork::paint(p, QRectF(x, pill.center().y() - icon / 2, icon, icon), Toast::iconFor(_type), VXColors::appMain());
+    const QRectF textArea(x + icon + gap, pill.top(), std::max<qreal>(0, pill.right() - padding - (x + icon + gap)), pill.height());
     vxDrawFittedText(p, textArea, fit, Qt::AlignLeft | Qt::AlignVCenter, QColor(0xFFFFFFFFu));
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QRectF>
 #include <QString>
@@ -29,7 +30,7 @@ public:
     // The icon of a kind.
     static QString iconFor(ToastMessageType type);
     // The widest a pill may be in a window of the given width: 0.85 x width + 16.
-    static qreal maxPillWidth(qreal windowWidth) { return 0.85 * windowWidth + 16; }
+    static qreal maxPillWidth(qreal windowWidth) { return 0.85 * windowWidth + VXSize::sw(16); }
 
     // The toast on screen, or null.
     static VXOverlayRef current();

@@ -1,6 +1,8 @@
 #include "Widgets/vx_spinner.h"
 
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QPainter>
 
@@ -9,7 +11,8 @@
 VXSpinner::VXSpinner(QColor dotColour, int size, int cycleMs, QWidget* parent)
     : QWidget(parent), _colour(dotColour), _cycleMs(std::max(1, cycleMs))
 {
-    setFixedSize(size, size);
+    // Round: one factor for both sides.
+    VXScaled::bind(this, this, [this, size] { setFixedSize(VXSize::r(size), VXSize::r(size)); });
     setAttribute(Qt::WA_TransparentForMouseEvents);
     _tick.setInterval(40);
     connect(&_tick, &QTimer::timeout, this, qOverload<>(&QWidget::update));

@@ -7,6 +7,7 @@
 #include "res/font.h"
 #include "vx_components_package/vx_button.h"
 #include "vx_components_package/vx_divider.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -48,7 +49,7 @@ QHBoxLayout* titleRow(QWidget* title, VXCloseIcon* close)
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(12);
+    VXScaled::spacing(row, 12);
     row->addWidget(title, 1, Qt::AlignVCenter);
     if (close)
         row->addWidget(close, 0, Qt::AlignTop);
@@ -57,7 +58,7 @@ QHBoxLayout* titleRow(QWidget* title, VXCloseIcon* close)
 
 void addRule(QVBoxLayout* column, int gapBefore)
 {
-    column->addSpacing(gapBefore);
+    VXScaled::addSpacing(column, gapBefore);
     column->addWidget(new VxDivider(kRuleColour));
 }
 
@@ -102,9 +103,9 @@ PromptDialog::PromptDialog(Config config) : VXDialog(panelStyle(400)), _config(s
     });
     column()->addLayout(titleRow(makeText(_config.title, VXFonts::font_16, kTitleColour, 3), _close));
     addRule(column(), 12);
-    column()->addSpacing(20);
+    VXScaled::addSpacing(column(), 20);
     column()->addWidget(makeText(_config.content, VXFonts::font_14, QColor(0xFFCECECEu), 0));
-    column()->addSpacing(30);
+    VXScaled::addSpacing(column(), 30);
 
     const int width = _config.ifCancelBtn && _config.ifExpBtn ? 90 : 140;
     QList<QWidget*> buttons;
@@ -165,10 +166,10 @@ WidgetPromptDialog::WidgetPromptDialog(QWidget* content, QWidget* title, std::fu
     });
     column()->addLayout(titleRow(title ? title : new QWidget, _close));
     addRule(column(), 12);
-    column()->addSpacing(20);
+    VXScaled::addSpacing(column(), 20);
     if (content)
         column()->addWidget(content);
-    column()->addSpacing(30);
+    VXScaled::addSpacing(column(), 30);
     _ok = new ConfirmButton(140, QString(), [this] {
         closeSelf();
         if (_onConfirm)
@@ -192,14 +193,14 @@ SingleInputDialog::SingleInputDialog(const QString& hint, std::function<void(con
     _close = new VXCloseIcon(20, kCancelText, [this] { closeSelf(); });
     column()->addLayout(titleRow(makeText(title, VXFonts::font_16, kTitleColour, 3), _close));
     addRule(column(), 12);
-    column()->addSpacing(20);
+    VXScaled::addSpacing(column(), 20);
     _field = new VXNameField(VXNameFilter::kPatchNameLimit);
     VXDialogParts::styleField(_field, VXFonts::font_14, QColor(0xFFFFFFFFu));
     _field->setText(initial);
     column()->addWidget(new VXFieldBox(_field, 36, QColor(0xFF1A1A1Au), 4));
-    column()->addSpacing(10);
+    VXScaled::addSpacing(column(), 10);
     column()->addWidget(makeText(vxTr(hint), VXFonts::font_14, QColor(0xFF666666u), 0));
-    column()->addSpacing(30);
+    VXScaled::addSpacing(column(), 30);
     _cancel = new CancelButton(140, [this] { closeSelf(); }, kCancelText);
     _ok = new ConfirmButton(140, QString(), [this] {
         const QString text = _field->text(); // also an empty text
@@ -224,12 +225,12 @@ TextFieldDialog2::TextFieldDialog2(const QString& title, const QString& label,
     heading->setAlignment(Qt::AlignCenter);
     auto* head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
-    head->addSpacing(26); // balances the cross so the title stays centred
+    VXScaled::addSpacing(head, 26); // balances the cross so the title stays centred
     head->addWidget(heading, 1);
     head->addWidget(_close, 0, Qt::AlignTop);
     column()->addLayout(head);
     addRule(column(), 12);
-    column()->addSpacing(30);
+    VXScaled::addSpacing(column(), 30);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -238,7 +239,7 @@ TextFieldDialog2::TextFieldDialog2(const QString& title, const QString& label,
         auto* labelText = makeText(label, VXFonts::font_14, QColor(0xFFFFFFFFu), 1);
         labelText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(labelText);
-        row->addSpacing(24);
+        VXScaled::addSpacing(row, 24);
     }
     _field = new VXNameField(kMaxLength, /*emptyOnRefuse=*/true);
     VXDialogParts::styleField(_field, VXFonts::font_14, QColor(0xFFFFFFFFu));
@@ -246,7 +247,7 @@ TextFieldDialog2::TextFieldDialog2(const QString& title, const QString& label,
     _field->setText(initial);
     row->addWidget(new VXFieldBox(_field, 36, QColor(0xFF080808u), 0, 0.8, kRuleColour), 1);
     column()->addLayout(row);
-    column()->addSpacing(30);
+    VXScaled::addSpacing(column(), 30);
 
     _cancel = new CancelButton(140, [this] { closeSelf(); }, kCancelText);
     _save = new ConfirmButton(140, vxTr(QStringLiteral("Save")), [this] {
@@ -265,7 +266,7 @@ TextFieldDialog2::TextFieldDialog2(const QString& title, const QString& label,
 
 VXLinearProgress::VXLinearProgress(QWidget* parent) : QWidget(parent)
 {
-    setMinimumHeight(12);
+    VXScaled::minimumHeight(this, 12);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
@@ -295,14 +296,14 @@ LinearProgressDialog::LinearProgressDialog(std::shared_ptr<VXProgressValue> prog
         _statusValue = std::make_shared<VXStatusText>();
     column()->addLayout(titleRow(makeText(title, VXFonts::font_16, kTitleColour, 1), nullptr));
     addRule(column(), 12);
-    column()->addSpacing(20);
+    VXScaled::addSpacing(column(), 20);
     _status = makeText(_statusValue->value(), 14, VXColors::appMain(), 0);
     column()->addWidget(_status);
-    column()->addSpacing(8);
+    VXScaled::addSpacing(column(), 8);
     _bar = new VXLinearProgress;
     _bar->setValue(_progress->value());
     column()->addWidget(_bar);
-    column()->addSpacing(8);
+    VXScaled::addSpacing(column(), 8);
     column()->addWidget(makeText(vxTr(QStringLiteral("Please wait and do not operate the device...")), 14,
                                  QColor(0xFF8B8E93u), 0));
     connect(_statusValue.get(), &VXNotifier::changed, this, [this] { _status->setText(_statusValue->value()); });
@@ -435,6 +436,8 @@ VXOverlayRef DialogHelper::showBusyOverlay(QWidget* context)
 {
     VXOverlayHost* host = VXOverlayHost::forWidget(context);
     const double windowWidth = host ? host->size().width() : VXSize::screenWidth();
-    return open(context, new LoadingDialog(QString(), std::max(1.0, windowWidth - VXSize::sw(180)), VXSize::sh(300)),
+    // The window's width less 180, in design points: the box follows the window as it scales.
+    const double designWidth = windowWidth / VXSize::widthFactor();
+    return open(context, new LoadingDialog(QString(), std::max(1.0, designWidth - 180), 300),
                 layerOptions(54, false, false));
 }

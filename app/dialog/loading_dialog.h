@@ -1,4 +1,5 @@
-// The spinner panel: on a transparent surface, a box of the given size holding a fading-circle
+// The spinner panel: on a transparent surface, a box of the given size (design points, scaled to
+// the window) holding a fading-circle
 // spinner (50, accent dots, 1200 ms) and 20 below it the text in 70 % white. It handles no input.
 #pragma once
 

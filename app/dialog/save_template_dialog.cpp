@@ -7,6 +7,8 @@
 #include "res/font.h"
 #include "vx_components_package/vx_button.h"
 #include "vx_components_package/vx_divider.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QHBoxLayout>
@@ -34,8 +36,8 @@ QHBoxLayout* labelledRow(const QString& label, QWidget* control)
     text->setFontSize(VXFonts::font_14);
     text->setColor(QColor(0xFFCCCCCCu));
     text->setMaxLines(1);
-    text->setFixedWidth(kLabelWidth);
-    control->setFixedSize(kControlWidth, kControlHeight);
+    VXScaled::fixedWidth(text, kLabelWidth);
+    VXScaled::fixedSize(control, kControlWidth, kControlHeight);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -61,9 +63,9 @@ SaveTemplateDialog::SaveTemplateDialog(std::function<void(int, const QString&)> 
     title->setColor(QColor(0xFFCCCCCCu));
     title->setMaxLines(2);
     column()->addWidget(title);
-    column()->addSpacing(12);
+    VXScaled::addSpacing(column(), 12);
     column()->addWidget(new VxDivider(QColor(0xFF666666u)));
-    column()->addSpacing(20);
+    VXScaled::addSpacing(column(), 20);
 
     DropdownSearch<int>::Config c;
     c.items = QList<int>{0, 1, 2, 3, 4};
@@ -76,14 +78,14 @@ SaveTemplateDialog::SaveTemplateDialog(std::function<void(int, const QString&)> 
     VXDialogParts::styleDropdown(c);
     _positions = new DropdownSearch<int>(std::move(c));
     column()->addLayout(labelledRow(vxTr(QStringLiteral("Position")), _positions));
-    column()->addSpacing(12);
+    VXScaled::addSpacing(column(), 12);
 
     _field = new VXNameField(VXNameFilter::kTemplateNameLimit);
     VXDialogParts::styleField(_field, VXFonts::font_14, QColor(0xFFCCCCCCu));
     _field->setText(name);
     column()->addLayout(labelledRow(vxTr(QStringLiteral("Name")),
                                     new VXFieldBox(_field, kControlHeight, QColor(0xFF333438u), 5)));
-    column()->addSpacing(30);
+    VXScaled::addSpacing(column(), 30);
 
     _cancel = new CancelButton(140, [this] { closeSelf(); });
     _ok = new ConfirmButton(140, QString(), [this] {

@@ -8,6 +8,8 @@
 #include "res/font.h"
 #include "vx_components_package/vx_button.h"
 #include "vx_components_package/vx_divider.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QFileInfo>
@@ -40,14 +42,17 @@ VXText* text(const QString& t, double px, const QColor& colour, int maxLines, in
 
 QWidget* fixedWidth(QWidget* w, int width)
 {
-    w->setFixedWidth(width);
+    VXScaled::fixedWidth(w, width);
     return w;
 }
 
 // A picture of the artwork resolver at a fixed size.
 class Picture : public QWidget {
 public:
-    Picture(QString path, int size) : _path(std::move(path)) { setFixedSize(size, size); }
+    Picture(QString path, int size) : _path(std::move(path))
+    {
+        VXScaled::bind(this, this, [this, size] { setFixedSize(VXSize::r(size), VXSize::r(size)); }); // square
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
@@ -66,18 +71,18 @@ public:
     explicit LockPanel(const QString& title)
     {
         auto* column = new QVBoxLayout(this);
-        column->setContentsMargins(20, 20, 20, 20);
+        VXScaled::margins(column, 20);
         column->setSpacing(0);
         auto* heading = text(title, 16, QColor(0xFFCCCCCCu), 0, 400, Qt::AlignCenter);
         column->addWidget(heading);
-        column->addSpacing(20);
+        VXScaled::addSpacing(column, 20);
         column->addWidget(new VXSpinner(QColor(0xFFE2AA50u), 50, 1200), 0, Qt::AlignHCenter);
-        column->addSpacing(20);
+        VXScaled::addSpacing(column, 20);
         setAttribute(Qt::WA_NoMousePropagation);
     }
     QSize sizeHint() const override
     {
-        const int w = parentWidget() ? parentWidget()->width() / 2 : 650;
+        const int w = parentWidget() ? parentWidget()->width() / 2 : VXSize::w(650);
         return {w, layout()->hasHeightForWidth() ? layout()->heightForWidth(w) : layout()->sizeHint().height()};
     }
     bool hasHeightForWidth() const override { return true; }
@@ -89,7 +94,7 @@ protected:
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
         QPainterPath path;
-        path.addRoundedRect(QRectF(rect()), 5, 5);
+        path.addRoundedRect(QRectF(rect()), VXSize::sr(5), VXSize::sr(5));
         p.fillPath(path, QColor(0xFF181819u));
     }
     void mousePressEvent(QMouseEvent* e) override { e->accept(); } // taps on the panel do nothing
@@ -118,7 +123,7 @@ VXAlertBox::VXAlertBox(const VXAlertStyle& style)
     if (style.isCloseButton) {
         _close = new VXCloseIcon(24, QColor(0xFF8E8E8Eu), [this] { closeSelf(); });
         auto* row = new QHBoxLayout;
-        row->setContentsMargins(0, 6, -14, 0);
+        VXScaled::margins(row, 0, 6, -14, 0);
         row->addStretch(1);
         row->addWidget(_close);
         column()->addLayout(row);
@@ -162,13 +167,13 @@ VXOverlayRef VXAlertWidget::getTipAlert(QWidget* context, const QString& title, 
     // Whether "OK" or "Cancel" already reported; any other close reports a cancel once.
     auto handled = std::make_shared<bool>(false);
     auto* column = box->column();
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     column->addWidget(text(title, VXFonts::font_16, QColor(0xFFCCCCCCu), 3));
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     column->addWidget(new VxDivider(QColor(0xFF333333u)));
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     column->addWidget(fixedWidth(text(message, VXFonts::font_14, QColor(0xFFCECECEu), 0), VXAlertBox::kContentWidth));
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     QList<QWidget*> buttons;
     if (cancelBut) {
         buttons << new CancelButton(140, [box, handled, cancelChange] {
@@ -211,15 +216,15 @@ VXOverlayRef VXAlertWidget::getDeleteAlert(QWidget* context, const QString& titl
     style.borderColour = Qt::transparent;
     auto* box = new VXAlertBox(style);
     auto* column = box->column();
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     column->addWidget(text(title, 18, QColor(0xFFFAFAFAu), 2, 700, Qt::AlignCenter));
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     column->addWidget(new VxDivider(QColor(0xFF282829u)));
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     column->addWidget(new Picture(QStringLiteral("assets/image/Community/alert_icon.png"), 48), 0, Qt::AlignHCenter);
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     column->addWidget(fixedWidth(text(message, 15, QColor(0xFFFAFAFAu), 0, 400, Qt::AlignCenter), VXAlertBox::kContentWidth));
-    column->addSpacing(25);
+    VXScaled::addSpacing(column, 25);
     auto* cancel = new CancelButton(140, [box, onResult] {
         box->closeSelf();
         if (onResult)
@@ -244,18 +249,18 @@ VXOverlayRef VXAlertWidget::getReName(QWidget* context, const QString& label, co
     style.background = QColor(0xFF000000u);
     auto* box = new VXAlertBox(style);
     auto* column = box->column();
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     column->addWidget(text(title, VXFonts::font_16, QColor(0xFFCECECEu), 2));
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     column->addWidget(new VxDivider(QColor(0xFF333333u)));
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
 
     auto* field = new VXNameField(VXNameFilter::kPatchNameLimit);
     VXDialogParts::styleField(field, VXFonts::font_14, Qt::white);
     field->setText(initial);
     // White text on 0xFF080808, a grey border, the accent border while focused.
     auto* fieldBox = new VXFieldBox(field, 50, QColor(0xFF080808u), 4, 1, QColor(0xFF333333u), VXColors::appMain());
-    fieldBox->setFixedWidth(250);
+    VXScaled::fixedWidth(fieldBox, 250);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -263,11 +268,11 @@ VXOverlayRef VXAlertWidget::getReName(QWidget* context, const QString& label, co
     row->addWidget(fieldBox);
     row->addStretch(1);
     column->addLayout(row);
-    column->addSpacing(10);
+    VXScaled::addSpacing(column, 10);
     const QString hint = vxTr(QStringLiteral("Max. ")) + QString::number(VXNameFilter::kPatchNameLimit) +
                          vxTr(QStringLiteral("characters"));
     column->addWidget(text(hint, VXFonts::font_14, QColor(0xFF666666u), 2));
-    column->addSpacing(20);
+    VXScaled::addSpacing(column, 20);
     auto* cancel = new CancelButton(140, [box] { box->closeSelf(); });
     auto* ok = new ConfirmButton(140, QString(), [box, field, onConfirm] {
         const QString name = field->text();

@@ -2,6 +2,8 @@
 
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -13,7 +15,7 @@
 VXCloseIcon::VXCloseIcon(int size, QColor colour, std::function<void()> onTap, QWidget* parent)
     : QAbstractButton(parent), _colour(colour)
 {
-    setFixedSize(size, size);
+    VXScaled::bind(this, this, [this, size] { setFixedSize(VXSize::r(size), VXSize::r(size)); }); // a square cross
     setFocusPolicy(Qt::NoFocus); // Escape does what the cross does
     setCursor(Qt::PointingHandCursor);
     setAccessibleName(QStringLiteral("close"));
@@ -30,7 +32,7 @@ void VXCloseIcon::paintEvent(QPaintEvent*)
     QColor c = _colour;
     if (underMouse())
         c = c.lighter(150);
-    p.setPen(QPen(c, std::max<qreal>(1.5, s / 12), Qt::SolidLine, Qt::RoundCap));
+    p.setPen(QPen(c, std::max<qreal>(VXSize::sr(1.5), s / 12), Qt::SolidLine, Qt::RoundCap));
     p.drawLine(QPointF(inset, inset), QPointF(s - inset, s - inset));
     p.drawLine(QPointF(s - inset, inset), QPointF(inset, s - inset));
 }
@@ -38,18 +40,18 @@ void VXCloseIcon::paintEvent(QPaintEvent*)
 VXDialogPanel::VXDialogPanel(const Style& style, QWidget* parent) : QWidget(parent), _style(style)
 {
     const int shadow = style.shadow ? kShadow : 0;
-    setFixedWidth(style.width + 2 * shadow);
+    VXScaled::fixedWidth(this, style.width + 2 * shadow);
     _column = new QVBoxLayout(this);
     _column->setSpacing(0);
     const int top = style.topPadding >= 0 ? style.topPadding : style.padding;
     const int bottom = style.bottomPadding >= 0 ? style.bottomPadding : style.padding;
-    _column->setContentsMargins(shadow + style.padding, shadow + top, shadow + style.padding, shadow + bottom);
+    VXScaled::margins(_column, shadow + style.padding, shadow + top, shadow + style.padding, shadow + bottom);
 }
 
 QRect VXDialogPanel::panelRect() const
 {
-    const int shadow = _style.shadow ? kShadow : 0;
-    return rect().adjusted(shadow, shadow, -shadow, -shadow);
+    const int x = _style.shadow ? VXSize::w(kShadow) : 0, y = _style.shadow ? VXSize::h(kShadow) : 0;
+    return rect().adjusted(x, y, -x, -y);
 }
 
 void VXDialogPanel::paintEvent(QPaintEvent*)
@@ -63,17 +65,20 @@ void VXDialogPanel::paintEvent(QPaintEvent*)
             QColor c(0, 0, 0, int(40.0 * (1.0 - qreal(i) / kShadow) * (1.0 - qreal(i) / kShadow)) + 2);
             p.setPen(Qt::NoPen);
             p.setBrush(c);
-            p.drawRoundedRect(panel.adjusted(-i, -i + 3, i, i + 3), _style.radius + i, _style.radius + i);
+            const qreal x = VXSize::sw(i), up = VXSize::sh(-i + 3), down = VXSize::sh(i + 3);
+            p.drawRoundedRect(panel.adjusted(-x, up, x, down), VXSize::sr(_style.radius + i), VXSize::sr(_style.radius + i));
         }
     }
+    const qreal radius = VXSize::sr(_style.radius);
     QPainterPath path;
-    path.addRoundedRect(panel, _style.radius, _style.radius);
+    path.addRoundedRect(panel, radius, radius);
     p.fillPath(path, _style.background);
     if (_style.borderWidth > 0 && _style.borderColour.alpha() > 0) {
-        const qreal half = _style.borderWidth / 2;
-        p.setPen(QPen(_style.borderColour, _style.borderWidth));
+        const qreal border = VXSize::sr(_style.borderWidth);
+        const qreal half = border / 2;
+        p.setPen(QPen(_style.borderColour, border));
         p.setBrush(Qt::NoBrush);
-        p.drawRoundedRect(panel.adjusted(half, half, -half, -half), _style.radius, _style.radius);
+        p.drawRoundedRect(panel.adjusted(half, half, -half, -half), radius, radius);
     }
 }
 
@@ -96,7 +101,7 @@ QHBoxLayout* VXDialogParts::buttonRow(const QList<QWidget*>& buttons, Qt::Alignm
 {
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(20);
+    VXScaled::spacing(row, 20);
     if (alignment & (Qt::AlignRight | Qt::AlignHCenter))
         row->addStretch(1);
     for (QWidget* b : buttons)
@@ -109,7 +114,7 @@ QHBoxLayout* VXDialogParts::buttonRow(const QList<QWidget*>& buttons, Qt::Alignm
 void VXDialogParts::styleField(QLineEdit* field, double px, const QColor& text)
 {
     field->setFrame(false);
-    field->setFont(VXFonts::font(px));
+    VXScaled::font(field, px);
     QPalette pal = field->palette();
     pal.setColor(QPalette::Base, Qt::transparent);
     pal.setColor(QPalette::Text, text);
@@ -123,9 +128,9 @@ VXFieldBox::VXFieldBox(QWidget* field, int height, QColor fill, qreal radius, qr
                        QColor focusBorder)
     : _field(field), _fill(fill), _radius(radius), _borderWidth(borderWidth), _border(border), _focusBorder(focusBorder)
 {
-    setFixedHeight(height);
+    VXScaled::fixedHeight(this, height);
     auto* box = new QHBoxLayout(this);
-    box->setContentsMargins(8, 0, 8, 0);
+    VXScaled::margins(box, 8, 0, 8, 0);
     box->addWidget(field);
     if (_focusBorder.isValid())
         field->installEventFilter(this);
@@ -142,14 +147,15 @@ void VXFieldBox::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal half = _borderWidth / 2;
+    const qreal border = VXSize::sr(_borderWidth);
+    const qreal half = border / 2;
     const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
     QPainterPath path;
-    path.addRoundedRect(r, _radius, _radius);
+    path.addRoundedRect(r, VXSize::sr(_radius), VXSize::sr(_radius));
     p.fillPath(path, _fill);
     if (_borderWidth > 0) {
         const bool focused = _focusBorder.isValid() && _field->hasFocus();
-        p.setPen(QPen(focused ? _focusBorder : _border, _borderWidth));
+        p.setPen(QPen(focused ? _focusBorder : _border, border));
         p.drawPath(path);
     }
 }

@@ -31,6 +31,7 @@ private:
 class VXDialogPanel : public QWidget {
     Q_OBJECT
 public:
+    // Sizes are design points, scaled to the window by the panel.
     struct Style {
         int width = 400;             // the panel itself, padding included
         int padding = 20;

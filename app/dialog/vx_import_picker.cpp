@@ -1,6 +1,7 @@
 #include "dialog/vx_import_picker.h"
 
 #include "Widgets/list_checkBox.h"
+#include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/toasat.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXDeviceModel.h"
@@ -10,6 +11,8 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QAbstractButton>
@@ -36,8 +39,10 @@ public:
         : _onBox(std::move(onBox)), _onText(std::move(onText))
     {
         _text = vxTr(QStringLiteral("All Select"));
-        const int textWidth = QFontMetrics(VXFonts::font(VXFonts::font_14)).horizontalAdvance(_text) + 2;
-        setFixedSize(kBox + kGap + textWidth, 40);
+        VXScaled::bind(this, this, [this] {
+            const int textWidth = QFontMetrics(VXFonts::font(VXFonts::font_14)).horizontalAdvance(_text) + VXSize::w(2);
+            setFixedSize(VXSize::w(kBox + kGap) + textWidth, VXSize::h(40));
+        });
         setCursor(Qt::PointingHandCursor);
     }
     void setValue(bool value)
@@ -48,23 +53,29 @@ public:
         }
     }
     bool value() const { return _value; }
-    QRect boxRect() const { return {0, 0, kBox, height()}; }
-    QRect textRect() const { return {kBox + kGap, 0, width() - kBox - kGap, height()}; }
+    QRect boxRect() const { return {0, 0, VXSize::w(kBox), height()}; }
+    QRect textRect() const
+    {
+        const int left = VXSize::w(kBox + kGap);
+        return {left, 0, width() - left, height()};
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        const QRectF box(6.5, height() / 2.0 - 8.5, 17, 17);
-        p.setPen(QPen(QColor(0xFF666666u), 1.5));
-        p.drawRoundedRect(box, 2, 2);
+        // The box is square: its drawing goes by one factor.
+        const double s = VXSize::roundFactor();
+        const QRectF box(VXSize::sw(6.5), height() / 2.0 - 8.5 * s, 17 * s, 17 * s);
+        p.setPen(QPen(QColor(0xFF666666u), 1.5 * s));
+        p.drawRoundedRect(box, 2 * s, 2 * s);
         if (_value) {
             QPainterPath tick;
-            tick.moveTo(box.left() + 3.5, box.center().y() + 0.5);
-            tick.lineTo(box.left() + 7, box.bottom() - 4);
-            tick.lineTo(box.right() - 3, box.top() + 4.5);
-            p.setPen(QPen(VXColors::appMain(), 2.2, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            tick.moveTo(box.left() + 3.5 * s, box.center().y() + 0.5 * s);
+            tick.lineTo(box.left() + 7 * s, box.bottom() - 4 * s);
+            tick.lineTo(box.right() - 3 * s, box.top() + 4.5 * s);
+            p.setPen(QPen(VXColors::appMain(), 2.2 * s, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
             p.drawPath(tick);
         }
         p.setFont(VXFonts::font(VXFonts::font_14));
@@ -98,7 +109,7 @@ class PictureButton : public QAbstractButton {
 public:
     PictureButton(QString image, QSize size, std::function<void()> onTap) : _image(std::move(image))
     {
-        setFixedSize(size);
+        VXScaled::fixedSize(this, size.width(), size.height());
         setCursor(Qt::PointingHandCursor);
         connect(this, &QAbstractButton::clicked, this, [cb = std::move(onTap)] {
             if (cb)
@@ -122,7 +133,7 @@ protected:
         VXArtwork::paint(p, QRectF(rect()), _image);
         if (_filter) {
             QPainterPath path;
-            path.addRoundedRect(QRectF(rect()), 4, 4);
+            path.addRoundedRect(QRectF(rect()), VXSize::sr(4), VXSize::sr(4));
             p.fillPath(path, *_filter);
         }
         p.setFont(VXFonts::font(VXFonts::font_14));
@@ -139,15 +150,16 @@ private:
 // The 350 x 300 frame of the list: a 1-point border in 0xFF666666, radius 4.
 class ListFrame : public QWidget {
 public:
-    ListFrame() { setFixedSize(350, 300); }
+    ListFrame() { VXScaled::fixedSize(this, 350, 300); }
 
 protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0xFF666666u), 1));
-        p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        const double pen = VXSize::sr(1);
+        p.setPen(QPen(QColor(0xFF666666u), pen));
+        p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(4), VXSize::sr(4));
     }
 };
 
@@ -241,7 +253,7 @@ void VXImportPicker::cancel()
 
 int VXImportPicker::initialScrollOffset() const
 {
-    return _preselected.isEmpty() ? 0 : VXImportPickerView::kRowHeight * _preselected.first();
+    return _preselected.isEmpty() ? 0 : VXSize::h(VXImportPickerView::kRowHeight) * _preselected.first();
 }
 
 QString VXImportPicker::getPresetNumberWithIndex(int index)
@@ -276,21 +288,20 @@ VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCo
     _count->setFontSize(VXFonts::font_14);
     _count->setColor(QColor(0xFF666666u));
     _count->setMaxLines(2);
-    _count->setFixedHeight(50);
+    VXScaled::fixedHeight(_count, 50);
     column()->addWidget(_count);
 
     auto* frame = new ListFrame;
     _scroll = new QScrollArea(frame);
-    _scroll->setGeometry(frame->rect().adjusted(1, 1, -1, -1));
     _scroll->setFrameShape(QFrame::NoFrame);
-    _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    vxStylePopupScrollBar(_scroll, 24);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    VXScaled::bind(_scroll, _scroll, [scroll = _scroll] {
+        // Inside the frame's 1-point border (the frame's size comes from the same factors).
+        const int x = VXSize::w(1), y = VXSize::h(1);
+        scroll->setGeometry(x, y, VXSize::w(350) - 2 * x, VXSize::h(300) - 2 * y);
+    });
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
@@ -301,19 +312,20 @@ VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCo
         _rows << row;
         rows->addWidget(row);
     }
-    list->setFixedHeight(kRowHeight * int(patches.size()));
+    const int count = int(patches.size());
+    VXScaled::bind(list, list, [list, count] { list->setFixedHeight(VXSize::h(kRowHeight) * count); });
     _scroll->setWidget(list);
     column()->addWidget(frame, 0, Qt::AlignLeft);
-    column()->addSpacing(20);
+    VXScaled::addSpacing(column(), 20);
 
     auto* bottom = new QHBoxLayout;
     bottom->setContentsMargins(0, 0, 0, 0);
     bottom->setSpacing(0);
-    bottom->addSpacing(20);
+    VXScaled::addSpacing(bottom, 20);
     _selectAll = new SelectAllBox([this](bool v) { _picker->setAllSelectBox(v); },
                                   [this] { _picker->tapAllSelectText(); });
     bottom->addWidget(_selectAll);
-    bottom->addSpacing(80);
+    VXScaled::addSpacing(bottom, 80);
     bottom->addStretch(1);
     auto* cancel = new PictureButton(QStringLiteral("assets/image/Button/window_bg_cancel.png"), QSize(86, 40), [this] {
         _picker->cancel();
@@ -322,7 +334,7 @@ VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCo
     cancel->setLook(vxTr(QStringLiteral("Cancel")), QColor(0xFFCCCCCCu), std::nullopt);
     _cancel = cancel;
     bottom->addWidget(_cancel);
-    bottom->addSpacing(10);
+    VXScaled::addSpacing(bottom, 10);
     _import = new PictureButton(QStringLiteral("assets/image/Button/window_bg_ok.png"), QSize(90, 40),
                                 [this] { _picker->import(); });
     bottom->addWidget(_import);

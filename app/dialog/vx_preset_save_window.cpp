@@ -9,6 +9,7 @@
 #include "res/colors.h"
 #include "res/font.h"
 #include "vx_components_package/vx_button.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -29,8 +30,8 @@ QHBoxLayout* labelledRow(const QString& label, QWidget* control)
     text->setFontSize(VXFonts::font_14);
     text->setColor(QColor(0xFFCCCCCCu));
     text->setMaxLines(2);
-    text->setFixedWidth(kLabelWidth);
-    control->setFixedSize(kControlWidth, kControlHeight);
+    VXScaled::fixedWidth(text, kLabelWidth);
+    VXScaled::fixedSize(control, kControlWidth, kControlHeight);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -46,13 +47,13 @@ VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& init
                                        std::function<void(int, const QString&)> onConfirm)
     : VXAlertBox(VXAlertWidget::getAppDefaultStyle()), _onConfirm(std::move(onConfirm)), _selected(selectedIndex)
 {
-    column()->addSpacing(20);
+    VXScaled::addSpacing(column(), 20);
     auto* heading = new VXText(title);
     heading->setFontSize(16, 700);
     heading->setColor(Qt::white);
     heading->setMaxLines(2);
     column()->addWidget(heading);
-    column()->addSpacing(10);
+    VXScaled::addSpacing(column(), 10);
 
     // Patch numbers exist only while the processor's patches are known.
     QList<int> indices;
@@ -72,14 +73,14 @@ VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& init
     VXDialogParts::styleDropdown(c);
     _numbers = new DropdownSearch<int>(std::move(c));
     column()->addLayout(labelledRow(vxTr(QStringLiteral("Patch Num")), _numbers));
-    column()->addSpacing(10);
+    VXScaled::addSpacing(column(), 10);
 
     _field = new VXNameField(VXNameFilter::kPatchNameLimit);
     VXDialogParts::styleField(_field, VXFonts::font_16, QColor(0xFFCCCCCCu));
     _field->setText(initialName);
     column()->addLayout(labelledRow(vxTr(QStringLiteral("Patch Name")),
                                     new VXFieldBox(_field, kControlHeight, QColor(0xFF333438u), 5)));
-    column()->addSpacing(int(std::lround(VXSize::screenHeight(0.03))));
+    VXScaled::addSpacing(column(), 0.03 * VXSize::designHeight); // 3 % of the window's height
 
     _cancel = new CancelButton(140, [this] { closeSelf(); });
     _ok = new ConfirmButton(140, QString(), [this] {

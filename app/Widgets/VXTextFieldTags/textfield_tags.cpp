@@ -5,6 +5,8 @@
 #include "Widgets/toasat.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QAbstractButton>
@@ -22,7 +24,7 @@ class ChipDelete : public QAbstractButton {
 public:
     explicit ChipDelete(QWidget* parent) : QAbstractButton(parent)
     {
-        setFixedSize(14, 14);
+        VXScaled::bind(this, this, [this] { setFixedSize(VXSize::r(14), VXSize::r(14)); });
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -32,8 +34,9 @@ protected:
     {
         QPainter p(this);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1.6, Qt::SolidLine, Qt::RoundCap));
-        const QRectF r = QRectF(rect()).adjusted(3.5, 3.5, -3.5, -3.5);
+        p.setPen(QPen(QColor(0x99, 0x99, 0x99), VXSize::sr(1.6), Qt::SolidLine, Qt::RoundCap));
+        const double inset = VXSize::sr(3.5);
+        const QRectF r = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
         p.drawLine(r.topLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomLeft());
     }
@@ -44,13 +47,13 @@ public:
     Chip(const QString& tag, std::function<void()> onDelete)
     {
         auto* row = new QHBoxLayout(this);
-        row->setContentsMargins(10, 3, 6, 3);
-        row->setSpacing(4);
+        VXScaled::margins(row, 10, 3, 6, 3);
+        VXScaled::spacing(row, 4);
         auto* text = new VXText(tag);
         text->setFontSize(13);
         text->setColor(QColor(0xCC, 0xCC, 0xCC));
         // The whole tag: the row scrolls rather than squeezing a chip down to its cross.
-        text->setMinimumWidth(text->sizeHint().width());
+        VXScaled::bind(text, text, [text] { text->setMinimumWidth(text->sizeHint().width()); });
         row->addWidget(text);
         auto* del = new ChipDelete(this);
         _delete = del;
@@ -84,26 +87,26 @@ VXTextFieldTags::VXTextFieldTags(VXTextfieldTagsController::Validator validator,
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(4);
+    VXScaled::spacing(column, 4);
     auto* line = new QHBoxLayout;
-    line->setSpacing(6);
+    VXScaled::spacing(line, 6);
     _tagRow = new QScrollArea(this);
     _tagRow->setFrameShape(QFrame::NoFrame);
     _tagRow->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _tagRow->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _tagRow->setWidgetResizable(true);
     _tagRow->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
-    _tagRow->setMaximumWidth(260);
-    _tagRow->setFixedHeight(30);
+    VXScaled::maximumWidth(_tagRow, 260);
+    VXScaled::fixedHeight(_tagRow, 30);
     _tagBody = new QWidget;
     _tagLayout = new QHBoxLayout(_tagBody);
     _tagLayout->setContentsMargins(0, 0, 0, 0);
-    _tagLayout->setSpacing(6);
+    VXScaled::spacing(_tagLayout, 6);
     _tagRow->setWidget(_tagBody);
     line->addWidget(_tagRow, 0);
     _input = new QLineEdit(this);
     _input->setFrame(false);
-    _input->setFont(VXFonts::font(VXFonts::font_14));
+    VXScaled::font(_input, VXFonts::font_14);
     _input->setPlaceholderText(hint);
     _input->setContextMenuPolicy(Qt::NoContextMenu);
     _input->setValidator(new CommaExcludingLengthValidator(15, _input));

@@ -2,6 +2,7 @@
 
 #include "res/VXArtwork.h"
 #include "res/colors.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -46,8 +47,8 @@ void paintKnobBackground(QPainter& p, const QRectF& r)
     g.setColorAt(1, QColor(0xFF141517u));
     p.setPen(QPen(QColor(0xFF45464Cu), std::max<qreal>(1, radius / 20)));
     p.setBrush(g);
-    p.drawEllipse(c, radius - 1, radius - 1);
-    p.setPen(QPen(QColor(0xFF0B0B0Cu), 1));
+    p.drawEllipse(c, radius - VXSize::sr(1), radius - VXSize::sr(1));
+    p.setPen(QPen(QColor(0xFF0B0B0Cu), VXSize::sr(1)));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(c, radius * 0.78, radius * 0.78);
     p.restore();
@@ -78,20 +79,22 @@ void paintSwitch(QPainter& p, const QRectF& r, std::optional<QColor> on)
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
     const qreal h = std::min(r.height() * 0.72, r.width() * 0.5);
-    const QRectF pill(r.left() + 2, r.center().y() - h / 2, r.width() - 4, h);
+    // The pictures are drawn at the window's scale: their fixed insets and lines scale too.
+    const qreal two = VXSize::sr(2), three = VXSize::sr(3);
+    const QRectF pill(r.left() + two, r.center().y() - h / 2, r.width() - 2 * two, h);
     QPainterPath path;
     path.addRoundedRect(pill, h / 2, h / 2);
     QColor fill = on ? *on : QColor(0xFF2E2F33u);
     if (on)
         fill.setAlpha(210);
     p.fillPath(path, fill);
-    p.setPen(QPen(on ? on->lighter(115) : QColor(0xFF45464Cu), 1));
+    p.setPen(QPen(on ? on->lighter(115) : QColor(0xFF45464Cu), VXSize::sr(1)));
     p.drawPath(path);
-    const qreal d = h - 6;
-    const qreal x = on ? pill.right() - 3 - d : pill.left() + 3;
+    const qreal d = h - 2 * three;
+    const qreal x = on ? pill.right() - three - d : pill.left() + three;
     p.setPen(Qt::NoPen);
     p.setBrush(on ? QColor(0xFFF5F5F5u) : QColor(0xFF8E8E8Eu));
-    p.drawEllipse(QRectF(x, pill.top() + 3, d, d));
+    p.drawEllipse(QRectF(x, pill.top() + three, d, d));
     p.restore();
 }
 
@@ -100,13 +103,14 @@ void paintCabinet(QPainter& p, const QRectF& r)
 {
     p.save();
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF box = r.adjusted(2, 2, -2, -2);
-    p.setPen(QPen(QColor(0xFF5A4A33u), 1.5));
+    const qreal two = VXSize::sr(2);
+    const QRectF box = r.adjusted(two, two, -two, -two);
+    p.setPen(QPen(QColor(0xFF5A4A33u), VXSize::sr(1.5)));
     p.setBrush(QColor(0xFF1E1B17u));
-    p.drawRoundedRect(box, 4, 4);
+    p.drawRoundedRect(box, VXSize::sr(4), VXSize::sr(4));
     const QPointF c = box.center();
     const qreal radius = std::min(box.width(), box.height()) * 0.36;
-    p.setPen(QPen(QColor(0xFFF4B755u), 1.5));
+    p.setPen(QPen(QColor(0xFFF4B755u), VXSize::sr(1.5)));
     p.setBrush(QColor(0xFF2A2620u));
     p.drawEllipse(c, radius, radius);
     p.setBrush(QColor(0xFF4A4236u));

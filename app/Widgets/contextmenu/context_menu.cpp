@@ -1,6 +1,8 @@
 #include "Widgets/contextmenu/context_menu.h"
 
 #include "Widgets/common/vx_entry_field.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QMouseEvent>
 #include <QPainter>
@@ -15,7 +17,7 @@ ContextMenu::ContextMenu(QPoint position, ContextMenuBuilder builder) : _positio
     _card = new QWidget(this);
     _card->setObjectName(QStringLiteral("contextMenuCard"));
     auto* column = new QVBoxLayout(_card);
-    column->setContentsMargins(0, kVerticalPadding, 0, kVerticalPadding);
+    VXScaled::margins(column, 0, kVerticalPadding, 0, kVerticalPadding);
     column->setSpacing(0);
     if (builder)
         _entries = builder(*this);
@@ -24,6 +26,8 @@ ContextMenu::ContextMenu(QPoint position, ContextMenuBuilder builder) : _positio
         e->installEventFilter(this);
     }
     column->addStretch(1);
+    // Heights measured at another scale are measured again.
+    VXScaled::bind(this, this, [this] { _heights.clear(); });
 }
 
 void ContextMenu::close()
@@ -46,17 +50,18 @@ void ContextMenu::relayout(bool animate)
         else
             ++unmeasured;
     }
-    int h = 2 * kVerticalPadding + measured + kEstimatedEntryHeight * unmeasured;
+    const int width = VXSize::w(kWidth);
+    int h = 2 * VXSize::h(kVerticalPadding) + measured + VXSize::h(kEstimatedEntryHeight) * unmeasured;
     h = std::min(h, H);
     int x = _position.x();
     int y = _position.y();
-    const int right = W - x - kWidth;
+    const int right = W - x - width;
     if (right < 0)
         x += right;
     const int bottom = H - y - h;
     if (bottom < 0)
         y += bottom;
-    const QRect target(std::max(0, x), std::max(0, y), kWidth, h);
+    const QRect target(std::max(0, x), std::max(0, y), width, h);
     if (target == _target && !_card->geometry().isEmpty())
         return;
     _target = target;
@@ -90,7 +95,7 @@ void ContextMenu::measure()
     for (QWidget* e : _entries) {
         if (_heights.contains(e))
             continue; // measured once
-        const int h = e->hasHeightForWidth() ? e->heightForWidth(kWidth) : e->sizeHint().height();
+        const int h = e->hasHeightForWidth() ? e->heightForWidth(VXSize::w(kWidth)) : e->sizeHint().height();
         if (h <= 0)
             continue;
         _heights.insert(e, h);
@@ -118,7 +123,7 @@ void ContextMenu::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0x1D, 0x1E, 0x1F));
-    p.drawRoundedRect(QRectF(_card->geometry()), 5, 5);
+    p.drawRoundedRect(QRectF(_card->geometry()), VXSize::sr(5), VXSize::sr(5));
 }
 
 void ContextMenu::mousePressEvent(QMouseEvent* event)

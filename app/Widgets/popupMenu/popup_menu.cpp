@@ -33,12 +33,12 @@ QPointF customMenuPosition(const QSizeF& window, const QSizeF& card, const VXRel
     return {x, y};
 }
 
-void vxStylePopupScrollBar(QScrollArea* area)
+void vxStylePopupScrollBar(QScrollArea* area, double minimumHandle)
 {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QScrollBar* bar = area->verticalScrollBar();
-    VXScaled::bind(bar, bar, [bar] {
+    VXScaled::bind(bar, bar, [bar, minimumHandle] {
         bar->setStyleSheet(
             QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
                            "QScrollBar::handle:vertical { background: #404040; border-radius: %2px; min-height: %3px; }"
@@ -46,7 +46,7 @@ void vxStylePopupScrollBar(QScrollArea* area)
                            "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
                 .arg(VXSize::w(6))
                 .arg(VXSize::r(3))
-                .arg(VXSize::h(20)));
+                .arg(VXSize::h(minimumHandle)));
     });
 }
 

@@ -95,5 +95,6 @@ private:
 VXOverlayRef customShowMenu(QWidget* context, QList<QWidget*> entries, const VXRelativeRect& position,
                             QColor colour, std::optional<double> radius = std::nullopt);
 
-// The always-visible scroll bar of the app's popup lists (6 wide, rounded, 0xFF404040).
-void vxStylePopupScrollBar(QScrollArea* area);
+// The always-visible scroll bar of the app's popup lists (6 wide, rounded, 0xFF404040, its handle at
+// least `minimumHandle` high; design points that follow the window).
+void vxStylePopupScrollBar(QScrollArea* area, double minimumHandle = 20);

@@ -3,6 +3,8 @@
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
@@ -19,7 +21,7 @@ class ClearIcon : public QAbstractButton {
 public:
     explicit ClearIcon(QWidget* parent) : QAbstractButton(parent)
     {
-        setFixedSize(kClear, kClear);
+        VXScaled::bind(this, this, [this] { setFixedSize(VXSize::r(kClear), VXSize::r(kClear)); }); // round
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::NoFocus);
     }
@@ -31,9 +33,10 @@ protected:
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(0x8E, 0x8E, 0x8E));
-        p.drawEllipse(QRectF(rect()).adjusted(1, 1, -1, -1));
-        p.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.8, Qt::SolidLine, Qt::RoundCap));
-        const QRectF r = QRectF(rect()).adjusted(6, 6, -6, -6);
+        const double one = VXSize::sr(1), six = VXSize::sr(6);
+        p.drawEllipse(QRectF(rect()).adjusted(one, one, -one, -one));
+        p.setPen(QPen(QColor(0x20, 0x20, 0x20), VXSize::sr(1.8), Qt::SolidLine, Qt::RoundCap));
+        const QRectF r = QRectF(rect()).adjusted(six, six, -six, -six);
         p.drawLine(r.topLeft(), r.bottomRight());
         p.drawLine(r.topRight(), r.bottomLeft());
     }
@@ -47,7 +50,7 @@ SearchBarWidget::SearchBarWidget(std::function<void(const QString&)> onChanged, 
 {
     _input = new QLineEdit(this);
     _input->setFrame(false);
-    _input->setFont(VXFonts::font(15));
+    VXScaled::font(_input, 15);
     _input->setPlaceholderText(vxTr(QStringLiteral("Search")));
     _input->setContextMenuPolicy(Qt::NoContextMenu);
     _input->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: #FAFAFA; }"));
@@ -58,6 +61,7 @@ SearchBarWidget::SearchBarWidget(std::function<void(const QString&)> onChanged, 
     auto* clear = new ClearIcon(this);
     _clear = clear;
     _clear->hide();
+    VXScaled::bind(this, this, [this] { place(); });
     connect(_input, &QLineEdit::textChanged, this, [this](const QString& text) {
         updateClear();
         if (_onChanged)
@@ -94,23 +98,27 @@ bool SearchBarWidget::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-void SearchBarWidget::resizeEvent(QResizeEvent*)
+void SearchBarWidget::resizeEvent(QResizeEvent*) { place(); }
+
+void SearchBarWidget::place()
 {
     const int h = height();
-    const int left = 10 + kIcon + 8;
-    const int right = 8 + kClear + 6;
+    const int clear = VXSize::r(kClear);
+    const int left = VXSize::w(10) + VXSize::r(kIcon) + VXSize::w(8);
+    const int right = VXSize::w(8) + clear + VXSize::w(6);
     _input->setGeometry(left, 0, std::max(0, width() - left - right), h);
-    _clear->move(width() - 8 - kClear, (h - kClear) / 2);
+    _clear->move(width() - VXSize::w(8) - clear, (h - clear) / 2);
 }
 
 void SearchBarWidget::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(QColor(0x63, 0x64, 0x66), 1));
+    const double pen = VXSize::sr(1), icon = VXSize::sr(kIcon);
+    p.setPen(QPen(QColor(0x63, 0x64, 0x66), pen));
     p.setBrush(Qt::NoBrush);
     const double r = height() / 2.0;
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
-    VXArtwork::paint(p, QRectF(10, (height() - kIcon) / 2.0, kIcon, kIcon),
+    p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), r, r);
+    VXArtwork::paint(p, QRectF(VXSize::sw(10), (height() - icon) / 2.0, icon, icon),
                      QStringLiteral("assets/image/prst_list_icon_search.png"), QColor(0xCE, 0xCE, 0xCE));
 }

@@ -7,6 +7,8 @@
 // clear icon (which first empties the input and reports "" through onChanged).
 #pragma once
 
+#include "vx_components_package/vx_size.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -25,7 +27,7 @@ public:
     QWidget* clearIcon() const { return _clear; }
     bool isClearShown() const;
 
-    QSize sizeHint() const override { return {260, 36}; }
+    QSize sizeHint() const override { return {VXSize::w(260), VXSize::h(36)}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -33,6 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void place();
     void updateClear();
 
     std::function<void(const QString&)> _onChanged;
