@@ -1,22 +1,28 @@
-// Scaling from the 1300 x 740 design size: the main page with the Edit tab on a 12-slot patch, the
-// patch settings dialog and the kit's dialogs, laid out at window sizes whose width and height
+// Scaling from the 1300 x 740 design size: the main page with the Edit tab on a 12-slot patch and
+// every kind of dialog, alert, overlay and toast, laid out at window sizes whose width and height
 // factors are equal (1950 x 1110) and unequal (1920 x 1080), and laid out again in place when the
 // window goes back to the design size.
 #include "EditorFixture.h"
 
 #include "Views/AppBar/drum_controller.h"
+#include "Views/AppBar/drum_dialog.h"
 #include "Views/AppBar/vx_app_bar.h"
 #include "Views/AppBar/vx_main_page.h"
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
+#include "Views/Editor/model_note/edit_model_note.h"
 #include "Views/Editor/model_select/vx_model_select.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "Widgets/toasat.h"
+#include "dialog/save_template_dialog.h"
+#include "dialog/vx_name_filter.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "main/main_page_controller.h"
+#include "main/vx_interactions.h"
 #include "res/VXLocalizations.h"
 #include "res/font.h"
 #include "support/TempDir.h"
@@ -112,6 +118,7 @@ protected:
         return out;
     }
 
+    friend class ScalingTestAccess;
     vxtest::TempDir dir;
     std::shared_ptr<VXModelPreset> patch;
     MainPageController tabs;
@@ -120,6 +127,29 @@ protected:
     // The app's own port: dialogs open in the window's host.
     std::unique_ptr<VXOverlayInteractions> ports;
     VXMainPage* page = nullptr;
+};
+
+// What the dialog table needs of the fixture.
+class ScalingTestAccess {
+public:
+    explicit ScalingTestAccess(ScalingTest& t) : _t(t) {}
+    QWidget* window() const { return _t.window.get(); }
+    VXInteractions& ports() const { return *_t.ports; }
+    // Requests whose handle must be held for the dialog to stay.
+    void keep(VXInteractionRef ref) { _kept.append(std::move(ref)); }
+    void keep(VXProgressRef ref) { _progress.append(std::move(ref)); }
+    void closeAll()
+    {
+        _kept.clear();
+        _progress.clear();
+        for (const auto& layer : _t.host->layers())
+            layer->close();
+    }
+
+private:
+    ScalingTest& _t;
+    QList<VXInteractionRef> _kept;
+    QList<VXProgressRef> _progress;
 };
 
 // ---- real screens at three window sizes ------------------------------------------------------
@@ -133,12 +163,12 @@ TEST_F(ScalingTest, RealScreensAtThreeWindowSizes)
         QSize slot;
         int patchList, upperBox;
         QSize dialog;
-        int tabFont, textFont;
+        int nameFont, noteFont;
     } cases[] = {
-        {{1300, 740}, 76, {70, 70}, 258, 260, {1000, 500}, 18, 14},
-        {{1950, 1110}, 114, {105, 105}, 387, 390, {1500, 750}, 27, 21},
+        {{1300, 740}, 76, {70, 70}, 258, 260, {1000, 500}, 14, 14},
+        {{1950, 1110}, 114, {105, 105}, 387, 390, {1500, 750}, 21, 21},
         // Unequal factors: widths by 1.4769, heights by 1.4595, text by the width factor.
-        {{1920, 1080}, 111, {103, 102}, 381, 379, {1477, 730}, 27, 21},
+        {{1920, 1080}, 111, {103, 102}, 381, 379, {1477, 730}, 21, 21},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.window.width());
@@ -148,14 +178,17 @@ TEST_F(ScalingTest, RealScreensAtThreeWindowSizes)
         EXPECT_EQ(page->appBar()->height(), c.appBar);
         EXPECT_EQ(page->appBar()->width(), c.window.width());
         EXPECT_EQ(edit->chainView()->slotRect(3).size().toSize(), c.slot);
+        // Every slot still lies inside the chain area.
+        for (int p = 0; p < 12; ++p)
+            EXPECT_TRUE(QRectF(edit->chainView()->rect()).contains(edit->chainView()->slotRect(p))) << p;
         EXPECT_EQ(edit->patchListArea()->width(), c.patchList);
         EXPECT_EQ(edit->upperBox()->height(), c.upperBox);
         // The page still fills the window below the bar, 8 (scaled) in from the edges.
         EXPECT_EQ(inWindow(edit->lowerBox()).bottom() + 1, c.window.height() - VXSize::h(8));
         EXPECT_EQ(inWindow(edit->upperBox()).right() + 1, c.window.width() - VXSize::w(8));
-        EXPECT_EQ(page->appBar()->tab(0)->font().pixelSize() > 0 ? 0 : 0, 0);
-        EXPECT_EQ(VXFonts::font(VXFonts::font_18).pixelSize(), c.tabFont);
-        EXPECT_EQ(edit->findChild<VXText*>()->baseFont().pixelSize() >= c.textFont - 1, true);
+        // Text by the width factor: a field's own font and a self-shrinking text's.
+        EXPECT_EQ(edit->toolBar()->nameField()->font().pixelSize(), c.nameFont);
+        EXPECT_EQ(edit->notes()->descriptionText()->baseFont().pixelSize(), c.noteFont);
 
         // A dialog opened at this size.
         VXOverlayRef dialog = PatchSettingsDialog::open(window.get());
@@ -172,11 +205,10 @@ TEST_F(ScalingTest, RealScreensAtThreeWindowSizes)
 
 // ---- laid out again in place -----------------------------------------------------------------
 
-TEST_F(ScalingTest, EveryFixedSizeFollowsTheFactors)
+// Every widget under `root` whose width or height is fixed, and every font, at 1950 x 1110 is 1.5
+// times what it was at the design size (within a pixel of rounding).
+QStringList notFollowing(const QList<Placed>& before)
 {
-    open();
-    const QList<Placed> before = placed();
-    resizeTo({1950, 1110});
     QStringList unscaled;
     for (const Placed& p : before) {
         if (!p.widget || !p.visible)
@@ -195,6 +227,15 @@ TEST_F(ScalingTest, EveryFixedSizeFollowsTheFactors)
         if (p.pixelSize > 0)
             check("font", p.pixelSize, w->font().pixelSize());
     }
+    return unscaled;
+}
+
+TEST_F(ScalingTest, EveryFixedSizeAndFontOfThePageFollowsTheFactors)
+{
+    open();
+    const QList<Placed> before = placed();
+    resizeTo({1950, 1110});
+    const QStringList unscaled = notFollowing(before);
     EXPECT_TRUE(unscaled.isEmpty()) << unscaled.join(QLatin1Char('\n')).toStdString();
 }
 
@@ -211,6 +252,79 @@ TEST_F(ScalingTest, BackToTheDesignSizeEveryWidgetStandsWhereItStood)
         ASSERT_EQ(after[i].widget, before[i].widget) << "widget " << i << " was rebuilt";
         EXPECT_EQ(after[i].geometry, before[i].geometry) << after[i].widget->metaObject()->className();
         EXPECT_EQ(after[i].pixelSize, before[i].pixelSize) << after[i].widget->metaObject()->className();
+    }
+}
+
+// ---- dialogs, alerts, overlays and toasts ----------------------------------------------------
+
+struct DialogCase {
+    const char* name;
+    std::function<void(ScalingTestAccess&)> open;
+};
+
+TEST_F(ScalingTest, OpenDialogsFollowTheWindowAndComeBackInPlace)
+{
+    open();
+    const DialogCase cases[] = {
+        {"patch settings", [](ScalingTestAccess& t) { PatchSettingsDialog::open(t.window()); }},
+        {"confirmation", [](ScalingTestAccess& t) {
+             t.ports().confirm({QStringLiteral("CAUTION"), QStringLiteral("System overload !"), true, {}});
+         }},
+        {"text prompt", [](ScalingTestAccess& t) {
+             VXTextPrompt r;
+             r.title = QStringLiteral("Rename");
+             r.label = QStringLiteral("Max. 16 characters");
+             r.initial = QStringLiteral("Velvet Lead");
+             t.ports().prompt(r);
+         }},
+        {"label prompt", [](ScalingTestAccess& t) {
+             VXTextPrompt r;
+             r.field = VXTextPrompt::Field::label;
+             r.title = QStringLiteral("Scene Rename");
+             r.label = QStringLiteral("Scene1Name");
+             t.ports().prompt(r);
+         }},
+        {"progress", [](ScalingTestAccess& t) { t.keep(t.ports().progress(QStringLiteral("Converting"))); }},
+        {"busy overlay", [](ScalingTestAccess& t) { t.keep(t.ports().busy()); }},
+        {"lock", [](ScalingTestAccess& t) { t.keep(t.ports().lock(QStringLiteral("Internet function is in progress."))); }},
+        {"drum", [](ScalingTestAccess& t) { DrumDialog::show(t.window(), DrumController::drumName(), {}); }},
+        {"save template", [](ScalingTestAccess& t) {
+             SaveTemplateDialog::show([](int, const QString&) {}, 0, QStringLiteral("Lead"), t.window());
+         }},
+        {"toast", [](ScalingTestAccess& t) { t.ports().toast(QStringLiteral("Copy Success"), VXToastKind::success); }},
+    };
+    ScalingTestAccess access(*this);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.open(access);
+        settle();
+        const VXOverlayRef layer = host->topmost();
+        ASSERT_TRUE(layer && layer->isOpen());
+        QWidget* content = layer->content();
+        QList<Placed> before{{content, inWindow(content), true, content->font().pixelSize()}};
+        for (QWidget* w : content->findChildren<QWidget*>())
+            before.append({w, inWindow(w), w->isVisibleTo(window.get()), w->font().pixelSize()});
+
+        resizeTo({1950, 1110});
+        const QStringList unscaled = notFollowing(before);
+        EXPECT_TRUE(unscaled.isEmpty()) << unscaled.join(QLatin1Char('\n')).toStdString();
+        if (!layer->options().fill) {
+            // The box is 1.5 times as large (text lines are as high as the font makes them: a
+            // pixel or two of rounding) and still where its alignment puts it.
+            EXPECT_NEAR(content->width(), before[0].geometry.width() * 1.5, 2.0);
+            EXPECT_NEAR(content->height(), before[0].geometry.height() * 1.5, 3.0);
+            EXPECT_LE(std::abs(content->geometry().center().x() - window->rect().center().x()), 1);
+        }
+        if (auto* toast = qobject_cast<ToastWidget*>(content))
+            EXPECT_NEAR(toast->pillRect().height(), Toast::kPillHeight * 1.5, 0.01);
+
+        resizeTo({1300, 740});
+        for (const Placed& p : before) {
+            ASSERT_TRUE(p.widget) << "a widget of the dialog was destroyed by the resize";
+            EXPECT_EQ(inWindow(p.widget), p.geometry) << p.widget->metaObject()->className();
+        }
+        access.closeAll();
+        settle();
     }
 }
 

@@ -4,11 +4,14 @@
 #include "Views/Global/widgets/global_widges.h"
 #include "Views/Global/widgets/listViewCell.h"
 #include "Widgets/eq/eq_slider_widget.h"
+#include "Widgets/popupMenu/popup_menu.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
 #include "vx_components_package/vx_divider.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QEasingCurve>
@@ -34,7 +37,7 @@ public:
     PictureButton(QSize size, std::function<QString()> picture, std::function<QColor()> tint, std::function<void()> onTap)
         : _picture(std::move(picture)), _tint(std::move(tint)), _onTap(std::move(onTap))
     {
-        setFixedSize(size);
+        VXScaled::fixedSize(this, size.width(), size.height());
         setCursor(Qt::PointingHandCursor);
     }
 
@@ -72,7 +75,7 @@ VXText* label(const QString& text, double px, int weight = 400)
 QWidget* rule(int w, int h)
 {
     auto* r = new VxDivider(kRule);
-    r->setFixedSize(w, h);
+    VXScaled::fixedSize(r, w, h);
     return r;
 }
 
@@ -114,17 +117,17 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
     _drum.openDialog();
     auto* c = column();
     c->addWidget(label(vxTr(QStringLiteral("Drum")), VXFonts::font_16, 700));
-    c->addSpacing(10);
+    VXScaled::addSpacing(c, 10);
     c->addWidget(rule(VXAlertBox::kContentWidth, 1));
-    c->addSpacing(10);
+    VXScaled::addSpacing(c, 10);
 
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     auto* left = new QWidget;
-    left->setFixedSize(200, 230);
+    VXScaled::fixedSize(left, 200, 230);
     auto* lc = new QVBoxLayout(left);
-    lc->setContentsMargins(0, 0, 16, 0);
+    VXScaled::margins(lc, 0, 0, 16, 0);
     lc->setSpacing(0);
     _play = new PictureButton(
         QSize(50, 50),
@@ -139,23 +142,23 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
                 _onPlayChanged(true);
         });
     lc->addWidget(_play);
-    lc->addSpacing(5);
+    VXScaled::addSpacing(lc, 5);
     _bpmConfig = sliderConfig(vxTr(QStringLiteral("BPM")), DrumController::kMinBpm, DrumController::kMaxBpm,
                               double(_drum.shownBpm()), [this](double v) { _drum.setBpm(v); });
     _bpm = new EQSliderWidget(_bpmConfig);
     lc->addWidget(_bpm);
-    lc->addSpacing(30);
+    VXScaled::addSpacing(lc, 30);
     _volumeConfig = sliderConfig(vxTr(QStringLiteral("Volume")), 0, 100, double(_drum.shownVolume()),
                                  [this](double v) { _drum.setVolume(v); });
     _volume = new EQSliderWidget(_volumeConfig);
     lc->addWidget(_volume);
-    lc->addSpacing(5);
+    VXScaled::addSpacing(lc, 5);
     auto* syncRow = new QHBoxLayout;
     syncRow->setContentsMargins(0, 0, 0, 0);
     syncRow->setSpacing(0);
-    syncRow->addSpacing(30);
+    VXScaled::addSpacing(syncRow, 30);
     syncRow->addWidget(label(vxTr(QStringLiteral("Drum Sync")), VXFonts::font_14));
-    syncRow->addSpacing(50);
+    VXScaled::addSpacing(syncRow, 50);
     _sync = new PictureButton(
         QSize(30, 16), [] { return QStringLiteral("assets/image/global/global_settings_btn_global_eq_switch.png"); },
         [this] { return _drum.shownSync() == 1 ? VXColors::appMain() : QColor(Qt::white); },
@@ -168,15 +171,10 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
     row->addWidget(rule(1, 210), 0, Qt::AlignVCenter);
 
     _list = new QScrollArea;
-    _list->setFixedSize(140, 210);
+    VXScaled::fixedSize(_list, 140, 210);
     _list->setFrameShape(QFrame::NoFrame);
-    _list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vxStylePopupScrollBar(_list);
     _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    _list->verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical{width:6px;background:transparent;margin:0;}"
-                       "QScrollBar::handle:vertical{background:#404040;border-radius:3px;min-height:20px;}"
-                       "QScrollBar::add-line:vertical,QScrollBar::sub-line:vertical{height:0;}"
-                       "QScrollBar::add-page:vertical,QScrollBar::sub-page:vertical{background:transparent;}"));
     _list->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
     auto* rows = new QWidget;
     rows->setStyleSheet(QStringLiteral("background:transparent;"));
@@ -250,7 +248,7 @@ void DrumDialog::scrollToPattern()
     if (!isVisible())
         return;
     QScrollBar* bar = _list->verticalScrollBar();
-    const int target = std::clamp(int(_drum.shownPattern()) * kRowHeight, bar->minimum(), bar->maximum());
+    const int target = std::clamp(int(_drum.shownPattern()) * VXSize::h(kRowHeight), bar->minimum(), bar->maximum());
     _scroll->stop();
     _scroll->setStartValue(bar->value());
     _scroll->setEndValue(target);

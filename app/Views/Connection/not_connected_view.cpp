@@ -53,21 +53,24 @@ void NotConnectedView::relayout()
 {
     // A centred column from the top: gap 250, picture 120, gap 50, title, gap 150, hint, gap 50.
     const double w = width();
+    const double picture = VXSize::sr(120); // square
     double y = VXSize::sh(250);
-    _deviceRect = QRectF((w - 120) / 2, y, 120, 120);
-    y += 120 + VXSize::sh(50);
+    _deviceRect = QRectF((w - picture) / 2, y, picture, picture);
+    y += picture + VXSize::sh(50);
     const int titleH = _title->sizeHint().height();
     _title->setGeometry(0, int(y), int(w), titleH);
     y += titleH;
     // The failure and its button sit in the gap under the title.
     const double gap = VXSize::sh(150);
     const int failH = _failure->sizeHint().height();
-    const double block = failH + 12 + VXDialogButton::kHeight;
+    const int button = VXSize::w(kButtonWidth), buttonHeight = VXSize::h(VXDialogButton::kHeight);
+    const double block = failH + VXSize::sh(12) + buttonHeight;
     const double top = y + (gap - block) / 2;
-    _failure->setGeometry(40, int(top), int(w) - 80, failH);
-    _tryAgain->setGeometry(int((w - kButtonWidth) / 2), int(top + failH + 12), kButtonWidth, VXDialogButton::kHeight);
+    const int side = VXSize::w(40);
+    _failure->setGeometry(side, int(top), int(w) - 2 * side, failH);
+    _tryAgain->move(int((w - button) / 2), int(top + failH + VXSize::sh(12)));
     y += gap;
-    _hint->setGeometry(40, int(y), int(w) - 80, _hint->sizeHint().height());
+    _hint->setGeometry(side, int(y), int(w) - 2 * side, _hint->sizeHint().height());
     update();
 }
 

@@ -34,16 +34,17 @@ void UpdateModeView::showProgress(double percent)
 void UpdateModeView::resizeEvent(QResizeEvent*)
 {
     const int w = width();
-    const int y = int(VXSize::sh(250)) + 120 + int(VXSize::sh(50));
+    const int y = int(VXSize::sh(250)) + VXSize::r(120) + int(VXSize::sh(50));
     const int h = _title->sizeHint().height();
     _title->setGeometry(0, y, w, h);
-    _progress->setGeometry(0, y + h + 20, w, h + 8);
+    _progress->setGeometry(0, y + h + VXSize::h(20), w, h + VXSize::h(8));
 }
 
 void UpdateModeView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     VXArtwork::paint(p, rect(), QStringLiteral("assets/image/Connect/connect_bg.png"));
-    VXArtwork::paint(p, QRectF((width() - 120) / 2.0, VXSize::sh(250), 120, 120),
+    const double picture = VXSize::r(120);
+    VXArtwork::paint(p, QRectF((width() - picture) / 2.0, VXSize::sh(250), picture, picture),
                      QStringLiteral("assets/image/Connect/connect_icon_oriska ii.png"));
 }
