@@ -3,18 +3,20 @@
 # under Xvfb at 1300 x 740: the connection and main pages, then the Edit tab and the patch
 # settings dialog on a lived-in 12-slot patch, and the Edit tab's prompts and toasts.
 #   tests/emulated_app/shoot.sh [OUT_DIR]      (default: build/emulated-shots)
-# BUILD names the build folder (default: build). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
+# BUILD names the build folder (default: build); SIZE=WxH another window size (the editor scales
+# to it). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 BUILD=${BUILD:-build}
 OUT=${1:-$BUILD/emulated-shots}
 BIN="$BUILD/bin/qx720_emulated"
+SIZE=${SIZE:-1300x740}
 if [ ! -x "$BIN" ]; then
   cmake --build "$BUILD" --target qx720_emulated
 fi
 run() { # lang dir args...
   local lang=$1 dir=$2; shift 2
-  xvfb-run -a -s "-screen 0 1300x740x24" "$BIN" --lang "$lang" --shots "$dir" "$@" >/dev/null 2>"$dir.log" \
+  xvfb-run -a -s "-screen 0 ${SIZE}x24" "$BIN" --lang "$lang" --size "$SIZE" --shots "$dir" "$@" >/dev/null 2>"$dir.log" \
     || { echo "qx720_emulated failed ($lang $*):"; grep -v '^ALSA' "$dir.log" | tail -5; exit 1; }
 }
 for lang in en zh; do

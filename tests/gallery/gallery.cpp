@@ -2,6 +2,7 @@
 
 #include "res/font.h"
 #include "vx_components_package/vx_button.h"
+#include "vx_components_package/vx_size.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -28,9 +29,10 @@ GalleryStage::GalleryStage(QWidget* window) : _window(window), _host(std::make_u
 {
     VXOverlayHost::setCurrent(_host.get());
     _title = makeLabel(window, 20, QColor(0xF4, 0xB7, 0x55));
-    _title->setGeometry(24, 10, 1252, 30);
+    // The stage is laid out in design points too: the window keeps its size while the gallery runs.
+    _title->setGeometry(VXSize::w(24), VXSize::h(10), VXSize::w(1252), VXSize::h(30));
     _status = makeLabel(window, 13, QColor(0x99, 0x99, 0x99));
-    _status->setGeometry(24, window->height() - 28, 1252, 22);
+    _status->setGeometry(VXSize::w(24), window->height() - VXSize::h(28), VXSize::w(1252), VXSize::h(22));
 }
 
 void GalleryStage::reset(const QString& title)
@@ -45,11 +47,11 @@ void GalleryStage::reset(const QString& title)
     _title->setText(title);
     _status->setText(QStringLiteral("—"));
     _canvas = new QWidget(_window);
-    _canvas->setGeometry(24, 48, 1252, _window->height() - 84);
+    _canvas->setGeometry(VXSize::w(24), VXSize::h(48), VXSize::w(1252), _window->height() - VXSize::h(84));
     _grid = new QGridLayout(_canvas);
     _grid->setContentsMargins(0, 0, 0, 0);
-    _grid->setHorizontalSpacing(16);
-    _grid->setVerticalSpacing(14);
+    _grid->setHorizontalSpacing(VXSize::w(16));
+    _grid->setVerticalSpacing(VXSize::h(14));
     _grid->setAlignment(Qt::AlignTop | Qt::AlignLeft);
     _canvas->show();
 }
@@ -71,10 +73,10 @@ void GalleryStage::newRow()
 QWidget* GalleryStage::add(const QString& caption, QWidget* control)
 {
     auto* cell = new QWidget(_canvas);
-    cell->setFixedWidth(_cellWidth);
+    cell->setFixedWidth(VXSize::w(_cellWidth));
     auto* box = new QVBoxLayout(cell);
     box->setContentsMargins(0, 0, 0, 0);
-    box->setSpacing(4);
+    box->setSpacing(VXSize::h(4));
     auto* label = makeLabel(cell, 11, QColor(0x77, 0x77, 0x77));
     label->setText(caption);
     box->addWidget(label);

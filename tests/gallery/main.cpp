@@ -1,5 +1,6 @@
-// vx_gallery [--lang en|zh] [--shot DIR] [--page ID] [--list]
+// vx_gallery [--lang en|zh] [--size WxH] [--shot DIR] [--page ID] [--list]
 //   --lang   language of the texts (default en)
+//   --size   the window's size (default the 1300 x 740 design size; the kit scales to it)
 //   --shot   writes DIR/<page>.png for every page (or the one --page names) and exits
 //   --page   starts at (or shoots only) this page
 //   --list   prints the page ids
@@ -75,6 +76,8 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("vx_gallery"));
     QCommandLineParser parser;
     parser.addOption({QStringLiteral("lang"), QStringLiteral("en or zh"), QStringLiteral("lang"), QStringLiteral("en")});
+    parser.addOption({QStringLiteral("size"), QStringLiteral("window size, default 1300x740"), QStringLiteral("WxH"),
+                      QStringLiteral("1300x740")});
     parser.addOption({QStringLiteral("shot"), QStringLiteral("write PNGs into DIR"), QStringLiteral("dir")});
     parser.addOption({QStringLiteral("page"), QStringLiteral("one page id"), QStringLiteral("id")});
     parser.addOption({QStringLiteral("list"), QStringLiteral("print the page ids")});
@@ -92,17 +95,19 @@ int main(int argc, char** argv)
     VXLocalizations::sharedInstance().setLocale(VXLocalizations::localeForLanguage(parser.value(QStringLiteral("lang"))));
     VXColors::setAppMainColor(VXColors::defaultAppMain);
     VXFonts::setAllFont();
-    QApplication::setFont(VXFonts::font(14));
 
     QWidget window;
     window.setObjectName(QStringLiteral("galleryWindow"));
     window.setWindowTitle(QStringLiteral("QX-720 UI kit gallery"));
-    window.setFixedSize(1300, 740);
+    const QStringList size = parser.value(QStringLiteral("size")).split(QLatin1Char('x'));
+    const QSize windowSize = size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+    window.setFixedSize(windowSize.isValid() && !windowSize.isEmpty() ? windowSize : QSize(1300, 740));
     window.setAutoFillBackground(true);
     QPalette pal = window.palette();
     pal.setColor(QPalette::Window, QColor(0x12, 0x12, 0x13));
     window.setPalette(pal);
-    VXSize::setScreenSize(window.size());
+    VXSize::follow(&window);
+    QApplication::setFont(VXFonts::font(14)); // at the window's scale
     GalleryStage stage(&window);
 
     int start = 0;
