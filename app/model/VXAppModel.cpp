@@ -5,6 +5,7 @@
 #include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXDeviceSession.h"
+#include "model/VXDrumMachine.h"
 #include "model/VXGlobalEQModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
@@ -59,6 +60,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<VXPresetLibrary> library;
     std::unique_ptr<VXUserIRList> userIRs;
     std::unique_ptr<VXCaptureList> captures;
+    std::unique_ptr<VXDrumMachine> drum;
     std::unique_ptr<VXDeviceSession> session;
     VXPresetLinks links;
     std::unique_ptr<GlobalSoftwareSettings> preferences;
@@ -103,6 +105,7 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.library = std::make_unique<VXPresetLibrary>(*p.outbox, *p.router, *p.patch);
     p.userIRs = std::make_unique<VXUserIRList>(*p.outbox, *p.router);
     p.captures = std::make_unique<VXCaptureList>(*p.outbox, *p.router, *p.device);
+    p.drum = std::make_unique<VXDrumMachine>(*p.globals, *p.patch, *p.bus);
     p.session = std::make_unique<VXDeviceSession>(*p.outbox, *p.router, *p.link, *p.bus);
 
     // What the feature rules read: the model of the processor the link found, the firmware text
@@ -185,6 +188,7 @@ VXAppModel::~VXAppModel()
     // The link first stops scanning and drops its device, so nothing arrives while the services go.
     p.link->stopScanTimer();
     p.session.reset();
+    p.drum.reset();
     p.captures.reset();
     p.userIRs.reset();
     p.library.reset();
@@ -211,6 +215,7 @@ VXModelPresetControl& VXAppModel::currentPatch() const { return *_p->patch; }
 VXPresetLibrary& VXAppModel::presetLibrary() const { return *_p->library; }
 VXUserIRList& VXAppModel::userIRs() const { return *_p->userIRs; }
 VXCaptureList& VXAppModel::captures() const { return *_p->captures; }
+VXDrumMachine& VXAppModel::drumMachine() const { return *_p->drum; }
 VXDeviceSession& VXAppModel::deviceSession() const { return *_p->session; }
 const VXPresetLinks& VXAppModel::presetLinks() const { return _p->links; }
 GlobalSoftwareSettings& VXAppModel::preferences() const { return *_p->preferences; }

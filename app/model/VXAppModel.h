@@ -10,7 +10,8 @@
 //   3. the outbox, the one way out to the processor;
 //   4. the effect catalogue (read-only once loaded);
 //   5. the global settings record and the global EQ;
-//   6. the current patch, then the patch library (the 300 rows), the user IRs and the captures;
+//   6. the current patch, then the patch library (the 300 rows), the user IRs, the captures and the
+//      drum machine (on the record's drum group);
 //   7. the device session (acknowledgements, lock notices, device information, the wireless-driver
 //      check);
 //   8. the preferences (the editor's own flags, the window size, the look);
@@ -46,6 +47,7 @@ class VXConnectedDevice;
 class VXControlCatalogue;
 class VXDeviceManager;
 class VXDeviceSession;
+class VXDrumMachine;
 class VXGlobalEQModel;
 class VXModelManagerCenter;
 class VXModelPresetControl;
@@ -84,6 +86,7 @@ public:
     VXPresetLibrary& presetLibrary() const;
     VXUserIRList& userIRs() const;
     VXCaptureList& captures() const;
+    VXDrumMachine& drumMachine() const;
     VXDeviceSession& deviceSession() const;
     // What patch files and the patch record need of the services (the processor, the patch list,
     // catalogue lookups, capture states), for imports and exports.

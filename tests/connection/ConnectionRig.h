@@ -6,7 +6,6 @@
 #include "support/RecordingInteractions.h"
 #include "support/TempDir.h"
 
-#include "Views/AppBar/drum_controller.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "dialog/vx_AlertWidget.h"
@@ -33,7 +32,6 @@ public:
     // The app shell's own holders back to new (the app model's root resets the rest).
     static void resetShell()
     {
-        DrumController::resetSharedInstance();
         EffectChainProvider::resetSharedInstance();
         VXAlertWidget::resetSharedInstance();
     }

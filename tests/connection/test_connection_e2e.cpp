@@ -7,6 +7,7 @@
 #include "Views/AppBar/vx_app_bar.h"
 #include "main/main_page_controller.h"
 #include "model/GlobalDataStruct.h"
+#include "model/VXConnectedDevice.h"
 #include "usb_tools/VXDeviceManager.h"
 
 #include <QElapsedTimer>
@@ -73,7 +74,7 @@ TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
     ASSERT_TRUE(control().curretPreset());
     EXPECT_EQ(control().curretPreset()->presetInfo.name, QStringLiteral("Clean Start"));
     EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion(), QStringLiteral("V1.1.1"));
-    EXPECT_EQ(VXAppBar::getNavLogoPath(), QStringLiteral("assets/image/Nav/nav_logo_marun.png"));
+    EXPECT_EQ(VXAppBar::getNavLogoPath(VXAppModel::current().connectedDevice().model()), QStringLiteral("assets/image/Nav/nav_logo_marun.png"));
 }
 
 TEST_F(ConnectionPageE2E, FirmwareWithoutCapturesEndsAfterTheCostTables)
@@ -102,7 +103,7 @@ TEST_F(ConnectionPageE2E, EachModelShowsItsLogo)
         if (!page)
             startPage();
         ASSERT_TRUE(waitConnected());
-        EXPECT_EQ(VXAppBar::getNavLogoPath(), QString::fromLatin1(r.logo));
+        EXPECT_EQ(VXAppBar::getNavLogoPath(VXAppModel::current().connectedDevice().model()), QString::fromLatin1(r.logo));
         proc->unplug();
         ASSERT_TRUE(waitStatus(ConnectionStatus::notConnected));
         proc.reset();

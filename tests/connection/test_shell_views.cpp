@@ -9,6 +9,7 @@
 #include "Widgets/eq/eq_slider_widget.h"
 #include "Widgets/slider/vx_slider_track.h"
 
+#include "Views/AppBar/drum_controller.h"
 #include "Views/AppBar/drum_dialog.h"
 #include "Views/AppBar/drum_widget.h"
 #include "Views/AppBar/vx_app_bar.h"
@@ -20,6 +21,9 @@
 #include "dialog/loading_dialog.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "model/GlobalDataStruct.h"
+#include "res/look_preferences.h"
+#include "usb_tools/VXReplyRouter.h"
+#include "model/VXDrumMachine.h"
 #include "vx_components_package/vx_button.h"
 #include "vx_components_package/vx_text.h"
 
@@ -45,14 +49,12 @@ protected:
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         VXAppModel::reset();
         VXAppModel::create();
-        DrumController::resetSharedInstance();
         VXMainPage::setPageFactory(
             2, [](VXAppModel&, VXInteractions&, QWidget* parent) { return new QLabel(QStringLiteral("settings"), parent); });
     }
     void TearDown() override
     {
         VXMainPage::setPageFactory(2, {});
-        DrumController::resetSharedInstance();
         VXAppModel::reset();
         PreferenceUtils::reset();
         vxui::Window::TearDown();
@@ -112,9 +114,53 @@ TEST_F(ShellViews, TabsSelectTheirPagesAndTheRedDotFollowsTheUpdateFlags)
     EXPECT_FALSE(bar->tab(0)->hasUpdateIcon());
 
     // Without a processor the QX-720's logo, fitted into its box.
-    EXPECT_EQ(VXAppBar::getNavLogoPath(), QStringLiteral("assets/image/Nav/nav_logo_marun.png"));
+    EXPECT_EQ(bar->navLogoPath(), QStringLiteral("assets/image/Nav/nav_logo_marun.png"));
     EXPECT_LE(bar->logoRect().width(), 220);
     EXPECT_LE(bar->makerLogoRect().width(), 78);
+}
+
+// Counts the paints of one widget.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST_F(ShellViews, TheDrumPanelIsDrawnAgainWhenTheDrumMachineOrTheAccentColourChanges)
+{
+    VXAppModel& root = VXAppModel::current();
+    auto* panel = new DrumWidget(root.drumMachine(), root.preferences(), window.get());
+    panel->show();
+    QApplication::processEvents();
+    PaintCounter counter(panel);
+    const auto drawnAfter = [&](const std::function<void()>& change) {
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
+        counter.paints = 0;
+        change();
+        vxtest::drainPosted();
+        QApplication::processEvents();
+        return counter.paints > 0;
+    };
+    ASSERT_FALSE(drawnAfter([] {})) << "nothing is drawn without a change";
+    // The processor's reports, through the router as the device link hands them.
+    EXPECT_TRUE(drawnAfter([&] { root.router().analysisData(0xA0005, {1}); }));
+    EXPECT_EQ(panel->playImage(), QStringLiteral("assets/image/Nav/nav_btn_drum_pause.png"));
+    EXPECT_TRUE(drawnAfter([&] { root.router().analysisData(0xA0004, {37}); }));
+    EXPECT_EQ(panel->label(), QStringLiteral("Samba▽"));
+    EXPECT_TRUE(drawnAfter([&] { root.router().analysisData(0xA0000, {0, 50, 120, 0, 3, 0}); }));
+    EXPECT_EQ(panel->label(), QStringLiteral("Metro 4/4▽"));
+    EXPECT_FALSE(drawnAfter([&] { root.router().analysisData(0xA0002, {70}); })) << "the volume is not shown";
+    EXPECT_TRUE(drawnAfter([&] { VXLook::changeAppMainColor(0xFF4F78FF); }));
+    VXColors::setAppMainColor(VXColors::defaultAppMain);
 }
 
 TEST_F(ShellViews, FirstRunTipsCoverThePageUntilOk)
@@ -360,7 +406,30 @@ TEST_F(ShellViewsE2E, DrumPanelAndDialogWriteEachChangeAtOnce)
     // The processor starts and stops the drum itself: both pictures follow.
     proc->sendPacket(0xA0005, {0x00});
     ASSERT_TRUE(spinUntil([&] { return panel->playImage().endsWith(QLatin1String("play.png")); }, 3000));
-    EXPECT_EQ(DrumController::sharedInstance().shownPlay(), 0);
+    EXPECT_EQ(dialog->controller().shownPlay(), 0);
+}
+
+TEST_F(ShellViewsE2E, ATempoTypedIntoTheDrumDialogIsWrittenWhenTheFieldIsLeftAfterClosing)
+{
+    startPage();
+    ASSERT_TRUE(waitMainPage());
+    VXDrumMachine& drum = VXAppModel::current().drumMachine();
+    const VXOverlayRef handle = DrumDialog::show(window.get(), drum, VXDrumMachine::patternNames(), {});
+    auto* dialog = qobject_cast<DrumDialog*>(handle->content());
+    ASSERT_TRUE(dialog);
+    QWidget* entry = dialog->bpmSlider()->entry();
+    entry->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    QTest::keyClick(entry, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(entry, Qt::Key_Delete);
+    QTest::keyClicks(entry, QStringLiteral("150"));
+    handle->close();
+    // The field commits what was typed in it when it gives up the focus.
+    page->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(waitPayload(0xA0003));
+    EXPECT_EQ(payloads(0xA0003).back(), (emu::Bytes{0x96, 0x00}));
+    EXPECT_EQ(drum.bpm(), 150);
 }
 
 TEST_F(ShellViewsE2E, APatternOutsideTheListShowsItsNumberAndWritesNothing)
@@ -370,12 +439,13 @@ TEST_F(ShellViewsE2E, APatternOutsideTheListShowsItsNumberAndWritesNothing)
     DrumWidget* panel = page->mainPage()->appBar()->drumPanel();
     proc->sendPacket(0xA0004, {120});
     ASSERT_TRUE(spinUntil([&] { return panel->label() == QStringLiteral("120▽"); }, 3000));
-    EXPECT_FALSE(DrumController::sharedInstance().selectPattern(100));
-    EXPECT_FALSE(DrumController::sharedInstance().selectPattern(-1));
+    VXDrumMachine& drum = VXAppModel::current().drumMachine();
+    EXPECT_FALSE(drum.selectPattern(100));
+    EXPECT_FALSE(drum.selectPattern(-1));
     spinFor(200);
     EXPECT_TRUE(payloads(0xA0004).empty());
-    EXPECT_EQ(DrumController::patternLabel(99), QStringLiteral("11/8 Beat▽"));
-    EXPECT_EQ(DrumController::drumName().size(), 100);
+    EXPECT_EQ(VXDrumMachine::patternLabel(99), QStringLiteral("11/8 Beat▽"));
+    EXPECT_EQ(VXDrumMachine::patternNames().size(), 100);
 }
 
 TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogClosed)
@@ -388,7 +458,7 @@ TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogCl
     control.setBpmWithInt(132);
     control.changeScene(0);
     spinFor(400); // the processor's reports of these edits come back first
-    DrumController& drum = DrumController::sharedInstance();
+    VXDrumMachine& drum = VXAppModel::current().drumMachine();
     // Before the dialog was ever opened the drum does not follow scenes.
     GlobalDataStruct::sharedInstance().setItem(0xA0001, 1);
     proc->sendPacket(0x3000001, {1, 0, 0, 0});
@@ -396,15 +466,27 @@ TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogCl
     spinFor(100);
     EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
 
-    const VXOverlayRef dialog = DrumDialog::show(window.get(), DrumController::drumName(), {});
+    const VXOverlayRef dialog = DrumDialog::show(window.get(), drum, VXDrumMachine::patternNames(), {});
+    EXPECT_TRUE(drum.followsScenes());
     dialog->close();
     const size_t tempoWrites = payloads(0xA0003).size();
     proc->sendPacket(0x3000001, {0, 0, 0, 0});
     proc->sendPacket(0x3000001, {1, 0, 0, 0});
     ASSERT_TRUE(spinUntil([&] { return GlobalDataStruct::sharedInstance().drumData().bpm == 132; }, 3000));
-    EXPECT_EQ(drum.shownBpm(), 132);
+    EXPECT_EQ(drum.bpm(), 132);
     spinFor(200);
     EXPECT_EQ(payloads(0xA0003).size(), tempoWrites) << "stored only";
+    // The next opening shows the tempo of the scene in use.
+    const VXOverlayRef again = DrumDialog::show(window.get(), drum, VXDrumMachine::patternNames(), {});
+    auto* reopened = qobject_cast<DrumDialog*>(again->content());
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(reopened->controller().shownBpm(), 132);
+    EXPECT_EQ(reopened->shownBpm(), 132);
+    // The first dialog's value field gave up the focus to the new one: it wrote nothing stale.
+    spinFor(200);
+    EXPECT_EQ(payloads(0xA0003).size(), tempoWrites);
+    EXPECT_EQ(drum.bpm(), 132);
+    again->close();
 
     // With sync off the tempo stays.
     GlobalDataStruct::sharedInstance().setItem(0xA0001, 0);

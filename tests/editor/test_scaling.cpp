@@ -4,8 +4,8 @@
 // window goes back to the design size.
 #include "EditorFixture.h"
 
-#include "Views/AppBar/drum_controller.h"
 #include "Views/AppBar/drum_dialog.h"
+#include "model/VXDrumMachine.h"
 #include "Views/AppBar/vx_app_bar.h"
 #include "Views/AppBar/vx_main_page.h"
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
@@ -52,7 +52,6 @@ protected:
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
         root->preferences().loadFromPreferences();
-        DrumController::resetSharedInstance();
         VXLocalizations::resetSharedInstance();
         VXFonts::font_delta = 0;
         VXFonts::setAllFont();
@@ -72,7 +71,6 @@ protected:
         VXSize::reset();
         VXMainPage::setPageFactory(0, {});
         VXOverlayHost::setAnimationsEnabled(true);
-        DrumController::resetSharedInstance();
         PreferenceUtils::reset();
         VXLocalizations::resetSharedInstance();
         EditorTest::TearDown();
@@ -135,6 +133,7 @@ public:
     explicit ScalingTestAccess(ScalingTest& t) : _t(t) {}
     QWidget* window() const { return _t.window.get(); }
     VXInteractions& ports() const { return *_t.ports; }
+    VXAppModel& root() const { return *_t.root; }
     // Requests whose handle must be held for the dialog to stay.
     void keep(VXInteractionRef ref) { _kept.append(std::move(ref)); }
     void keep(VXProgressRef ref) { _progress.append(std::move(ref)); }
@@ -287,7 +286,7 @@ TEST_F(ScalingTest, OpenDialogsFollowTheWindowAndComeBackInPlace)
         {"progress", [](ScalingTestAccess& t) { t.keep(t.ports().progress(QStringLiteral("Converting"))); }},
         {"busy overlay", [](ScalingTestAccess& t) { t.keep(t.ports().busy()); }},
         {"lock", [](ScalingTestAccess& t) { t.keep(t.ports().lock(QStringLiteral("Internet function is in progress."))); }},
-        {"drum", [](ScalingTestAccess& t) { DrumDialog::show(t.window(), DrumController::drumName(), {}); }},
+        {"drum", [](ScalingTestAccess& t) { DrumDialog::show(t.window(), t.root().drumMachine(), VXDrumMachine::patternNames(), {}); }},
         {"save template", [](ScalingTestAccess& t) {
              SaveTemplateDialog::show([](int, const QString&) {}, 0, QStringLiteral("Lead"), t.window());
          }},

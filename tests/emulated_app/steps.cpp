@@ -3,7 +3,6 @@
 #include "steps.h"
 
 #include "EmulatedProcessor.h"
-#include "Views/AppBar/drum_controller.h"
 #include "Views/AppBar/drum_dialog.h"
 #include "Views/AppBar/drum_widget.h"
 #include "Views/AppBar/vx_app_bar.h"
@@ -15,6 +14,8 @@
 #include "main/main_page_controller.h"
 #include "main/my_app.h"
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
+#include "model/VXDrumMachine.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -141,13 +142,13 @@ VX_EMU_STEP("drum", "drum   (opens the drum dialog from the app bar's drum panel
         *call.error = QStringLiteral("drum: the main page is not shown");
         return EmuStepStatus::failed;
     }
-    DrumDialog::show(page->appBar()->drumPanel(), DrumController::drumName(), {});
+    DrumDialog::show(page->appBar()->drumPanel(), VXAppModel::current().drumMachine(), VXDrumMachine::patternNames(), {});
     return EmuStepStatus::done;
 }
 
 VX_EMU_STEP("pattern", "pattern <0..99>   (picks a drum pattern as the dialog's list does)")
 {
-    DrumController::sharedInstance().selectPattern(intArg(call, 0, 0));
+    VXAppModel::current().drumMachine().selectPattern(intArg(call, 0, 0));
     return EmuStepStatus::done;
 }
 

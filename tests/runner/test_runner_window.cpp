@@ -4,7 +4,6 @@
 #include "AppRig.h"
 #include "support/TempDir.h"
 
-#include "Views/AppBar/drum_controller.h"
 #include "dialog/vx_AlertWidget.h"
 #include "main/app_main.h"
 #include "main/global_preferences.h"
@@ -37,7 +36,6 @@ protected:
     {
         TcHelper::resetSharedInstance();
         Assets::setSupportFolder(QString());
-        DrumController::resetSharedInstance();
         VXAlertWidget::resetSharedInstance();
         PreferenceUtils::reset();
     }

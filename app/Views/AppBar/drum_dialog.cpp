@@ -1,8 +1,10 @@
 #include "Views/AppBar/drum_dialog.h"
 
 #include "Views/AppBar/drum_controller.h"
+#include "model/VXDrumMachine.h"
 #include "Views/Global/widgets/global_widges.h"
 #include "Views/Global/widgets/listViewCell.h"
+#include "Widgets/common/vx_entry_field.h"
 #include "Widgets/eq/eq_slider_widget.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "res/VXArtwork.h"
@@ -111,10 +113,10 @@ VXAlertStyle DrumDialog::style()
     return s;
 }
 
-DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPlayChanged)
-    : VXAlertBox(style()), _drum(DrumController::sharedInstance()), _onPlayChanged(std::move(onPlayChanged))
+DrumDialog::DrumDialog(VXDrumMachine& drum, const QStringList& names, std::function<void(bool)> onPlayChanged)
+    : VXAlertBox(style()), _drum(new DrumController(drum, this)), _onPlayChanged(std::move(onPlayChanged))
 {
-    _drum.openDialog();
+    _drum->openDialog();
     auto* c = column();
     c->addWidget(label(vxTr(QStringLiteral("Drum")), VXFonts::font_16, 700));
     VXScaled::addSpacing(c, 10);
@@ -132,24 +134,30 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
     _play = new PictureButton(
         QSize(50, 50),
         [this] {
-            return _drum.shownPlay() == 1 ? QStringLiteral("assets/image/Nav/nav_btn_drum_pause.png")
+            return _drum->shownPlay() == 1 ? QStringLiteral("assets/image/Nav/nav_btn_drum_pause.png")
                                           : QStringLiteral("assets/image/Nav/nav_btn_drum_play.png");
         },
         [] { return VXColors::appMain(); },
         [this] {
-            _drum.togglePlay();
+            _drum->togglePlay();
             if (_onPlayChanged)
                 _onPlayChanged(true);
         });
     lc->addWidget(_play);
     VXScaled::addSpacing(lc, 5);
-    _bpmConfig = sliderConfig(vxTr(QStringLiteral("BPM")), DrumController::kMinBpm, DrumController::kMaxBpm,
-                              double(_drum.shownBpm()), [this](double v) { _drum.setBpm(v); });
+    _bpmConfig = sliderConfig(vxTr(QStringLiteral("BPM")), VXDrumMachine::kMinBpm, VXDrumMachine::kMaxBpm,
+                              double(_drum->shownBpm()), [this](double v) {
+                                  if (accepts(_bpm))
+                                      _drum->setBpm(v);
+                              });
     _bpm = new EQSliderWidget(_bpmConfig);
     lc->addWidget(_bpm);
     VXScaled::addSpacing(lc, 30);
-    _volumeConfig = sliderConfig(vxTr(QStringLiteral("Volume")), 0, 100, double(_drum.shownVolume()),
-                                 [this](double v) { _drum.setVolume(v); });
+    _volumeConfig = sliderConfig(vxTr(QStringLiteral("Volume")), 0, 100, double(_drum->shownVolume()),
+                                 [this](double v) {
+                                     if (accepts(_volume))
+                                         _drum->setVolume(v);
+                                 });
     _volume = new EQSliderWidget(_volumeConfig);
     lc->addWidget(_volume);
     VXScaled::addSpacing(lc, 5);
@@ -161,8 +169,8 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
     VXScaled::addSpacing(syncRow, 50);
     _sync = new PictureButton(
         QSize(30, 16), [] { return QStringLiteral("assets/image/global/global_settings_btn_global_eq_switch.png"); },
-        [this] { return _drum.shownSync() == 1 ? VXColors::appMain() : QColor(Qt::white); },
-        [this] { _drum.toggleSync(); });
+        [this] { return _drum->shownSync() == 1 ? VXColors::appMain() : QColor(Qt::white); },
+        [this] { _drum->toggleSync(); });
     syncRow->addWidget(_sync);
     syncRow->addStretch(1);
     lc->addLayout(syncRow);
@@ -183,7 +191,7 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
     rc->setSpacing(0);
     for (int i = 0; i < names.size(); ++i) {
         auto* r = new ListViewCell(rowConfig(QStringLiteral("%1. %2").arg(i + 1).arg(names[i]), false,
-                                             [this, i] { _drum.selectPattern(i); }));
+                                             [this, i] { _drum->selectPattern(i); }));
         _rows << r;
         rc->addWidget(r);
     }
@@ -197,10 +205,22 @@ DrumDialog::DrumDialog(const QStringList& names, std::function<void(bool)> onPla
     _scroll->setEasingCurve(QEasingCurve::InQuad);
     connect(_scroll, &QVariantAnimation::valueChanged, this,
             [this](const QVariant& v) { _list->verticalScrollBar()->setValue(v.toInt()); });
-    connect(&_drum, &DrumController::changed, this, &DrumDialog::refresh);
-    connect(&_drum, &DrumController::shownPatternChanged, this, &DrumDialog::scrollToPatternLater);
+    connect(_drum, &DrumController::changed, this, &DrumDialog::refresh);
+    connect(_drum, &DrumController::shownPatternChanged, this, &DrumDialog::scrollToPatternLater);
     refresh();
     scrollToPatternLater();
+}
+
+bool DrumDialog::accepts(EQSliderWidget* slider) const
+{
+    // A closed dialog's value field still commits what it shows when it loses the focus (the next
+    // dialog takes it): only what the user typed there goes out then, never a value the processor
+    // has moved on from since (a scene's tempo with "Drum Sync" on).
+    VXEntryField* field = slider ? slider->entry() : nullptr;
+    const bool typed = field && field->isModified();
+    if (field)
+        field->setModified(false);
+    return isOpen() || typed;
 }
 
 QWidget* DrumDialog::patternRow(int i) const { return i >= 0 && i < _rows.size() ? _rows[i] : nullptr; }
@@ -224,10 +244,10 @@ void DrumDialog::refresh()
         config.value = double(shown);
         slider->refresh(config);
     };
-    follow(_bpm, _bpmConfig, _drum.shownBpm());
-    follow(_volume, _volumeConfig, _drum.shownVolume());
+    follow(_bpm, _bpmConfig, _drum->shownBpm());
+    follow(_volume, _volumeConfig, _drum->shownVolume());
     for (int i = 0; i < _rows.size(); ++i) {
-        const bool selected = i == _drum.shownPattern();
+        const bool selected = i == _drum->shownPattern();
         if (_rows[i]->config().selected != selected) {
             ListViewCellConfig c = _rows[i]->config();
             c.selected = selected;
@@ -248,15 +268,16 @@ void DrumDialog::scrollToPattern()
     if (!isVisible())
         return;
     QScrollBar* bar = _list->verticalScrollBar();
-    const int target = std::clamp(int(_drum.shownPattern()) * VXSize::h(kRowHeight), bar->minimum(), bar->maximum());
+    const int target = std::clamp(int(_drum->shownPattern()) * VXSize::h(kRowHeight), bar->minimum(), bar->maximum());
     _scroll->stop();
     _scroll->setStartValue(bar->value());
     _scroll->setEndValue(target);
     _scroll->start();
 }
 
-VXOverlayRef DrumDialog::show(QWidget* context, const QStringList& names, std::function<void(bool)> onPlayChanged)
+VXOverlayRef DrumDialog::show(QWidget* context, VXDrumMachine& drum, const QStringList& names,
+                              std::function<void(bool)> onPlayChanged)
 {
-    auto* dialog = new DrumDialog(names, std::move(onPlayChanged));
+    auto* dialog = new DrumDialog(drum, names, std::move(onPlayChanged));
     return VXAlertWidget::showAlertBox(context, dialog, DrumDialog::style());
 }

@@ -1,6 +1,7 @@
 // The drum dialog (DrumDialog::show): play/pause, tempo, volume, "Drum Sync" and the
-// pattern list, on an alert box that slides in from the bottom. Every control goes through the
-// drum controller; the dialog shows the controller's values and refreshes them in place.
+// pattern list, on an alert box that slides in from the bottom. Every control goes through its
+// controller over the drum machine service; the dialog shows the controller's values and refreshes
+// them in place.
 #pragma once
 
 #include "Widgets/eq/eq_slider_widget.h"
@@ -10,6 +11,7 @@
 
 class DrumController;
 class ListViewCell;
+class VXDrumMachine;
 class QScrollArea;
 class QVariantAnimation;
 
@@ -22,14 +24,16 @@ public:
     static constexpr int kSliderWidth = 184;
     static constexpr int kSliderHeight = 60;
 
-    DrumDialog(const QStringList& names, std::function<void(bool)> onPlayChanged);
+    DrumDialog(VXDrumMachine& drum, const QStringList& names, std::function<void(bool)> onPlayChanged);
 
-    // Opens the dialog over the window of `context` with the pattern list of `names`;
+    // Opens the dialog for `drum` over the window of `context` with the pattern list of `names`;
     // onPlayChanged(true) after a play/pause change made in it.
-    static VXOverlayRef show(QWidget* context, const QStringList& names, std::function<void(bool)> onPlayChanged);
+    static VXOverlayRef show(QWidget* context, VXDrumMachine& drum, const QStringList& names,
+                             std::function<void(bool)> onPlayChanged);
 
     static VXAlertStyle style();
 
+    DrumController& controller() const { return *_drum; }
     QWidget* playButton() const { return _play; }
     EQSliderWidget* bpmSlider() const { return _bpm; }
     EQSliderWidget* volumeSlider() const { return _volume; }
@@ -48,10 +52,12 @@ public:
     void scrollToPatternLater();
 
 private:
+    // Whether a slider's report is the user's (see the definition).
+    bool accepts(EQSliderWidget* slider) const;
     void refresh();
     void scrollToPattern();
 
-    DrumController& _drum;
+    DrumController* _drum;
     std::function<void(bool)> _onPlayChanged;
     QWidget* _play = nullptr;
     EQSliderWidgetConfig _bpmConfig;

@@ -1,11 +1,11 @@
 #include "Views/AppBar/drum_widget.h"
 
-#include "Views/AppBar/drum_controller.h"
 #include "Views/AppBar/drum_dialog.h"
+#include "model/GlobalSoftwareSettings.h"
+#include "model/VXDrumMachine.h"
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
-#include "thirdTools/EventBus/vx_events.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
@@ -13,28 +13,32 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 
 namespace {
 constexpr qreal kSeparatorX = 40;
 constexpr qreal kIcon = 18;
 } // namespace
 
-DrumWidget::DrumWidget(QWidget* parent) : QWidget(parent)
+DrumWidget::DrumWidget(VXDrumMachine& drum, GlobalSoftwareSettings& preferences, QWidget* parent)
+    : QWidget(parent), _drum(drum)
 {
     VXScaled::fixedSize(this, kWidth, kHeight);
     setCursor(Qt::PointingHandCursor);
-    connect(&DrumController::sharedInstance(), &DrumController::changed, this, qOverload<>(&QWidget::update));
+    const auto repaint = [this] { update(); };
+    connect(&_drum, &VXDrumMachine::playChanged, this, repaint);
+    connect(&_drum, &VXDrumMachine::patternChanged, this, repaint);
+    connect(&_drum, &VXDrumMachine::blockChanged, this, repaint);
     // The accent colour tints the button.
-    _colour = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>(
-        [this](const VXAppMainColorEvent&) { update(); });
+    connect(&preferences, &GlobalSoftwareSettings::accentColourChanged, this, repaint);
 }
 
-QString DrumWidget::label() const { return DrumController::sharedInstance().currentPatternLabel(); }
+QString DrumWidget::label() const { return VXDrumMachine::patternLabel(_drum.pattern()); }
 
 QString DrumWidget::playImage() const
 {
-    return DrumController::sharedInstance().play() == 1 ? QStringLiteral("assets/image/Nav/nav_btn_drum_pause.png")
-                                                         : QStringLiteral("assets/image/Nav/nav_btn_drum_play.png");
+    return _drum.play() == 1 ? QStringLiteral("assets/image/Nav/nav_btn_drum_pause.png")
+                             : QStringLiteral("assets/image/Nav/nav_btn_drum_play.png");
 }
 
 QRectF DrumWidget::playRect() const
@@ -87,9 +91,12 @@ void DrumWidget::mouseReleaseEvent(QMouseEvent* e)
     if (e->button() != Qt::LeftButton || pressed == Part::none || partAt(e->position()) != pressed)
         return;
     if (pressed == Part::play) {
-        DrumController::sharedInstance().togglePlay();
+        _drum.togglePlay();
         update();
     } else {
-        DrumDialog::show(this, DrumController::drumName(), [this](bool) { update(); });
+        DrumDialog::show(this, _drum, VXDrumMachine::patternNames(), [self = QPointer<DrumWidget>(this)](bool) {
+            if (self)
+                self->update();
+        });
     }
 }

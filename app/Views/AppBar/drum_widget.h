@@ -1,10 +1,12 @@
 // The drum panel of the app bar: play/pause and the current pattern's name; a click on the name
-// opens the drum dialog. 150 x 40.
+// opens the drum dialog. 150 x 40. It follows the drum machine service and draws the play button in
+// the accent colour of the preferences.
 #pragma once
 
-#include "thirdTools/EventBus/global_event_bus.h"
-
 #include <QWidget>
+
+class GlobalSoftwareSettings;
+class VXDrumMachine;
 
 class DrumWidget : public QWidget {
     Q_OBJECT
@@ -12,7 +14,7 @@ public:
     static constexpr int kWidth = 150;
     static constexpr int kHeight = 40;
 
-    explicit DrumWidget(QWidget* parent = nullptr);
+    DrumWidget(VXDrumMachine& drum, GlobalSoftwareSettings& preferences, QWidget* parent = nullptr);
 
     QString label() const;
     QString playImage() const;
@@ -28,6 +30,6 @@ protected:
 private:
     enum class Part { none, play, label };
     Part partAt(QPointF p) const;
+    VXDrumMachine& _drum;
     Part _pressed = Part::none;
-    EventSubscription _colour;
 };

@@ -3,12 +3,12 @@
 #include "Views/AppBar/drum_widget.h"
 #include "main/main_page_controller.h"
 #include "model/GlobalDataStruct.h"
+#include "model/GlobalSoftwareSettings.h"
+#include "model/VXConnectedDevice.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
-#include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
@@ -119,7 +119,8 @@ void VXTabButton::mouseReleaseEvent(QMouseEvent* e)
 
 // ---- VXAppBar ----
 
-VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
+VXAppBar::VXAppBar(MainPageController& tabs, const Services& services, QWidget* parent)
+    : QWidget(parent), _globals(services.globals), _device(services.device)
 {
     VXScaled::fixedHeight(this, kHeight);
     auto* row = new QHBoxLayout(this);
@@ -130,7 +131,7 @@ VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
     _logoBox->setAttribute(Qt::WA_TransparentForMouseEvents);
     row->addWidget(_logoBox);
     VXScaled::addSpacing(row, 30);
-    const bool updateAvailable = GlobalDataStruct::sharedInstance().hasNewSoftware() || GlobalDataStruct::sharedInstance().hasNewFirmware();
+    const bool updateAvailable = _globals.hasNewSoftware() || _globals.hasNewFirmware();
     const struct {
         int index;
         const char* label;
@@ -147,7 +148,7 @@ VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
         row->addWidget(b, 0, Qt::AlignVCenter);
     }
     row->addStretch(1);
-    _drum = new DrumWidget(this);
+    _drum = new DrumWidget(services.drum, services.preferences, this);
     row->addWidget(_drum, 0, Qt::AlignVCenter);
     VXScaled::addSpacing(row, 10);
     _userSlot = new QWidget(this);
@@ -161,23 +162,27 @@ VXAppBar::VXAppBar(MainPageController& tabs, QWidget* parent) : QWidget(parent)
     row->addWidget(_makerBox, 0, Qt::AlignVCenter);
     VXScaled::addSpacing(row, 10);
 
-    connect(&GlobalDataStruct::sharedInstance(), &GlobalDataStruct::updateFlagsChanged, this, &VXAppBar::refreshUpdateDot);
-    _colour = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>([this](const VXAppMainColorEvent&) {
+    connect(&_globals, &GlobalDataStruct::updateFlagsChanged, this, &VXAppBar::refreshUpdateDot);
+    connect(&_device, &VXConnectedDevice::changed, this, qOverload<>(&QWidget::update));
+    connect(&services.preferences, &GlobalSoftwareSettings::accentColourChanged, this, [this] {
         update();
         for (auto* t : _tabs)
             t->update();
     });
 }
 
-QString VXAppBar::getNavLogoPath()
+QString VXAppBar::getNavLogoPath(VXDeviceModel model)
 {
-    const auto device = VXDeviceManager::instance().getCurrentDevice();
-    if (device && device->isDevice510())
-        return QStringLiteral("assets/image/Nav/nav_logo_kelvo.png");
-    if (device && device->isDevice640())
-        return QStringLiteral("assets/image/Nav/nav_logo_640.png");
+    switch (model) {
+    case VXDeviceModel::qx510: return QStringLiteral("assets/image/Nav/nav_logo_kelvo.png");
+    case VXDeviceModel::qx640: return QStringLiteral("assets/image/Nav/nav_logo_640.png");
+    case VXDeviceModel::qx720:
+    case VXDeviceModel::none: break;
+    }
     return QStringLiteral("assets/image/Nav/nav_logo_marun.png");
 }
+
+QString VXAppBar::navLogoPath() const { return getNavLogoPath(_device.model()); }
 
 VXTabButton* VXAppBar::tab(int index) const
 {
@@ -187,15 +192,14 @@ VXTabButton* VXAppBar::tab(int index) const
     return nullptr;
 }
 
-QRectF VXAppBar::logoRect() const { return fitted(QRectF(_logoBox->geometry()), getNavLogoPath()); }
+QRectF VXAppBar::logoRect() const { return fitted(QRectF(_logoBox->geometry()), navLogoPath()); }
 
 QRectF VXAppBar::makerLogoRect() const { return fitted(QRectF(_makerBox->geometry()), kMakerLogo); }
 
 void VXAppBar::refreshUpdateDot()
 {
-    const auto& record = GlobalDataStruct::sharedInstance();
     if (auto* t = tab(MainPageController::globalSettings))
-        t->setUpdateIcon(record.hasNewSoftware() || record.hasNewFirmware());
+        t->setUpdateIcon(_globals.hasNewSoftware() || _globals.hasNewFirmware());
 }
 
 void VXAppBar::paintEvent(QPaintEvent*)
@@ -203,6 +207,6 @@ void VXAppBar::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     p.fillRect(rect(), QColor(0xFF222326u));
-    VXArtwork::paint(p, logoRect(), getNavLogoPath(), VXColors::appMain());
+    VXArtwork::paint(p, logoRect(), navLogoPath(), VXColors::appMain());
     VXArtwork::paint(p, makerLogoRect(), kMakerLogo, VXColors::appMain());
 }

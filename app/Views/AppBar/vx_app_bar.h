@@ -3,14 +3,18 @@
 // place and the maker's logo. 76 high, 0xFF222326.
 #pragma once
 
-#include "thirdTools/EventBus/global_event_bus.h"
+#include "model/VXDeviceModel.h"
 
 #include <QPointer>
 #include <QWidget>
 
 class DrumWidget;
+class GlobalDataStruct;
+class GlobalSoftwareSettings;
 class MainPageController;
 class QHBoxLayout;
+class VXConnectedDevice;
+class VXDrumMachine;
 
 // One tab: its label (accent and bold when selected, else white), a 2-point underline as wide as
 // the label plus 20 when selected, and an optional red dot. A click selects its tab.
@@ -54,10 +58,21 @@ class VXAppBar : public QWidget {
 public:
     static constexpr int kHeight = 76;
 
-    explicit VXAppBar(MainPageController& tabs, QWidget* parent = nullptr);
+    // What the bar shows and follows: the update flags of the global settings, the drum machine,
+    // the connected processor's model and the accent colour of the preferences.
+    struct Services {
+        const GlobalDataStruct& globals;
+        VXDrumMachine& drum;
+        const VXConnectedDevice& device;
+        GlobalSoftwareSettings& preferences;
+    };
 
-    // The model logo of the connected processor: QX-510 kelvo, QX-640 640, else marun.
-    static QString getNavLogoPath();
+    VXAppBar(MainPageController& tabs, const Services& services, QWidget* parent = nullptr);
+
+    // The model logo of a processor: QX-510 kelvo, QX-640 640, else marun.
+    static QString getNavLogoPath(VXDeviceModel model);
+    // The logo of the connected processor.
+    QString navLogoPath() const;
 
     VXTabButton* tab(int index) const;
     DrumWidget* drumPanel() const { return _drum; }
@@ -72,10 +87,11 @@ protected:
 private:
     void refreshUpdateDot();
 
+    const GlobalDataStruct& _globals;
+    const VXConnectedDevice& _device;
     QList<VXTabButton*> _tabs;
     DrumWidget* _drum;
     QWidget* _userSlot;
     QWidget* _logoBox;
     QWidget* _makerBox;
-    EventSubscription _colour;
 };

@@ -93,7 +93,10 @@ VXMainPage::VXMainPage(MainPageController& tabs, VXAppModel& services, VXInterac
     _column = new QVBoxLayout(this);
     _column->setContentsMargins(0, 0, 0, 0);
     _column->setSpacing(0);
-    _bar = new VXAppBar(tabs, this);
+    _bar = new VXAppBar(tabs,
+                        VXAppBar::Services{_services.globalSettings(), _services.drumMachine(), _services.connectedDevice(),
+                                           _services.preferences()},
+                        this);
     _column->addWidget(_bar);
     connect(&_tabs, &MainPageController::tabIndexChanged, this, &VXMainPage::showTab);
     showTab(_tabs.tabIndex());
