@@ -4,6 +4,7 @@
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
+#include "model/VXConnectionHandshake.h"
 #include "model/VXDeviceSession.h"
 #include "model/VXDrumMachine.h"
 #include "model/VXGlobalEQModel.h"
@@ -62,6 +63,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<VXCaptureList> captures;
     std::unique_ptr<VXDrumMachine> drum;
     std::unique_ptr<VXDeviceSession> session;
+    std::unique_ptr<VXConnectionHandshake> handshake;
     VXPresetLinks links;
     std::unique_ptr<GlobalSoftwareSettings> preferences;
     std::unique_ptr<QNetworkAccessManager> network;
@@ -107,6 +109,8 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.captures = std::make_unique<VXCaptureList>(*p.outbox, *p.router, *p.device);
     p.drum = std::make_unique<VXDrumMachine>(*p.globals, *p.patch, *p.bus);
     p.session = std::make_unique<VXDeviceSession>(*p.outbox, *p.router, *p.link, *p.bus);
+    p.handshake = std::make_unique<VXConnectionHandshake>(VXConnectionHandshake::Services{
+        *p.link, *p.bus, *p.patch, *p.library, *p.globals, *p.userIRs, *p.captures, *p.session, *p.device});
 
     // What the feature rules read: the model of the processor the link found, the firmware text
     // the record holds; the catalogue for that pair is loaded at each firmware answer.
@@ -187,6 +191,7 @@ VXAppModel::~VXAppModel()
     p.preferences.reset();
     // The link first stops scanning and drops its device, so nothing arrives while the services go.
     p.link->stopScanTimer();
+    p.handshake.reset();
     p.session.reset();
     p.drum.reset();
     p.captures.reset();
@@ -217,6 +222,7 @@ VXUserIRList& VXAppModel::userIRs() const { return *_p->userIRs; }
 VXCaptureList& VXAppModel::captures() const { return *_p->captures; }
 VXDrumMachine& VXAppModel::drumMachine() const { return *_p->drum; }
 VXDeviceSession& VXAppModel::deviceSession() const { return *_p->session; }
+VXConnectionHandshake& VXAppModel::connectionHandshake() const { return *_p->handshake; }
 const VXPresetLinks& VXAppModel::presetLinks() const { return _p->links; }
 GlobalSoftwareSettings& VXAppModel::preferences() const { return *_p->preferences; }
 QNetworkAccessManager& VXAppModel::network() const { return *_p->network; }

@@ -13,7 +13,7 @@
 //   6. the current patch, then the patch library (the 300 rows), the user IRs, the captures and the
 //      drum machine (on the record's drum group);
 //   7. the device session (acknowledgements, lock notices, device information, the wireless-driver
-//      check);
+//      check), then the connection handshake over all of the above;
 //   8. the preferences (the editor's own flags, the window size, the look);
 //   9. the community account: the network access, the connectivity check, the signed-in user (on
 //      the app's credential store), the request layer on the community bases of this run, the
@@ -44,6 +44,7 @@ class GlobalDataStruct;
 class GlobalSoftwareSettings;
 class VXCaptureList;
 class VXConnectedDevice;
+class VXConnectionHandshake;
 class VXControlCatalogue;
 class VXDeviceManager;
 class VXDeviceSession;
@@ -88,6 +89,8 @@ public:
     VXCaptureList& captures() const;
     VXDrumMachine& drumMachine() const;
     VXDeviceSession& deviceSession() const;
+    // The scan, the handshake, the update mode and the processor's locks (the connection page's).
+    VXConnectionHandshake& connectionHandshake() const;
     // What patch files and the patch record need of the services (the processor, the patch list,
     // catalogue lookups, capture states), for imports and exports.
     const VXPresetLinks& presetLinks() const;

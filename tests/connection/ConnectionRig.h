@@ -68,7 +68,8 @@ protected:
                 if (e.status == ConnectionStatus::connecting)
                     connectings.push_back(Clock::now());
             });
-        page = std::make_unique<ConnectPageController>(VXAppModel::current().preferences(), interactions);
+        page = std::make_unique<ConnectPageController>(VXAppModel::current().connectionHandshake(),
+                                                       VXAppModel::current().preferences(), interactions);
         page->setTiming(timing);
         QObject::connect(page.get(), &ConnectPageController::busyChanged, [this](bool busy) {
             if (busy)
@@ -121,6 +122,7 @@ protected:
     }
 
     static VXModelPresetControl& control() { return VXAppModel::current().currentPatch(); }
+    static VXConnectionHandshake& handshake() { return VXAppModel::current().connectionHandshake(); }
     static VXPresetLibrary& library() { return VXAppModel::current().presetLibrary(); }
 
     TempDir dir;

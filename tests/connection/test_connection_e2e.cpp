@@ -334,7 +334,7 @@ TEST_F(ConnectionPageE2E, ASilentStepFailsAfterThreeResendsAndTryAgainStartsOver
     // Four waits of 250 ms from the page's request; the clock started when the processor had it.
     EXPECT_GE(clock.elapsed(), 700);
     EXPECT_EQ(requests(0xA0000), 4u) << "the request and three resends";
-    EXPECT_EQ(page->failedAddress(), 0xA0000u);
+    EXPECT_EQ(handshake().failedAddress(), 0xA0000u);
     EXPECT_FALSE(page->busy());
     EXPECT_EQ(page->status(), ConnectionStatus::connecting);
     spinFor(400);
@@ -370,7 +370,7 @@ TEST_F(ConnectionPageE2E, AnEmptyPatchListIsAskedForAgainAndThenFails)
     startPage(fastSteps(250));
     ASSERT_TRUE(waitRequest(0x7000003));
     ASSERT_TRUE(spinUntil([&] { return page->handshakeFailed(); }, 8000));
-    EXPECT_EQ(page->failedAddress(), 0x1080000u);
+    EXPECT_EQ(handshake().failedAddress(), 0x1080000u);
     EXPECT_EQ(requests(0x1080000), 5u) << "once in the chain, then the request and three resends";
     EXPECT_EQ(requests(0x5000013), 0u);
     EXPECT_FALSE(page->busy());

@@ -1,10 +1,14 @@
-// The app shell's services without a window: the drum machine's writes and signals, with a
-// recording processor behind the outbox and replies handed in as the device link hands them.
+// The app shell's services without a window: the drum machine's writes and signals and the
+// connection handshake's signals, with a recording processor behind the outbox and replies handed
+// in as the device link hands them. (The handshake's exact trace and times against the emulated
+// processor are pinned by the e2e suite.)
 #include "control/ControlFixture.h"
 #include "support/QtTestHelpers.h"
 
+#include "model/VXConnectionHandshake.h"
 #include "model/VXDrumMachine.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "usb_tools/VXDeviceManager.h"
 
 #include <QSignalSpy>
 
@@ -13,6 +17,8 @@
 namespace {
 
 using vxtest::drainPosted;
+using vxtest::spinUntil;
+using Step = VXConnectionHandshake::Step;
 
 class ShellServices : public ControlTest {
 protected:
@@ -177,6 +183,191 @@ TEST_F(ShellServices, WithSyncOnSceneAnswersSetTheDrumTempoOnceFollowingHasStart
     drum().setBpm(100);
     receive(0x3000001, hexBytes("00 00 00 00"));
     EXPECT_EQ(drum().bpm(), 100);
+}
+
+// ---- the connection handshake -----------------------------------------------------------------
+
+class Handshake : public ShellServices {
+protected:
+    void SetUp() override
+    {
+        ShellServices::SetUp();
+        VXConnectionHandshake::Timing t;
+        t.probeIntervalMs = 5;
+        t.lockQueryDelayMs = 1;
+        t.stepTimeoutMs = 60000;
+        t.lockDelayMs = 60000;
+        h().setTiming(t);
+        h().start();
+        root->deviceLink().stopScanTimer();
+    }
+    VXConnectionHandshake& h() { return root->connectionHandshake(); }
+    void deviceState(ConnectionStatus status)
+    {
+        VXDeviceStateChangeEvent e;
+        e.status = status;
+        root->eventBus().fire(e);
+        drainPosted();
+    }
+    std::vector<uint32_t> requested()
+    {
+        std::vector<uint32_t> out;
+        for (const auto& m : sent)
+            if (m.kind == 17)
+                out.push_back(m.address);
+        sent.clear();
+        return out;
+    }
+    // Connecting, the five probes and the chain's first request.
+    void connectUntilBusy()
+    {
+        deviceState(ConnectionStatus::connecting);
+        ASSERT_TRUE(spinUntil([&] { return h().busy(); }, 3000));
+        EXPECT_EQ(requested(), (std::vector<uint32_t>{0x5000017, 0x3800, 0x3800, 0x3800, 0x3800, 0x3800, 0x90000}));
+    }
+    // Every answer of the chain in turn, each with the requests it brings.
+    void answerTheChain()
+    {
+        const struct {
+            uint32_t answer;
+            VXByteList bytes;
+            std::vector<uint32_t> next;
+        } chain[] = {
+            {0x90000, {7, 0}, {0x1000000}}, // the current patch asks for the patch itself
+            {0x1000000, {}, {}},            // a patch it cannot read asks for no scene
+            {0x3000001, {}, {0x1080000}},
+            {0x1080000, {}, {0x3000005}},
+            {0x3000005, {}, {0xA0000}},
+            {0xA0000, {}, {0x3000003}},
+            {0x3000003, {}, {0x4000003}},
+            {0x4000003, {}, {0x300000A}},
+            {0x300000A, {}, {0x7000003}},
+        };
+        for (const auto& c : chain) {
+            SCOPED_TRACE(testing::Message() << std::hex << c.answer);
+            receive(c.answer, c.bytes);
+            EXPECT_EQ(requested(), c.next);
+            if (c.answer == 0x90000)
+                continue; // the current patch would ask for the patch again
+            receive(c.answer, c.bytes);
+            EXPECT_EQ(requested(), std::vector<uint32_t>{}) << "an answer again starts nothing";
+        }
+    }
+};
+
+TEST_F(Handshake, EachStepIsAskedForWhenTheAnswerBeforeCameAndTheEndIsAnnouncedOnce)
+{
+    QSignalSpy status(&h(), &VXConnectionHandshake::statusChanged);
+    QSignalSpy busy(&h(), &VXConnectionHandshake::busyChanged);
+    QSignalSpy connecting(&h(), &VXConnectionHandshake::connecting);
+    connectUntilBusy();
+    ASSERT_EQ(status.count(), 1);
+    EXPECT_EQ(status.at(0).at(0).value<ConnectionStatus>(), ConnectionStatus::connecting);
+    EXPECT_EQ(connecting.count(), 1);
+    ASSERT_EQ(busy.count(), 1);
+    EXPECT_TRUE(busy.at(0).at(0).toBool());
+    EXPECT_EQ(h().step(), Step::index);
+
+    QList<VXPresetListModel> rows(300);
+    lib().setPresetList(rows);
+    answerTheChain();
+    receive(0x7000003, {});
+    EXPECT_EQ(requested(), std::vector<uint32_t>{0x5000013}) << "the device information, once connected";
+    EXPECT_TRUE(h().isConnected());
+    ASSERT_EQ(status.count(), 2);
+    EXPECT_EQ(status.at(1).at(0).value<ConnectionStatus>(), ConnectionStatus::connected);
+    ASSERT_EQ(busy.count(), 2);
+    EXPECT_FALSE(busy.at(1).at(0).toBool());
+
+    // Connected: only new user IR names still ask for something (the costs they bring).
+    receive(0x1080000, {});
+    receive(0x3000001, {});
+    EXPECT_EQ(requested(), std::vector<uint32_t>{});
+    receive(0x4000003, {});
+    EXPECT_EQ(requested(), std::vector<uint32_t>{0x300000A});
+    EXPECT_EQ(status.count(), 2);
+    EXPECT_EQ(connecting.count(), 1);
+}
+
+TEST_F(Handshake, AnEmptyPatchListAtTheEndIsAskedForAgainBeforeTheHandshakeEnds)
+{
+    QSignalSpy status(&h(), &VXConnectionHandshake::statusChanged);
+    connectUntilBusy();
+    answerTheChain();
+    receive(0x7000003, {});
+    EXPECT_EQ(requested(), std::vector<uint32_t>{0x1080000});
+    EXPECT_EQ(h().step(), Step::listAgain);
+    EXPECT_TRUE(h().busy());
+    receive(0x1080000, {});
+    EXPECT_FALSE(h().isConnected()) << "still empty";
+    lib().setPresetList(QList<VXPresetListModel>(300));
+    receive(0x1080000, {});
+    EXPECT_TRUE(h().isConnected());
+    EXPECT_EQ(status.count(), 2);
+}
+
+TEST_F(Handshake, TheProcessorsLocksOnceConnectedAreAnnouncedOnceEach)
+{
+    connectUntilBusy();
+    lib().setPresetList(QList<VXPresetListModel>(300));
+    answerTheChain();
+    receive(0x7000003, {});
+    ASSERT_TRUE(h().isConnected());
+    QSignalSpy lock(&h(), &VXConnectionHandshake::lockChanged);
+    const struct {
+        uint32_t notice;
+        int signals; // lockChanged emitted by this notice
+        bool shown;
+        const char* title;
+    } rows[] = {
+        {0x5000014, 1, true, "Internet function is in progress."},
+        {0x5000014, 0, true, "Internet function is in progress."}, // the same lock again
+        {0x5000011, 0, true, "Internet function is in progress."}, // a second lock keeps the first text
+        {0x5000012, 1, false, ""},                                  // either unlock hides it
+        {0x5000015, 0, false, ""},
+        {0x5000011, 1, true, "Dodod Evuda is in progress."},
+        {0x5000015, 1, false, ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.notice);
+        lock.clear();
+        receive(r.notice, {});
+        ASSERT_EQ(lock.count(), r.signals);
+        if (r.signals)
+            EXPECT_EQ(lock.at(0).at(0).toBool(), r.shown);
+        EXPECT_EQ(h().lockShown(), r.shown);
+        if (r.shown)
+            EXPECT_EQ(h().lockTitle(), QString::fromLatin1(r.title));
+    }
+}
+
+TEST_F(Handshake, AnAnswerToTheProbeIsTheUpdateModeAndUnpluggingForgetsEverythingOnce)
+{
+    QSignalSpy status(&h(), &VXConnectionHandshake::statusChanged);
+    QSignalSpy busy(&h(), &VXConnectionHandshake::busyChanged);
+    QSignalSpy gone(&h(), &VXConnectionHandshake::processorGone);
+    connectUntilBusy();
+    receive(0x3800, {});
+    EXPECT_EQ(h().status(), ConnectionStatus::connected_Firmware);
+    EXPECT_FALSE(h().busy());
+    EXPECT_EQ(h().step(), Step::none);
+    ASSERT_EQ(status.count(), 2);
+    EXPECT_EQ(status.at(1).at(0).value<ConnectionStatus>(), ConnectionStatus::connected_Firmware);
+    EXPECT_EQ(busy.count(), 2);
+
+    lib().setPresetList(QList<VXPresetListModel>(300));
+    lib().setCopyIndex(12);
+    receive(0x5000014, {}); // a lock that waits (not connected yet)
+    deviceState(ConnectionStatus::notConnected);
+    EXPECT_EQ(gone.count(), 1);
+    ASSERT_EQ(status.count(), 3);
+    EXPECT_EQ(status.at(2).at(0).value<ConnectionStatus>(), ConnectionStatus::notConnected);
+    EXPECT_EQ(busy.count(), 2) << "nothing was busy any more";
+    EXPECT_TRUE(lib().presetList().isEmpty());
+    EXPECT_EQ(lib().copyIndex(), -1);
+    EXPECT_FALSE(h().probing());
+    deviceState(ConnectionStatus::notConnected);
+    EXPECT_EQ(status.count(), 3) << "no change, no signal";
 }
 
 } // namespace

@@ -189,7 +189,8 @@ TEST_F(ShellViews, FirstRunTipsCoverThePageUntilOk)
 
 TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
 {
-    ConnectPageController controller(VXAppModel::current().preferences(), *ports);
+    ConnectPageController controller(VXAppModel::current().connectionHandshake(), VXAppModel::current().preferences(),
+                                     *ports);
     Timing t;
     t.probeIntervalMs = 10;
     t.stepTimeoutMs = 30;
@@ -214,7 +215,7 @@ TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
     ASSERT_TRUE(host->topmostModal());
     EXPECT_TRUE(qobject_cast<LoadingDialog*>(host->topmostModal()->content())) << "the busy overlay is the spinner panel";
     ASSERT_TRUE(spinUntil([&] { return controller.handshakeFailed(); }, 3000));
-    EXPECT_EQ(controller.failedAddress(), 0x90000u);
+    EXPECT_EQ(VXAppModel::current().connectionHandshake().failedAddress(), 0x90000u);
     EXPECT_EQ(controller.busyOverlay(), nullptr);
     EXPECT_EQ(host->topmostModal(), nullptr);
     EXPECT_TRUE(view->failureText()->isVisible());
@@ -258,7 +259,8 @@ protected:
     }
     void startPage(const Timing& t = {})
     {
-        controller = std::make_unique<ConnectPageController>(VXAppModel::current().preferences(), *ports);
+        controller = std::make_unique<ConnectPageController>(VXAppModel::current().connectionHandshake(),
+                                                             VXAppModel::current().preferences(), *ports);
         controller->setTiming(t);
         controller->start();
         page = new ConnectPage(*controller, VXAppModel::current(), *ports, window.get());
