@@ -66,7 +66,8 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
         return new VXEditorPage(app, *chain, interactions, parent);
     });
     GlobalSoftwareSettings& preferences = _services.preferences();
-    _controller = std::make_unique<ConnectPageController>(_services.connectionHandshake(), preferences, *_interactions);
+    _controller = std::make_unique<ConnectPageController>(_services.connectionHandshake(), _services.deviceSession(),
+                                                          preferences, *_interactions);
     _controller->start();
     if (control) {
         const QPointer<VXWindowControl> window = control;

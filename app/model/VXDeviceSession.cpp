@@ -28,6 +28,12 @@ VXDeviceSession::VXDeviceSession(VXOutbox& outbox, VXReplyRouter& router, VXDevi
     router.own(0x5000008, this, handler);
     router.ownRange(Addr::VX_CMD_CODE_ADDR_WIRELESS_INFO, Addr::VX_CMD_CODE_ADDR_SCREEN_LOCK_STATE, this, handler);
     router.own(Addr::VX_CMD_CODE_ADDR_OPERATION_RESULT, this, handler);
+    // The link keeps the transfer's progress; the screens hear it from here, never from the link.
+    const auto progress = [this] { announceTransferProgress(); };
+    connect(&_link, &VXDeviceManager::progressChanged, this, progress);
+    connect(&_link, &VXDeviceManager::progressTextChanged, this, progress);
+    connect(&_link, &VXDeviceManager::wirelessDriverTransferEnded, this,
+            &VXDeviceSession::wirelessDriverTransferEnded);
 }
 
 VXDeviceSession::~VXDeviceSession() = default;
@@ -105,6 +111,18 @@ void VXDeviceSession::checkWirelessDriver()
         return;
     }
     qDebug().noquote() << QStringLiteral("wireless driver: no update needed");
+}
+
+void VXDeviceSession::announceTransferProgress()
+{
+    // One report of the link changes the value and the text: it is announced once.
+    const double value = _link.progress();
+    const QString text = _link.progressText();
+    if (value == _shownProgress && text == _shownProgressText)
+        return;
+    _shownProgress = value;
+    _shownProgressText = text;
+    Q_EMIT wirelessDriverProgress(value, text);
 }
 
 void VXDeviceSession::startUpdateBootFromPrompt()

@@ -11,6 +11,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -51,6 +52,10 @@ Q_SIGNALS:
     void screenLockStateAnswered(const VXByteList& data);
     // The wireless module is older than the last firmware file's: the screens ask the user.
     void wirelessDriverUpdateNeeded();
+    // The wireless-driver transfer's progress (0 to 1) with its "done/total" blocks text, and its
+    // end (finished or refused by the processor): what the screens show while it runs.
+    void wirelessDriverProgress(double value, const QString& text);
+    void wirelessDriverTransferEnded();
     // Answers of a factory reset and a system-log export.
     void factoryResetAnswered(const VXByteList& data);
     void systemLogAnswered(const VXByteList& data);
@@ -60,8 +65,11 @@ Q_SIGNALS:
 private:
     void onMessage(uint32_t address, const VXByteList& data);
     void checkWirelessDriver();
+    void announceTransferProgress();
 
     VXOutbox& _outbox;
     VXDeviceManager& _link;
     EventBus& _bus;
+    double _shownProgress = 0.0;
+    QString _shownProgressText;
 };

@@ -347,12 +347,13 @@ void VXDeviceManager::onProcessEvent(const VXMessageProcessEvent& event)
 
 void VXDeviceManager::setProgress(double progress, const QString& text)
 {
-    if (progress != _progress) {
-        _progress = progress;
+    // Both are stored before either is announced: a listener of one reads the other as reported.
+    const bool valueChanged = progress != _progress;
+    const bool textChanged = text != _progressText;
+    _progress = progress;
+    _progressText = text;
+    if (valueChanged)
         Q_EMIT progressChanged(progress);
-    }
-    if (text != _progressText) {
-        _progressText = text;
+    if (textChanged)
         Q_EMIT progressTextChanged(text);
-    }
 }

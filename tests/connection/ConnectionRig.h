@@ -69,7 +69,7 @@ protected:
                     connectings.push_back(Clock::now());
             });
         page = std::make_unique<ConnectPageController>(VXAppModel::current().connectionHandshake(),
-                                                       VXAppModel::current().preferences(), interactions);
+                                                       VXAppModel::current().deviceSession(), VXAppModel::current().preferences(), interactions);
         page->setTiming(timing);
         QObject::connect(page.get(), &ConnectPageController::busyChanged, [this](bool busy) {
             if (busy)

@@ -217,7 +217,8 @@ TEST_F(Shell, ThePageAppliesTheFontSizeAndAccentColourBeforeScanning)
         VXFonts::font_delta = -5.0;
         VXFonts::setAllFont();
         VXColors::setAppMainColor(0xFF000000);
-        ConnectPageController page(VXAppModel::current().connectionHandshake(), preferences(), interactions);
+        ConnectPageController page(VXAppModel::current().connectionHandshake(), VXAppModel::current().deviceSession(), preferences(),
+                               interactions);
         page.start();
         EXPECT_EQ(VXFonts::font_delta, r.delta);
         EXPECT_EQ(VXFonts::font_14, 14 + r.delta) << "every size is recomputed";
@@ -228,7 +229,8 @@ TEST_F(Shell, ThePageAppliesTheFontSizeAndAccentColourBeforeScanning)
 
 TEST_F(Shell, ResizeBurstsSaveTheSizeOnceAfterTheLastEvent)
 {
-    ConnectPageController page(VXAppModel::current().connectionHandshake(), preferences(), interactions);
+    ConnectPageController page(VXAppModel::current().connectionHandshake(), VXAppModel::current().deviceSession(), preferences(),
+                               interactions);
     auto timing = page.timing();
     timing.resizeDebounceMs = 150;
     page.setTiming(timing);
@@ -259,7 +261,8 @@ TEST_F(Shell, ResizeBurstsSaveTheSizeOnceAfterTheLastEvent)
 
 TEST_F(Shell, TwoSecondsOfResizingSaveOnceHalfASecondAfterTheLastEvent)
 {
-    ConnectPageController page(VXAppModel::current().connectionHandshake(), preferences(), interactions); // the real 500 ms
+    ConnectPageController page(VXAppModel::current().connectionHandshake(), VXAppModel::current().deviceSession(), preferences(),
+                               interactions); // the real 500 ms
     std::vector<qint64> saves;
     QElapsedTimer clock;
     clock.start();
@@ -282,7 +285,8 @@ TEST_F(Shell, TwoSecondsOfResizingSaveOnceHalfASecondAfterTheLastEvent)
 
 TEST_F(Shell, ProgressOfAFirmwareUpdateInPercent)
 {
-    ConnectPageController page(VXAppModel::current().connectionHandshake(), preferences(), interactions);
+    ConnectPageController page(VXAppModel::current().connectionHandshake(), VXAppModel::current().deviceSession(), preferences(),
+                               interactions);
     page.start();
     VXDeviceManager::instance().stopScanTimer();
     auto& bus = GlobalEventBus::sharedInstance().event();

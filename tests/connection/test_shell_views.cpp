@@ -189,7 +189,7 @@ TEST_F(ShellViews, FirstRunTipsCoverThePageUntilOk)
 
 TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
 {
-    ConnectPageController controller(VXAppModel::current().connectionHandshake(), VXAppModel::current().preferences(),
+    ConnectPageController controller(VXAppModel::current().connectionHandshake(), VXAppModel::current().deviceSession(), VXAppModel::current().preferences(),
                                      *ports);
     Timing t;
     t.probeIntervalMs = 10;
@@ -260,7 +260,7 @@ protected:
     void startPage(const Timing& t = {})
     {
         controller = std::make_unique<ConnectPageController>(VXAppModel::current().connectionHandshake(),
-                                                             VXAppModel::current().preferences(), *ports);
+                                                             VXAppModel::current().deviceSession(), VXAppModel::current().preferences(), *ports);
         controller->setTiming(t);
         controller->start();
         page = new ConnectPage(*controller, VXAppModel::current(), *ports, window.get());

@@ -2,6 +2,7 @@
 // and only then do the screens hear its notice, both for the echo of an edit and for a change made
 // on the processor.
 #include "app/fake_device_lib.h"
+#include "Views/Connection/connect_page_controller.h"
 #include "model/GlobalDataStruct.h"
 #include "model/VXAppModel.h"
 #include "model/VXCaptureList.h"
@@ -14,6 +15,7 @@
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "support/QtTestHelpers.h"
 #include "support/CurrentPatchFixture.h"
+#include "support/RecordingInteractions.h"
 #include "support/TempDir.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceManager.h"
@@ -166,6 +168,95 @@ TEST_F(DispatchLinkTest, DeviceInformationIsKeptAndNeedsAFirmwareFileForThePromp
     receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
     vxtest::spinFor(5);
     EXPECT_EQ(prompts, 1);
+}
+
+// The connection page answers the session's question: the prompt without "Cancel", then the
+// transfer's progress dialog following the link's reports of the wireless-driver transfer only,
+// closed when the transfer ends.
+TEST_F(DispatchLinkTest, TheWirelessDriverPromptStartsTheTransferAndShowsItsProgress)
+{
+    vxtest::RecordingInteractions interactions;
+    ConnectPageController page(root->connectionHandshake(), root->deviceSession(), root->preferences(), interactions);
+    using Kind = vxtest::RecordingInteractions::Kind;
+
+    vxtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("fw.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("FRMW");
+    f.close();
+    link().firmwarePath = path;
+    receive(0x5000013, { 1, 2, 3, 4, 5, 6, 7, 8 });
+    ASSERT_TRUE(vxtest::spinUntil([&] { return !interactions.all(Kind::confirm).empty(); }, 1000));
+    const auto prompts = interactions.all(Kind::confirm);
+    ASSERT_EQ(prompts.size(), 1u);
+    EXPECT_EQ(prompts[0]->title, QStringLiteral("Update"));
+    EXPECT_EQ(prompts[0]->text, QStringLiteral("Wireless driver version low, Please update"));
+    EXPECT_FALSE(prompts[0]->cancellable);
+    fake.lastPath.clear(); // the check read the file; no transfer has started
+
+    // Asked again before the answer: still one question on screen.
+    Q_EMIT root->deviceSession().wirelessDriverUpdateNeeded();
+    EXPECT_EQ(interactions.all(Kind::confirm).size(), 1u);
+    EXPECT_TRUE(fake.lastPath.empty());
+
+    prompts[0]->confirm();
+    EXPECT_EQ(fake.lastPath, path.toStdString());
+    EXPECT_TRUE(link().firmwarePath.isEmpty());
+    const auto bars = interactions.all(Kind::progress);
+    ASSERT_EQ(bars.size(), 1u);
+    EXPECT_EQ(bars[0]->title, QStringLiteral("Wireless driver Updating"));
+    const VXProgressRef bar = bars[0]->progress;
+    EXPECT_EQ(page.wirelessDriverProgress(), bar);
+
+    const auto report = [&](int64_t source, int64_t phase, int64_t done, int64_t total) {
+        VXMessageProcessEvent e;
+        e.source = source;
+        e.phase = phase;
+        e.done = done;
+        e.total = total;
+        root->eventBus().fire(std::move(e));
+        vxtest::drainPosted();
+    };
+    report(1, 1, 3, 12);
+    EXPECT_DOUBLE_EQ(bar->value(), 0.25);
+    EXPECT_EQ(bar->status(), QStringLiteral("3/12"));
+    // A firmware update's report is not this transfer's.
+    report(2, 1, 9, 12);
+    EXPECT_DOUBLE_EQ(bar->value(), 0.25);
+    report(1, 1, 12, 12);
+    EXPECT_DOUBLE_EQ(bar->value(), 1.0);
+    EXPECT_EQ(bar->status(), QStringLiteral("12/12"));
+    EXPECT_TRUE(bar->isOpen());
+    report(1, 0, 0, 0);
+    EXPECT_FALSE(bar->isOpen());
+    EXPECT_EQ(page.wirelessDriverProgress(), nullptr);
+}
+
+// One report of the link is one announcement of the session, with the value and the text of that
+// report (the text was once read before the link had stored it).
+TEST_F(DispatchLinkTest, EachTransferReportIsAnnouncedOnceWithItsOwnText)
+{
+    std::vector<std::pair<double, QString>> heard;
+    QObject context;
+    QObject::connect(&root->deviceSession(), &VXDeviceSession::wirelessDriverProgress, &context,
+                     [&heard](double value, const QString& text) { heard.emplace_back(value, text); });
+    const auto report = [&](int64_t phase, int64_t done, int64_t total) {
+        VXMessageProcessEvent e;
+        e.source = 1;
+        e.phase = phase;
+        e.done = done;
+        e.total = total;
+        root->eventBus().fire(std::move(e));
+        vxtest::drainPosted();
+    };
+    report(1, 1, 4);
+    report(1, 1, 4); // the same again: nothing new
+    report(1, 2, 8); // the same share, another count: the text changed
+    report(-1, 0, 0);
+    const std::vector<std::pair<double, QString>> expected {
+        { 0.25, QStringLiteral("1/4") }, { 0.25, QStringLiteral("2/8") }, { 0.0, QStringLiteral("2/8") } };
+    EXPECT_EQ(heard, expected);
 }
 
 TEST_F(DispatchLinkTest, AMessageTheLibraryRefusesIsNoTaskAndNoSuccess)

@@ -3,13 +3,16 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "main/main_page_controller.h"
 #include "model/GlobalSoftwareSettings.h"
+#include "model/VXDeviceSession.h"
 #include "res/VXLocalizations.h"
 #include "utils/fuc_ext.h"
 
-ConnectPageController::ConnectPageController(VXConnectionHandshake& connection, GlobalSoftwareSettings& preferences,
-                                             VXInteractions& interactions, QObject* parent)
+ConnectPageController::ConnectPageController(VXConnectionHandshake& connection, VXDeviceSession& session,
+                                             GlobalSoftwareSettings& preferences, VXInteractions& interactions,
+                                             QObject* parent)
     : QObject(parent),
       _connection(connection),
+      _session(session),
       _preferences(preferences),
       _interactions(interactions),
       _tabs(new MainPageController(this))
@@ -24,6 +27,18 @@ ConnectPageController::ConnectPageController(VXConnectionHandshake& connection, 
     connect(&_connection, &VXConnectionHandshake::handshakeFailedChanged, this,
             &ConnectPageController::handshakeFailedChanged);
     connect(&_connection, &VXConnectionHandshake::processorGone, this, &ConnectPageController::onProcessorGone);
+    connect(&_session, &VXDeviceSession::wirelessDriverUpdateNeeded, this,
+            &ConnectPageController::askForWirelessDriverUpdate);
+    connect(&_session, &VXDeviceSession::wirelessDriverProgress, this, [this](double value, const QString& text) {
+        if (const VXProgressRef progress = wirelessDriverProgress()) {
+            progress->setValue(value);
+            progress->setStatus(text);
+        }
+    });
+    connect(&_session, &VXDeviceSession::wirelessDriverTransferEnded, this, [this] {
+        if (auto progress = std::move(_driverProgress))
+            progress->close();
+    });
     setTiming(Timing());
     // A page made while the handshake runs shows its overlays at once.
     if (_connection.busy())
@@ -36,6 +51,28 @@ ConnectPageController::~ConnectPageController()
 {
     if (_busyOverlay)
         _busyOverlay->close();
+}
+
+void ConnectPageController::askForWirelessDriverUpdate()
+{
+    // One question at a time: the check may run again (another device information answer) while
+    // the user has not answered yet.
+    if (wirelessDriverPrompt() || wirelessDriverProgress())
+        return;
+    VXConfirmation request;
+    request.title = vxTr(QStringLiteral("Update"));
+    request.text = vxTr(QStringLiteral("Wireless driver version low, Please update"));
+    // The driver must match the firmware the processor runs now: there is no "Cancel".
+    request.cancellable = false;
+    request.onConfirm = [this] { startWirelessDriverUpdate(); };
+    _driverPrompt = _interactions.confirm(std::move(request));
+}
+
+void ConnectPageController::startWirelessDriverUpdate()
+{
+    _driverPrompt.reset();
+    _driverProgress = _interactions.progress(vxTr(QStringLiteral("Wireless driver Updating")));
+    _session.startUpdateBootFromPrompt();
 }
 
 void ConnectPageController::setTiming(const Timing& timing)

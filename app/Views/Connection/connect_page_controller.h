@@ -2,8 +2,10 @@
 // handshake, a service of the app model), decides from the connection's signals what the page
 // shows (not connected, the main page, the update-mode page), holds the busy overlay and the
 // processor's lock up or down, closes every dialog when the processor is unplugged and saves the
-// window size after resizing. The busy overlay and the lock open through the interactions port;
-// the view (ConnectPage) shows the page the status says.
+// window size after resizing. It also answers the processor's own questions to the user: a
+// wireless module older than the last firmware file's brings the prompt to update its driver, and
+// the transfer's progress dialog while it runs. The busy overlay, the lock and these dialogs open
+// through the interactions port; the view (ConnectPage) shows the page the status says.
 #pragma once
 
 #include "main/vx_interactions.h"
@@ -19,6 +21,7 @@
 class Debouncer;
 class GlobalSoftwareSettings;
 class MainPageController;
+class VXDeviceSession;
 
 class ConnectPageController : public QObject {
     Q_OBJECT
@@ -29,10 +32,11 @@ public:
     };
     using Step = VXConnectionHandshake::Step;
 
-    // The connection to bind to; the preferences give the look applied at start and keep the window
-    // size.
-    ConnectPageController(VXConnectionHandshake& connection, GlobalSoftwareSettings& preferences,
-                          VXInteractions& interactions, QObject* parent = nullptr);
+    // The connection to bind to; the session asks for the wireless-driver update and reports its
+    // transfer; the preferences give the look applied at start and keep the window size.
+    ConnectPageController(VXConnectionHandshake& connection, VXDeviceSession& session,
+                          GlobalSoftwareSettings& preferences, VXInteractions& interactions,
+                          QObject* parent = nullptr);
     // The busy overlay goes with the page.
     ~ConnectPageController() override;
 
@@ -54,6 +58,15 @@ public:
     // The busy overlay's and the lock's handles while they are open, else null.
     VXInteractionRef busyOverlay() const { return _busyOverlay && _busyOverlay->isOpen() ? _busyOverlay : nullptr; }
     VXInteractionRef lockOverlay() const { return _lockOverlay && _lockOverlay->isOpen() ? _lockOverlay : nullptr; }
+    // The wireless-driver prompt and the transfer's progress dialog while they are open, else null.
+    VXInteractionRef wirelessDriverPrompt() const
+    {
+        return _driverPrompt && _driverPrompt->isOpen() ? _driverPrompt : nullptr;
+    }
+    VXProgressRef wirelessDriverProgress() const
+    {
+        return _driverProgress && _driverProgress->isOpen() ? _driverProgress : nullptr;
+    }
     // The processor's lock overlay is up, with this title (a translation key).
     bool lockShown() const { return _connection.lockShown(); }
     QString lockTitle() const { return _connection.lockTitle(); }
@@ -85,12 +98,17 @@ private:
     void onLockChanged(bool shown);
     void onProcessorGone();
     void saveWindowSize();
+    void askForWirelessDriverUpdate();
+    void startWirelessDriverUpdate();
 
     VXConnectionHandshake& _connection;
+    VXDeviceSession& _session;
     GlobalSoftwareSettings& _preferences;
     VXInteractions& _interactions;
     VXInteractionRef _busyOverlay;
     VXInteractionRef _lockOverlay;
+    VXInteractionRef _driverPrompt;
+    VXProgressRef _driverProgress;
     Timing _timing;
     MainPageController* _tabs;
     std::function<QSizeF()> _readWindowSize;
