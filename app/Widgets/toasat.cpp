@@ -81,14 +81,14 @@ void Toast::dismiss()
     s.entry.reset();
 }
 
-void Toast::showToast(const QString& text, ToastMessageType type)
+VXOverlayRef Toast::showToast(const QString& text, ToastMessageType type)
 {
     // The old toast and its timer go at once, without a fade-out.
     dismiss();
     VXOverlayHost* host = VXOverlayHost::current();
     if (!host) {
         qWarning() << "toast without a window:" << text;
-        return;
+        return nullptr;
     }
     VXLayerOptions options;
     options.toast = true;
@@ -112,6 +112,7 @@ void Toast::showToast(const QString& text, ToastMessageType type)
     });
     s.removal = timer;
     timer->start(int(std::lround(kLifetimeMs * s.scale)));
+    return entry;
 }
 
 // ---------------------------------------------------------------------------------------------

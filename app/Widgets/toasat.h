@@ -25,7 +25,8 @@ public:
     static constexpr int kPillHeight = 44;
 
     // Shows the toast in the current overlay host (the main window's) and returns at once.
-    static void showToast(const QString& text, ToastMessageType type);
+    // The toast's layer comes back (null without a window).
+    static VXOverlayRef showToast(const QString& text, ToastMessageType type);
 
     // The icon of a kind.
     static QString iconFor(ToastMessageType type);

@@ -23,12 +23,6 @@
 
 namespace {
 
-std::unique_ptr<VXAlertWidget>& instanceSlot()
-{
-    static std::unique_ptr<VXAlertWidget> instance;
-    return instance;
-}
-
 VXText* text(const QString& t, double px, const QColor& colour, int maxLines, int weight = 400,
              Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter)
 {
@@ -129,16 +123,6 @@ VXAlertBox::VXAlertBox(const VXAlertStyle& style)
         column()->addLayout(row);
     }
 }
-
-VXAlertWidget& VXAlertWidget::_getInstance()
-{
-    auto& s = instanceSlot();
-    if (!s)
-        s.reset(new VXAlertWidget());
-    return *s;
-}
-
-void VXAlertWidget::resetSharedInstance() { instanceSlot().reset(); }
 
 VXAlertStyle VXAlertWidget::getAppDefaultStyle() { return VXAlertStyle{}; }
 

@@ -3,10 +3,7 @@
 #include "Widgets/list_checkBox.h"
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/toasat.h"
-#include "model/VXConnectedDevice.h"
 #include "model/VXDeviceModel.h"
-#include "model/VXAppModel.h"
-#include "model/VXModelPreset/VXPresetLibrary.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -256,9 +253,9 @@ int VXImportPicker::initialScrollOffset() const
     return _preselected.isEmpty() ? 0 : VXSize::h(VXImportPickerView::kRowHeight) * _preselected.first();
 }
 
-QString VXImportPicker::getPresetNumberWithIndex(int index)
+QString VXImportPicker::getPresetNumberWithIndex(VXDeviceModel model, int index)
 {
-    return vxPresetBankName(VXConnectedDevice::currentModel(), index);
+    return vxPresetBankName(model, index);
 }
 
 std::optional<QColor> VXImportPicker::getColorFilter() const
@@ -270,12 +267,11 @@ std::optional<QColor> VXImportPicker::getColorFilter() const
 
 // ---------------------------------------------------------------------------------------------
 
-VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCount,
-                                       std::function<void(const QList<int>&)> onConfirm,
+VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCount, VXDeviceModel model,
+                                       const QStringList& patches, std::function<void(const QList<int>&)> onConfirm,
                                        std::function<void()> optionalCallback, const VXAlertStyle& style)
     : VXAlertBox(style)
 {
-    const QList<VXPresetListModel>& patches = VXAppModel::current().presetLibrary().presetList();
     _picker = new VXImportPicker(preselected, fileCount, int(patches.size()), std::move(onConfirm),
                                  std::move(optionalCallback), this);
 
@@ -307,7 +303,7 @@ VXImportPickerView::VXImportPickerView(const QList<int>& preselected, int fileCo
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);
     for (int i = 0; i < patches.size(); ++i) {
-        const QString text = VXImportPicker::getPresetNumberWithIndex(i) + QStringLiteral("     ") + patches[i].name;
+        const QString text = VXImportPicker::getPresetNumberWithIndex(model, i) + QStringLiteral("     ") + patches[i];
         auto* row = new List_checkBox(_picker->isChosen(i), [this, i](bool v) { _picker->choose(i, v); }, text);
         _rows << row;
         rows->addWidget(row);
@@ -394,6 +390,7 @@ void VXImportPickerView::scrollToStart()
 }
 
 VXOverlayRef VXAlertWidget::getImprtAlert(const QList<int>& preselected, QWidget* context, const QStringList& paths,
+                                          VXDeviceModel model, const QStringList& patchNames,
                                           std::function<void(const QList<int>&)> onConfirm,
                                           std::function<void()> optionalCallback)
 {
@@ -401,7 +398,7 @@ VXOverlayRef VXAlertWidget::getImprtAlert(const QList<int>& preselected, QWidget
     style.background = QColor(0xFF212225u);
     style.isCloseButton = true;
     style.isOverlayTapDismiss = true;
-    auto* view = new VXImportPickerView(preselected, int(paths.size()), std::move(onConfirm),
+    auto* view = new VXImportPickerView(preselected, int(paths.size()), model, patchNames, std::move(onConfirm),
                                         std::move(optionalCallback), style);
     return showAlertBox(context, view, style);
 }

@@ -60,8 +60,8 @@ public:
 
     // Where the list scrolls to once it is shown: the row of the caller's first pre-selected index.
     int initialScrollOffset() const;
-    // "A", the bank as two digits, "-" and the position, by the connected model.
-    static QString getPresetNumberWithIndex(int index);
+    // "A", the bank as two digits, "-" and the position, as `model` numbers its patches.
+    static QString getPresetNumberWithIndex(VXDeviceModel model, int index);
     // The dimming of the "Import" button's picture: black at 50 % while too few are chosen.
     std::optional<QColor> getColorFilter() const;
 
@@ -91,9 +91,10 @@ public:
     static constexpr int kScrollDelayMs = 400;
     static constexpr int kScrollMs = 300;
 
-    // The patch names are the rows of the current-patch controller's patch list.
-    VXImportPickerView(const QList<int>& preselected, int fileCount, std::function<void(const QList<int>&)> onConfirm,
-                       std::function<void()> optionalCallback, const VXAlertStyle& style);
+    // One row per patch name (the processor's patch list), numbered as `model` numbers them.
+    VXImportPickerView(const QList<int>& preselected, int fileCount, VXDeviceModel model, const QStringList& patchNames,
+                       std::function<void(const QList<int>&)> onConfirm, std::function<void()> optionalCallback,
+                       const VXAlertStyle& style);
 
     VXImportPicker* picker() const { return _picker; }
     QList<List_checkBox*> rows() const { return _rows; }

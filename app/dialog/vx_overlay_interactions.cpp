@@ -72,17 +72,15 @@ VXProgressRef VXOverlayInteractions::progress(const QString& title)
 
 VXInteractionRef VXOverlayInteractions::toast(const QString& text, VXToastKind kind)
 {
-    Toast::showToast(text, toastType(kind));
-    return follow(Toast::current());
+    return follow(Toast::showToast(text, toastType(kind)));
 }
 
 VXInteractionRef VXOverlayInteractions::busy() { return follow(DialogHelper::showBusyOverlay(_context)); }
 
 VXInteractionRef VXOverlayInteractions::lock(const QString& title)
 {
-    auto& alerts = VXAlertWidget::sharedInstance();
-    alerts.showShowLockAlert(_context, true, title);
-    return follow(alerts.lockHandle());
+    _alerts.showShowLockAlert(_context, true, title);
+    return follow(_alerts.lockHandle());
 }
 
 void VXOverlayInteractions::closeAll()

@@ -4,6 +4,7 @@
 // a window to show it in, a request hands back a handle that is closed already.
 #pragma once
 
+#include "dialog/vx_AlertWidget.h"
 #include "main/vx_interactions.h"
 
 #include <QPointer>
@@ -22,6 +23,10 @@ public:
     VXInteractionRef lock(const QString& title) override;
     void closeAll() override;
 
+    // The window's alert set: it holds the one lock overlay of the window.
+    const VXAlertWidget& alerts() const { return _alerts; }
+
 private:
     QPointer<QWidget> _context;
+    VXAlertWidget _alerts;
 };

@@ -2,9 +2,7 @@
 #include "dialog/vx_dialog_dropdown.h"
 
 #include "dialog/vx_name_filter.h"
-#include "model/VXConnectedDevice.h"
 #include "model/VXDeviceModel.h"
-#include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -16,6 +14,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,6 +43,7 @@ QHBoxLayout* labelledRow(const QString& label, QWidget* control)
 } // namespace
 
 VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& initialName, int selectedIndex,
+                                       VXDeviceModel model, int patchCount,
                                        std::function<void(int, const QString&)> onConfirm)
     : VXAlertBox(VXAlertWidget::getAppDefaultStyle()), _onConfirm(std::move(onConfirm)), _selected(selectedIndex)
 {
@@ -57,15 +57,13 @@ VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& init
 
     // Patch numbers exist only while the processor's patches are known.
     QList<int> indices;
-    if (VXModelPresetControl::sharedInstance().curretPreset()) {
-        for (int i = 0; i < kPatchCount; ++i)
-            indices << i;
-    }
+    for (int i = 0; i < std::min(patchCount, int(kPatchCount)); ++i)
+        indices << i;
     DropdownSearch<int>::Config c;
     c.items = indices;
     if (indices.contains(selectedIndex))
         c.selectedItem = selectedIndex;
-    c.itemAsString = [](const int& i) { return vxPresetBankName(VXConnectedDevice::currentModel(), i); };
+    c.itemAsString = [model](const int& i) { return vxPresetBankName(model, i); };
     c.onChanged = [this](const std::optional<int>& picked) {
         if (picked)
             _selected = *picked;
@@ -96,8 +94,8 @@ VXPresetSaveWindow::VXPresetSaveWindow(const QString& title, const QString& init
 }
 
 VXPresetSaveWindow* VXAlertWidget::getPresetSaveWindow(QWidget*, const QString& title, const QString& initialName,
-                                                       int selectedIndex,
+                                                       int selectedIndex, VXDeviceModel model, int patchCount,
                                                        std::function<void(int, const QString&)> onConfirm)
 {
-    return new VXPresetSaveWindow(title, initialName, selectedIndex, std::move(onConfirm));
+    return new VXPresetSaveWindow(title, initialName, selectedIndex, model, patchCount, std::move(onConfirm));
 }

@@ -33,7 +33,6 @@ public:
     static void resetShell()
     {
         EffectChainProvider::resetSharedInstance();
-        VXAlertWidget::resetSharedInstance();
     }
 
 protected:

@@ -302,9 +302,9 @@ TEST_F(ShellViewsE2E, TheHandshakeEndingUnderALockClosesOnlyTheBusyOverlay)
     ASSERT_TRUE(spinUntil([&] { return controller->step() == ConnectPageController::Step::algTimes; }, 8000));
     ASSERT_TRUE(controller->busyOverlay());
     proc->sendPacket(0x5000011, {});
-    ASSERT_TRUE(spinUntil([&] { return VXAlertWidget::sharedInstance().isLockShown(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return ports->alerts().isLockShown(); }, 3000));
     const VXInteractionRef busy = controller->busyOverlay();
-    const VXOverlayRef lock = VXAlertWidget::sharedInstance().lockHandle();
+    const VXOverlayRef lock = ports->alerts().lockHandle();
     EXPECT_EQ(host->topmostModal(), lock) << "the lock lies above the busy overlay";
 
     proc->releaseLate();
@@ -321,14 +321,14 @@ TEST_F(ShellViewsE2E, UnplugClosesEveryDialogAndShowsTheNotConnectedView)
 {
     startPage();
     ASSERT_TRUE(waitMainPage());
-    const VXOverlayRef tip = VXAlertWidget::sharedInstance().getTipAlert(window.get(), QStringLiteral("Title"),
+    const VXOverlayRef tip = VXAlertWidget::getTipAlert(window.get(), QStringLiteral("Title"),
                                                                          QStringLiteral("Text"), {});
     proc->sendPacket(0x5000014, {});
-    ASSERT_TRUE(spinUntil([&] { return VXAlertWidget::sharedInstance().isLockShown(); }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return ports->alerts().isLockShown(); }, 3000));
     proc->unplug();
     ASSERT_TRUE(spinUntil([&] { return page->currentView() == page->notConnectedView(); }, 5000));
     EXPECT_FALSE(tip->isOpen());
-    EXPECT_FALSE(VXAlertWidget::sharedInstance().isLockShown());
+    EXPECT_FALSE(ports->alerts().isLockShown());
     EXPECT_EQ(host->topmostModal(), nullptr);
     EXPECT_EQ(page->mainPage(), nullptr);
 }

@@ -11,6 +11,7 @@
 #include "Views/Connection/connect_page_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "dialog/vx_AlertWidget.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "main/main_page_controller.h"
 #include "main/my_app.h"
 #include "model/GlobalDataStruct.h"
@@ -86,7 +87,7 @@ bool reached(const QString& what)
     if (what == QLatin1String("failed"))
         return c->handshakeFailed();
     if (what == QLatin1String("lock"))
-        return VXAlertWidget::sharedInstance().isLockShown();
+        return static_cast<VXOverlayInteractions&>(MyApp::instance()->interactions()).alerts().isLockShown();
     return false;
 }
 

@@ -36,7 +36,6 @@ protected:
     {
         TcHelper::resetSharedInstance();
         Assets::setSupportFolder(QString());
-        VXAlertWidget::resetSharedInstance();
         PreferenceUtils::reset();
     }
 

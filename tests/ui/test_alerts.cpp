@@ -15,14 +15,13 @@ protected:
     void SetUp() override
     {
         vxui::Window::SetUp();
-        VXAlertWidget::resetSharedInstance();
     }
     void TearDown() override
     {
-        VXAlertWidget::resetSharedInstance();
         vxui::Window::TearDown();
     }
-    VXAlertWidget& alerts() { return VXAlertWidget::_getInstance(); }
+    VXAlertWidget& alerts() { return _alerts; }
+    VXAlertWidget _alerts;
 };
 
 } // namespace

@@ -24,25 +24,16 @@ protected:
     void SetUp() override
     {
         vxui::Window::SetUp();
-        VXAlertWidget::resetSharedInstance();
-        VXAppModel::reset();
-        VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
-        QList<VXPresetListModel> rows(300);
-        for (int i = 0; i < rows.size(); ++i) {
-            rows[i].name = QStringLiteral("Patch %1").arg(i);
-            rows[i].presetId = i;
-        }
-        VXAppModel::current().presetLibrary().setPresetList(rows);
+        for (int i = 0; i < 300; ++i)
+            names << QStringLiteral("Patch %1").arg(i);
     }
     void TearDown() override
     {
         Toast::dismiss();
-        VXAlertWidget::resetSharedInstance();
-        VXAppModel::reset();
-        VXAppModel::reset();
         vxui::Window::TearDown();
     }
-    static VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
+    // The processor's patch list as the picker is handed it.
+    QStringList names;
     static QStringList files(int n)
     {
         QStringList out;
@@ -53,8 +44,8 @@ protected:
     VXImportPickerView* open(const QList<int>& preselected, int fileCount, QList<QList<int>>* reports,
                              int* cancels = nullptr)
     {
-        handle = VXAlertWidget::_getInstance().getImprtAlert(
-            preselected, nullptr, files(fileCount), [reports](const QList<int>& r) { reports->append(r); },
+        handle = VXAlertWidget::getImprtAlert(
+            preselected, nullptr, files(fileCount), VXDeviceModel::qx720, names, [reports](const QList<int>& r) { reports->append(r); },
             [cancels] {
                 if (cancels)
                     ++*cancels;
@@ -213,7 +204,7 @@ TEST_F(Picker, CancelClosesThePickerNotTheHintToastAboveIt)
 
 TEST_F(Picker, WithoutAPatchListThereAreNoRows)
 {
-    VXAppModel::current().presetLibrary().setPresetList({});
+    names.clear();
     QList<QList<int>> reports;
     auto* v = open({2}, 1, &reports);
     EXPECT_TRUE(v->rows().isEmpty());
@@ -233,8 +224,7 @@ TEST_F(Picker, PatchNumbersFollowTheConnectedModel)
         {VXDeviceModel::qx640, 7, "A02-4"}, {VXDeviceModel::qx510, 7, "A02-2"},
     };
     for (const auto& c : cases) {
-        VXAppModel::current().connectedDevice().setModel(c.model);
-        EXPECT_EQ(VXImportPicker::getPresetNumberWithIndex(c.index), QString::fromLatin1(c.text)) << c.index;
+        EXPECT_EQ(VXImportPicker::getPresetNumberWithIndex(c.model, c.index), QString::fromLatin1(c.text)) << c.index;
     }
 }
 
@@ -242,10 +232,9 @@ TEST_F(Picker, PatchNumbersFollowTheConnectedModel)
 
 TEST_F(Picker, SaveAsShowsTheGivenPatchNumberAndReportsThePick)
 {
-    control().setCurretPreset(std::make_shared<VXModelPreset>());
     QList<QPair<int, QString>> saves;
-    auto* w = VXAlertWidget::_getInstance().getPresetSaveWindow(nullptr, QStringLiteral("Save As"), QStringLiteral("Lead"), 7,
-                                                                [&](int i, const QString& n) { saves.append({i, n}); });
+    auto* w = VXAlertWidget::getPresetSaveWindow(nullptr, QStringLiteral("Save As"), QStringLiteral("Lead"), 7,
+                                                 VXDeviceModel::qx720, VXPresetSaveWindow::kPatchCount, [&](int i, const QString& n) { saves.append({i, n}); });
     handle = VXAlertWidget::showAlertBox(nullptr, w, VXAlertWidget::getAppDefaultStyle());
     EXPECT_EQ(w->numberField()->fieldText(), QStringLiteral("A02-3"));
     EXPECT_EQ(w->numberField()->itemCount(), 300);
@@ -267,8 +256,8 @@ TEST_F(Picker, SaveAsShowsTheGivenPatchNumberAndReportsThePick)
 TEST_F(Picker, SaveAsWithoutACurrentPatchHasNoNumbersAndKeepsTheGivenIndex)
 {
     QList<QPair<int, QString>> saves;
-    auto* w = VXAlertWidget::_getInstance().getPresetSaveWindow(nullptr, QStringLiteral("Save As"), QString(), 7,
-                                                                [&](int i, const QString& n) { saves.append({i, n}); });
+    auto* w = VXAlertWidget::getPresetSaveWindow(nullptr, QStringLiteral("Save As"), QString(), 7, VXDeviceModel::qx720,
+                                                 0, [&](int i, const QString& n) { saves.append({i, n}); });
     handle = VXAlertWidget::showAlertBox(nullptr, w, VXAlertWidget::getAppDefaultStyle());
     EXPECT_EQ(w->numberField()->itemCount(), 0);
     tap(w->okButton()); // an empty name: nothing, the window stays

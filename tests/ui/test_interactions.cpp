@@ -21,7 +21,6 @@ protected:
     void SetUp() override
     {
         vxui::Window::SetUp();
-        VXAlertWidget::resetSharedInstance();
         Toast::setTimeScale(0.01);
         port = std::make_unique<VXOverlayInteractions>(window.get());
     }
@@ -30,7 +29,6 @@ protected:
         port.reset();
         Toast::dismiss();
         Toast::setTimeScale(1);
-        VXAlertWidget::resetSharedInstance();
         vxui::Window::TearDown();
     }
     template <typename T>
@@ -175,8 +173,8 @@ TEST_F(Interactions, BusyAndLockStayUntilTheirOwnerClosesThemAndALockIsShared)
     const VXInteractionRef busy = port->busy();
     ASSERT_NE(top<LoadingDialog>(), nullptr);
     const VXInteractionRef lock = port->lock(QStringLiteral("Internet function is in progress."));
-    EXPECT_TRUE(VXAlertWidget::sharedInstance().isLockShown());
-    EXPECT_EQ(host->topmostModal(), VXAlertWidget::sharedInstance().lockHandle());
+    EXPECT_TRUE(port->alerts().isLockShown());
+    EXPECT_EQ(host->topmostModal(), port->alerts().lockHandle());
     EXPECT_TRUE(shows(host->topmostModal()->content(), QStringLiteral("Internet function is in progress.")));
     // A second lock request while one is up hands back that same lock.
     const VXInteractionRef again = port->lock(QStringLiteral("Another"));
@@ -187,10 +185,10 @@ TEST_F(Interactions, BusyAndLockStayUntilTheirOwnerClosesThemAndALockIsShared)
     EXPECT_TRUE(lock->isOpen());
     // Closing the busy overlay leaves the lock above it.
     busy->close();
-    EXPECT_EQ(host->topmostModal(), VXAlertWidget::sharedInstance().lockHandle());
+    EXPECT_EQ(host->topmostModal(), port->alerts().lockHandle());
     again->close();
     EXPECT_FALSE(lock->isOpen()) << "both handles follow the one lock";
-    EXPECT_FALSE(VXAlertWidget::sharedInstance().isLockShown());
+    EXPECT_FALSE(port->alerts().isLockShown());
     EXPECT_TRUE(host->layers().isEmpty());
 }
 

@@ -8,7 +8,7 @@
 VX_GALLERY_PAGE(j_alert_tip, "Tip alert")
 {
     stage.opener(QStringLiteral("open tip"), [&stage] {
-        VXAlertWidget::_getInstance().getTipAlert(
+        VXAlertWidget::getTipAlert(
             nullptr, vxTr(QStringLiteral("Reset Global")),
             vxTr(QStringLiteral("This operation will reset global settings to factory defaults. Do you want to continue?")),
             [&stage](bool v) { stage.log(QStringLiteral("onOk(%1)").arg(v)); }, true,
@@ -19,7 +19,7 @@ VX_GALLERY_PAGE(j_alert_tip, "Tip alert")
 VX_GALLERY_PAGE(j_alert_tip_ok_only, "Tip alert without Cancel")
 {
     stage.opener(QStringLiteral("open tip"), [&stage] {
-        VXAlertWidget::_getInstance().getTipAlert(
+        VXAlertWidget::getTipAlert(
             nullptr, vxTr(QStringLiteral("Firmware Update")),
             vxTr(QStringLiteral("Note: The device will reboot once. A \"Device Disconnected\" message will occur after reboot, which is normal. Please wait for a few seconds.")),
             [&stage](bool v) { stage.log(QStringLiteral("onOk(%1)").arg(v)); }, false);
@@ -29,7 +29,7 @@ VX_GALLERY_PAGE(j_alert_tip_ok_only, "Tip alert without Cancel")
 VX_GALLERY_PAGE(j_alert_delete, "Delete alert")
 {
     stage.opener(QStringLiteral("open delete"), [&stage] {
-        VXAlertWidget::_getInstance().getDeleteAlert(nullptr, vxTr(QStringLiteral("Delete Patch")),
+        VXAlertWidget::getDeleteAlert(nullptr, vxTr(QStringLiteral("Delete Patch")),
                                                      vxTr(QStringLiteral("Are you sure to delete the selected patch?")),
                                                      [&stage](bool v) { stage.log(QStringLiteral("result(%1)").arg(v)); });
     });
@@ -38,7 +38,7 @@ VX_GALLERY_PAGE(j_alert_delete, "Delete alert")
 VX_GALLERY_PAGE(j_alert_rename, "Rename alert")
 {
     stage.opener(QStringLiteral("open rename"), [&stage] {
-        VXAlertWidget::_getInstance().getReName(nullptr, vxTr(QStringLiteral("New Name")), vxTr(QStringLiteral("Rename")),
+        VXAlertWidget::getReName(nullptr, vxTr(QStringLiteral("New Name")), vxTr(QStringLiteral("Rename")),
                                                 QStringLiteral("Velvet Crunch"),
                                                 [&stage](const QString& t) { stage.log(QStringLiteral("confirm \"%1\"").arg(t)); });
     });
@@ -46,17 +46,14 @@ VX_GALLERY_PAGE(j_alert_rename, "Rename alert")
 
 VX_GALLERY_PAGE(k_lock, "Lock overlay")
 {
-    stage.afterShow([] {
-        VXAlertWidget::resetSharedInstance();
-        VXAlertWidget::_getInstance().showShowLockAlert(nullptr, true);
-    });
+    // The page's own alert set holds its lock (a window's interactions port holds the app's).
+    stage.afterShow([alerts = std::make_shared<VXAlertWidget>()] { alerts->showShowLockAlert(nullptr, true); });
 }
 
 VX_GALLERY_PAGE(k_lock_internet_with_prompt, "Lock overlay (internet) with a prompt above it")
 {
-    stage.afterShow([&stage] {
-        VXAlertWidget::resetSharedInstance();
-        VXAlertWidget::_getInstance().showShowLockAlert(nullptr, true, vxTr(QStringLiteral("Internet function is in progress.")));
+    stage.afterShow([&stage, alerts = std::make_shared<VXAlertWidget>()] {
+        alerts->showShowLockAlert(nullptr, true, vxTr(QStringLiteral("Internet function is in progress.")));
         DialogHelper::textPromptDialog(stage.logger(QStringLiteral("confirm")),
                                        vxTr(QStringLiteral("Wireless driver version low, Please update")),
                                        vxTr(QStringLiteral("Update")));

@@ -453,16 +453,13 @@ VX_GALLERY_PAGE(p9_panel_eq, "Knob panel from the catalogue (graphic EQ)")
 
 VX_GALLERY_PAGE(q1_import_picker, "Patch import destination picker")
 {
-    VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
-    QList<VXPresetListModel> rows(300);
     const char* names[] = {"Velvet Crunch", "Glass Clean", "Hot Lead", "Ambient Pad", "Bass Boost"};
-    for (int i = 0; i < rows.size(); ++i) {
-        rows[i].name = QString::fromLatin1(names[i % 5]);
-        rows[i].presetId = i;
-    }
-    VXAppModel::current().presetLibrary().setPresetList(rows);
-    stage.opener(QStringLiteral("open the picker (3 files, row 4 chosen)"), [&stage] {
-        VXAlertWidget::_getInstance().getImprtAlert({4, 7}, nullptr, {QStringLiteral("a.prst"), QStringLiteral("b.prst"), QStringLiteral("c.prst")},
+    QStringList patches;
+    for (int i = 0; i < 300; ++i)
+        patches << QString::fromLatin1(names[i % 5]);
+    stage.opener(QStringLiteral("open the picker (3 files, row 4 chosen)"), [&stage, patches] {
+        VXAlertWidget::getImprtAlert({4, 7}, nullptr, {QStringLiteral("a.prst"), QStringLiteral("b.prst"), QStringLiteral("c.prst")},
+                                                    VXDeviceModel::qx720, patches,
                                                     [&stage](const QList<int>& r) {
                                                         QStringList s;
                                                         for (int i : r)
@@ -475,11 +472,10 @@ VX_GALLERY_PAGE(q1_import_picker, "Patch import destination picker")
 
 VX_GALLERY_PAGE(q2_save_as, "\"Save As\" window")
 {
-    VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
-    VXModelPresetControl::sharedInstance().setCurretPreset(std::make_shared<VXModelPreset>());
     stage.opener(QStringLiteral("open \"Save As\" at index 7"), [&stage] {
-        auto* w = VXAlertWidget::_getInstance().getPresetSaveWindow(
-            nullptr, vxTr(QStringLiteral("Save As")), QStringLiteral("Velvet Crunch"), 7,
+        auto* w = VXAlertWidget::getPresetSaveWindow(
+            nullptr, vxTr(QStringLiteral("Save As")), QStringLiteral("Velvet Crunch"), 7, VXDeviceModel::qx720,
+            VXPresetSaveWindow::kPatchCount,
             [&stage](int i, const QString& n) { stage.log(QStringLiteral("save %1 as %2").arg(i).arg(n)); });
         VXAlertWidget::showAlertBox(nullptr, w, VXAlertWidget::getAppDefaultStyle());
     });

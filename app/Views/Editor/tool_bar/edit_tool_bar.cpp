@@ -10,6 +10,7 @@
 #include "dialog/vx_AlertWidget.h"
 #include "dialog/vx_preset_save_window.h"
 #include "dialog/save_template_dialog.h"
+#include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
@@ -213,8 +214,9 @@ void EditToolBar::openSaveAs()
     if (!preset)
         return;
     QPointer<EditToolBarController> controller = _controller;
-    auto& alerts = VXAlertWidget::sharedInstance();
-    auto* box = alerts.getPresetSaveWindow(this, vxTr(QStringLiteral("Save As")), preset->presetInfo.name, c.curretIndex(),
+    auto* box = VXAlertWidget::getPresetSaveWindow(this, vxTr(QStringLiteral("Save As")), preset->presetInfo.name,
+                                                   c.curretIndex(), VXConnectedDevice::currentModel(),
+                                                   VXPresetSaveWindow::kPatchCount,
                                            [controller](int index, const QString& name) {
                                                if (controller)
                                                    controller->savePatch(index, name);
