@@ -2,6 +2,7 @@
 // operations acknowledged (and spoiled on purpose), lock notices, refused and late answers.
 // Driven through the library's C interface, as the app drives it.
 #include "DeviceRig.h"
+#include "capture/CaptureRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,43 @@ Bytes cat(std::initializer_list<Bytes> parts)
     for (const auto& p : parts)
         out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// An intact 8840-byte capture (its CRC stored by the record's own routine) filled with `fill`.
+Bytes intactCapture(uint8_t fill)
+{
+    Bytes c(8840, fill);
+    Bytes size = le32(8840);
+    std::copy(size.begin(), size.end(), c.begin() + 4);
+    EXPECT_TRUE(vxcapture::storeCaptureCrc(c.data(), c.size()));
+    return c;
+}
+
+// The capture write's record: [sum of bytes 4.. u16][0 u16][slot][name 20][1][capture].
+Bytes captureWrite(int slot, const std::string& name, const Bytes& capture)
+{
+    Bytes body = cat({ le32(slot), emu::fixedText(name, 20), le32(1), capture });
+    uint16_t sum = 0;
+    for (uint8_t b : body)
+        sum = uint16_t(sum + b);
+    Bytes head;
+    emu::putLE(head, sum, 2);
+    emu::putLE(head, 0, 2);
+    return cat({ head, body });
+}
+
+// The user IR write: [idnum][name 32][samples 8192][byte sum of everything before, u16].
+Bytes userIrWrite(int slot, const std::string& name, const Bytes& samples)
+{
+    Bytes data = samples;
+    data.resize(8192, 0);
+    Bytes body = cat({ le32(slot + 30), emu::fixedText(name, 32), data });
+    uint16_t sum = 0;
+    for (uint8_t b : body)
+        sum = uint16_t(sum + b);
+    Bytes tail;
+    emu::putLE(tail, sum, 2);
+    return cat({ body, tail });
 }
 
 struct Answer
@@ -111,7 +149,7 @@ TEST_F(Emulator, AnswersTheHandshakeFromItsState)
 
     auto irs = exchange(0x4000003);
     ASSERT_EQ(irs.size(), 1u);
-    ASSERT_EQ(irs[0].bytes.size(), 20u * 32);
+    ASSERT_EQ(irs[0].bytes.size(), 50u * 32);
     EXPECT_EQ(irs[0].bytes[0], 0xFF);
     EXPECT_EQ(emu::readText(irs[0].bytes, 32, 32), "Room");
 
@@ -175,15 +213,77 @@ TEST_F(Emulator, WritesChangeTheStateAndListOperationsAreAcknowledged)
     EXPECT_EQ(exchange(0x4000002, cat({ le32(33), emu::fixedText("Hall", 32) }), emu::kWrite),
         (std::vector<Answer> { { 0x4000002, cat({ le32(1), le32(33) }) } }));
     EXPECT_EQ(exchange(0x4000001, le32(33), emu::kWrite), (std::vector<Answer> { ack(0x4000001, 1, 33) }));
-    Bytes record = cat({ Bytes(4, 0), le32(6), emu::fixedText("Clean", 20), le32(1), Bytes(8840, 9) });
-    EXPECT_EQ(exchange(0x7000000, record, emu::kWrite), (std::vector<Answer> { ack(0x7000000, 1, 6) }));
+    const Bytes capture = intactCapture(9);
+    EXPECT_EQ(exchange(0x7000000, captureWrite(6, "Clean", capture), emu::kWrite), (std::vector<Answer> { ack(0x7000000, 1, 6) }));
     auto back = exchange(0x7000000, le32(6));
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(emu::readText(back[0].bytes, 8, 20), "Clean");
     EXPECT_EQ(back[0].bytes.size(), 32u + 8840);
+    EXPECT_EQ(Bytes(back[0].bytes.begin() + 32, back[0].bytes.end()), capture);
     EXPECT_EQ(exchange(0x7000001, le32(6), emu::kWrite),
         (std::vector<Answer> { { 0x6000000, cat({ le32(0x7000001), le32(1) }) } }));
     EXPECT_TRUE(exchange(0x7000000, le32(6)).empty()); // a free slot has no record
+}
+
+TEST_F(Emulator, AUserIrWriteIsStoredOnlyWhenItsSumHolds)
+{
+    // Slot 3, "Amp", samples 1 and -1: the sum is 0x21 + 'A' 'm' 'p' + 1 + 4 * 0xFF = 0x053C.
+    const Bytes samples = { 1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF };
+    const Bytes write = userIrWrite(3, "Amp", samples);
+    ASSERT_EQ(write.size(), 8230u);
+    EXPECT_EQ(write[8228], 0x3C);
+    EXPECT_EQ(write[8229], 0x05);
+    EXPECT_EQ(exchange(0x4000000, write, emu::kWrite), (std::vector<Answer> { ack(0x4000000, 1, 33) }));
+    proc.withState([&](emu::State& s) {
+        EXPECT_EQ(s.userIrNames[3], "Amp");
+        EXPECT_EQ(Bytes(s.userIrData[3].begin(), s.userIrData[3].begin() + 8), samples);
+    });
+
+    // A spoilt sum, and a write cut short: refused, the place keeps what it had.
+    Bytes bad = userIrWrite(49, "Bad", samples);
+    bad[8228] ^= 1;
+    EXPECT_EQ(exchange(0x4000000, bad, emu::kWrite), (std::vector<Answer> { ack(0x4000000, 0, 79) }));
+    Bytes cut = userIrWrite(49, "Cut", samples);
+    cut.resize(8000);
+    EXPECT_EQ(exchange(0x4000000, cut, emu::kWrite), (std::vector<Answer> { ack(0x4000000, 0, 79) }));
+    auto irs = exchange(0x4000003);
+    ASSERT_EQ(irs.size(), 1u);
+    ASSERT_EQ(irs[0].bytes.size(), 50u * 32);
+    EXPECT_EQ(emu::readText(irs[0].bytes, 3 * 32, 32), "Amp");
+    EXPECT_EQ(irs[0].bytes[49 * 32], 0xFF);
+}
+
+TEST_F(Emulator, ACaptureWriteIsStoredOnlyWhenItsSumAndCrcHold)
+{
+    const Bytes capture = intactCapture(7);
+    Bytes badSum = captureWrite(2, "Sum", capture);
+    badSum[0] ^= 1;
+    Bytes badCrc = captureWrite(2, "Crc", capture);
+    badCrc[32 + 200] += 1;
+    badCrc[32 + 201] -= 1; // the byte sum still holds, the capture's CRC does not
+    Bytes whole = captureWrite(2, "Whole", capture);
+    Bytes longer = whole;
+    longer.push_back(0); // 8841 capture bytes
+    for (const auto& write : { badSum, longer })
+        EXPECT_EQ(exchange(0x7000000, write, emu::kWrite), (std::vector<Answer> { ack(0x7000000, 0, 2) }));
+    EXPECT_EQ(exchange(0x7000000, badCrc, emu::kWrite), (std::vector<Answer> { ack(0x7000000, 0, 2) }));
+    proc.withState([&](emu::State& s) { EXPECT_TRUE(s.captures[2].empty()); });
+    EXPECT_EQ(exchange(0x7000000, whole, emu::kWrite), (std::vector<Answer> { ack(0x7000000, 1, 2) }));
+    proc.withState([&](emu::State& s) {
+        EXPECT_EQ(s.captures[2], capture);
+        EXPECT_EQ(s.captureNames[2], "Whole");
+    });
+    auto list = exchange(0x7000003);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_EQ(list[0].bytes.size(), 30u * 18);
+    EXPECT_EQ(emu::readText(list[0].bytes, 2 * 17, 17), "Whole");
+    EXPECT_EQ(list[0].bytes[30 * 17 + 2], 1);
+
+    // Rename and free: the list follows; the free is acknowledged in 8 bytes.
+    EXPECT_EQ(exchange(0x7000002, cat({ le32(2), emu::fixedText("  ", 16) }), emu::kWrite).size(), 1u);
+    EXPECT_EQ(emu::readText(exchange(0x7000003).at(0).bytes, 2 * 17, 17), "  ");
+    EXPECT_EQ(exchange(0x7000001, le32(2), emu::kWrite), (std::vector<Answer> { { 0x6000000, cat({ le32(0x7000001), le32(1) }) } }));
+    EXPECT_EQ(exchange(0x7000003).at(0).bytes[30 * 17 + 2], 0);
 }
 
 struct AckFaultCase

@@ -256,6 +256,44 @@ Bytes State::captureRecord(int slot) const
     return out;
 }
 
+uint16_t State::crc16Modbus(const uint8_t* data, size_t n)
+{
+    uint16_t crc = 0xFFFF;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= data[i];
+        for (int b = 0; b < 8; ++b)
+            crc = (crc & 1) ? uint16_t((crc >> 1) ^ 0xA001) : uint16_t(crc >> 1);
+    }
+    return crc;
+}
+
+bool State::userIrWriteIsValid(const Bytes& payload)
+{
+    if (payload.size() != kUserIrWriteBytes)
+        return false;
+    uint32_t sum = 0;
+    for (size_t i = 0; i + 2 < payload.size(); ++i)
+        sum += payload[i];
+    return uint16_t(sum) == uint16_t(getLE(payload, kUserIrWriteBytes - 2, 2));
+}
+
+bool State::captureWriteIsValid(const Bytes& payload)
+{
+    if (payload.size() != 32 + kCaptureBytes)
+        return false;
+    uint32_t sum = 0;
+    for (size_t i = 4; i < payload.size(); ++i)
+        sum += payload[i];
+    if (uint16_t(sum) != uint16_t(getLE(payload, 0, 2)))
+        return false;
+    const uint8_t* capture = payload.data() + 32;
+    const int64_t size = getLE(Bytes(capture, capture + 8), 4, 4);
+    if (size < 12 || size_t(size) > kCaptureBytes)
+        return false;
+    const uint16_t crc = crc16Modbus(capture + 12, size_t(size) - 12);
+    return capture[8] == uint8_t(crc >> 8) && capture[9] == uint8_t(crc);
+}
+
 Bytes State::userTemplateNamesAnswer() const
 {
     Bytes out;

@@ -24,7 +24,9 @@ enum class Lock { None, CaptureRunning, InternetRunning };
 struct State
 {
     static constexpr int kPatches = 300;
-    static constexpr int kUserIrs = 20;
+    static constexpr int kUserIrs = 50;
+    static constexpr size_t kUserIrWriteBytes = 8230; // idnum 4, name 32, samples 8192, sum 2
+    static constexpr size_t kCaptureBytes = 8840;
     static constexpr int kCaptureSlots = 30;
 
     Model model = Model::QX720;
@@ -39,6 +41,7 @@ struct State
     std::string firmwareVersion; // 0x3000005, e.g. "V1.4.0"
     std::map<int32_t, Bytes> globalBlocks; // by group address: 0x10000 ... 0xA0000
     std::array<std::string, kUserIrs> userIrNames; // empty: an unused place
+    std::array<Bytes, kUserIrs> userIrData; // the 8192 sample bytes of the last 0x4000000 write
     int captureSlots = kCaptureSlots; // 10 or 30 names in 0x7000003
     std::array<Bytes, kCaptureSlots> captures; // the 8840-byte capture files; empty: a free slot
     std::array<std::string, kCaptureSlots> captureNames;
@@ -80,6 +83,14 @@ struct State
     static Bytes routingBlock(int inputA, int inputB, int outputA, int outputB, int split, int mix, int splitMode = 0);
     // [sum u16][0 u16][slot int32][name 20][int32 0][capture file]; empty for a free or bad slot.
     Bytes captureRecord(int slot) const;
+
+    // The checks the processor makes before it stores a write (false: refused, result 0).
+    // 0x4000000: 8230 bytes whose last two hold the byte sum of the first 8228, modulo 65536.
+    static bool userIrWriteIsValid(const Bytes& payload);
+    // 0x7000000: [sum u16] over bytes 4.., then a slot, a name, and an 8840-byte capture whose
+    // CRC-16/MODBUS over bytes 12..size is stored high byte first at 8.
+    static bool captureWriteIsValid(const Bytes& payload);
+    static uint16_t crc16Modbus(const uint8_t* data, size_t n);
 };
 
 // Little-endian helpers for payloads.

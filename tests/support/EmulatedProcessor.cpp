@@ -357,9 +357,10 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
             --it->second.times;
     }
     const bool refused = fault == AckFault::Refuse;
-    auto confirm = [&](int32_t operation, int32_t index, bool withIndex = true) -> std::vector<Outgoing> {
+    // `accepted` false: the processor's own check refused the write (result 0).
+    auto confirm = [&](int32_t operation, int32_t index, bool withIndex = true, bool accepted = true) -> std::vector<Outgoing> {
         Outgoing ack = acknowledgeLocked(operation, fault == AckFault::WrongIndex ? index + 1 : index, withIndex);
-        if (refused)
+        if (refused || !accepted)
             std::fill(ack.payload.begin() + 4, ack.payload.begin() + 8, uint8_t(0));
         if (fault == AckFault::Missing)
             return {};
@@ -438,11 +439,22 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
         }
         return echo;
     }
-    case 0x4000000:
+    case 0x4000000: {
+        // [idnum int32][name 32][samples 8192][sum u16]: stored only when whole and its sum holds.
+        const int64_t id = getLE(in, 0, 4);
+        const bool valid = State::userIrWriteIsValid(in) && id >= 30 && id < 30 + State::kUserIrs;
+        if (!refused && valid) {
+            s.userIrNames[size_t(id - 30)] = readText(in, 4, 32);
+            s.userIrData[size_t(id - 30)] = Bytes(in.begin() + 36, in.begin() + 36 + 8192);
+        }
+        return confirm(p.address, int32_t(id), true, valid);
+    }
     case 0x4000001: {
         const int64_t id = getLE(in, 0, 4);
-        if (!refused && id >= 30 && id < 30 + State::kUserIrs)
-            s.userIrNames[size_t(id - 30)] = p.address == 0x4000000 ? readText(in, 4, 32) : std::string();
+        if (!refused && id >= 30 && id < 30 + State::kUserIrs) {
+            s.userIrNames[size_t(id - 30)].clear();
+            s.userIrData[size_t(id - 30)].clear();
+        }
         return confirm(p.address, int32_t(id));
     }
     case 0x4000002: {
@@ -459,11 +471,12 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
     case 0x7000000: {
         // [sum u16][0 u16][slot int32][name 20][int32][capture file]
         const int64_t slot = getLE(in, 4, 4);
-        if (!refused && slot >= 0 && slot < s.captureSlots && slot < State::kCaptureSlots && in.size() > 32) {
+        const bool valid = State::captureWriteIsValid(in) && slot >= 0 && slot < s.captureSlots && slot < State::kCaptureSlots;
+        if (!refused && valid) {
             s.captures[size_t(slot)] = Bytes(in.begin() + 32, in.end());
             s.captureNames[size_t(slot)] = readText(in, 8, 20);
         }
-        return confirm(p.address, int32_t(slot));
+        return confirm(p.address, int32_t(slot), true, valid);
     }
     case 0x7000001: {
         const int64_t slot = getLE(in, 0, 4);

@@ -30,6 +30,9 @@
 //     (acknowledged under 0x1010000), 0x4000000 IR write and 0x4000001 IR delete (index n + 30),
 //     0x7000000 capture import, 0x7000001 capture delete (8 bytes, no index); 0x4000002 IR
 //     rename answers under its own address [result int32][n + 30 int32].
+//     The processor checks what it stores: a 0x4000000 IR write (50 places, 8230 bytes) whose
+//     byte sum does not hold, and a 0x7000000 capture write whose sum or capture CRC does not
+//     hold (or that is not 32 + 8840 bytes), are refused with result 0 and change nothing.
 // setAckFault(operation address, {AckFault::Late | WrongIndex | Refuse | Missing, times, delayMs})
 //     Misbehaviour of the next `times` acknowledgements of that operation (-1: all of them):
 //     late (sent delayMs later; delayMs <= 0 holds it until releaseLate()), with the index off
