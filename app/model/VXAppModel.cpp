@@ -13,6 +13,7 @@
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "model/VXUserIRList.h"
+#include "utils/vx_task_manager.h"
 #include "main/platform/network_status.h"
 #include "provider/filter_control.h"
 #include "provider/user_menu_controller.h"
@@ -64,6 +65,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<VXDrumMachine> drum;
     std::unique_ptr<VXDeviceSession> session;
     std::unique_ptr<VXConnectionHandshake> handshake;
+    std::unique_ptr<VTaskMangager> tasks;
     VXPresetLinks links;
     std::unique_ptr<GlobalSoftwareSettings> preferences;
     std::unique_ptr<QNetworkAccessManager> network;
@@ -111,6 +113,7 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.session = std::make_unique<VXDeviceSession>(*p.outbox, *p.router, *p.link, *p.bus);
     p.handshake = std::make_unique<VXConnectionHandshake>(VXConnectionHandshake::Services{
         *p.link, *p.bus, *p.patch, *p.library, *p.globals, *p.userIRs, *p.captures, *p.session, *p.device});
+    p.tasks = std::make_unique<VTaskMangager>();
 
     // What the feature rules read: the model of the processor the link found, the firmware text
     // the record holds; the catalogue for that pair is loaded at each firmware answer.
@@ -223,6 +226,7 @@ VXCaptureList& VXAppModel::captures() const { return *_p->captures; }
 VXDrumMachine& VXAppModel::drumMachine() const { return *_p->drum; }
 VXDeviceSession& VXAppModel::deviceSession() const { return *_p->session; }
 VXConnectionHandshake& VXAppModel::connectionHandshake() const { return *_p->handshake; }
+VTaskMangager& VXAppModel::taskQueue() const { return *_p->tasks; }
 const VXPresetLinks& VXAppModel::presetLinks() const { return _p->links; }
 GlobalSoftwareSettings& VXAppModel::preferences() const { return *_p->preferences; }
 QNetworkAccessManager& VXAppModel::network() const { return *_p->network; }

@@ -13,7 +13,8 @@
 //   6. the current patch, then the patch library (the 300 rows), the user IRs, the captures and the
 //      drum machine (on the record's drum group);
 //   7. the device session (acknowledgements, lock notices, device information, the wireless-driver
-//      check), then the connection handshake over all of the above;
+//      check), then the connection handshake over all of the above, and the queue of stepped
+//      device operations;
 //   8. the preferences (the editor's own flags, the window size, the look);
 //   9. the community account: the network access, the connectivity check, the signed-in user (on
 //      the app's credential store), the request layer on the community bases of this run, the
@@ -57,6 +58,7 @@ class VXPresetLibrary;
 class VXReplyRouter;
 struct VXPresetLinks;
 class VXUserIRList;
+class VTaskMangager;
 
 // What a test may put in place of the outside world when it builds a root.
 struct VXAppModelOptions {
@@ -91,6 +93,8 @@ public:
     VXDeviceSession& deviceSession() const;
     // The scan, the handshake, the update mode and the processor's locks (the connection page's).
     VXConnectionHandshake& connectionHandshake() const;
+    // The queue of stepped device operations (the user IR import): one runs, one may wait.
+    VTaskMangager& taskQueue() const;
     // What patch files and the patch record need of the services (the processor, the patch list,
     // catalogue lookups, capture states), for imports and exports.
     const VXPresetLinks& presetLinks() const;

@@ -23,6 +23,7 @@ VXDeviceSession::VXDeviceSession(VXOutbox& outbox, VXReplyRouter& router, VXDevi
     router.ownRange(Addr::VX_CMD_CODE_ADDR_BOOT_PROBE, Addr::VX_CMD_CODE_ADDR_BOOT_PROBE, this, handler);
     router.own(Addr::VX_CMD_CODE_ADDR_BOOT, this, handler);
     router.own(Addr::VX_CMD_CODE_ADDR_BOOT_JUMP, this, handler);
+    connect(&router, &VXReplyRouter::deviceGone, this, &VXDeviceSession::processorGone);
     router.ownRange(Addr::VX_CMD_CODE_ADDR_LEVEL_REPORT, Addr::VX_DYNAMIC_DATA_SINGLE_OVERLOAD, this, handler);
     router.own(Addr::VX_CMD_CODE_ADDR_FACTORY_RESET, this, handler);
     router.own(0x5000008, this, handler);

@@ -44,6 +44,8 @@ public:
 Q_SIGNALS:
     // An acknowledgement (0x6000000) with its payload: [address][result][item] or shorter forms.
     void operationResult(const VXByteList& data);
+    // The processor went away: operations waiting for it end.
+    void processorGone();
     // The processor answered the boot-mode probe: it is in update mode.
     void bootProbeAnswered();
     // The processor locked (true) or unlocked the editor.

@@ -2,6 +2,7 @@
 
 #include "model/VXBaseDefine.h"
 #include "model/VXCmdCodeAddr.h"
+#include "model/VXUserIRFile.h"
 #include "usb_tools/VXOutbox.h"
 #include "usb_tools/VXReplyRouter.h"
 
@@ -63,6 +64,23 @@ void VXUserIRList::remove(int number)
     }
 }
 
+bool VXUserIRList::writeSamples(int number, const QString& name, const VXByteList& block)
+{
+    if (number < 0 || block.empty())
+        return false;
+    return _outbox.write(Addr::VX_CMD_CODE_ADDR_IR_WRITE, VXUserIRFile::writePayload(number, name, block));
+}
+
+bool VXUserIRList::acknowledgesWrite(const VXByteList& ack, int number)
+{
+    if (ack.size() < 8)
+        return false;
+    const VXByteSpan d(ack);
+    if (CoverCharListToInt(d.subspan(0, 4), 4) != Addr::VX_CMD_CODE_ADDR_IR_WRITE || CoverCharListToInt(d.subspan(4, 4), 4) != 1)
+        return false;
+    return ack.size() < 12 || CoverCharListToInt(d.subspan(8, 4), 4) == Addr::userIrToWire(number);
+}
+
 void VXUserIRList::onMessage(uint32_t address, const VXByteList& data)
 {
     switch (address) {
@@ -74,6 +92,7 @@ void VXUserIRList::onMessage(uint32_t address, const VXByteList& data)
             list.append(VXUserIR{entry[0] == 255 ? emptySlotName(int(k)) : getDataString(entry)});
         }
         setNames(std::move(list));
+        Q_EMIT namesAnswered();
         return;
     }
     case Addr::VX_CMD_CODE_RENAME_IR:

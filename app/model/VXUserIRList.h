@@ -26,12 +26,22 @@ public:
     // false (nothing stored or sent) for a negative number or an empty name.
     bool rename(int number, const QString& name);
     void remove(int number);
+    // Writes an IR's sample block (VXUserIRFile) into slot `number` under `name`; false when the
+    // write did not leave. The processor acknowledges it with an operation result.
+    bool writeSamples(int number, const QString& name, const VXByteList& block);
+    // The operation result `ack` confirms the sample write of slot `number`: the write's address,
+    // result 1 and, when it names an item, the slot's wire number. A refusal, or the late answer
+    // to another slot's write, confirms nothing.
+    static bool acknowledgesWrite(const VXByteList& ack, int number);
 
 Q_SIGNALS:
     // The names changed (the processor's list, a rename or a delete).
     void namesChanged();
     // The processor answered a rename (0x4000002) with these bytes.
     void renameAnswered(const VXByteList& data);
+    // The processor answered a name-list request (0x4000003), whether or not a name changed;
+    // after namesChanged when one did.
+    void namesAnswered();
 
 private:
     void onMessage(uint32_t address, const VXByteList& data);

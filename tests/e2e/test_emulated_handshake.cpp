@@ -92,7 +92,7 @@ TEST_F(Handshake, EveryStepIsAnsweredFromTheProcessorsState)
     EXPECT_EQ(app.globalSettings().firwareVersion(), QStringLiteral("V1.4.0"));
     EXPECT_EQ(app.globalSettings().drumData().bpm, 120);
     EXPECT_EQ(app.globalSettings().drumData().volume, 50);
-    ASSERT_EQ(app.userIRs().names().size(), 20);
+    ASSERT_EQ(app.userIRs().names().size(), 50);
     EXPECT_EQ(app.userIRs().names()[0].name, QStringLiteral("Studio"));
     const auto& captures = app.captures().slots();
     ASSERT_EQ(captures.size(), 30);
