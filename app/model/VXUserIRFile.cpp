@@ -61,45 +61,67 @@ bool readAsStored(const Wav_hdr& h)
         && (h.formatTag == 1 || h.formatTag == 0xFFFE);
 }
 
-VXByteList sampleBlockAsStored(const VXByteList& bytes)
+std::optional<WavLayout> walkChunks(const VXByteList& bytes)
 {
     const auto h = getFileWavHdr(bytes);
-    if (!h || h->riffId != "RIFF" || h->waveId != "WAVE" || h->fmtSize < 16)
-        return {};
-    size_t at = 36;
-    if (h->fmtSize > 16) {
-        if (bytes.size() < 38)
-            return {};
-        at = 38 + le(bytes, 36, 2);
-    }
+    if (!h || h->riffId != "RIFF" || h->waveId != "WAVE")
+        return std::nullopt;
+    WavLayout out;
+    bool haveFormat = false;
     const size_t size = bytes.size();
+    size_t at = 12;
     while (true) {
         if (at + 8 > size)
-            return {}; // the walk ran past the end without a data chunk
+            return std::nullopt; // the walk ran past the end without a data chunk
         const QByteArray id = tag(bytes, at);
         if (!validUtf8(id))
-            return {};
+            return std::nullopt;
         const uint64_t chunk = le(bytes, at + 4, 4);
         const size_t body = at + 8;
-        if (id == "data" && chunk != 0) {
-            size_t n = size_t(std::min<uint64_t>(chunk, uint64_t(kMaxSamples) * 3));
-            n -= n % 3; // an incomplete last sample is no sample
-            if (body + n > size)
-                return {};
-            VXByteList block;
-            block.reserve(n / 3 * 4);
-            for (size_t k = 0; k < n; k += 3) {
-                const uint8_t hi = bytes[body + k + 2];
-                block.push_back(bytes[body + k]);
-                block.push_back(bytes[body + k + 1]);
-                block.push_back(hi);
-                block.push_back(hi >= 0x80 ? 0xFF : 0x00);
-            }
-            return block;
+        if (id == "fmt " && !haveFormat) {
+            if (chunk < 16 || body + 16 > size)
+                return std::nullopt;
+            out.format.riffId = h->riffId;
+            out.format.waveId = h->waveId;
+            out.format.fmtId = id;
+            out.format.fmtSize = uint32_t(chunk);
+            out.format.formatTag = uint16_t(le(bytes, body, 2));
+            out.format.channels = uint16_t(le(bytes, body + 2, 2));
+            out.format.sampleRate = le(bytes, body + 4, 4);
+            out.format.bitsPerSample = uint16_t(le(bytes, body + 14, 2));
+            haveFormat = true;
+        } else if (id == "data" && chunk != 0) {
+            if (!haveFormat)
+                return std::nullopt;
+            out.dataAt = body;
+            out.dataBytes = chunk;
+            return out;
         }
         // RIFF keeps every chunk at an even offset: an odd size is followed by a pad byte.
         at = size_t(uint64_t(body) + chunk + (chunk & 1));
     }
+}
+
+VXByteList sampleBlockAsStored(const VXByteList& bytes)
+{
+    const auto layout = walkChunks(bytes);
+    if (!layout)
+        return {};
+    size_t n = size_t(std::min<uint64_t>(layout->dataBytes, uint64_t(kMaxSamples) * 3));
+    n -= n % 3; // an incomplete last sample is no sample
+    if (layout->dataAt + n > bytes.size())
+        return {};
+    VXByteList block;
+    block.reserve(n / 3 * 4);
+    for (size_t k = 0; k < n; k += 3) {
+        const size_t at = layout->dataAt + k;
+        const uint8_t hi = bytes[at + 2];
+        block.push_back(bytes[at]);
+        block.push_back(bytes[at + 1]);
+        block.push_back(hi);
+        block.push_back(hi >= 0x80 ? 0xFF : 0x00);
+    }
+    return block;
 }
 
 VXByteList normalisedBytes(const VXByteList& bytes, const Normaliser& normalise)
@@ -134,14 +156,15 @@ VXByteList getWavData(const VXByteList& bytes, const Normaliser& normalise, VXBy
     if (normalisedOut)
         normalisedOut->clear();
     const auto h = getFileWavHdr(bytes);
-    if (!h)
+    if (!h || h->riffId != "RIFF" || h->waveId != "WAVE")
         return {};
-    if (readAsStored(*h))
+    const auto layout = walkChunks(bytes);
+    if (layout && readAsStored(layout->format))
         return sampleBlockAsStored(bytes);
     VXByteList normal = normalisedBytes(bytes, normalise);
-    const auto nh = getFileWavHdr(normal);
+    const auto normalLayout = walkChunks(normal);
     // The normalisation's own output is mono 24-bit 44100 Hz; anything else is not read again.
-    VXByteList block = nh && readAsStored(*nh) ? sampleBlockAsStored(normal) : VXByteList();
+    VXByteList block = normalLayout && readAsStored(normalLayout->format) ? sampleBlockAsStored(normal) : VXByteList();
     if (normalisedOut)
         *normalisedOut = std::move(normal);
     return block;

@@ -13,7 +13,7 @@
 #include <functional>
 #include <optional>
 
-// The header fields read from their fixed offsets (the format chunk is taken to come first).
+// The header fields read from their fixed offsets (as if the format chunk came first).
 struct Wav_hdr {
     QByteArray riffId;          // 0, 4 bytes
     QByteArray waveId;          // 8, 4 bytes
@@ -43,13 +43,23 @@ std::optional<Wav_hdr> getFileWavHdr(const VXByteList& bytes);
 
 // Only mono integer PCM of 24 bits at 44100 Hz is read as stored: interleaved channels read as
 // consecutive samples would make a different IR.
-bool readAsStored(const Wav_hdr& header);
+bool readAsStored(const Wav_hdr& format);
 
-// The sample block of a file that is read as stored (the header is not asked again): the chunk
-// walk from the end of the format chunk to the first data chunk that is not empty, every chunk
-// skipped by its size and the pad byte of an odd one; at most 2048 samples, an incomplete last
-// sample dropped. Empty when the file is not a RIFF WAVE file, the walk runs past the end, or the
-// samples do.
+// Where a RIFF WAVE file's format and samples are: the chunk walk from byte 12, every chunk
+// skipped by its size and the pad byte of an odd one, the first format chunk (16 bytes at least)
+// and the first data chunk that is not empty after it. The format is found wherever it is (the
+// library's normalised files begin with a "JUNK" chunk). nullopt when the file is not RIFF WAVE,
+// a chunk id is not UTF-8 text or the walk runs past the end first.
+struct WavLayout {
+    Wav_hdr format; // the fields of the format chunk found
+    size_t dataAt = 0;
+    uint64_t dataBytes = 0; // as declared
+};
+std::optional<WavLayout> walkChunks(const VXByteList& bytes);
+
+// The sample block of a file that is read as stored (the format is not asked again): at most
+// 2048 samples of the data chunk, an incomplete last sample dropped. Empty without a layout, or
+// when the samples run past the end of the file.
 VXByteList sampleBlockAsStored(const VXByteList& bytes);
 
 // The bytes of `bytes` in the normalised form: written to a private folder of their own, handed

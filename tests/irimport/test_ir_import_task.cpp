@@ -3,7 +3,9 @@
 // name list at the end and its own time-out, and how the import ends (prompts and signals).
 #include "QtTestHelpers.h"
 #include "RecordingInteractions.h"
+#include "Views/Editor/ir_manager_page/ir_import_dialog_controller.h"
 #include "Views/Editor/ir_manager_page/ir_import_task.h"
+#include "Views/Editor/ir_manager_page/slot_selection.h"
 #include "WavBuilder.h"
 #include "model/VXAppModel.h"
 #include "model/VXBaseDefine.h"
@@ -14,6 +16,8 @@
 #include "utils/vx_task_manager.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -393,6 +397,173 @@ TEST_F(IrImport, AnImportGoneWithItsScreenLeavesTheQueue)
     ack(0); // nobody left to step
     QTest::qWait(100);
     EXPECT_EQ(writes().size(), 1u);
+}
+
+// ---- the dialog's rules -----------------------------------------------------------------------
+
+class IrImportDialog : public IrImport {
+protected:
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        IrImport::SetUp();
+        QList<VXUserIR> names;
+        for (int i = 0; i < 50; ++i)
+            names.append(VXUserIR{QStringLiteral("User IR %1").arg(i + 1)});
+        root->userIRs().setNames(names);
+    }
+    QStringList files(const QStringList& names)
+    {
+        QStringList paths;
+        for (const QString& n : names) {
+            const QString path = dir.filePath(n);
+            QFile f(path);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+            const VXByteList wav = mono24(10, uint8_t(paths.size() + 1));
+            f.write(reinterpret_cast<const char*>(wav.data()), qint64(wav.size()));
+            paths << path;
+        }
+        return paths;
+    }
+    std::unique_ptr<IRImportDialogController> controller()
+    {
+        IRImportDialogController::Services s{root->taskQueue(), root->userIRs(), root->deviceSession(), ui,
+                                             [](const QString&) { return QString(); }, fast()};
+        return std::make_unique<IRImportDialogController>(s);
+    }
+    const RecordingInteractions::Shown* last(Kind kind) const
+    {
+        for (auto it = ui.shown.rbegin(); it != ui.shown.rend(); ++it)
+            if (it->kind == kind)
+                return &*it;
+        return nullptr;
+    }
+};
+
+TEST_F(IrImportDialog, TicksDecideTheSlotsInPickerOrder)
+{
+    auto c = controller();
+    ASSERT_TRUE(c->takeFiles(files({"A.wav", "B.wav", "C.wav"})));
+    QSignalSpy changed(c.get(), &IRImportDialogController::changed);
+    EXPECT_EQ(c->countText(), QStringLiteral("Select Location (0 / 3)"));
+    EXPECT_EQ(c->slotNames().size(), 50);
+    EXPECT_FALSE(c->import()); // too few ticked
+    for (int slot : {4, 1, 9})
+        c->tick(slot, true);
+    EXPECT_EQ(c->countText(), QStringLiteral("Select Location (3 / 3)"));
+    EXPECT_TRUE(c->selection()->allSelect());
+    EXPECT_EQ(changed.count(), 3);
+    c->tick(12, true); // a fourth
+    EXPECT_FALSE(c->selection()->isTicked(12));
+    ASSERT_NE(last(Kind::toast), nullptr);
+    EXPECT_EQ(last(Kind::toast)->text, QStringLiteral("The selected locations are already more than the IR files your selected."));
+    EXPECT_EQ(last(Kind::toast)->toastKind, VXToastKind::hint);
+    c->tick(9, false);
+    EXPECT_FALSE(c->selection()->allSelect());
+    c->tick(9, true);
+    ASSERT_TRUE(c->import());
+    const auto* progress = last(Kind::progress);
+    ASSERT_NE(progress, nullptr);
+    EXPECT_EQ(progress->title, QStringLiteral("Import IR..."));
+    EXPECT_EQ(progress->progress->status(), QStringLiteral("0/3"));
+    const int expected[] = {1, 4, 9};
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_TRUE(waitWrites(size_t(k) + 1));
+        EXPECT_EQ(CoverCharListToInt(writes()[size_t(k)].bytes, 4), 30 + expected[k]);
+        EXPECT_EQ(getDataString(VXByteSpan(writes()[size_t(k)].bytes).subspan(4, 32)), QString(QChar('A' + k)));
+        ack(expected[k]);
+    }
+    EXPECT_EQ(progress->progress->status(), QStringLiteral("2/3"));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return nameRequests() == 1; }));
+    QSignalSpy close(c.get(), &IRImportDialogController::closeRequested);
+    answerNames();
+    EXPECT_FALSE(progress->isOpen());
+    last(Kind::confirm)->confirm();
+    EXPECT_EQ(close.count(), 1);
+}
+
+TEST_F(IrImportDialog, AllSelectTicksTheLowestFreeSlotsAndOffClearsThem)
+{
+    auto c = controller();
+    ASSERT_TRUE(c->takeFiles(files({"A.wav", "B.wav", "C.wav"})));
+    c->tick(1, true);
+    c->setAllSelect(true);
+    EXPECT_EQ(c->selection()->selected(), (QList<int>{0, 1, 2}));
+    c->setAllSelect(false);
+    EXPECT_TRUE(c->selection()->selected().isEmpty());
+    EXPECT_EQ(c->countText(), QStringLiteral("Select Location (0 / 3)"));
+    c->tapAllSelectText();
+    EXPECT_EQ(c->selection()->selected(), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(c->selection()->allSelect());
+}
+
+struct PickCase {
+    const char* what;
+    QStringList names;
+    bool opens;
+    QString title;
+    QString text;
+    bool cancellable;
+};
+
+class IrImportPicks : public IrImportDialog, public ::testing::WithParamInterface<PickCase> {};
+
+TEST_P(IrImportPicks, PickedFilesAreCheckedBeforeTheDialogOpens)
+{
+    const auto& p = GetParam();
+    auto c = controller();
+    EXPECT_EQ(c->takeFiles(files(p.names)), p.opens) << p.what;
+    if (p.opens) {
+        EXPECT_EQ(last(Kind::confirm), nullptr) << p.what;
+        return;
+    }
+    const auto* prompt = last(Kind::confirm);
+    ASSERT_NE(prompt, nullptr) << p.what;
+    EXPECT_EQ(prompt->title, p.title) << p.what;
+    EXPECT_EQ(prompt->text, p.text) << p.what;
+    EXPECT_EQ(prompt->cancellable, p.cancellable) << p.what;
+}
+
+QStringList numbered(int n, const QString& pattern = QStringLiteral("IR %1.wav"))
+{
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out << pattern.arg(i);
+    return out;
+}
+
+const QString kUnsupported = QStringLiteral("The audio file name you selected contains unsupported characters. please try again.");
+
+INSTANTIATE_TEST_SUITE_P(
+    IrImportDialog, IrImportPicks,
+    ::testing::Values(
+        PickCase{"50 files", numbered(50), true, {}, {}, true},
+        PickCase{"51 files", numbered(51), false, "Warning", "The number of files imported into IR cannot exceed 50", false},
+        PickCase{"51 files with an accented name: the count goes first", numbered(50) << QString::fromUtf8("Caf\xc3\xa9.wav"),
+                 false, "Warning", "The number of files imported into IR cannot exceed 50", false},
+        PickCase{"an accented letter", {QString::fromUtf8("Caf\xc3\xa9.wav")}, false, "Warning", kUnsupported, true},
+        PickCase{"brackets, quotes and a dollar", {QStringLiteral("Cab (4x12) 'V30' $1 [a] {b}.wav")}, true, {}, {}, true},
+        PickCase{"upper-case extension", {QStringLiteral("Room.WAV")}, true, {}, {}, true},
+        PickCase{"another type goes first", {QString::fromUtf8("Caf\xc3\xa9.wav"), QStringLiteral("Patch.prst")}, false,
+                 "Wrong file type", "", true}));
+
+TEST_F(IrImportDialog, AFileThatCannotBeReadGetsTheNameWarning)
+{
+    auto c = controller();
+    EXPECT_FALSE(c->takeFiles({dir.filePath(QStringLiteral("missing.wav"))}));
+    EXPECT_EQ(last(Kind::confirm)->text, kUnsupported);
+}
+
+TEST_F(IrImportDialog, WithoutANameListTheDialogHasNoRowsAndCannotImport)
+{
+    root->userIRs().setNames({});
+    auto c = controller();
+    ASSERT_TRUE(c->takeFiles(files({"A.wav"})));
+    EXPECT_TRUE(c->slotNames().isEmpty());
+    c->setAllSelect(true);
+    EXPECT_FALSE(c->selection()->canImport());
+    EXPECT_FALSE(c->import());
 }
 
 } // namespace

@@ -135,6 +135,9 @@ INSTANTIATE_TEST_SUITE_P(
                   WavBuilder().chunk("fmt ", fmt18Ext0()).chunk("data", samples24(3)).bytes(), 3, 46},
         BlockCase{"fmt 40 with extension 22: the first chunk at 60",
                   WavBuilder().fmtExtensible(1, 44100, 24, 4).chunk("data", samples24(3)).bytes(), 3, 68},
+        // The library's normalised files open with a JUNK chunk: the format is not at 12.
+        BlockCase{"a JUNK chunk before the format chunk",
+                  WavBuilder().chunk("JUNK", Bytes(52, 0)).fmt(1, 1, 44100, 24).chunk("data", samples24(3)).bytes(), 3, 104},
         BlockCase{"an incomplete last sample is dropped",
                   WavBuilder().fmt(1, 1, 44100, 24).chunk("data", Bytes{1, 2, 3, 4, 5}).bytes(), 1, 44},
         BlockCase{"RIFX", WavBuilder("RIFX").fmt(1, 1, 44100, 24).chunk("data", samples24(3)).bytes(), 0},
@@ -182,6 +185,14 @@ INSTANTIATE_TEST_SUITE_P(
                       NormaliseCase{"stereo 24-bit 44100 Hz",
                                     WavBuilder().fmt(1, 2, 44100, 24).chunk("data", samples24(100)).bytes()},
                       NormaliseCase{"32-bit floats", WavBuilder().fmt(3, 1, 44100, 32).dataFloat({0.5f, -0.5f}).bytes()}));
+
+TEST(UserIrWav, ANormalisedFileThatOpensWithAJunkChunkIsRead)
+{
+    FakeNormaliser n;
+    const Bytes converted = samples24(9, 3);
+    n.answer = WavBuilder().chunk("JUNK", Bytes(52, 0)).fmt(1, 1, 44100, 24).chunk("data", converted).bytes();
+    EXPECT_EQ(VXUserIRFile::getWavData(WavBuilder().fmt(1, 1, 48000, 16).data16(10).bytes(), n.fn()), widened(converted));
+}
 
 TEST(UserIrWav, AFailedNormalisationGivesAnEmptyBlock)
 {
