@@ -1,5 +1,7 @@
 #include "dialog/vx_AlertWidget.h"
 
+#include "utils/ex_string.h"
+
 #include "Widgets/vx_spinner.h"
 #include "dialog/vx_name_filter.h"
 #include "res/VXArtwork.h"
@@ -295,15 +297,5 @@ void VXAlertWidget::showShowLockAlert(QWidget* context, bool show, const std::op
 
 bool VXAlertWidget::checkFileLegality(const QStringList& paths, const QStringList& extensions)
 {
-    QStringList allowed;
-    for (const QString& e : extensions)
-        allowed << e.toLower();
-    for (const QString& path : paths) {
-        const QString name = QFileInfo(path).fileName();
-        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-        const QString extension = (dot < 0 ? name : name.mid(dot + 1)).toLower();
-        if (!allowed.contains(extension))
-            return false;
-    }
-    return true;
+    return ExString::extensionsAmong(paths, extensions);
 }

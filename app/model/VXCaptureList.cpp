@@ -7,6 +7,8 @@
 #include "usb_tools/VXReplyRouter.h"
 #include "utils/crc_calculator.h"
 
+#include "capture/CaptureRecord.h"
+
 using Addr = VXCmdCodeAddr;
 namespace Payload = VXCmdPayload;
 
@@ -95,13 +97,34 @@ VXByteList VXCaptureList::makeToneCatchRecord(int slot, const VXByteList& file, 
     return record;
 }
 
+bool VXCaptureList::captureSendable(const VXByteList& file)
+{
+    constexpr size_t n = vxcapture::kRecordSize;
+    if (file.size() < n || CoverCharListToInt(VXByteSpan(file).subspan(vxcapture::kOffSize, 4), 4) != int64_t(n))
+        return false;
+    return vxcapture::captureIsIntact(file.data(), n) && vxcapture::captureValuesAreFinite(file.data(), n);
+}
+
+int VXCaptureList::captureWriteResult(const VXByteList& ack, int slot)
+{
+    if (ack.size() < 12)
+        return -1;
+    const VXByteSpan d(ack);
+    if (CoverCharListToInt(d.subspan(0, 4), 4) != Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER
+        || CoverCharListToInt(d.subspan(8, 4), 4) != slot)
+        return -1;
+    return CoverCharListToInt(d.subspan(4, 4), 4) == 1 ? 1 : 0;
+}
+
 bool VXCaptureList::importToneCatch(int slot, const VXByteList& file, const QString& name)
 {
-    if (!validSlot(slot) || !toneCatchFileIntact(file))
+    if (!validSlot(slot) || !captureSendable(file))
         return false;
+    // Whatever follows the capture in the file is not part of it: the processor takes 8840 bytes.
+    const VXByteList capture(file.begin(), file.begin() + vxcapture::kRecordSize);
     // A record that never left is no import.
     return _outbox.write(Addr::VX_CMD_CODE_ADDR_CAPTURE_TRANSFER,
-                         Payload::captureImport(makeToneCatchRecord(slot, file, name)));
+                         Payload::captureImport(makeToneCatchRecord(slot, capture, name)));
 }
 
 void VXCaptureList::readToneCatchList(const VXByteList& bytes)

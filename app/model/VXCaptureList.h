@@ -34,8 +34,15 @@ public:
     void deleteToneCatch(int slot);
     void renameToneCatch(int slot, const QString& name);
     void exportToneCatch(int slot);
-    // false when the slot is outside the list, the file is not intact, or nothing left.
+    // false when the slot is outside the list, the file is not a capture that may be sent, or
+    // nothing left. Exactly the 8840 bytes of the capture are sent.
     bool importToneCatch(int slot, const VXByteList& file, const QString& name);
+    // A capture that may be sent: at least 8840 bytes whose size field says 8840, whose CRC holds
+    // and whose coefficients, shaper values and samples are all finite numbers.
+    static bool captureSendable(const VXByteList& file);
+    // The operation result `ack` for the capture write of `slot`: 1 written, 0 refused, -1 not its
+    // answer (another address or slot, or too short to name both).
+    static int captureWriteResult(const VXByteList& ack, int slot);
 
     // The capture list answer 0x7000003.
     void readToneCatchList(const VXByteList& bytes);

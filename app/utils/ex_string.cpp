@@ -1,5 +1,7 @@
 #include "utils/ex_string.h"
 
+#include <QFileInfo>
+
 namespace {
 
 bool allowedInName(QChar c)
@@ -48,4 +50,19 @@ std::optional<qint64> ExString::readDecimalInteger(const QString& text)
     if (!ok)
         return std::nullopt;
     return v;
+}
+
+bool ExString::extensionsAmong(const QStringList& paths, const QStringList& extensions)
+{
+    QStringList allowed;
+    for (const QString& e : extensions)
+        allowed << e.toLower();
+    for (const QString& path : paths) {
+        const QString name = QFileInfo(path).fileName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        const QString extension = (dot < 0 ? name : name.mid(dot + 1)).toLower();
+        if (!allowed.contains(extension))
+            return false;
+    }
+    return true;
 }

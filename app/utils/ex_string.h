@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -16,4 +17,7 @@ public:
     // A decimal integer with optional surrounding blanks and one leading sign; nothing else
     // reads (no hex, no exponent, no trailing text), and a value beyond 64 bits does not either.
     static std::optional<qint64> readDecimalInteger(const QString& text);
+    // Every path's extension (the last "."-part of its file name, any case; a name without a dot
+    // is its own extension) is one of `extensions` (given without the dot). No paths pass.
+    static bool extensionsAmong(const QStringList& paths, const QStringList& extensions);
 };

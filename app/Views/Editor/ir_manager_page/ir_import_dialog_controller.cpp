@@ -1,10 +1,10 @@
 #include "Views/Editor/ir_manager_page/ir_import_dialog_controller.h"
 
 #include "Views/Editor/ir_manager_page/slot_selection.h"
-#include "dialog/vx_AlertWidget.h"
 #include "main/vx_interactions.h"
 #include "model/VXUserIRList.h"
 #include "res/VXLocalizations.h"
+#include "utils/ex_string.h"
 
 #include <QDebug>
 #include <QFile>
@@ -50,7 +50,7 @@ bool IRImportDialogController::takeFiles(const QStringList& paths)
     QStringList names;
     for (const QString& p : paths)
         names << QFileInfo(p).fileName();
-    if (!VXAlertWidget::checkFileLegality(names, {QStringLiteral("wav")})) {
+    if (!ExString::extensionsAmong(names, {QStringLiteral("wav")})) {
         warn(QStringLiteral("Wrong file type"), QString(), true);
         return false;
     }

@@ -1,0 +1,117 @@
+// The import dialogs' views bound to their controllers: ticks by tapping the rows, the count
+// line and the Import button following the controller, Cancel and the controller closing it.
+#include "RecordingInteractions.h"
+#include "Views/Editor/ir_manager_page/ir_import_dialog_controller.h"
+#include "Views/Editor/ir_manager_page/slot_selection.h"
+#include "Views/Editor/ir_manager_page/vx_ir_import_dialog.h"
+#include "Widgets/list_checkBox.h"
+#include "model/VXAppModel.h"
+#include "model/VXUserIRList.h"
+#include "ui_helpers.h"
+#include "utils/vx_task_manager.h"
+
+#include <QAbstractButton>
+#include <QFile>
+#include <QScrollArea>
+#include <QTemporaryDir>
+
+namespace {
+
+class IrImportView : public vxui::Window {
+protected:
+    std::unique_ptr<VXAppModel> root;
+    vxtest::RecordingInteractions ui;
+    QTemporaryDir dir;
+
+    void SetUp() override
+    {
+        vxui::Window::SetUp();
+        VXAppModelOptions o;
+        o.transport = [](uint32_t, const std::optional<VXPayloadMap>&, int) { return true; };
+        root = std::make_unique<VXAppModel>(std::move(o));
+        QList<VXUserIR> names;
+        for (int i = 0; i < 50; ++i)
+            names.append(VXUserIR{QStringLiteral("User IR %1").arg(i + 1)});
+        names[2].name = QStringLiteral("Room Mic");
+        root->userIRs().setNames(names);
+    }
+    void TearDown() override
+    {
+        root.reset();
+        vxui::Window::TearDown();
+    }
+    IRImportDialogController* controller(int files)
+    {
+        QStringList paths;
+        for (int i = 0; i < files; ++i) {
+            paths << dir.filePath(QStringLiteral("IR%1.wav").arg(i));
+            QFile f(paths.back());
+            f.open(QIODevice::WriteOnly);
+            f.write("RIFF");
+        }
+        IRImportDialogController::Services s{root->taskQueue(), root->userIRs(), root->deviceSession(), ui,
+                                             [](const QString&) { return QString(); }};
+        auto* c = new IRImportDialogController(s);
+        EXPECT_TRUE(c->takeFiles(paths));
+        return c;
+    }
+    VXIRImportDialog* open(IRImportDialogController* c, VXOverlayRef* handle = nullptr)
+    {
+        VXOverlayRef h = VXIRImportDialog::show(window.get(), c);
+        if (handle)
+            *handle = h;
+        QApplication::processEvents();
+        return qobject_cast<VXIRImportDialog*>(h->content()) ? qobject_cast<VXIRImportDialog*>(h->content())
+                                                             : h->content()->findChild<VXIRImportDialog*>();
+    }
+};
+
+TEST_F(IrImportView, RowsTickAndTheCountAndImportFollow)
+{
+    auto* c = controller(2);
+    VXIRImportDialog* d = open(c);
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(d->rows().size(), 50);
+    EXPECT_EQ(d->countText(), QStringLiteral("Select Location (0 / 2)"));
+    EXPECT_FALSE(d->importButton()->isEnabled());
+    d->list()->ensureWidgetVisible(d->rows()[2]);
+    vxui::tap(d->rows()[2]);
+    EXPECT_TRUE(d->rows()[2]->value());
+    EXPECT_EQ(d->countText(), QStringLiteral("Select Location (1 / 2)"));
+    // A change made on the controller shows too.
+    c->tick(7, true);
+    EXPECT_TRUE(d->rows()[7]->value());
+    EXPECT_EQ(d->countText(), QStringLiteral("Select Location (2 / 2)"));
+    EXPECT_TRUE(d->importButton()->isEnabled());
+    vxui::tap(d->importButton());
+    EXPECT_TRUE(c->importing());
+    ASSERT_FALSE(ui.shown.empty());
+    EXPECT_EQ(ui.shown.back().kind, vxtest::RecordingInteractions::Kind::progress);
+}
+
+TEST_F(IrImportView, AllSelectByItsTextAndCancelCloses)
+{
+    auto* c = controller(3);
+    VXOverlayRef handle;
+    VXIRImportDialog* d = open(c, &handle);
+    ASSERT_NE(d, nullptr);
+    QWidget* all = d->selectAll();
+    vxui::tap(all, QPoint(all->width() - 5, all->height() / 2)); // the text
+    EXPECT_EQ(c->selection()->selected(), (QList<int>{0, 1, 2}));
+    EXPECT_TRUE(d->rows()[1]->value());
+    vxui::tap(d->cancelButton());
+    EXPECT_FALSE(handle->isOpen());
+}
+
+TEST_F(IrImportView, TheControllerClosesTheDialog)
+{
+    auto* c = controller(1);
+    VXOverlayRef handle;
+    open(c, &handle);
+    ASSERT_TRUE(handle->isOpen());
+    Q_EMIT c->closeRequested();
+    QApplication::processEvents();
+    EXPECT_FALSE(handle->isOpen());
+}
+
+} // namespace
