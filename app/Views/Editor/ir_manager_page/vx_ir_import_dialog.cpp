@@ -2,6 +2,7 @@
 
 #include "Views/Editor/ir_manager_page/slot_selection.h"
 #include "Widgets/list_checkBox.h"
+#include "Widgets/popupMenu/popup_menu.h"
 #include "dialog/vx_select_parts.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -86,23 +87,21 @@ VXIRImportDialog::VXIRImportDialog(IRImportDialogController* controller, const V
     column()->addWidget(rule());
     VXScaled::addSpacing(column(), 10);
 
-    auto* frame = new vxpicker::ListFrame(QSize(kWidth - 40, 300));
-    // Half the window's height, as the window changes.
-    VXScaled::bind(frame, frame, [frame] {
-        frame->setFixedSize(VXSize::w(kWidth - 40), int(VXSize::screenHeight(0.5)));
-    });
+    // Half the window's height.
+    const QSizeF listSize(kWidth - 40, VXSize::designHeight / 2);
+    auto* frame = new vxpicker::ListFrame(listSize);
     _scroll = new QScrollArea(frame);
-    VXScaled::bind(_scroll, _scroll, [this, frame] { _scroll->setGeometry(frame->rect().adjusted(1, 1, -1, -1)); });
     _scroll->setFrameShape(QFrame::NoFrame);
+    _scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+    vxStylePopupScrollBar(_scroll, 24);
     _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     _scroll->setWidgetResizable(true);
-    _scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    VXScaled::bind(_scroll, _scroll, [scroll = _scroll, listSize] {
+        // Inside the frame's 1-point border.
+        const int x = VXSize::w(1), y = VXSize::h(1);
+        scroll->setGeometry(x, y, VXSize::w(listSize.width()) - 2 * x, VXSize::h(listSize.height()) - 2 * y);
+    });
     auto* list = new QWidget;
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
