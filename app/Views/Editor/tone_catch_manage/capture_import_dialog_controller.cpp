@@ -151,9 +151,7 @@ bool CaptureImportDialogController::import()
     }
     VXConfirmation c;
     c.title = vxTr(QStringLiteral("Warning"));
-    c.text = vxTr(QStringLiteral("Caution!")) + QLatin1Char('\n')
-        + vxTr(QStringLiteral("The existing clone file will be overwritten!")) + QLatin1Char('\n')
-        + vxTr(QStringLiteral("Are you sure to continue?"));
+    c.text = vxTr(QStringLiteral("Caution!\nThe existing clone file will be overwritten!\nAre you sure to continue?"));
     c.onConfirm = [self = QPointer<CaptureImportDialogController>(this)] {
         if (self)
             self->proceed();
