@@ -2,6 +2,9 @@
 // which captures may be sent, which answers confirm a write, and the sequencer's steps, refusals,
 // resends and time-out against a recording processor with scaled timers.
 #include "QtTestHelpers.h"
+#include "RecordingInteractions.h"
+#include "Views/Editor/ir_manager_page/slot_selection.h"
+#include "Views/Editor/tone_catch_manage/capture_import_dialog_controller.h"
 #include "capture/CaptureRecord.h"
 #include "model/VXAppModel.h"
 #include "model/VXBaseDefine.h"
@@ -11,7 +14,9 @@
 #include "usb_tools/VXMIDIMessage.h"
 #include "usb_tools/VXReplyRouter.h"
 
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstring>
@@ -38,6 +43,8 @@ VXByteList intactCapture(uint8_t fill = 0)
     std::fill(c.begin() + vxcapture::kOffExtend, c.end(), fill);
     const VXByteList size = le32(8840);
     std::copy(size.begin(), size.end(), c.begin() + 4);
+    const VXByteList ext = le32(8704); // the current layout's extension
+    std::copy(ext.begin(), ext.end(), c.begin() + vxcapture::kOffExtLength);
     EXPECT_TRUE(vxcapture::storeCaptureCrc(c.data(), c.size()));
     return c;
 }
@@ -239,6 +246,102 @@ TEST_F(CaptureImportSequence, TheProcessorGoingAwayEndsIt)
     root->router().resetCurrentPatch();
     EXPECT_EQ(s->state(), VXToneCatchImportUtils::timedOut);
     EXPECT_EQ(stepped.count(), 1);
+}
+
+// ---- the capture import dialog's rules -------------------------------------------------------
+
+TEST(CaptureImportNames, SuffixesGoByExactCaseAndNamesKeep16Characters)
+{
+    bool model = false;
+    EXPECT_EQ(CaptureImportDialogController::captureName(QStringLiteral("Blues.tone.clo")), QStringLiteral("Blues.tone"));
+    EXPECT_EQ(CaptureImportDialogController::captureName(QStringLiteral("A.CLO")), QStringLiteral("A.CLO"));
+    EXPECT_EQ(CaptureImportDialogController::captureName(QStringLiteral("Lead.tone")), QStringLiteral("Lead"));
+    EXPECT_EQ(CaptureImportDialogController::captureName(QStringLiteral("ABCDEFGHIJKLMNOPQRS.clo")), QStringLiteral("ABCDEFGHIJKLMNOP"));
+    EXPECT_EQ(CaptureImportDialogController::captureName(QStringLiteral("Plexi.nam"), &model), QStringLiteral("Plexi"));
+    EXPECT_TRUE(model);
+}
+
+class CaptureImportDialog : public CaptureImportSequence {
+protected:
+    vxtest::RecordingInteractions ui;
+    QTemporaryDir dir;
+
+    QString file(const QString& name, const VXByteList& bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+        return path;
+    }
+    std::unique_ptr<CaptureImportDialogController> controller(CaptureImportDialogController::Mode mode)
+    {
+        CaptureImportDialogController::Services s{root->captures(), root->deviceSession(), ui, {},
+                                                  VXToneCatchImportUtils::Timing{5000, 3}};
+        return std::make_unique<CaptureImportDialogController>(s, mode);
+    }
+    const vxtest::RecordingInteractions::Shown* lastConfirm() const
+    {
+        for (auto it = ui.shown.rbegin(); it != ui.shown.rend(); ++it)
+            if (it->kind == vxtest::RecordingInteractions::Kind::confirm)
+                return &*it;
+        return nullptr;
+    }
+};
+
+TEST_F(CaptureImportDialog, MoreFilesThanSlotsAndGivenModelFilesAreRefused)
+{
+    QStringList many;
+    for (int i = 0; i < 31; ++i)
+        many << file(QStringLiteral("C%1.clo").arg(i), intactCapture());
+    auto c = controller(CaptureImportDialogController::Mode::pickLocal);
+    EXPECT_FALSE(c->takeFiles(many));
+    EXPECT_EQ(lastConfirm()->title, QStringLiteral("Warning"));
+    EXPECT_EQ(lastConfirm()->text, QStringLiteral("The number of clone files cannot exceed 30"));
+    EXPECT_FALSE(lastConfirm()->cancellable);
+    EXPECT_TRUE(c->takeFiles(many.mid(0, 30)));
+
+    auto given = controller(CaptureImportDialogController::Mode::givenPaths);
+    EXPECT_FALSE(given->takeFiles({file(QStringLiteral("A.clo"), intactCapture()), file(QStringLiteral("M.nam"), {'{', '}'})}));
+    EXPECT_EQ(lastConfirm()->title, QStringLiteral("Wrong file type"));
+    // Picked locally, a model file passes.
+    auto picked = controller(CaptureImportDialogController::Mode::pickLocal);
+    EXPECT_TRUE(picked->takeFiles({file(QStringLiteral("A.clo"), intactCapture()), file(QStringLiteral("M.nam"), {'{', '}'})}));
+}
+
+TEST_F(CaptureImportDialog, AnOccupiedSlotIsConfirmedAndAPartialFailureListsTheFiles)
+{
+    root->router().analysisData(0x7000003, [] {
+        VXByteList list(30 * 18, 0);
+        list[30 * 17 + 5] = 1; // slot 5 holds a capture
+        return list;
+    }());
+    ASSERT_EQ(root->captures().stateOf(5).value_or(0), 1);
+    VXByteList bad = intactCapture();
+    bad[200] ^= 1;
+    auto c = controller(CaptureImportDialogController::Mode::pickLocal);
+    ASSERT_TRUE(c->takeFiles({file(QStringLiteral("One.clo"), intactCapture(1)), file(QStringLiteral("Two.clo"), bad),
+                              file(QStringLiteral("Three.clo"), intactCapture(3))}));
+    EXPECT_EQ(c->countText(), QStringLiteral("Select Location (0 / 3)"));
+    for (int slot : {2, 5, 9})
+        c->tick(slot, true);
+    ASSERT_TRUE(c->import());
+    EXPECT_TRUE(writes().empty());
+    ASSERT_NE(lastConfirm(), nullptr);
+    EXPECT_EQ(lastConfirm()->text, QStringLiteral("Caution!\nThe existing clone file will be overwritten!\nAre you sure to continue?"));
+    lastConfirm()->confirm();
+    ASSERT_EQ(writes().size(), 1u);
+    answer(2);
+    ASSERT_EQ(writes().size(), 2u); // Two.clo was refused before sending
+    answer(9);
+    ASSERT_NE(c->sequencer(), nullptr);
+    EXPECT_EQ(c->sequencer()->failed(), QList<int>{1});
+    const auto* end = lastConfirm();
+    EXPECT_EQ(end->title, QStringLiteral("Successfully imported 2 files"));
+    EXPECT_TRUE(end->text.startsWith(QStringLiteral("Two.clo, ")));
+    QSignalSpy close(c.get(), &CaptureImportDialogController::closeRequested);
+    end->confirm();
+    EXPECT_EQ(close.count(), 1);
 }
 
 } // namespace

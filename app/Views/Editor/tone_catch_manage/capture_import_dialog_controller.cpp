@@ -190,15 +190,11 @@ void CaptureImportDialogController::convertNext(int k)
 void CaptureImportDialogController::startTransfer()
 {
     // Captures of the older, shorter layout become current ones first.
-    for (VXByteList& d : _datas) {
-        if (VXCaptureList::captureSendable(d))
-            continue;
-        if (auto converted = TcHelper::converTcFile(d)) {
-            ToneCatchBytes bytes = converted->toBytes();
-            if (VXCaptureList::captureSendable(bytes))
-                d = std::move(bytes);
-        }
-    }
+    const std::vector<ToneCatchBytes> converted = TcHelper::handelData(
+        std::vector<ToneCatchBytes>(_datas.begin(), _datas.end()), [](size_t index, const std::string& reason) {
+            qDebug().noquote() << "[capture import] item" << index << "not converted:" << QString::fromStdString(reason);
+        });
+    _datas = QList<VXByteList>(converted.begin(), converted.end());
     _progress = _s.interactions.progress(vxTr(QStringLiteral("Import clone files")));
     _progress->setValue(0.0);
     _progress->setStatus(QStringLiteral("0 / %1").arg(_targets.size()));
