@@ -2,13 +2,12 @@
 // and report, and the progress alert that only its owner closes.
 #include "ControlTestSupport.h"
 
-#include "Views/Global/widgets/global_widges.h"
-#include "Views/Global/widgets/listViewCell.h"
+#include "Widgets/settings_rows/global_widges.h"
+#include "Widgets/settings_rows/listViewCell.h"
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "Widgets/slider/vx_slider_track.h"
 #include "res/colors.h"
-#include "thirdTools/EventBus/vx_events.h"
 #include "vx_components_package/vx_underline_list_tile.h"
 
 #include <QPointer>
@@ -221,24 +220,23 @@ TEST_F(Rows, ProgressAlertIsReadOnlyAndClosedOnlyThroughItsHandle)
     above->close();
 }
 
-TEST_F(Rows, MenuCellFollowsTheAccentColourOnItsOwn)
+TEST_F(Rows, MenuCellDrawsTheAccentColourOfTheMomentAndReportsTaps)
 {
+    // The cell reads the accent colour when it paints; its owner asks it to paint again when the
+    // colour changes (the Global Settings screen's test covers that road).
     int taps = 0;
     auto* cell = place(new ListViewCell({220, QStringLiteral("assets/image/global/global_settings_icon_io.png"), true,
                                          QStringLiteral("Inputs"), [&taps] { ++taps; }, true}));
     EXPECT_EQ(cell->foreground(), QColor::fromRgba(VXColors::defaultAppMain));
     VXColors::setAppMainColor(0xFF4F78FF);
-    GlobalEventBus::sharedInstance().event().fire(VXAppMainColorEvent{});
-    ASSERT_TRUE(spinUntil([&] { return cell->accentRepaints() == 1; }));
     EXPECT_EQ(cell->foreground(), QColor::fromRgba(0xFF4F78FF));
     QTest::mouseClick(cell, Qt::LeftButton, {}, cell->cellRect().center().toPoint());
     EXPECT_EQ(taps, 1);
+    // A tap on the leading gap is no tap on the cell.
+    QTest::mouseClick(cell, Qt::LeftButton, {}, QPoint(2, int(cell->cellRect().center().y())));
+    EXPECT_EQ(taps, 1);
     cell->refresh({220, std::nullopt, false, QStringLiteral("Inputs"), {}, false});
     EXPECT_EQ(cell->foreground(), QColor(0xCC, 0xCC, 0xCC));
-    // A cell that is gone ignores the event.
-    delete cell;
-    GlobalEventBus::sharedInstance().event().fire(VXAppMainColorEvent{});
-    drainEvents();
 }
 
 TEST_F(Rows, UnderlinedSliderRowTapsOutsideTheSlider)

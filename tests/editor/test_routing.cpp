@@ -10,7 +10,7 @@
 #include "Views/Editor/routing/effect_operate_parameter_widget.h"
 #include "Views/Editor/routing/routing_panel_controller.h"
 #include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
-#include "Views/Global/widgets/global_widges.h"
+#include "Widgets/settings_rows/global_widges.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -503,7 +503,7 @@ TEST_F(RoutingTest, SliderValueTexts)
         r.value = c.value;
         const auto config = r.sliderConfig();
         // Through the settings row the panel builds, as it shows the value.
-        std::unique_ptr<VXParameSliderRow> row(GlobalWidgets::sharedInstance().getParameSlider(
+        std::unique_ptr<VXParameSliderRow> row(GlobalWidgets::_getInstance().getParameSlider(
             config.max, config.min, {}, QStringLiteral("Row"), config.value, config.texts));
         EXPECT_EQ(row->slider()->valueText(), QString::fromUtf8(c.text));
     }

@@ -9,7 +9,7 @@
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/model_select/vx_model_select.h"
 #include "Views/Editor/routing/effect_operate_parameter_widget.h"
-#include "Views/Global/widgets/global_widges.h"
+#include "Widgets/settings_rows/global_widges.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/image_button.h"

@@ -7,7 +7,7 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/Editor/routing/effect_operate_parameter_widget.h"
-#include "Views/Global/widgets/global_widges.h"
+#include "Widgets/settings_rows/global_widges.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/image_button.h"

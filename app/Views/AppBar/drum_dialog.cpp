@@ -2,8 +2,8 @@
 
 #include "Views/AppBar/drum_controller.h"
 #include "model/VXDrumMachine.h"
-#include "Views/Global/widgets/global_widges.h"
-#include "Views/Global/widgets/listViewCell.h"
+#include "Widgets/settings_rows/global_widges.h"
+#include "Widgets/settings_rows/listViewCell.h"
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/eq/eq_slider_widget.h"
 #include "Widgets/popupMenu/popup_menu.h"

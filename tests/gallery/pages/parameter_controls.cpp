@@ -6,8 +6,8 @@
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXAppModel.h"
 
-#include "Views/Global/widgets/global_widges.h"
-#include "Views/Global/widgets/listViewCell.h"
+#include "Widgets/settings_rows/global_widges.h"
+#include "Widgets/settings_rows/listViewCell.h"
 #include "Widgets/VXTextFieldTags/textfield_tags.h"
 #include "Widgets/contextmenu/context_menu.h"
 #include "Widgets/dropdown/dropdown_search.h"
@@ -233,7 +233,7 @@ VX_GALLERY_PAGE(p2_sliders, "Sliders, switches and band sliders")
     stage.add(QStringLiteral("SwitchButton on / off"), sws);
 
     const QColor accent = VXColors::appMain();
-    auto& g = GlobalWidgets::sharedInstance();
+    auto& g = GlobalWidgets::_getInstance();
     stage.add(QStringLiteral("EQSliderWidget 0..10 step 0.5"),
               g.getSliderWidget(EQSliderAlignment::LeftAndRight, 380, 30, 0, 10, 0.5, 3.5, 1, QString(), accent, true,
                                 log(QStringLiteral("eq")), QColor(0x21, 0x22, 0x25), 10));
@@ -328,7 +328,7 @@ VX_GALLERY_PAGE(p4_menus, "Anchored popup menu and context menu")
 VX_GALLERY_PAGE(p5_rows, "Settings rows")
 {
     stage.setColumns(2, 620);
-    auto& g = GlobalWidgets::sharedInstance();
+    auto& g = GlobalWidgets::_getInstance();
     auto logInt = [&stage](const QString& what) {
         return [&stage, what](int v) { stage.log(QStringLiteral("%1 -> %2").arg(what).arg(v)); };
     };
@@ -375,7 +375,7 @@ VX_GALLERY_PAGE(p5_rows, "Settings rows")
 VX_GALLERY_PAGE(p5b_rows_more, "Settings rows: value map, picture choice, line, button rows")
 {
     stage.setColumns(2, 620);
-    auto& g = GlobalWidgets::sharedInstance();
+    auto& g = GlobalWidgets::_getInstance();
     const QStringList strip{vxTr(QStringLiteral("RGBNormal")), vxTr(QStringLiteral("Intensity")), vxTr(QStringLiteral("OFF"))};
     QMap<QString, int> values;
     for (int i = 0; i < strip.size(); ++i)
@@ -406,7 +406,7 @@ VX_GALLERY_PAGE(p5c_progress_alert, "Settings rows: the progress alert")
 {
     auto progress = std::make_shared<VXProgressPercent>(42.0);
     stage.opener(QStringLiteral("open getProgressAlert at 42 %"), [&stage, progress] {
-        GlobalWidgets::sharedInstance().getProgressAlert(stage.window(), vxTr(QStringLiteral("Firmware Update")),
+        GlobalWidgets::_getInstance().getProgressAlert(stage.window(), vxTr(QStringLiteral("Firmware Update")),
                                                          vxTr(QStringLiteral("The latest firmware is being updated.")), progress);
     });
 }

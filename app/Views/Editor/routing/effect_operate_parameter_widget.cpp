@@ -2,7 +2,7 @@
 
 #include "Views/Editor/border/vx_border.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
-#include "Views/Global/widgets/global_widges.h"
+#include "Widgets/settings_rows/global_widges.h"
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/common/vx_scroll_style.h"
 #include "res/VXArtwork.h"
@@ -214,7 +214,7 @@ bool EffectOperateParameterWidget::sameShape(const QList<RoutingRow>& rows) cons
 
 QWidget* EffectOperateParameterWidget::makeRow(const RoutingRow& row) const
 {
-    const auto& gw = GlobalWidgets::sharedInstance();
+    const auto& gw = GlobalWidgets::_getInstance();
     switch (row.kind) {
     case RoutingRow::Kind::choice: {
         const auto c = downboxConfig(row);

@@ -5,7 +5,7 @@
 // current-patch controller, which stores and writes it.
 #pragma once
 
-#include "Views/Global/widgets/parame_slider_config.h"
+#include "res/parame_slider_config.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QList>

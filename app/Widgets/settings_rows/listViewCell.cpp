@@ -1,17 +1,15 @@
-#include "Views/Global/widgets/listViewCell.h"
+#include "Widgets/settings_rows/listViewCell.h"
 
 #include "Views/Editor/border/vx_border.h"
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
-#include "thirdTools/EventBus/vx_events.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPointer>
 
 #include <cmath>
 
@@ -25,14 +23,6 @@ ListViewCell::ListViewCell(ListViewCellConfig config, QWidget* parent) : QWidget
 {
     setCursor(Qt::PointingHandCursor);
     VXScaled::bind(this, this, [this] { setFixedSize(sizeHint()); });
-    // The accent colour can change while the cell is shown; a cell that is gone hears nothing.
-    QPointer<ListViewCell> self(this);
-    _accent = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>([self](const VXAppMainColorEvent&) {
-        if (!self)
-            return;
-        ++self->_accentRepaints;
-        self->update();
-    });
 }
 
 QSize ListViewCell::sizeHint() const

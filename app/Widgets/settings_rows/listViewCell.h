@@ -1,12 +1,11 @@
 // ListViewCell: one row of the left-hand menus (Global Settings, the community menu, the drum
 // dialog's patterns): a gap and a cell 40 high, framed by the accent corner brackets when
-// selected, with an optional icon, the text and an optional red badge dot. It follows a change
-// of the accent colour (VXAppMainColorEvent) at once, without its owner.
+// selected, with an optional icon, the text and an optional red badge dot. It reads the accent
+// colour whenever it paints; its owner refreshes it when the colour changes (the menus rebuild
+// on the preferences' accent announcement).
 //
 // Callbacks: onTap() for a tap anywhere on the cell. Refresh in place: refresh(config).
 #pragma once
-
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QString>
 #include <QWidget>
@@ -34,8 +33,6 @@ public:
     QRectF cellRect() const;
     // The colour the icon and text are drawn in now.
     QColor foreground() const;
-    // How many times the cell repainted for an accent change (tests).
-    int accentRepaints() const { return _accentRepaints; }
 
     QSize sizeHint() const override;
 
@@ -46,7 +43,5 @@ protected:
 
 private:
     ListViewCellConfig _config;
-    EventSubscription _accent;
     bool _pressed = false;
-    int _accentRepaints = 0;
 };
