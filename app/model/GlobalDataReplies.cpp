@@ -18,23 +18,34 @@ bool GlobalDataStruct::analysisGlobalData(uint32_t address, VXByteSpan data)
         Q_EMIT firmwareVersionAnswered();
         return true;
     }
-    // A report of what the record holds (the echo of the app's own write) announces nothing.
+    // A report of what the record holds (the echo of the app's own write) announces nothing. The
+    // block is told it was answered unless the message is such an echo: a whole block always tells
+    // (a page waiting for it learns it came), and so does an item the record does not keep.
     struct Announce {
         GlobalDataStruct& r;
+        uint32_t address;
         std::tuple<GlobalDataIO, GlobalDataUSBAudio, GlobalDataMIDI, GlobalDataEXP, GlobalDataDisplay, GlobalDataDrum>
             before{r._ioData, r._usbAudioData, r._midiData, r._expData, r._displayData, r._drumData};
         ~Announce()
         {
             std::vector<uint32_t> addresses = std::move(*r._deferred);
             r._deferred.reset();
-            if (std::tie(r._ioData, r._usbAudioData, r._midiData, r._expData, r._displayData, r._drumData) == before)
+            const bool changed =
+                std::tie(r._ioData, r._usbAudioData, r._midiData, r._expData, r._displayData, r._drumData) != before;
+            if (changed)
+                for (uint32_t a : addresses)
+                    Q_EMIT r.itemChanged(a);
+            const std::optional<Block> block = blockOfAddress(address);
+            if (!block)
                 return;
-            for (uint32_t address : addresses)
-                Q_EMIT r.itemChanged(address);
+            const bool wholeBlock = (address & 0xFFFF) == 0;
+            const bool kept = r.item(address).has_value() || (address >= 0x70001 && address <= 0x70003);
+            if (changed || wholeBlock || !kept)
+                Q_EMIT r.blockAnswered(*block);
         }
     };
     _deferred.emplace();
-    const Announce announceAfter{*this};
+    const Announce announceAfter{*this, address};
     switch (address) {
     case 0x10000:
     case 0x20000:

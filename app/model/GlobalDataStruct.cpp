@@ -58,6 +58,82 @@ bool GlobalDataStruct::writeItem(uint32_t address, VXMapDataEle field)
 
 void GlobalDataStruct::requestBlock(Block block) { _outbox.request(static_cast<uint32_t>(block)); }
 
+std::optional<GlobalDataStruct::Block> GlobalDataStruct::blockOfAddress(uint32_t address)
+{
+    // Each block's range runs from its group address to its last item, kept or not.
+    const uint32_t item = address & 0xFFFF;
+    switch (address >> 16) {
+    case 0x1: return item <= 0x12 ? std::optional(Block::inputsAndOutputs) : std::nullopt;
+    case 0x2: return item <= 9 ? std::optional(Block::usbAudio) : std::nullopt;
+    case 0x6: return item <= 9 ? std::optional(Block::midi) : std::nullopt;
+    case 0x7: return item <= 7 ? std::optional(Block::expAndTempo) : std::nullopt;
+    case 0x8: return item <= 0xD ? std::optional(Block::display) : std::nullopt;
+    case 0xA: return item <= 5 ? std::optional(Block::drum) : std::nullopt;
+    default: return std::nullopt;
+    }
+}
+
+uint32_t GlobalDataStruct::addressOf(Item item)
+{
+    switch (item) {
+    case Item::inputModeL: return 0x10001;
+    case Item::inputModeR: return 0x10002;
+    case Item::unbalOut: return 0x10003;
+    case Item::balOut: return 0x10004;
+    case Item::groundLift: return 0x10005;
+    case Item::unbalOutPutSource: return 0x10007;
+    case Item::fxSndSource: return 0x10008;
+    case Item::bypassMode: return 0x10009;
+    case Item::v48: return 0x1000A;
+    case Item::balOutPutSource: return 0x1000B;
+    case Item::powerOnMode: return 0x1000C;
+    case Item::outputMode: return 0x1000E;
+    case Item::outputSource: return 0x1000F;
+    case Item::noCabModelL: return 0x10010;
+    case Item::noCabModelR: return 0x10011;
+    case Item::recLevel12: return 0x20001;
+    case Item::recLevel34: return 0x20002;
+    case Item::recLevel56: return 0x20003;
+    case Item::recLevel78: return 0x20004;
+    case Item::monitorLevel: return 0x20005;
+    case Item::usbUnbalOutPutSource: return 0x20006;
+    case Item::usbFxSndSource: return 0x20007;
+    case Item::usbBalOutPutSource: return 0x20008;
+    case Item::usbOutputSource: return 0x20009;
+    case Item::midiInSource: return 0x60001;
+    case Item::inChannelDin: return 0x60002;
+    case Item::inChannelUsb: return 0x60003;
+    case Item::outChannelDin: return 0x60004;
+    case Item::outChannelUsb: return 0x60005;
+    case Item::clockOutDin: return 0x60006;
+    case Item::clockOutUsb: return 0x60007;
+    case Item::clockSource: return 0x60008;
+    case Item::inChannelBt: return 0x60009;
+    case Item::patchFsFunction: return 0x70005;
+    case Item::bpmSwitch: return 0x70006;
+    case Item::autoCabMatch: return 0x80001;
+    case Item::patchModeDisplay: return 0x80002;
+    case Item::unitMode: return 0x80003;
+    case Item::bankSelectMode: return 0x80004;
+    case Item::colorIndex: return 0x80006;
+    case Item::displayTime: return 0x80007;
+    case Item::brightness: return 0x8000A;
+    case Item::ledStrip: return 0x8000B;
+    case Item::fsModeDisplay: return 0x8000D;
+    }
+    return 0;
+}
+
+GlobalDataStruct::Block GlobalDataStruct::blockOf(Item item) { return *blockOfAddress(addressOf(item)); }
+
+bool GlobalDataStruct::set(Item item, int64_t value) { return setItem(addressOf(item), value); }
+
+bool GlobalDataStruct::setJack(JackList list, int64_t slot, int64_t value)
+{
+    const uint32_t address = list == JackList::expFunction ? 0x70001 : list == JackList::singleFsFunction ? 0x70002 : 0x70003;
+    return setJackItem(address, slot, value);
+}
+
 void GlobalDataStruct::announce(uint32_t address)
 {
     if (_deferred)

@@ -7,8 +7,10 @@
 // block live next to the fields they fill. Readers never apply half of a malformed message: a
 // payload too short for its layout, or a slot outside its list, changes nothing.
 //
-// Views read the record through its const accessors and follow itemChanged; a settings page
-// changes an item with setItem (or setJackItem), which stores, writes and announces in one call.
+// Views read the record through its const accessors and follow blockAnswered (the processor
+// reported a block or one of its items) and itemChanged; a settings page changes an item by its
+// name with set (or setJack), which stores, writes and announces in one call. Screens name items
+// and blocks, never addresses.
 #pragma once
 
 #include "model/VXBaseDefine.h"
@@ -187,7 +189,37 @@ public:
         display = 0x80000,
         drum = 0xA0000,
     };
+    Q_ENUM(Block)
     void requestBlock(Block block);
+    // The block whose range holds an address (the group address through its last item), if any.
+    static std::optional<Block> blockOfAddress(uint32_t address);
+
+    // ---- the items the settings pages change, by name ----------------------------------------
+    enum class Item {
+        // inputs and outputs
+        inputModeL, inputModeR, unbalOut, balOut, groundLift, unbalOutPutSource, fxSndSource, bypassMode, v48,
+        balOutPutSource, powerOnMode, outputMode, outputSource, noCabModelL, noCabModelR,
+        // USB audio
+        recLevel12, recLevel34, recLevel56, recLevel78, monitorLevel, usbUnbalOutPutSource, usbFxSndSource,
+        usbBalOutPutSource, usbOutputSource,
+        // MIDI
+        midiInSource, inChannelDin, inChannelUsb, outChannelDin, outChannelUsb, clockOutDin, clockOutUsb,
+        clockSource, inChannelBt,
+        // the footswitches and the global tempo switch
+        patchFsFunction, bpmSwitch,
+        // display and unit settings
+        autoCabMatch, patchModeDisplay, unitMode, bankSelectMode, colorIndex, displayTime, brightness, ledStrip,
+        fsModeDisplay,
+    };
+    Q_ENUM(Item)
+    // The jack function lists, written entry by entry as [slot int16][value int16].
+    enum class JackList { expFunction, singleFsFunction, dualFsFunction };
+    Q_ENUM(JackList)
+    static uint32_t addressOf(Item item);
+    static Block blockOf(Item item);
+    // setItem and setJackItem by name.
+    bool set(Item item, int64_t value);
+    bool setJack(JackList list, int64_t slot, int64_t value);
 
     // ---- storing what the processor reports (each announces what it stored) -----------------------
     // (How many items each one-byte block holds is VXCmdCodeAddr::globalBlockItemCount.)
@@ -221,6 +253,10 @@ public:
     bool analysisGlobalData(uint32_t address, VXByteSpan data);
 
 Q_SIGNALS:
+    // The processor reported this block, or an item in its range, once per message: a settings
+    // page rebuilds from the record. Not for an item report that only repeats what the record
+    // holds (the echo of a write); a whole block and items the record does not keep always tell.
+    void blockAnswered(GlobalDataStruct::Block block);
     // Stored values changed: one item (its address), or a whole block (the group address:
     // 0x10000, 0x20000, 0x60000, 0x70000, 0x80000, 0xA0000). Once per write or answer.
     void itemChanged(uint32_t address);

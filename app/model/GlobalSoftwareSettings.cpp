@@ -1,10 +1,15 @@
 #include "model/GlobalSoftwareSettings.h"
 
+#include "res/colors.h"
+#include "res/font.h"
 #include "res/look_preferences.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "utils/sp_utils.h"
 
-GlobalSoftwareSettings::GlobalSoftwareSettings(EventBus& bus, QObject* parent) : QObject(parent)
+#include <QLocale>
+
+GlobalSoftwareSettings::GlobalSoftwareSettings(EventBus& bus, QObject* parent)
+    : QObject(parent), _bus(bus), _systemLanguage(QLocale::languageToCode(QLocale::system().language()))
 {
     // The Software Settings page announces a new look on the bus; the screens bound to this
     // service hear it here, in the bus's order.
@@ -72,4 +77,51 @@ void GlobalSoftwareSettings::applyLook()
     // Font size and accent colour before anything is drawn; the defaults when the store is not open.
     if (isOpen())
         VXLook::applyPreferences();
+}
+
+int GlobalSoftwareSettings::fontSizeIndex() const
+{
+    const int64_t stored = isOpen() ? PreferenceUtils::getInt(QString::fromLatin1(VXPrefKeys::fontSize),
+                                                              VXPrefKeys::defaultFontSize)
+                                    : VXPrefKeys::defaultFontSize;
+    return stored >= 0 && stored <= 2 ? int(stored) : int(VXPrefKeys::defaultFontSize);
+}
+
+void GlobalSoftwareSettings::setFontSizeIndex(int index)
+{
+    if (!VXFonts::setDeltaFromPreference(index))
+        return;
+    if (isOpen())
+        PreferenceUtils::setInt(QString::fromLatin1(VXPrefKeys::fontSize), index);
+    VXFonts::setAllFont();
+    _bus.fire(VXFontSizeEvent{});
+}
+
+uint32_t GlobalSoftwareSettings::accentColour() const
+{
+    const int64_t stored = isOpen() ? PreferenceUtils::getInt(QString::fromLatin1(VXPrefKeys::colorId),
+                                                              VXPrefKeys::defaultColorId)
+                                    : VXPrefKeys::defaultColorId;
+    return uint32_t(stored & 0xFFFFFFFFll);
+}
+
+void GlobalSoftwareSettings::setAccentColour(uint32_t argb)
+{
+    if (isOpen())
+        PreferenceUtils::setInt(QString::fromLatin1(VXPrefKeys::colorId), int64_t(argb));
+    VXColors::setAppMainColor(argb);
+    _bus.fire(VXAppMainColorEvent{});
+}
+
+QString GlobalSoftwareSettings::language() const
+{
+    const QString stored =
+        isOpen() ? PreferenceUtils::getString(QString::fromLatin1(VXPrefKeys::softwareLanguage)) : QString();
+    return stored.isEmpty() ? _systemLanguage : stored;
+}
+
+void GlobalSoftwareSettings::setLanguage(const QString& code)
+{
+    if (isOpen())
+        PreferenceUtils::setString(QString::fromLatin1(VXPrefKeys::softwareLanguage), code);
 }

@@ -49,6 +49,25 @@ public:
     // nothing without an open store.
     void applyLook();
 
+    // ---- the look and the language, as the Software Settings page changes them ---------------
+    // The stored font size step: 0 large, 1 normal, 2 small; 1 when it is missing or none of them.
+    int fontSizeIndex() const;
+    // Stores the step, shifts every font size and announces it (fontSizeChanged, and on the bus
+    // the VXFontSizeEvent that screens not yet handed this service listen to). Another step than
+    // the three changes nothing.
+    void setFontSizeIndex(int index);
+    // The stored accent colour (ARGB); the default when missing.
+    uint32_t accentColour() const;
+    // Stores it, makes it the accent colour and announces it (accentColourChanged, and on the bus
+    // VXAppMainColorEvent).
+    void setAccentColour(uint32_t argb);
+    // The editor's language: the stored "software_language", else the system's language code.
+    // A new choice is stored only; it takes effect at the next start.
+    QString language() const;
+    void setLanguage(const QString& code);
+    // The system's language code that stands in when none is stored (the start-up's).
+    void setSystemLanguage(const QString& code) { _systemLanguage = code; }
+
 Q_SIGNALS:
     void firstInstallationChanged(bool firstInstallation);
     void categoryListChanged(bool on);
@@ -62,6 +81,8 @@ private:
     bool _categoryList = false;
     bool _modelNoteVisibility = true;
     bool _firstInstallation = true;
+    EventBus& _bus;
+    QString _systemLanguage;
     EventSubscription _accent;
     EventSubscription _fontSize;
 };

@@ -2,6 +2,7 @@
 
 #include "model/VXAppModel.h"
 #include "model/VXCompatible.h"
+#include "res/vx_functions.h"
 
 VXConnectedDevice::VXConnectedDevice(QObject* parent) : QObject(parent) {}
 
@@ -28,6 +29,19 @@ bool VXConnectedDevice::isQX510AndAfterTime1OrNotQx510() const
 {
     return ::isQX510AndAfterTime1OrNotQx510(_model, _firmware);
 }
+bool VXConnectedDevice::firmwareNewerThan(const QString& reference) const
+{
+    QString version = _firmware;
+    version.remove(QLatin1Char('V'));
+    version.remove(QLatin1Char('B'));
+    return compareVersion(version, reference) == 1;
+}
+
+bool VXConnectedDevice::isOlderQX720Firmware() const
+{
+    return _model == VXDeviceModel::qx720 && !firmwareNewerThan(QStringLiteral("1.0.3"));
+}
+
 bool VXConnectedDevice::canUseToneCatch() const { return ::canUseToneCatch(_model, _firmware); }
 bool VXConnectedDevice::canUseCommunityAlg() const { return ::canUseCommunityAlg(_model, _firmware); }
 

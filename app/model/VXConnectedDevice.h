@@ -29,6 +29,11 @@ public:
     bool isQX510AndAfterTime1OrNotQx510() const;
     bool canUseToneCatch() const;
     bool canUseCommunityAlg() const;
+    // The firmware gate of the global pages: the firmware text without its "V"s and "B"s is newer
+    // than `reference`. Equal, older and unreadable texts are not newer.
+    bool firmwareNewerThan(const QString& reference) const;
+    // A QX-720 whose firmware is up to 1.0.3 (its inputs-and-outputs block is the short one).
+    bool isOlderQX720Firmware() const;
     // Capture slots: 30 with the catalogue that names them "Dodod Evuda" n, else 10.
     int captureSlotCount() const { return isRenameToneCatch() ? 30 : 10; }
 

@@ -43,6 +43,16 @@ void VXDeviceSession::requestBootProbe() { _outbox.request(Addr::VX_CMD_CODE_ADD
 void VXDeviceSession::requestScreenLockState() { _outbox.request(Addr::VX_CMD_CODE_ADDR_SCREEN_LOCK_STATE); }
 void VXDeviceSession::requestDeviceInfo() { _outbox.request(Addr::VX_CMD_CODE_ADDR_DEVICE_INFO); }
 
+bool VXDeviceSession::factoryReset(int kind)
+{
+    const uint32_t address = Addr::VX_CMD_CODE_ADDR_FACTORY_RESET;
+    VXPayloadMap payload;
+    payload.insert(QString::number(address), VXMapDataEle(4, QStringLiteral("int"), int64_t(kind)));
+    return _outbox.write(address, payload);
+}
+
+bool VXDeviceSession::requestSystemLog() { return _outbox.request(Addr::VX_CMD_CODE_ADDR_SYSTEM_LOG); }
+
 void VXDeviceSession::onMessage(uint32_t address, const VXByteList& data)
 {
     const VXByteSpan d(data);

@@ -35,6 +35,11 @@ public:
     void requestBootProbe();       // answered only by a processor in update mode
     void requestScreenLockState();
     void requestDeviceInfo();      // the wireless module's records; then the driver check
+    // A factory reset: 0 the global settings, 1 the patches, 2 everything. Answered by
+    // factoryResetAnswered. false when it did not leave (no processor).
+    bool factoryReset(int kind);
+    // The processor's system log, answered by systemLogAnswered.
+    bool requestSystemLog();
 
     // The wireless-driver transfer of the last firmware file, started from the prompt that
     // wirelessDriverUpdateNeeded asked the screens to show; the file is forgotten so the check

@@ -6,6 +6,7 @@
 #include "utils/sp_utils.h"
 
 #include <QDebug>
+#include <QTimer>
 
 #include <cmath>
 #include <limits>
@@ -145,6 +146,37 @@ void VXGlobalEQModel::reset()
     writeReset(VXPayloadMap());
 }
 
+bool VXGlobalEQModel::resetToDefaults()
+{
+    if (!writeReset(VXPayloadMap { { QStringLiteral("value"), int32Field(0) } }))
+        return false;
+    return requestBlock();
+}
+
+bool VXGlobalEQModel::requestBlock() { return _outbox.request(kAddrBlock); }
+
+void VXGlobalEQModel::requestBlockUntilAnswered(int intervalMs)
+{
+    // One run of tries per opening of the page, each with its own count: an answer to any of them
+    // ends them all at their next tick.
+    auto* timer = new QTimer(this);
+    timer->setInterval(intervalMs);
+    auto answeredFlag = std::make_shared<bool>(false);
+    auto tries = std::make_shared<int>(1);
+    connect(this, &VXGlobalEQModel::answered, timer, [answeredFlag] { *answeredFlag = true; });
+    connect(timer, &QTimer::timeout, this, [this, timer, answeredFlag, tries] {
+        if (*answeredFlag || *tries >= kBlockTries) {
+            timer->stop();
+            timer->deleteLater();
+            return;
+        }
+        ++*tries;
+        requestBlock();
+    });
+    requestBlock();
+    timer->start();
+}
+
 bool VXGlobalEQModel::writeReset(const VXPayloadMap& payload)
 {
     if (!sendWrite(kAddrReset, payload))
@@ -197,10 +229,8 @@ bool VXGlobalEQModel::readBlock(VXByteSpan payload)
     setEQSwitch(floats[0] == 1.0 ? 1 : 0, false);
     for (size_t i = 1; i + 1 < n; ++i)
         setEQValue(static_cast<int>(i - 1), floats[i], false);
-    if (output) {
-        qDebug() << "object";
+    if (output)
         setEQOutput(*output, false);
-    }
     _quiet = false;
     if (std::make_tuple(_eqSwitch, _eqOutput, _eqLevel, _params) != before)
         Q_EMIT blockChanged();

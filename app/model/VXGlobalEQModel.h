@@ -100,8 +100,20 @@ public:
     void setEQSwitch(int value, bool send);
     void setEQOutput(int value, bool send);
 
+    // Asks the processor for the whole block (0x30000).
+    bool requestBlock();
+    // The Global EQ page's opening: asks for the block now and again every `intervalMs`, at most
+    // kBlockTries times in all, until the processor reports any EQ value (0x30000 to 0x30003). The
+    // tries belong to the model, not to the page: those still due when the page closes go out.
+    static constexpr int kBlockTries = 4;
+    static constexpr int kDefaultBlockRetryMs = 2000;
+    void requestBlockUntilAnswered(int intervalMs = kDefaultBlockRetryMs);
+
     // Writes 0x30004 with an empty payload; the model is not changed.
     void reset();
+    // The page's reset: 0x30004 with a four-byte zero, then the block is asked for again so the
+    // page learns the values the processor went back to. The model is not changed until then.
+    bool resetToDefaults();
     // Every 0x30004 the editor writes goes through here (the reset above, the page's reset
     // button), so that its echo is recognised. false when no processor is connected.
     bool writeReset(const VXPayloadMap& payload);

@@ -12,6 +12,9 @@ struct VXBuildSettings {
     // The copyright line at the foot of the Software Settings page, and its Chinese text.
     static QString copyrightLine();
     static QString copyrightLineZh();
+    // The maker's web site (scheme and host, ending in "/"): the help page opens it, its
+    // "support/1" and its "about?type=1".
+    static QString makerWebBase();
     // The community's REST server (scheme and host, ending in "/") and web site (no final "/").
     // The editor reads them through VXCommunityBases, where preferences and the environment can
     // point it elsewhere.
