@@ -441,6 +441,179 @@ def template_artwork():
 ARTWORK.update(template_artwork())
 
 
+# --- Global Settings: menu icons (24 x 24, white: the menu tints them), page pictures ----------
+
+def menu_io():
+    return svg(stroke("M3 8h8M3 16h8", width=1.8) + stroke("M8 5l3 3-3 3M8 13l3 3-3 3", width=1.8)
+               + stroke("M14 4h6v16h-6", width=1.8))
+
+
+def menu_audio():
+    return svg(stroke("M4 10v4M8 7v10M12 4v16M16 8v8M20 11v2", width=2.0))
+
+
+def menu_control():
+    return svg(stroke("M6 4v16M12 4v16M18 4v16", width=1.6) + circle(6, 9, 2.4) + circle(12, 15, 2.4) + circle(18, 7, 2.4))
+
+
+def menu_midi():
+    return svg(circle(12, 12, 9, width=1.8) + circle(7.5, 12, 1.3) + circle(16.5, 12, 1.3) + circle(9, 8, 1.3)
+               + circle(15, 8, 1.3) + circle(12, 6.8, 1.3) + fill("M10 17h4v2h-4z"))
+
+
+def menu_eq():
+    return svg(stroke("M3 15c3 0 3-8 6-8s3 10 6 10 3-6 6-6", width=1.8) + stroke("M3 20h18", width=1.2))
+
+
+def menu_display():
+    return svg(stroke("M3 5h18v11H3z", width=1.8) + stroke("M9 20h6M12 16v4", width=1.8))
+
+
+def menu_reset():
+    return svg(stroke("M5 12a7 7 0 1 0 2-5", width=1.9) + stroke("M4 4v4h4", width=1.9))
+
+
+def menu_help():
+    return svg(circle(12, 12, 9, width=1.8) + stroke("M9.5 9.5a2.5 2.5 0 1 1 3.5 2.3c-.7.4-1 .9-1 1.7v.5", width=1.8)
+               + circle(12, 17.3, 1.2))
+
+
+def menu_software():
+    return svg(stroke("M4 5h16v11H4z", width=1.8) + stroke("M8 20h8", width=1.8) + stroke("M9 9l-2 2 2 2M15 9l2 2-2 2", width=1.6))
+
+
+def menu_firmware():
+    return svg(stroke("M6 3h9l3 3v15H6z", width=1.8) + stroke("M12 17v-7M9 13l3-3 3 3", width=1.8))
+
+
+def web_icon():
+    return svg(circle(12, 12, 9, width=1.8) + stroke("M3 12h18M12 3c3 3 3 15 0 18M12 3c-3 3-3 15 0 18", width=1.4))
+
+
+def software_logo():
+    return svg(stroke("M5 6l7 6-7 6", width=2.6) + stroke("M12 6l7 6-7 6", width=2.6), 24)
+
+
+def eq_vol():
+    return svg(fill("M3 9h4l5-4v14l-5-4H3z") + stroke("M15 9c1.5 1.5 1.5 4.5 0 6M18 6c3 3 3 9 0 12", width=1.7))
+
+
+def eq_reset():
+    return svg(stroke("M5 12a7 7 0 1 0 2-5", "#666666", 1.9) + stroke("M4 4v4h4", "#666666", 1.9))
+
+
+EQ_COLOURS = ["#D63F3F", "#D6783E", "#A6D63E", "#3ED657", "#3ED6C9", "#3E57D6", "#943ED6", "#D23DD2"]
+EQ_SHAPES = [
+    "M3 17c2-10 4-10 6-10h12",            # low cut: rising from the left
+    "M3 8h5c3 0 4 8 7 8h6",               # low shelf
+    "M3 15h5c2 0 2-8 4-8s2 8 4 8h5",      # bands: a peak
+    "M3 15h5c2 0 2-8 4-8s2 8 4 8h5",
+    "M3 15h5c2 0 2-8 4-8s2 8 4 8h5",
+    "M3 15h5c2 0 2-8 4-8s2 8 4 8h5",
+    "M3 16h6c3 0 4-8 7-8h5",              # high shelf
+    "M3 7h12c2 0 4 0 6 10",               # high cut: falling at the right
+]
+EQ_FILES = ["low_cut", "low_shelf", "band1_1", "band2", "band3", "band4", "band1", "high_cut"]
+EQ_LABELS = ["L", "LS", "1", "2", "3", "4", "HS", "H"]
+
+
+def eq_button(i):
+    return lambda: svg(stroke(EQ_SHAPES[i], EQ_COLOURS[i], 2.2))
+
+
+def eq_handle(i):
+    def make():
+        label = EQ_LABELS[i]
+        size = 9 if len(label) == 1 else 7.5
+        return svg(circle(12, 12, 10.5, EQ_COLOURS[i]) + circle(12, 12, 10.5, "#FFFFFF", 1.2)
+                   + '<text x="12" y="%s" font-family="Noto Sans" font-size="%s" font-weight="700" fill="#FFFFFF" '
+                     'text-anchor="middle">%s</text>' % (12 + size * 0.36, size, label))
+    return make
+
+
+def eq_graph():
+    # The graph's background, as the page stretches it (0.99 W x 0.45 H of a 954 x 580 page): the
+    # level lines every 5 dB and the frequency lines of the curve's axis, where the painter draws.
+    import math
+    w, h = 944.5, 261.0
+    left, top, cw, ch = 0.062 * 954, 0.011 * 580, 0.91 * 954, 0.397 * 580
+    body = '<rect width="%s" height="%s" fill="#0E0F10"/>' % (w, h)
+    for k in range(11):
+        db = 25 - 5 * k
+        y = top + (1 - (db + 25) / 50.0) * ch
+        colour = "#3A3B3D" if db == 0 else "#1E1F21"
+        body += '<path d="M%.1f %.1fH%.1f" stroke="%s" stroke-width="1"/>' % (left, y, left + cw, colour)
+    for f in (20, 30, 40, 50, 60, 70, 80, 90, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 2000, 3000,
+              4000, 5000, 6000, 7000, 8000, 9000, 10000, 20000):
+        x = left + math.log10(f / 20.0) / 3 * cw
+        colour = "#2A2B2D" if f in (20, 50, 100, 200, 500, 1000, 2000, 5000, 10000, 20000) else "#17181A"
+        body += '<path d="M%.1f %.1fV%.1f" stroke="%s" stroke-width="1"/>' % (x, top, top + ch, colour)
+    return ('<svg xmlns="http://www.w3.org/2000/svg" width="%s" height="%s" viewBox="0 0 %s %s" '
+            'preserveAspectRatio="none">\n%s\n</svg>\n' % (w, h, w, h, body))
+
+
+def display_picture(kind):
+    # The processor's screen in one of its layouts, 200 x 120.
+    def make():
+        body = '<rect x="2" y="2" width="196" height="116" rx="8" fill="#18191B" stroke="#555" stroke-width="2"/>'
+        if kind in ("patch_1", "patch_2"):
+            body += '<text x="100" y="%d" font-family="Noto Sans" font-size="%d" font-weight="700" fill="#E6E6E6" ' \
+                    'text-anchor="middle">A01-1</text>' % ((62, 30) if kind == "patch_1" else (52, 22))
+            if kind == "patch_2":
+                for i in range(6):
+                    body += '<rect x="%d" y="70" width="24" height="16" rx="3" fill="%s"/>' % (
+                        16 + i * 29, EQ_COLOURS[i])
+            body += '<text x="100" y="104" font-family="Noto Sans" font-size="13" fill="#8C8C8C" ' \
+                    'text-anchor="middle">Clean Drive</text>'
+        elif kind.startswith("stomp"):
+            count = {"stomp": 6, "stomp_510": 3, "stomp_640": 4}[kind]
+            width = 176.0 / count
+            for i in range(count):
+                x = 12 + i * width
+                body += '<rect x="%.1f" y="24" width="%.1f" height="72" rx="6" fill="#232427" stroke="%s" ' \
+                        'stroke-width="2"/>' % (x + 3, width - 6, EQ_COLOURS[i])
+                body += '<circle cx="%.1f" cy="80" r="7" fill="%s"/>' % (x + width / 2, EQ_COLOURS[i])
+        else:  # the effect chain
+            for i in range(6):
+                body += '<rect x="%d" y="%d" width="22" height="22" rx="4" fill="%s"/>' % (
+                    14 + i * 30, 30, EQ_COLOURS[i])
+                body += '<rect x="%d" y="%d" width="22" height="22" rx="4" fill="%s" opacity="0.6"/>' % (
+                    14 + i * 30, 68, EQ_COLOURS[(i + 3) % 8])
+            body += '<path d="M8 41H192M8 79H192" stroke="#666" stroke-width="1.5"/>'
+        return ('<svg xmlns="http://www.w3.org/2000/svg" width="200" height="120" viewBox="0 0 200 120">\n%s\n</svg>\n'
+                % body)
+    return make
+
+
+def global_artwork():
+    art = {
+        "global/global_settings_icon_in&out.png": menu_io,
+        "global/global_settings_icon_audio.png": menu_audio,
+        "global/global_settings_icon_control.png": menu_control,
+        "global/global_settings_icon_midi.png": menu_midi,
+        "global/global_settings_icon_global_eq.png": menu_eq,
+        "global/global_settings_icon_display.png": menu_display,
+        "global/global_settings_icon_reset.png": menu_reset,
+        "global/global_settings_icon_help.png": menu_help,
+        "global/global_settings_icon_software_setting.png": menu_software,
+        "global/global_settings_icon_firmware_update.png": menu_firmware,
+        "global/global_settings_icon_web.png": web_icon,
+        "global/global_settings_img_sftware_settings_logo.png": software_logo,
+        "global/global_settings_icon_global_eq_vol.png": eq_vol,
+        "global/global_settings_btn_global_eq_reset.png": eq_reset,
+        "global/globalEQ.png": eq_graph,
+    }
+    for i, name in enumerate(EQ_FILES):
+        art["global/global_settings_btn_global_eq_%s.png" % name] = eq_button(i)
+        art["global/global_settings_icon_global_eq_%s.png" % name] = eq_handle(i)
+    for kind in ("patch_1", "patch_2", "stomp", "stomp_510", "stomp_640", "fxchain"):
+        art["global/global_settings_img_display_%s.png" % kind] = display_picture(kind)
+    return art
+
+
+ARTWORK.update(global_artwork())
+
+
 def outputs():
     for name, make in sorted(ARTWORK.items()):
         assert name.endswith(".png"), name

@@ -7,9 +7,11 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "Views/Editor/vx_editor_page.h"
+#include "Views/Global/global_settings_tab.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "main/platform/window_control.h"
+#include "main/vx_desktop.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
 #include "res/VXLocalizations.h"
@@ -65,6 +67,10 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
     VXMainPage::setPageFactory(0, [chain = _chain.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
         return new VXEditorPage(app, *chain, interactions, parent);
     });
+    _desktop = makeSystemDesktop(_window ? _window.data() : this);
+    VXMainPage::setPageFactory(2, [desktop = _desktop.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
+        return new VXGlobalSettingsTab(app, interactions, *desktop, parent);
+    });
     GlobalSoftwareSettings& preferences = _services.preferences();
     _controller = std::make_unique<ConnectPageController>(_services.connectionHandshake(), _services.deviceSession(),
                                                           preferences, *_interactions);
@@ -90,6 +96,7 @@ MyApp::~MyApp()
     delete _page;
     _page = nullptr;
     VXMainPage::setPageFactory(0, {});
+    VXMainPage::setPageFactory(2, {});
     if (g_root == this)
         g_root = nullptr;
 }

@@ -17,6 +17,7 @@ class ConnectPageController;
 class EffectChainProvider;
 class VXEditorSession;
 class VXAppModel;
+class VXDesktop;
 class VXInteractions;
 class VXOverlayHost;
 class VXWindowControl;
@@ -51,6 +52,7 @@ private:
     QPointer<QWidget> _window;
     std::unique_ptr<VXOverlayHost> _host;
     std::unique_ptr<VXInteractions> _interactions;
+    std::unique_ptr<VXDesktop> _desktop;
     std::unique_ptr<EffectChainProvider> _chain;
     std::unique_ptr<VXEditorSession> _editorSession;
     std::unique_ptr<ConnectPageController> _controller;

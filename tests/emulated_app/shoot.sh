@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the connected editor against the emulated processor, in English and Chinese,
 # under Xvfb at 1300 x 740: the connection and main pages, then the Edit tab and the patch
-# settings dialog on a lived-in 12-slot patch, and the Edit tab's prompts and toasts.
+# settings dialog on a lived-in 12-slot patch, the Edit tab's prompts and toasts, and the Global
+# Settings pages.
 #   tests/emulated_app/shoot.sh [OUT_DIR]      (default: build/emulated-shots)
 # BUILD names the build folder (default: build); SIZE=WxH another window size (the editor scales
 # to it). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
@@ -31,6 +32,15 @@ for lang in en zh; do
   run "$lang" "$dir" --first-run --steps "wait main; sleep 200; shoot first-run-tips; ok; sleep 100; shoot first-run-after-ok; quit"
   run "$lang" "$dir" --silent 0xA0000 --step-timeout 300 --steps "wait failed; sleep 200; shoot handshake-failed; quit"
   run "$lang" "$dir" --update-mode --steps "wait update-mode; sleep 200; shoot update-mode; quit"
+  # The Global Settings tab: every page on a QX-720, the global EQ with three filters on, and the
+  # Controls page of a QX-510.
+  run "$lang" "$dir" --firmware V1.0.5 --steps "wait main; tab 2; sleep 500; shoot global-io; global 1; sleep 400;
+    shoot global-usb; global 2; sleep 900; shoot global-controls; global 3; sleep 400; shoot global-midi; global 4;
+    sleep 600; eq-filter 0; eq-filter 3; eq-filter 6; sleep 400; shoot global-eq; global 5; sleep 400;
+    shoot global-display; global 6; sleep 300; shoot global-reset; global 7; sleep 300; shoot global-help; global 8;
+    sleep 300; shoot global-software; quit"
+  run "$lang" "$dir" --model qx510 --firmware V2.3.0 --steps "wait main; tab 2; sleep 300; global 2; sleep 900;
+    shoot global-controls-qx510; quit"
   # The Edit tab on a full 12-slot patch; slot times dim the models that cost more than 160.
   run "$lang" "$dir" --patch full --slot-time 160 --steps "wait main; tab 0; sleep 300; slot 3; sleep 300;
     shoot edit-slot3-list; browser grid; sleep 200; shoot edit-slot3-grid; browser list; slot 9; sleep 300;

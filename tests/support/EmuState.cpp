@@ -159,8 +159,15 @@ State State::defaults(Model model)
     s.globalBlocks[0x20000] = Bytes(9, 0);
     Bytes eq;
     putLE(eq, 0x3F800000u, 4); // switch on
-    for (int i = 0; i < 31; ++i)
-        putLE(eq, 0, 4); // every band flat, level 0
+    // Every filter off at the processor's starting values (on, frequency, Q and gain in turn;
+    // the cut filters have no gain), then the level.
+    const float filters[] = {0, 20, 0.71f, 0, 20, 0.71f, 0, 0, 100, 0.71f, 0, 0, 500, 0.71f, 0, 0, 1600, 0.71f, 0,
+                             0, 5000, 0.71f, 0, 0, 20000, 0.71f, 0, 0, 20000, 0.71f, 50};
+    for (float f : filters) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        putLE(eq, bits, 4);
+    }
     putLE(eq, 0, 4); // output 0
     s.globalBlocks[0x30000] = eq;
     s.globalBlocks[0x60000] = Bytes(9, 0);
