@@ -13,6 +13,7 @@
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/AppBar/vx_app_bar.h"
 #include "Views/AppBar/vx_main_page.h"
+#include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "dialog/vx_overlay_interactions.h"
@@ -71,13 +72,15 @@ struct Page {
     VXOverlayHost* host;
     VXOverlayInteractions ports{&window};
     EffectChainProvider chain{VXAppModel::current().currentPatch(), VXAppModel::current().eventBus()};
+    PresetListSourceController patchList{VXAppModel::current().presetLibrary(), VXAppModel::current().currentPatch(),
+                                         ports, VXAppModel::current().eventBus()};
     VXEditorPage* page;
     Page()
     {
         loadTwelveSlotPatch();
         window.resize(1300, 740);
         host = new VXOverlayHost(&window);
-        page = new VXEditorPage(VXAppModel::current(), chain, ports, &window);
+        page = new VXEditorPage(VXAppModel::current(), chain, patchList, ports, &window);
         page->resize(window.size());
         window.show();
         QApplication::processEvents();
@@ -175,6 +178,8 @@ struct MainPage {
     VXOverlayHost host{&window};
     VXOverlayInteractions ports{&window};
     EffectChainProvider chain{VXAppModel::current().currentPatch(), VXAppModel::current().eventBus()};
+    PresetListSourceController patchList{VXAppModel::current().presetLibrary(), VXAppModel::current().currentPatch(),
+                                         ports, VXAppModel::current().eventBus()};
     MainPageController tabs;
     VXMainPage* page;
     MainPage()
@@ -184,7 +189,7 @@ struct MainPage {
         PreferenceUtils::initWithFile(scratch.filePath(QStringLiteral("prefs.ini")));
         VXAppModel::current().preferences().finishFirstInstallation();
         VXMainPage::setPageFactory(0, [this](VXAppModel& services, VXInteractions& interactions, QWidget* parent) {
-            return new VXEditorPage(services, chain, interactions, parent);
+            return new VXEditorPage(services, chain, patchList, interactions, parent);
         });
         window.resize(1300, 740);
         VXSize::follow(&window);

@@ -613,6 +613,48 @@ def global_artwork():
 
 ARTWORK.update(global_artwork())
 
+# --- patch list: drag handle, previous/next buttons, placeholder page icons ------------------------
+
+def order_handle():
+    # three short bars: the row's drag handle (light grey, drawn as it is)
+    return rect_svg(18, 18, "".join(
+        '<rect x="3" y="%s" width="12" height="1.8" rx="0.9" fill="#8A8B90"/>' % y for y in (5, 8.2, 11.4)))
+
+
+def step_background():
+    # the button's face (white: the button tints it grey, or with the accent colour on hover)
+    return rect_svg(30, 30, '<rect x="1" y="1" width="28" height="28" rx="6" fill="none" stroke="#FFFFFF" '
+                            'stroke-width="1.6"/>')
+
+
+def step_arrow(up):
+    d = "M10 17.5l5-5 5 5" if up else "M10 12.5l5 5 5-5"
+    return lambda: rect_svg(30, 30, stroke(d, width=2.2))
+
+
+def pop_icon(kind):
+    def make():
+        if kind == "import":
+            body = stroke("M12 4v10M8 10l4 4 4-4", width=1.8) + stroke("M5 16v3h14v-3", width=1.8)
+        elif kind == "export":
+            body = stroke("M12 14V4M8 8l4-4 4 4", width=1.8) + stroke("M5 16v3h14v-3", width=1.8)
+        else:
+            body = stroke("M6 7h12M10 7V5h4v2M8 7l1 12h6l1-12", width=1.8)
+        return svg(body)
+    return make
+
+
+ARTWORK.update({
+    "Connect/prst list_btn_order.png": order_handle,
+    "Edit-Tool/edit_tool_bg_previous.png": step_background,
+    "Edit-Tool/edit_tool_bg_next.png": step_background,
+    "Edit-Tool/edit_tool_btn_previous.png": step_arrow(True),
+    "Edit-Tool/edit_tool_btn_next.png": step_arrow(False),
+    "pop_icon_import.png": pop_icon("import"),
+    "pop_icon_export.png": pop_icon("export"),
+    "pop_icon_delete.png": pop_icon("delete"),
+})
+
 
 def outputs():
     for name, make in sorted(ARTWORK.items()):

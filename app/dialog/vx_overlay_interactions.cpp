@@ -4,6 +4,9 @@
 #include "Widgets/toasat.h"
 #include "dialog/dialog_helper.h"
 #include "dialog/vx_AlertWidget.h"
+#include "vx_components_package/vx_button.h"
+
+#include <QFileDialog>
 
 namespace {
 
@@ -54,6 +57,9 @@ VXInteractionRef VXOverlayInteractions::prompt(VXTextPrompt request)
     if (request.field == VXTextPrompt::Field::label)
         return follow(DialogHelper::textFieldDialog2(std::move(request.onAccept), request.label, request.title,
                                                      request.initial, _context));
+    if (request.field == VXTextPrompt::Field::rename)
+        return follow(VXAlertWidget::getReName(_context, request.label, request.title,
+                                                                request.initial, std::move(request.onAccept)));
     return follow(DialogHelper::sinlgeInputDialog(request.label, std::move(request.onAccept), request.initial,
                                                   request.title, _context));
 }
@@ -91,4 +97,72 @@ void VXOverlayInteractions::closeAll()
     for (const VXOverlayRef& layer : host->layers())
         if (layer && !layer->options().toast)
             layer->close();
+}
+
+VXInteractionRef VXOverlayInteractions::choose(VXChoice request)
+{
+    PromptDialog::Config config;
+    config.title = request.title;
+    config.content = request.text;
+    config.barrierDismissible = request.dismissible;
+    config.ifCancelBtn = request.cancelButton;
+    config.onConfirm = std::move(request.onConfirm);
+    config.onCancel = std::move(request.onCancel);
+    config.ifExpBtn = !request.extraButton.isEmpty();
+    config.expText = request.extraButton;
+    config.onExp = std::move(request.onExtra);
+    auto* dialog = new PromptDialog(std::move(config));
+    // The prompts' own look: a 20 % barrier, a fade.
+    VXLayerOptions options;
+    options.barrierColor = QColor(0, 0, 0, 51);
+    options.barrierDismissible = request.dismissible;
+    const VXOverlayRef layer = DialogHelper::open(_context, dialog, options);
+    if (layer && layer->isOpen())
+        dialog->okButton()->setFocus();
+    if (layer && request.onDismiss)
+        QObject::connect(layer.get(), &VXOverlayHandle::closed, layer.get(),
+                         [onDismiss = std::move(request.onDismiss)](VXCloseReason reason) {
+                             if (reason == VXCloseReason::Barrier)
+                                 onDismiss();
+                         });
+    return follow(layer);
+}
+
+VXInteractionRef VXOverlayInteractions::importDestinations(VXImportDestinations request)
+{
+    return follow(VXAlertWidget::getImprtAlert(request.preselected, _context, request.paths, request.model,
+                                                request.patchNames, std::move(request.onConfirm)));
+}
+
+VXInteractionRef VXOverlayInteractions::pick(VXFilePick request)
+{
+    QWidget* window = _context ? _context->window() : nullptr;
+    auto* dialog = new QFileDialog(window, request.title);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    if (request.mode == VXFilePick::Mode::folder) {
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+    } else {
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+    }
+    auto handle = std::make_shared<VXInteraction>();
+    auto answered = std::make_shared<bool>(false);
+    auto report = [onPicked = std::move(request.onPicked), answered](const QStringList& paths) {
+        if (*answered)
+            return;
+        *answered = true;
+        if (onPicked)
+            onPicked(paths);
+    };
+    QObject::connect(dialog, &QFileDialog::filesSelected, handle.get(), report);
+    QObject::connect(dialog, &QDialog::finished, handle.get(), [report, h = handle.get()](int) {
+        report({});
+        h->markClosed();
+    });
+    handle->setCloser([d = QPointer<QFileDialog>(dialog)] {
+        if (d)
+            d->reject();
+    });
+    dialog->open();
+    return handle;
 }

@@ -22,6 +22,10 @@ public:
     VXInteractionRef busy() override;
     VXInteractionRef lock(const QString& title) override;
     void closeAll() override;
+    VXInteractionRef choose(VXChoice request) override;
+    VXInteractionRef importDestinations(VXImportDestinations request) override;
+    // The system's file dialog, opened window-modal with open() (no nested event loop).
+    VXInteractionRef pick(VXFilePick request) override;
 
     // The window's alert set: it holds the one lock overlay of the window.
     const VXAlertWidget& alerts() const { return _alerts; }

@@ -60,12 +60,15 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
     _interactions = std::make_unique<VXOverlayInteractions>(_window ? _window.data() : this);
     // The editor's state that outlives a visit of its tab; the Edit page is made on each visit.
     _chain = std::make_unique<EffectChainProvider>(services.currentPatch(), services.eventBus());
+    _patchList = std::make_unique<PresetListSourceController>(services.presetLibrary(), services.currentPatch(),
+                                                              *_interactions, services.eventBus());
     _editorSession = std::make_unique<VXEditorSession>(VXEditorSessionServices{
-        services.currentPatch(), *_chain, PresetListSourceController::sharedInstance(), services.deviceSession(),
+        services.currentPatch(), *_chain, *_patchList, services.deviceSession(),
         services.userIRs(), services.globalSettings(), services.presetLibrary(), services.captures(),
         services.eventBus()});
-    VXMainPage::setPageFactory(0, [chain = _chain.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
-        return new VXEditorPage(app, *chain, interactions, parent);
+    VXMainPage::setPageFactory(0, [chain = _chain.get(), list = _patchList.get()](
+                                      VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
+        return new VXEditorPage(app, *chain, *list, interactions, parent);
     });
     _desktop = makeSystemDesktop(_window ? _window.data() : this);
     VXMainPage::setPageFactory(2, [desktop = _desktop.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {

@@ -3,8 +3,8 @@
 // dialog, alert and toast opens) and the interactions port over it, which it hands down through
 // the page constructors to every controller that opens a dialog, and shows the first and only
 // root page, the connection page. It also owns the editor's state that outlives a visit of the
-// "Edit" tab: the chain state, handed to each Edit page it makes, and the editor session, whose
-// reactions run as long as the app.
+// "Edit" tab: the chain state and the patch list's controller, handed to each Edit page it makes,
+// and the editor session, whose reactions run as long as the app.
 #pragma once
 
 #include <QPointer>
@@ -15,6 +15,7 @@
 class ConnectPage;
 class ConnectPageController;
 class EffectChainProvider;
+class PresetListSourceController;
 class VXEditorSession;
 class VXAppModel;
 class VXDesktop;
@@ -44,6 +45,7 @@ public:
     VXOverlayHost* overlayHost() const { return _host.get(); }
     VXInteractions& interactions() const { return *_interactions; }
     EffectChainProvider& chainState() const { return *_chain; }
+    PresetListSourceController& patchList() const { return *_patchList; }
     VXEditorSession& editorSession() const { return *_editorSession; }
 
 private:
@@ -54,6 +56,7 @@ private:
     std::unique_ptr<VXInteractions> _interactions;
     std::unique_ptr<VXDesktop> _desktop;
     std::unique_ptr<EffectChainProvider> _chain;
+    std::unique_ptr<PresetListSourceController> _patchList;
     std::unique_ptr<VXEditorSession> _editorSession;
     std::unique_ptr<ConnectPageController> _controller;
     ConnectPage* _page = nullptr;

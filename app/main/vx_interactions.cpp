@@ -40,3 +40,21 @@ void VXProgressInteraction::setStatus(const QString& status)
     _status = status;
     Q_EMIT statusChanged(status);
 }
+
+namespace {
+VXInteractionRef closedHandle()
+{
+    auto handle = std::make_shared<VXInteraction>();
+    handle->markClosed();
+    return handle;
+}
+} // namespace
+
+VXInteractionRef VXInteractions::choose(VXChoice) { return closedHandle(); }
+VXInteractionRef VXInteractions::importDestinations(VXImportDestinations) { return closedHandle(); }
+VXInteractionRef VXInteractions::pick(VXFilePick request)
+{
+    if (request.onPicked)
+        request.onPicked({});
+    return closedHandle();
+}

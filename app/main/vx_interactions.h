@@ -10,8 +10,12 @@
 // callers translate them.
 #pragma once
 
+#include "model/VXDeviceModel.h"
+
+#include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -82,12 +86,52 @@ struct VXTextPrompt {
         // A short label of up to 7 characters; `label` stands before the field; "Save" hands over
         // a text that is not empty (on an empty field it does nothing).
         label,
+        // A patch name of up to 16 characters of the name filter with its length hint; `label`
+        // (the patch number) stands above the field; "OK" hands over a name that is not empty (on
+        // an empty field it does nothing).
+        rename,
     };
     Field field = Field::name;
     QString title;
     QString label;
     QString initial;
     std::function<void(const QString&)> onAccept;
+};
+
+// A message with "OK", "Cancel" and, when named, a third button between them.
+struct VXChoice {
+    QString title;
+    QString text;
+    QString extraButton; // the third button's text; empty: none
+    bool cancelButton = true;
+    // A tap outside (or the owner) may close it without an answer; else only its buttons and
+    // the close cross do.
+    bool dismissible = true;
+    std::function<void()> onConfirm; // "OK"
+    std::function<void()> onExtra;   // the third button
+    std::function<void()> onCancel;  // "Cancel", the close cross and Escape
+    std::function<void()> onDismiss; // a tap outside
+};
+
+// The patch import destination picker: one destination patch per file, `preselected` ticked at
+// first. "Import" with as many destinations as files reports them in ascending order and leaves
+// the picker open (its owner closes it when the import ends); "Cancel" closes it.
+struct VXImportDestinations {
+    QList<int> preselected;
+    QStringList paths;
+    // The processor's patches the picker lists, numbered as its model numbers them.
+    VXDeviceModel model = VXDeviceModel::none;
+    QStringList patchNames;
+    std::function<void(const QList<int>&)> onConfirm;
+};
+
+// A file or folder picker. `onPicked` runs once: with the chosen paths, or with none when the
+// user cancelled.
+struct VXFilePick {
+    enum class Mode { files, folder };
+    Mode mode = Mode::files;
+    QString title;
+    std::function<void(const QStringList&)> onPicked;
 };
 
 class VXInteractions {
@@ -108,4 +152,11 @@ public:
     // Closes every dialog, alert and menu of the window, also those the port did not open
     // (toasts stay): the processor went away.
     virtual void closeAll() = 0;
+
+    // The requests below belong to the patch list; a port that cannot show one hands back a
+    // handle that is closed already (a picker reports it as cancelled, the others answer
+    // nothing).
+    virtual VXInteractionRef choose(VXChoice request);
+    virtual VXInteractionRef importDestinations(VXImportDestinations request);
+    virtual VXInteractionRef pick(VXFilePick request);
 };

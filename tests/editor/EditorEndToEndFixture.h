@@ -153,8 +153,10 @@ protected:
         // What the app's root view owns for as long as the app runs.
         auto& root = *rig->root;
         chainState = std::make_unique<EffectChainProvider>(root.currentPatch(), bus);
+        patchList = std::make_unique<PresetListSourceController>(root.presetLibrary(), root.currentPatch(), listPrompts,
+                                                                 bus);
         session = std::make_unique<VXEditorSession>(VXEditorSessionServices{
-            root.currentPatch(), *chainState, PresetListSourceController::sharedInstance(), root.deviceSession(),
+            root.currentPatch(), *chainState, *patchList, root.deviceSession(),
             root.userIRs(), root.globalSettings(), root.presetLibrary(), root.captures(), bus});
 
         auto& c = rig->root->currentPatch();
@@ -168,7 +170,7 @@ protected:
         host = new VXOverlayHost(window.get());
         VXOverlayHost::setAnimationsEnabled(false);
         ports = std::make_unique<VXOverlayInteractions>(window.get());
-        page = new VXEditorPage(*rig->root, *chainState, *ports, window.get());
+        page = new VXEditorPage(*rig->root, *chainState, *patchList, *ports, window.get());
         page->resize(window->size());
         window->show();
         QApplication::setActiveWindow(window.get());
@@ -186,6 +188,7 @@ protected:
         VXOverlayHost::setAnimationsEnabled(true);
         proc.reset();
         session.reset();
+        patchList.reset();
         chainState.reset();
         rig.reset();
     }
@@ -265,6 +268,9 @@ protected:
     std::unique_ptr<LinkRig> rig;
     std::unique_ptr<emu::EmulatedProcessor> proc;
     std::unique_ptr<EffectChainProvider> chainState;
+    // The patch list's controller of the root view; its prompts are recorded, not shown.
+    vxtest::RecordingInteractions listPrompts;
+    std::unique_ptr<PresetListSourceController> patchList;
     std::unique_ptr<VXEditorSession> session;
     std::unique_ptr<QWidget> window;
     VXOverlayHost* host = nullptr;

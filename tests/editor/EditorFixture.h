@@ -46,17 +46,21 @@ protected:
         ControlTest::SetUp();
         vxtest::loadBuiltInCatalogue();
         chainState = std::make_unique<EffectChainProvider>(c(), root->eventBus());
+        patchListState = std::make_unique<PresetListSourceController>(lib(), c(), interactions, root->eventBus());
         vxtest::drainPosted();
     }
     void TearDown() override
     {
         session.reset();
+        patchListState.reset();
         chainState.reset();
         ControlTest::TearDown();
     }
 
 public:
     EffectChainProvider& chain() { return *chainState; }
+    // The patch list's controller the root view owns beside the chain state.
+    PresetListSourceController& patchList() { return *patchListState; }
 
 protected:
 
@@ -64,7 +68,7 @@ protected:
     VXEditorSession& startSession(VXEditorSession::Timing timing = {})
     {
         session = std::make_unique<VXEditorSession>(VXEditorSessionServices{
-            c(), chain(), PresetListSourceController::sharedInstance(), root->deviceSession(), root->userIRs(),
+            c(), chain(), patchList(), root->deviceSession(), root->userIRs(),
             root->globalSettings(), lib(), root->captures(), root->eventBus()});
         session->setTiming(timing);
         return *session;
@@ -95,6 +99,7 @@ protected:
     void drain() { vxtest::drainPosted(); }
 
     std::unique_ptr<EffectChainProvider> chainState;
+    std::unique_ptr<PresetListSourceController> patchListState;
     std::unique_ptr<VXEditorSession> session;
     // What the controllers under test put in front of the user.
     vxtest::RecordingInteractions interactions;

@@ -57,7 +57,7 @@ protected:
         window->resize(1300, 740);
         host = new VXOverlayHost(window.get());
         ports = std::make_unique<VXOverlayInteractions>(window.get());
-        page = new VXEditorPage(*root, chain(), *ports, window.get());
+        page = new VXEditorPage(*root, chain(), patchList(), *ports, window.get());
         page->resize(window->size());
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));

@@ -44,7 +44,6 @@ protected:
     {
         EditorTest::SetUp();
         VXLocalizations::resetSharedInstance(); // English
-        PresetListSourceController::resetSharedInstance();
         patch = loadEditorPatch();
         route(0, 0, 0, 0, -1, -1);
         panel = std::make_unique<RoutingPanelController>();
@@ -54,7 +53,6 @@ protected:
     void TearDown() override
     {
         panel.reset();
-        PresetListSourceController::resetSharedInstance();
         VXLocalizations::resetSharedInstance();
         EditorTest::TearDown();
     }
@@ -688,7 +686,7 @@ TEST_F(TemplateMenuTest, TheTemplateAnswerRedrawsTheChainAndTheNamesRebuildTheMe
 
 TEST_F(TemplateMenuTest, TheSteppingGateReopensOncePerPatchAnswerFromTheSessionAlone)
 {
-    auto& gate = PresetListSourceController::sharedInstance();
+    auto& gate = patchList();
     EXPECT_TRUE(gate.takeStep());
     EXPECT_FALSE(gate.takeStep()); // closed until the patch arrives
     // A patch answer of the processor.

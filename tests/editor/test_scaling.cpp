@@ -57,7 +57,7 @@ protected:
         VXFonts::setAllFont();
         VXOverlayHost::setAnimationsEnabled(false);
         VXMainPage::setPageFactory(0, [this](VXAppModel& services, VXInteractions& interactions, QWidget* parent) {
-            return new VXEditorPage(services, chain(), interactions, parent);
+            return new VXEditorPage(services, chain(), patchList(), interactions, parent);
         });
         patch = loadEditorPatch();
         c().setSelectModelIndex(3);

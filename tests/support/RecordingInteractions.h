@@ -5,7 +5,9 @@
 
 #include "main/vx_interactions.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -17,7 +19,7 @@ namespace vxtest {
 
 class RecordingInteractions final : public VXInteractions {
 public:
-    enum class Kind { confirm, prompt, progress, toast, busy, lock };
+    enum class Kind { confirm, prompt, progress, toast, busy, lock, choice, destinations, pick };
 
     struct Shown {
         Kind kind = Kind::confirm;
@@ -31,6 +33,19 @@ public:
         std::function<void(const QString&)> onAccept;
         VXInteractionRef handle;
         VXProgressRef progress;
+        // A choice: its third button, whether a tap outside closes it, and its answers.
+        QString extraButton;
+        bool dismissible = true;
+        std::function<void()> onExtra;
+        std::function<void()> onCancel;
+        std::function<void()> onDismiss;
+        // The import destination picker.
+        QList<int> preselected;
+        QStringList paths;
+        std::function<void(const QList<int>&)> onDestinations;
+        // A file or folder picker.
+        VXFilePick::Mode pickMode = VXFilePick::Mode::files;
+        std::function<void(const QStringList&)> onPicked;
 
         bool isOpen() const { return handle && handle->isOpen(); }
         // "OK" of a confirmation: closes it, then reports.
@@ -49,8 +64,45 @@ public:
                 run(text);
             handle->close();
         }
-        // Closed without an answer ("Cancel", the close cross, a tap outside).
-        void dismiss() const { handle->close(); }
+        // Closed without an answer ("Cancel", the close cross, a tap outside); a choice reports
+        // the tap outside.
+        void dismiss() const
+        {
+            auto run = onDismiss;
+            handle->close();
+            if (run)
+                run();
+        }
+        // A choice's "Cancel" (or its close cross): reports, then closes.
+        void cancel() const
+        {
+            auto run = onCancel;
+            if (run)
+                run();
+            handle->close();
+        }
+        // A choice's third button: reports, then closes.
+        void extra() const
+        {
+            auto run = onExtra;
+            if (run)
+                run();
+            handle->close();
+        }
+        // The destination picker's "Import" with these patches (it stays open, as on screen).
+        void chooseDestinations(const QList<int>& slots) const
+        {
+            if (onDestinations)
+                onDestinations(slots);
+        }
+        // The picker's answer (no paths: cancelled); it closes.
+        void pickPaths(const QStringList& chosen) const
+        {
+            auto run = onPicked;
+            handle->close();
+            if (run)
+                run(chosen);
+        }
     };
 
     VXInteractionRef confirm(VXConfirmation request) override
@@ -83,6 +135,39 @@ public:
         s.handle = s.progress;
         record(std::move(s));
         return shown.back().progress;
+    }
+    VXInteractionRef choose(VXChoice request) override
+    {
+        Shown s;
+        s.kind = Kind::choice;
+        s.title = request.title;
+        s.text = request.text;
+        s.cancellable = request.cancelButton;
+        s.extraButton = request.extraButton;
+        s.dismissible = request.dismissible;
+        s.onConfirm = std::move(request.onConfirm);
+        s.onExtra = std::move(request.onExtra);
+        s.onCancel = std::move(request.onCancel);
+        s.onDismiss = std::move(request.onDismiss);
+        return record(std::move(s));
+    }
+    VXInteractionRef importDestinations(VXImportDestinations request) override
+    {
+        Shown s;
+        s.kind = Kind::destinations;
+        s.preselected = request.preselected;
+        s.paths = request.paths;
+        s.onDestinations = std::move(request.onConfirm);
+        return record(std::move(s));
+    }
+    VXInteractionRef pick(VXFilePick request) override
+    {
+        Shown s;
+        s.kind = Kind::pick;
+        s.title = request.title;
+        s.pickMode = request.mode;
+        s.onPicked = std::move(request.onPicked);
+        return record(std::move(s));
     }
     VXInteractionRef toast(const QString& text, VXToastKind kind) override
     {

@@ -6,6 +6,7 @@
 #include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/model_note/edit_model_note.h"
 #include "Views/Editor/model_select/vx_model_select.h"
+#include "Views/Editor/preset_list/vx_patch_list_screen.h"
 #include "Views/Editor/routing/effect_operate_parameter_widget.h"
 #include "Views/Editor/scene_list/scene_list.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
@@ -67,8 +68,8 @@ protected:
 
 } // namespace
 
-VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, VXInteractions& interactions,
-                           QWidget* parent)
+VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, PresetListSourceController& patchList,
+                           VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
     , _services(services)
     , _chainState(chain)
@@ -84,7 +85,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, VXI
     page->setContentsMargins(0, 0, 0, 0);
     page->setSpacing(0);
 
-    // The patch list's area: its screen fills the frame later.
+    // The patch list's area: its screen fills the frame below.
     _patchList = new FramedBox;
     VXScaled::fixedWidth(_patchList, kPatchListWidth);
     auto* left = new QVBoxLayout;
@@ -104,6 +105,8 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, VXI
     VXScaled::spacing(upper, 6);
     _toolBar = new EditToolBar(services.currentPatch(), interactions);
     upper->addWidget(_toolBar);
+    _patchListScreen = new VXPatchListScreen(services, patchList, interactions, _patchList, nullptr, this);
+    _patchListScreen->placeStepButtons(_toolBar->stepSeat());
     auto* rule = new QHBoxLayout;
     VXScaled::margins(rule, 5, 0, 5, 0);
     rule->addWidget(new LineRule(Qt::Horizontal));

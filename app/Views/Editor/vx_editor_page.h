@@ -21,6 +21,8 @@ class EffectOperateParameterWidget;
 class EffectChainProvider;
 class VXAppModel;
 class VXInteractions;
+class VXPatchListScreen;
+class PresetListSourceController;
 
 class VXEditorPage : public QWidget {
     Q_OBJECT
@@ -29,10 +31,10 @@ public:
     static constexpr int kUpperHeight = 260;
     static constexpr int kFrame = 3;
 
-    // The page builds its controllers and panels on the app's services and the chain state of
-    // the root view; they open their prompts and toasts through `interactions`.
-    VXEditorPage(VXAppModel& services, EffectChainProvider& chain, VXInteractions& interactions,
-                 QWidget* parent = nullptr);
+    // The page builds its controllers and panels on the app's services and the chain state and
+    // patch list of the root view; they open their prompts and toasts through `interactions`.
+    VXEditorPage(VXAppModel& services, EffectChainProvider& chain, PresetListSourceController& patchList,
+                 VXInteractions& interactions, QWidget* parent = nullptr);
     ~VXEditorPage() override;
 
     VXEditorPageController& controller() { return *_controller; }
@@ -46,6 +48,7 @@ public:
     // The routing panel while a routing node is selected, else null.
     EffectOperateParameterWidget* routingPanel() const;
     QWidget* patchListArea() const { return _patchList; }
+    VXPatchListScreen* patchList() const { return _patchListScreen; }
     QWidget* upperBox() const { return _upper; }
     QWidget* lowerBox() const { return _lower; }
     // How many page refreshes ran (tests and the benchmark).
@@ -67,6 +70,7 @@ private:
     EffectChainProvider& _chainState;
     VXEditorPageController* _controller;
     QWidget* _patchList;
+    VXPatchListScreen* _patchListScreen;
     QWidget* _upper;
     QWidget* _lower;
     EditToolBar* _toolBar;

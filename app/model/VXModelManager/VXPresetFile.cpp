@@ -152,15 +152,36 @@ QByteArray VXPresetFile::encodePresetFileText(const VXByteList& data)
 
 std::optional<VXByteList> VXPresetFile::decodePresetFileText(const QByteArray& fileBytes)
 {
-    const std::optional<QString> text = strictUtf8(fileBytes);
-    if (!text || text->isEmpty())
+    const VXPresetFileText text = readPresetFileText(fileBytes);
+    if (text.kind != VXPresetFileText::Kind::compressed)
         return std::nullopt;
+    VXByteList stream = VXDeviceManager::startDecompressData(text.compressed);
+    if (stream.empty())
+        return std::nullopt;
+    return stream;
+}
+
+VXPresetFileText VXPresetFile::readPresetFileText(const QByteArray& fileBytes)
+{
+    using Kind = VXPresetFileText::Kind;
+    VXPresetFileText out;
+    const std::optional<QString> text = strictUtf8(fileBytes);
+    if (!text)
+        return out;
+    if (text->isEmpty()) {
+        out.kind = Kind::empty;
+        return out;
+    }
     const auto decoded = QByteArray::fromBase64Encoding(text->toUtf8(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded)
-        return std::nullopt;
+        return out;
     const std::optional<QString> jsonText = strictUtf8(*decoded);
-    if (!jsonText || jsonText->isEmpty())
-        return std::nullopt;
+    if (!jsonText)
+        return out;
+    if (jsonText->isEmpty()) {
+        out.kind = Kind::empty;
+        return out;
+    }
     const std::string utf8 = jsonText->toStdString();
     vxjson::Limits limits;
     limits.maxBytes = static_cast<size_t>(kMaxPatchFileBytes);
@@ -171,23 +192,26 @@ std::optional<VXByteList> VXPresetFile::decodePresetFileText(const QByteArray& f
     if (!parsed.ok())
         qWarning().noquote() << "patch file: the payload is refused:" << QString::fromStdString(parsed.why);
     const nlohmann::json& json = parsed.value;
-    if (!parsed.ok() || !json.is_array() || json.empty())
-        return std::nullopt;
+    if (!parsed.ok() || !json.is_array())
+        return out;
+    if (json.empty()) {
+        out.kind = Kind::empty;
+        return out;
+    }
     VXByteList compressed;
     compressed.reserve(json.size());
     for (const auto& item : json) {
         // Our files hold bytes only; anything else is not a file we wrote.
         if (!item.is_number_integer())
-            return std::nullopt;
+            return out;
         const auto value = item.get<int64_t>();
         if (value < 0 || value > 255)
-            return std::nullopt;
+            return out;
         compressed.push_back(static_cast<uint8_t>(value));
     }
-    VXByteList stream = VXDeviceManager::startDecompressData(compressed);
-    if (stream.empty())
-        return std::nullopt;
-    return stream;
+    out.kind = Kind::compressed;
+    out.compressed = std::move(compressed);
+    return out;
 }
 
 bool VXPresetFile::exportPresetToFilePath(const QString& file, const VXByteList& data)

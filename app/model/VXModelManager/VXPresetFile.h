@@ -47,6 +47,14 @@ struct VXPresetImportResult {
     static QString userMessageTitle();
 };
 
+// What the text of a current-form file holds: the compressed section stream, nothing (an empty
+// text or an empty list), or something that is no patch file text at all.
+struct VXPresetFileText {
+    enum class Kind { compressed, empty, malformed };
+    Kind kind = Kind::malformed;
+    VXByteList compressed;
+};
+
 class VXPresetFile {
 public:
     // The largest file read as a patch file, in either form: a current-form file holds at most
@@ -74,6 +82,9 @@ public:
     static QByteArray encodePresetFileText(const VXByteList& data);
     // The section stream inside a current-form file; nullopt when the file is not one.
     static std::optional<VXByteList> decodePresetFileText(const QByteArray& fileBytes);
+    // The text layers of a current-form file (strict UTF-8, Base64, strict UTF-8, a JSON list of
+    // byte values), without the decompression: no library call, so any thread may read them.
+    static VXPresetFileText readPresetFileText(const QByteArray& fileBytes);
 
     // The whole old-file conversion, without sending: the header test, the records and the
     // footswitch conversion.

@@ -28,7 +28,10 @@ VXPresetLibrary::VXPresetLibrary(VXOutbox& outbox, VXReplyRouter& router, VXMode
         if (preset)
             renameListRow(_current.curretIndex(), preset->presetInfo.name);
     });
-    connect(&router, &VXReplyRouter::deviceGone, this, [this] { setPresetList({}); });
+    connect(&router, &VXReplyRouter::deviceGone, this, [this] {
+        _awaitedReports.clear();
+        setPresetList({});
+    });
 }
 
 VXPresetLibrary::~VXPresetLibrary() = default;
@@ -71,11 +74,11 @@ void VXPresetLibrary::onMessage(uint32_t address, const VXByteList& data)
             presetSwapReport(int(readInt(0, 4)), int(readInt(4, 4)));
         return;
     case Addr::VX_CMD_CODE_ADDR_PRESET_COPY:
-        if (d.size() >= 8)
+        if (d.size() >= 8 && !confirmsOwn(address, int(readInt(0, 4)), int(readInt(4, 4))))
             presetCopyReport(int(readInt(0, 4)), int(readInt(4, 4)));
         return;
     case Addr::VX_CMD_CODE_ADDR_PRESET_MOVE:
-        if (d.size() >= 8)
+        if (d.size() >= 8 && !confirmsOwn(address, int(readInt(0, 4)), int(readInt(4, 4))))
             presetMoveReport(int(readInt(0, 4)), int(readInt(4, 4)));
         return;
     default:
@@ -164,7 +167,8 @@ void VXPresetLibrary::copyPreset(int destination, int source)
     VXPresetListModel row = *from;
     row.presetId = to->presetId;
     _rows->setRow(destination, row);
-    _outbox.write(Addr::VX_CMD_CODE_ADDR_PRESET_COPY, Payload::presetCopy(destination, source));
+    if (_outbox.write(Addr::VX_CMD_CODE_ADDR_PRESET_COPY, Payload::presetCopy(destination, source)))
+        awaitReport(Addr::VX_CMD_CODE_ADDR_PRESET_COPY, destination, source);
 }
 
 void VXPresetLibrary::movePreset(int newIndex, int oldIndex)
@@ -172,7 +176,29 @@ void VXPresetLibrary::movePreset(int newIndex, int oldIndex)
     if (!_rows->row(newIndex) || !_rows->row(oldIndex))
         return;
     presetMoveReport(newIndex, oldIndex);
-    _outbox.write(Addr::VX_CMD_CODE_ADDR_PRESET_MOVE, Payload::presetMove(newIndex, oldIndex));
+    if (_outbox.write(Addr::VX_CMD_CODE_ADDR_PRESET_MOVE, Payload::presetMove(newIndex, oldIndex)))
+        awaitReport(Addr::VX_CMD_CODE_ADDR_PRESET_MOVE, newIndex, oldIndex);
+}
+
+void VXPresetLibrary::awaitReport(uint32_t address, int first, int second)
+{
+    _awaitedReports.push_back({address, first, second, QDeadlineTimer(_reportWaitMs)});
+}
+
+bool VXPresetLibrary::confirmsOwn(uint32_t address, int first, int second)
+{
+    while (!_awaitedReports.empty() && _awaitedReports.front().until.hasExpired())
+        _awaitedReports.pop_front();
+    // Reports come in the order the operations were sent: only the oldest one waiting can match.
+    for (auto it = _awaitedReports.begin(); it != _awaitedReports.end(); ++it) {
+        if (it->address != address)
+            continue;
+        if (it->first != first || it->second != second)
+            return false;
+        _awaitedReports.erase(it);
+        return true;
+    }
+    return false;
 }
 
 void VXPresetLibrary::deletePreset(int index)

@@ -5,14 +5,22 @@
 //
 // Every operation stores first and then writes; a report from the processor is stored the same
 // way without a write. Changes reach views through the list model and the signals below.
+//
+// The processor reports a copy (0x5000003) and a move (0x5000004) back after doing them. The
+// library has already made its own copy or move when it wrote it, so a report that matches one it
+// sent (the oldest of those not yet reported, within a few seconds) only confirms it: applying it
+// again would move the row a second time.
 #pragma once
 
 #include "model/VXByteList.h"
 #include "model/VXModelPreset/VXPresetListItemModel.h"
 #include "model/VXModelPreset/VXPresetListModel.h"
 
+#include <QDeadlineTimer>
 #include <QObject>
 #include <QStringList>
+
+#include <deque>
 
 class VXModelPresetControl;
 class VXOutbox;
@@ -35,6 +43,8 @@ public:
     // The patch held for "Copy", -1 none.
     int copyIndex() const { return _copyIndex; }
     void setCopyIndex(int index) { _copyIndex = index; }
+    // How long a copy or move sent waits for the processor's report of it (5 s); tests shorten it.
+    void setReportWaitMs(int ms) { _reportWaitMs = ms; }
 
     // The whole list, or an empty one when the processor went away.
     void setPresetList(QList<VXPresetListModel> rows);
@@ -68,6 +78,16 @@ Q_SIGNALS:
     void presetExported(int index, const VXByteList& stream);
 
 private:
+    struct SentReport {
+        uint32_t address = 0;
+        int first = 0;
+        int second = 0;
+        QDeadlineTimer until;
+    };
+    // The report matches a copy or move this library sent and is still waiting for: it is taken
+    // off the list (and must not be applied again).
+    bool confirmsOwn(uint32_t address, int first, int second);
+    void awaitReport(uint32_t address, int first, int second);
     void onMessage(uint32_t address, const VXByteList& data);
     void renameListRow(int index, const QString& name);
     int currentPresetId() const;
@@ -78,4 +98,6 @@ private:
     VXPresetListItemModel* _rows = nullptr; // a child
     QStringList _styleList;
     int _copyIndex = -1;
+    int _reportWaitMs = 5000;
+    std::deque<SentReport> _awaitedReports;
 };

@@ -107,9 +107,9 @@ EditToolBar::EditToolBar(VXModelPresetControl& patch, VXInteractions& interactio
     row->addWidget(_name);
     VXScaled::addSpacing(row, 10);
     // The previous/next patch seat: filled by the patch list's screen.
-    auto* stepSeat = new QWidget;
-    VXScaled::fixedSize(stepSeat, 64, 32);
-    row->addWidget(stepSeat);
+    _stepSeat = new QWidget;
+    VXScaled::fixedSize(_stepSeat, 64, 32);
+    row->addWidget(_stepSeat);
     row->addStretch(1);
 
     auto* tempoIcon = new ToolIcon(QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_bpm.png"));

@@ -1,6 +1,6 @@
 // The editor tool bar: the patch name field, the tempo and volume sliders, the patch settings
 // button, the chain template menu and the save button with its "Save Patch" and "Save Template"
-// menu. The previous/next patch seat belongs to a screen built later; it stays empty until then.
+// menu. The previous/next patch seat is filled by the patch list's screen.
 #pragma once
 
 #include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
@@ -36,6 +36,8 @@ public:
     // The "Save Template" dialog (what the menu's second entry does).
     void openSaveTemplate();
     ChainSelectMenu* templateMenu() const { return _templates; }
+    // The 64 x 32 seat of the previous/next patch buttons, to the right of the name field.
+    QWidget* stepSeat() const { return _stepSeat; }
 
     void refresh();
 
@@ -47,6 +49,7 @@ protected:
 private:
     EditToolBarController* _controller;
     VXNameField* _name;
+    QWidget* _stepSeat;
     QWidget* _tempoIcon;
     VxSliderApp* _tempo;
     VxSliderApp* _volume;

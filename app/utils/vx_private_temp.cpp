@@ -1,0 +1,48 @@
+#include "utils/vx_private_temp.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// A folder of ours, closed to everyone else (lstat: a link in its place does not count).
+bool isPrivateFolder(const QByteArray& path)
+{
+    struct stat st {};
+    if (::lstat(path.constData(), &st) != 0)
+        return false;
+    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
+} // namespace
+
+QString vxPrivateTempFolder()
+{
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+    if (base.isEmpty())
+        return {};
+    const QString path = base + QStringLiteral("/qx720-") + QString::number(::getuid());
+    const QByteArray native = QFile::encodeName(path);
+    if (::mkdir(native.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return {};
+    return isPrivateFolder(native) ? path : QString();
+}
+
+QString vxFreshPrivateTempFolder(const QString& name)
+{
+    const QString base = vxPrivateTempFolder();
+    if (base.isEmpty() || name.isEmpty() || name.contains(QLatin1Char('/')))
+        return {};
+    QDir folder(base + QLatin1Char('/') + name);
+    if (folder.exists() && !folder.removeRecursively())
+        return {};
+    if (!QDir().mkpath(folder.path()))
+        return {};
+    return folder.path();
+}
