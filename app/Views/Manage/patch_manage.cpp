@@ -4,6 +4,7 @@
 #include "Widgets/searchBar/search_bar.h"
 #include "res/VXArtwork.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -41,7 +42,7 @@ class IconButton : public QWidget {
 public:
     explicit IconButton(QString picture) : _picture(std::move(picture))
     {
-        setFixedSize(qRound(VXSize::sw(40)), qRound(VXSize::sh(40)));
+        VXScaled::fixedSize(this, 40, 40);
     }
 
 protected:
@@ -56,13 +57,14 @@ private:
     QString _picture;
 };
 
-VXText* text(const QString& content, double px, double width, QColor colour = kText)
+// A text of the page; `fraction` of the design width (0: as wide as it needs).
+VXText* text(const QString& content, double px, double fraction, QColor colour = kText)
 {
     auto* t = new VXText(content);
-    t->setFontSize(VXSize::sp(px));
+    VXScaled::font(t, px);
     t->setColor(colour);
-    if (width > 0)
-        t->setFixedWidth(qRound(width));
+    if (fraction > 0)
+        VXScaled::fixedWidth(t, fraction * VXSize::designWidth);
     return t;
 }
 
@@ -72,20 +74,20 @@ PatchManage::PatchManage(QWidget* parent) : QWidget(parent)
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(qRound(VXSize::sh(10)));
-    const int width = qRound(VXSize::screenWidth(0.95));
+    VXScaled::spacing(column, 10);
+    const double width = 0.95 * VXSize::designWidth;
 
     auto* upper = new BorderedPanel;
-    upper->setFixedWidth(width);
+    VXScaled::fixedWidth(upper, width);
     auto* inner = new QVBoxLayout(upper);
     inner->addWidget(_controls = getControllerWidget());
     inner->addWidget(new Line);
     auto* header = new QHBoxLayout;
-    header->addWidget(text(QStringLiteral("NO."), VXFonts::font_25, width * 0.10));
-    header->addWidget(text(QStringLiteral("Name"), VXFonts::font_25, width * 0.15));
+    header->addWidget(text(QStringLiteral("NO."), VXFonts::font_25, 0.95 * 0.10));
+    header->addWidget(text(QStringLiteral("Name"), VXFonts::font_25, 0.95 * 0.15));
     VXDownboxConfig box;
     box.title = QStringLiteral("123");
-    box.fieldWidth = VXSize::sw(150);
+    box.fieldWidth = 150;
     box.texts = {QStringLiteral("123"), QStringLiteral("123")};
     box.selectedIndex = 0;
     box.onChanged = [](int) {};
@@ -97,19 +99,18 @@ PatchManage::PatchManage(QWidget* parent) : QWidget(parent)
     column->addWidget(upper, 0, Qt::AlignHCenter);
 
     _lower = new BorderedPanel;
-    _lower->setFixedSize(width, qRound(VXSize::screenHeight(0.20)));
+    VXScaled::fixedSize(_lower, width, 0.20 * VXSize::designHeight);
     column->addWidget(_lower, 0, Qt::AlignHCenter);
     column->addStretch(1);
 }
 
 QWidget* PatchManage::getControllerWidget()
 {
-    const double width = VXSize::screenWidth(0.95);
     auto* row = new QWidget;
     auto* layout = new QHBoxLayout(row);
-    layout->addWidget(text(QStringLiteral("Device"), VXFonts::font_30, width * 0.20));
+    layout->addWidget(text(QStringLiteral("Device"), VXFonts::font_30, 0.95 * 0.20));
     auto* search = new SearchBarWidget([](const QString&) {}, [] {});
-    search->setFixedSize(qRound(width * 0.45), qRound(VXSize::sh(50)));
+    VXScaled::fixedSize(search, 0.95 * 0.45 * VXSize::designWidth, 50);
     layout->addWidget(search);
     for (const char* picture : {"assets/image/pop_icon_import.png", "assets/image/pop_icon_export.png",
                                 "assets/image/pop_icon_delete.png"})
@@ -122,7 +123,7 @@ QWidget* PatchManage::getListView()
 {
     auto* scroll = new QScrollArea;
     scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setFixedHeight(qRound(VXSize::screenHeight(0.40)));
+    VXScaled::fixedHeight(scroll, 0.40 * VXSize::designHeight);
     auto* body = new QWidget;
     auto* rows = new QVBoxLayout(body);
     for (int i = 0; i < kRowCount; ++i)
@@ -134,13 +135,12 @@ QWidget* PatchManage::getListView()
 
 QWidget* PatchManage::getListCell()
 {
-    const double width = VXSize::screenWidth(0.95);
     auto* cell = new QWidget;
     auto* row = new QHBoxLayout(cell);
-    row->addWidget(text(QStringLiteral("P01-1"), VXFonts::font_14, width * 0.10));
-    row->addWidget(text(QStringLiteral("name"), VXFonts::font_14, width * 0.20));
-    row->addWidget(text(QStringLiteral("category"), VXFonts::font_14, width * 0.15));
-    row->addWidget(text(QStringLiteral("note"), VXFonts::font_14, width * 0.10, QColor(0xFF666666u)));
+    row->addWidget(text(QStringLiteral("P01-1"), VXFonts::font_14, 0.95 * 0.10));
+    row->addWidget(text(QStringLiteral("name"), VXFonts::font_14, 0.95 * 0.20));
+    row->addWidget(text(QStringLiteral("category"), VXFonts::font_14, 0.95 * 0.15));
+    row->addWidget(text(QStringLiteral("note"), VXFonts::font_14, 0.95 * 0.10, QColor(0xFF666666u)));
     row->addStretch(1);
     return cell;
 }

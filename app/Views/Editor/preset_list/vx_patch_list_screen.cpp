@@ -6,7 +6,7 @@
 #include "Views/Editor/preset_list_controller/vx_preset_list_operations.h"
 #include "Views/Editor/preset_list_controller/vx_preset_list_state.h"
 #include "model/VXAppModel.h"
-#include "vx_components_package/vx_size.h"
+#include "vx_components_package/vx_scaled.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -24,8 +24,7 @@ VXPatchListScreen::VXPatchListScreen(VXAppModel& services, PresetListSourceContr
                                              community, this);
     _view = new VXPresetList(*_state, *_operations);
     auto* fill = new QVBoxLayout(area);
-    const int inset = qRound(VXSize::sw(8));
-    fill->setContentsMargins(inset, qRound(VXSize::sh(6)), qRound(VXSize::sw(4)), qRound(VXSize::sh(8)));
+    VXScaled::margins(fill, 8, 6, 4, 8);
     fill->addWidget(_view);
 }
 

@@ -6,6 +6,7 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 
 #include <QHBoxLayout>
@@ -95,8 +96,7 @@ protected:
     }
     void resizeEvent(QResizeEvent* event) override
     {
-        setTextMargins(qRound(VXSize::sw(8)), 0, qRound(VXSize::sw(8) + VXSize::sh(18) + 4), 0);
-        setFont(VXFonts::font(VXSize::sp(VXFonts::font_14)));
+        setTextMargins(VXSize::w(8), 0, VXSize::w(8) + VXSize::h(18) + 4, 0);
         QLineEdit::resizeEvent(event);
     }
 };
@@ -106,18 +106,19 @@ VXPresetList::VXPresetList(VXPresetListState& state, VXPresetListOperations& ope
 {
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(qRound(VXSize::sh(6)));
+    VXScaled::spacing(column, 6);
     _tabs = new VXPresetListTabs(state, [this](VXPresetListState::Tab tab) { showTab(tab); });
-    _tabs->setFixedHeight(qRound(VXSize::sh(kTabHeight)));
+    VXScaled::fixedHeight(_tabs, kTabHeight);
     column->addWidget(_tabs);
 
     _pages = new QStackedLayout;
     auto* allPage = new QWidget;
     auto* allColumn = new QVBoxLayout(allPage);
     allColumn->setContentsMargins(0, 0, 0, 0);
-    allColumn->setSpacing(qRound(VXSize::sh(6)));
+    VXScaled::spacing(allColumn, 6);
     _search = new VXPresetSearchField;
-    _search->setFixedHeight(qRound(VXSize::sh(kSearchHeight)));
+    VXScaled::fixedHeight(_search, kSearchHeight);
+    VXScaled::font(_search, VXFonts::font_14);
     _search->setText(state.source().searchText());
     connect(_search, &QLineEdit::textChanged, &state.source(), &PresetListSourceController::setSearchText);
     allColumn->addWidget(_search);

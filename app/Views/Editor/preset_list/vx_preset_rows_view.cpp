@@ -7,6 +7,7 @@
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 
 #include <QKeyEvent>
@@ -40,12 +41,20 @@ VXPresetRowsView::VXPresetRowsView(Mode mode, VXPresetListState& state, VXPreset
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    // The thin, always visible thumb of the list.
-    verticalScrollBar()->setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { background: transparent; width: 6px; margin: 0; }"
-        "QScrollBar::handle:vertical { background: #404040; border-radius: 3px; min-height: 24px; }"
-        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }"));
+    // The thin, always visible thumb of the list (6 thick, rounded), and the rows' scroll range,
+    // both following the window's scale.
+    VXScaled::bind(this, this, [this] {
+        verticalScrollBar()->setStyleSheet(
+            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
+                           "QScrollBar::handle:vertical { background: #404040; border-radius: %2px; min-height: %3px; }"
+                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
+                .arg(VXSize::w(6))
+                .arg(VXSize::r(3))
+                .arg(VXSize::h(24)));
+        updateScrollRange();
+        viewport()->update();
+    });
 
     auto& source = _state.source();
     connect(&source, &PresetListSourceController::rowsChanged, this, &VXPresetRowsView::rebuild);
