@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Screenshots of the connected editor against the emulated processor, in English and Chinese,
 # under Xvfb at 1300 x 740: the connection and main pages, then the Edit tab and the patch
-# settings dialog on a lived-in 12-slot patch, the Edit tab's prompts and toasts, and the Global
-# Settings pages.
+# settings dialog on a lived-in 12-slot patch, the Edit tab's prompts and toasts, the Global
+# Settings pages and the patch list.
 #   tests/emulated_app/shoot.sh [OUT_DIR]      (default: build/emulated-shots)
 # BUILD names the build folder (default: build); SIZE=WxH another window size (the editor scales
 # to it). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
@@ -66,6 +66,17 @@ for lang in en zh; do
     shoot prompt-scene-rename; close; slot 9; sleep 300; model-menu 30; sleep 200; shoot ir-menu; menu-pick Rename;
     sleep 200; shoot prompt-ir-rename; close; model-menu 30; menu-pick Delete; sleep 200; shoot prompt-ir-delete; close;
     patch-name Night Drive; sleep 100; shoot toast-patch-rename; quit"
+  # the patch list: a modified patch with " *", a multi-selection, the row menu with its Import
+  # sub-menu and a grey Paste, the Style tab with a group open, a hovered previous button, the
+  # clear's prompt and its progress while the processor holds its acknowledgements back
+  run "$lang" "$dir" --patch full --steps "wait main; tab 0; sleep 300; patch-row 7; sleep 900; patch-star 1; sleep 300;
+    shoot patchlist-selected-modified; patch-row 9 ctrl; patch-row 12 ctrl; sleep 200; shoot patchlist-multi-selection;
+    patch-menu 12; sleep 200; patch-menu-pick Import Patch; sleep 300; shoot patchlist-menu-import; close; patch-row 7;
+    patch-menu 3; patch-menu-pick select Style; sleep 200; patch-menu-pick Rock; sleep 1500; patch-menu 8;
+    patch-menu-pick select Style; patch-menu-pick Rock; sleep 1500; patch-tab style; sleep 200; patch-group 0; sleep 300;
+    shoot patchlist-style-tab; patch-tab all; step-hover previous; sleep 200; shoot patchlist-hover-previous;
+    ack-hold 0x5000001; patch-menu 5; patch-menu-pick Delete Patch; sleep 200; shoot patchlist-delete-prompt; prompt-ok;
+    sleep 400; shoot patchlist-delete-progress; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"
