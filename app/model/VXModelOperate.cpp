@@ -11,6 +11,8 @@
 
 #include <QDebug>
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint32_t kStyleAcknowledged = VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRESET_INFO;
@@ -69,6 +71,7 @@ void VXModelOperate::goNext()
 bool VXModelOperate::sendCurrent()
 {
     const int item = _indices.value(_position);
+    _allowanceMs = 0;
     switch (_command) {
     case kImportPatchFiles: {
         const VXPresetImportResult result =
@@ -80,6 +83,7 @@ bool VXModelOperate::sendCurrent()
             finish(fileRefused);
             return false;
         }
+        _allowanceMs = transferAllowanceMs(result.streamBytes, _services.device.model());
         return true;
     }
     case kBindStyle:
@@ -142,7 +146,15 @@ void VXModelOperate::checkTask(const VXByteList& ack)
         goNext();
 }
 
-void VXModelOperate::armTimer() { _timer.start(_timing.itemTimeoutMs); }
+int VXModelOperate::transferAllowanceMs(int bytes, VXDeviceModel model)
+{
+    constexpr int kPacketHead = 8, kFrameBytes = 183;
+    const int frames = (std::max(0, bytes) + kPacketHead + kFrameBytes - 1) / kFrameBytes;
+    // Each frame leaves on its own tick and the packet is retired on the tick after the last.
+    return (frames + 1) * (model == VXDeviceModel::qx510 ? 60 : 33);
+}
+
+void VXModelOperate::armTimer() { _timer.start(_timing.itemTimeoutMs + _allowanceMs); }
 
 void VXModelOperate::onTimeout()
 {

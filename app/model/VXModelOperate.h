@@ -10,6 +10,7 @@
 #pragma once
 
 #include "model/VXByteList.h"
+#include "model/VXDeviceModel.h"
 
 #include <QHash>
 #include <QList>
@@ -54,6 +55,9 @@ public:
         int itemTimeoutMs = 2000;
         int maxResends = 3;
     };
+    // The time the frames of a message of `bytes` bytes take to leave (one frame of 183 packet
+    // bytes per tick: 33 ms, or 60 ms towards a QX-510), counted as if nothing compressed.
+    static int transferAllowanceMs(int bytes, VXDeviceModel model);
 
     VXModelOperate(QList<int> indices, uint32_t command, VXOperateServices services, QObject* parent = nullptr);
     ~VXModelOperate() override;
@@ -94,6 +98,7 @@ private:
     // Sends the item at the current position; false when the operation ended on it.
     bool sendCurrent();
     void armTimer();
+    int _allowanceMs = 0; // the current item's transfer time
     void onTimeout();
     void finish(int status);
     int expectedItem() const;

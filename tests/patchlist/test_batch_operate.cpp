@@ -220,3 +220,24 @@ TEST_F(BatchTest, AFileThatIsNoPatchEndsTheImportRefused)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BatchTransfer, APatchFilesTimeOutCountsFromItsLastFrame)
+{
+    struct Case {
+        int bytes;
+        VXDeviceModel model;
+        int ms;
+    };
+    // One frame of 183 packet bytes (the 8-byte head included) per tick, then the tick that
+    // retires the packet.
+    const Case cases[] = {
+        {0, VXDeviceModel::qx720, 66},     {175, VXDeviceModel::qx720, 66},  {176, VXDeviceModel::qx720, 99},
+        {7509, VXDeviceModel::qx720, 1419}, {7509, VXDeviceModel::qx510, 2580}, {7509, VXDeviceModel::qx640, 1419},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(VXModelOperate::transferAllowanceMs(k.bytes, k.model), k.ms) << k.bytes;
+}
+
+} // namespace

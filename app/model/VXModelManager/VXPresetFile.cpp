@@ -96,7 +96,9 @@ VXPresetImportResult sendPatch(int index, const VXModelPreset& preset, const VXB
     updateListRow(index, preset, links);
     if (!links.write(VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, VXCmdPayload::presetTransfer(index, stream)))
         return importResult(ImportCode::notSent, QStringLiteral("the processor link did not take patch %1").arg(index));
-    return importResult(ImportCode::sent);
+    VXPresetImportResult sent = importResult(ImportCode::sent);
+    sent.streamBytes = int(stream.size());
+    return sent;
 }
 
 // A value's bytes [at, at + count); the caller has checked that they exist.

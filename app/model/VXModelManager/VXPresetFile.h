@@ -38,6 +38,8 @@ struct VXPresetImportResult {
     };
     Code code = Code::notSent;
     int record = -1;
+    // The size of the patch stream sent (before the link compresses it); 0 when nothing was sent.
+    int streamBytes = 0;
     QString detail; // for the debug console
 
     bool ok() const { return code == Code::sent; }
