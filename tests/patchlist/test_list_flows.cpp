@@ -161,7 +161,8 @@ TEST_F(ListFlowTest, AnImportThatIsNotAcknowledgedTimesOutAndTheListIsReadAgain)
     const auto* picker = interactions.open(Kind::destinations);
     picker->chooseDestinations({9});
     const auto* progress = interactions.open(Kind::progress);
-    ASSERT_TRUE(vxtest::spinUntil([&] { return !progress->isOpen(); }, 5000));
+    // Each try waits for the whole patch to have left as well (about 1.4 s on a QX-720).
+    ASSERT_TRUE(vxtest::spinUntil([&] { return !progress->isOpen(); }, 20000));
     EXPECT_EQ(sentTo(0x1000001).size(), 4u);
     EXPECT_EQ(toastTexts().back(), "Data transfer timeout. Please try again.");
     // The row already shows the file's name: what the processor holds is read again.
