@@ -8,6 +8,7 @@
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Views/Global/global_settings_tab.h"
+#include "Views/Manage/patch_manage.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "main/platform/window_control.h"
@@ -74,6 +75,8 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
     VXMainPage::setPageFactory(2, [desktop = _desktop.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
         return new VXGlobalSettingsTab(app, interactions, *desktop, parent);
     });
+    // Tab 1, which no tab of the app bar selects: the placeholder patch management page.
+    VXMainPage::setPageFactory(1, [](VXAppModel&, VXInteractions&, QWidget* parent) { return new PatchManage(parent); });
     GlobalSoftwareSettings& preferences = _services.preferences();
     _controller = std::make_unique<ConnectPageController>(_services.connectionHandshake(), _services.deviceSession(),
                                                           preferences, *_interactions);
@@ -100,6 +103,7 @@ MyApp::~MyApp()
     _page = nullptr;
     VXMainPage::setPageFactory(0, {});
     VXMainPage::setPageFactory(2, {});
+    VXMainPage::setPageFactory(1, {});
     if (g_root == this)
         g_root = nullptr;
 }

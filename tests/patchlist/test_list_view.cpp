@@ -7,6 +7,9 @@
 #include "Views/Editor/preset_list/up_down_button.h"
 #include "Views/Editor/preset_list/vx_preset_list.h"
 #include "Views/Editor/preset_list/vx_preset_rows_view.h"
+#include "Views/Manage/patch_manage.h"
+#include "res/colors.h"
+#include "vx_components_package/vx_text.h"
 #include "Widgets/contextmenu/context_menu.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 
@@ -232,6 +235,59 @@ TEST_F(ListViewTest, TheStepButtonsHoverAndStep)
     QTest::mouseClick(buttons, Qt::LeftButton, {}, buttons->previousRect().center()); // the gate waits
     EXPECT_EQ(source->selectedIndex(), 11);
     EXPECT_EQ(sentTo(0x90000).size(), 1u);
+}
+
+TEST_F(ListViewTest, RowsAreThirtyHighAndTheSelectedOneIsHighlightedWithAnAccentNumber)
+{
+    source->updateSelectedIndex(7, false);
+    QApplication::processEvents();
+    EXPECT_EQ(rows()->lineRect(1).height(), 30);
+    const QImage shot = rows()->viewport()->grab().toImage();
+    const auto background = [&](int line) { return QColor(shot.pixel(rows()->lineRect(line).left() + 2, rows()->lineRect(line).center().y())); };
+    EXPECT_EQ(background(7), QColor(0xFF2B2C2Eu));
+    EXPECT_EQ(background(8), QColor(0xFF080808u));
+    // The number is drawn in the accent colour on the selected row only.
+    const auto hasAccent = [&](int line) {
+        const QRect r = rows()->lineRect(line);
+        for (int x = r.left(); x < r.left() + 50; ++x)
+            for (int y = r.top(); y < r.bottom(); ++y)
+                if (QColor(shot.pixel(x, y)) == VXColors::appMain())
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(hasAccent(7));
+    EXPECT_FALSE(hasAccent(8));
+}
+
+TEST_F(ListViewTest, TheFourthStyleOfTheMenuIsBlues)
+{
+    ContextMenu* menu = openMenu(rows(), 6);
+    ASSERT_NE(menu, nullptr);
+    QTest::mouseClick(menu->entries()[5], Qt::LeftButton); // "Style"
+    vxtest::drainPosted();
+    auto* styles = qobject_cast<ContextMenu*>(host->topmostModal()->content());
+    ASSERT_NE(styles, nullptr);
+    ASSERT_EQ(styles->entries().size(), 10);
+    QTest::mouseClick(styles->entries()[3], Qt::LeftButton);
+    vxtest::drainPosted();
+    ASSERT_EQ(sentTo(0x1010003).size(), 1u);
+    EXPECT_EQ(sentTo(0x1010003)[0], write(0x1010003, concat({le4(6), text("Blues", 10)})));
+}
+
+TEST(PatchManagePage, ShowsItsPlaceholderRows)
+{
+    PatchManage page;
+    page.resize(1300, 740);
+    QStringList texts;
+    for (auto* t : page.listView()->findChildren<VXText*>())
+        texts << t->text();
+    EXPECT_EQ(texts.count(QStringLiteral("P01-1")), PatchManage::kRowCount);
+    EXPECT_EQ(texts.count(QStringLiteral("note")), PatchManage::kRowCount);
+    QStringList controls;
+    for (auto* t : page.controlRow()->findChildren<VXText*>())
+        controls << t->text();
+    EXPECT_TRUE(controls.contains(QStringLiteral("Device")));
+    EXPECT_NE(page.lowerPanel(), nullptr);
 }
 
 } // namespace
