@@ -336,24 +336,15 @@ void PresetListSourceController::processorGone()
 
 void PresetListSourceController::askToSaveThen(std::function<void()> then)
 {
-    if (!currentPatchModified()) {
-        then();
-        return;
-    }
-    VXChoice choice;
-    choice.title = vxTr(QString::fromLatin1(kSaveTitle));
-    choice.text = vxTr(QString::fromLatin1(kSaveText));
-    choice.onConfirm = [this, then] {
-        const auto preset = _current.curretPreset();
-        _library.savePreset(_current.curretIndex(), preset ? preset->presetInfo.name : QString());
-        QTimer::singleShot(_timing.selectAfterSaveMs, &_timers, then);
-    };
-    choice.onCancel = then;
-    choice.onDismiss = then;
-    _interactions.choose(std::move(choice));
+    askToSave(std::move(then), true, _timing.selectAfterSaveMs);
 }
 
 void PresetListSourceController::askToSaveOrAbandon(std::function<void()> then)
+{
+    askToSave(std::move(then), false, 0);
+}
+
+void PresetListSourceController::askToSave(std::function<void()> then, bool cancelGoesOn, int afterSaveMs)
 {
     if (!currentPatchModified()) {
         then();
@@ -362,11 +353,18 @@ void PresetListSourceController::askToSaveOrAbandon(std::function<void()> then)
     VXChoice choice;
     choice.title = vxTr(QString::fromLatin1(kSaveTitle));
     choice.text = vxTr(QString::fromLatin1(kSaveText));
-    choice.onConfirm = [this, then] {
+    choice.onConfirm = [this, then, afterSaveMs] {
         const auto preset = _current.curretPreset();
         _library.savePreset(_current.curretIndex(), preset ? preset->presetInfo.name : QString());
-        then();
+        if (afterSaveMs > 0)
+            QTimer::singleShot(afterSaveMs, &_timers, then);
+        else
+            then();
     };
+    if (cancelGoesOn) {
+        choice.onCancel = then;
+        choice.onDismiss = then;
+    }
     _interactions.choose(std::move(choice));
 }
 

@@ -140,6 +140,7 @@ private:
     void followProcessor();
     void processorGone();
     void savePresetLeft();
+    void askToSave(std::function<void()> then, bool cancelGoesOn, int afterSaveMs);
 
     VXPresetLibrary& _library;
     VXModelPresetControl& _current;
