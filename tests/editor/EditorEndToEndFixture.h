@@ -175,8 +175,11 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-        // The browser reads the selected slot's time once at start.
-        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(kSlotTimeRead) >= 1; }, kWaitMs));
+        // The browser reads the selected slot's time once at start, and once more for each time
+        // the patch list's selection moved ("ChangePatch": here it followed the patch read above).
+        vxtest::drainPosted();
+        const auto changes = size_t(std::count(texts.begin(), texts.end(), QStringLiteral("ChangePatch")));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return countAt(kSlotTimeRead) >= 1 + changes; }, kWaitMs));
         roundTrip();
     }
     void TearDown() override

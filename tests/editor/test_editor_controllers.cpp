@@ -751,12 +751,23 @@ TEST_F(PageReactionTest, AppWideReactionsRunOncePerAnswerWhateverTheVisits)
     EXPECT_EQ(c().selectModelIndex(), 0);
     EXPECT_FALSE(chain().showOperatePanel());
     EXPECT_EQ(selected.size(), 1);
-    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 5; }, 3000));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 6; }, 3000));
     vxtest::spinFor(60);
     // The patch answer asks for its scene; the user IR names, the drum block, the patch styles and
-    // the capture names follow the reset, in order.
-    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x4000003, ""), request(0x3000001, ""), request(0xA0000, ""),
-                                              request(0x1080000, ""), request(0x7000003, "")}));
+    // the capture names follow the reset, in order. The patch list's selection follows the answer
+    // to patch 4, and the selected slot's time is read again once for it ("ChangePatch"), on its
+    // own timer.
+    std::vector<SentMessage> reads;
+    int slotTimeReads = 0;
+    for (const SentMessage& m : sent) {
+        if (m.address == 0x10A0003)
+            ++slotTimeReads;
+        else
+            reads.push_back(m);
+    }
+    EXPECT_EQ(reads, (std::vector<SentMessage>{request(0x4000003, ""), request(0x3000001, ""), request(0xA0000, ""),
+                                               request(0x1080000, ""), request(0x7000003, "")}));
+    EXPECT_EQ(slotTimeReads, 1);
 
     // A patch answer the app cannot read is an answer too: the selection goes back to the start.
     c().setSelectModelIndex(6);

@@ -115,6 +115,16 @@ protected:
                 out.push_back(m);
         return out;
     }
+    // What left, without the scene read the current patch makes on its own after each patch
+    // answer.
+    std::vector<SentMessage> listSends() const
+    {
+        std::vector<SentMessage> out;
+        for (const auto& m : sent)
+            if (m.address != 0x3000001)
+                out.push_back(m);
+        return out;
+    }
     static VXByteList le4(int v) { return coverIntToList4(v); }
     static VXByteList text(const char* s, size_t width)
     {

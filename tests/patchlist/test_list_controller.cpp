@@ -37,10 +37,11 @@ TEST_F(ListControllerTest, AClickSelectsThePatchOnTheProcessorThenReadsIt)
     EXPECT_EQ(source->selectedIndex(), 12);
     vxtest::drainPosted();
     EXPECT_EQ(changePatches, 1);
-    // The answer moves nothing and sends nothing more.
+    // The answer moves nothing and the list sends nothing more (the current patch reads the
+    // patch's scene on its own).
     patchArrives(12);
     vxtest::drainPosted();
-    EXPECT_EQ(sent.size(), 2u);
+    EXPECT_EQ(listSends(), (std::vector<SentMessage>{write(0x90000, "0C 00 00 00"), request(0x1000000, "0C 00 00 00")}));
     EXPECT_EQ(changePatches, 1);
 }
 
@@ -208,7 +209,7 @@ TEST_F(ListControllerTest, AnswersMoveTheSelectionWithoutSendingOrAsking)
     patchArrives(9);
     EXPECT_EQ(source->selectedIndex(), 9);
     EXPECT_EQ(selected.count(), 1);
-    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(listSends().empty());
     EXPECT_EQ(interactions.open(Kind::choice), nullptr);
 }
 
