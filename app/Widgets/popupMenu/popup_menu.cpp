@@ -33,7 +33,7 @@ QPointF customMenuPosition(const QSizeF& window, const QSizeF& card, const VXRel
     return {x, y};
 }
 
-void vxStylePopupScrollBar(QScrollArea* area, double minimumHandle)
+void vxStylePopupScrollBar(QAbstractScrollArea* area, double minimumHandle)
 {
     area->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -14,6 +14,7 @@
 
 #include <optional>
 
+class QAbstractScrollArea;
 class QScrollArea;
 
 // An anchor as distances from the overlay's left, top, right and bottom edges.
@@ -97,4 +98,4 @@ VXOverlayRef customShowMenu(QWidget* context, QList<QWidget*> entries, const VXR
 
 // The always-visible scroll bar of the app's popup lists (6 wide, rounded, 0xFF404040, its handle at
 // least `minimumHandle` high; design points that follow the window).
-void vxStylePopupScrollBar(QScrollArea* area, double minimumHandle = 20);
+void vxStylePopupScrollBar(QAbstractScrollArea* area, double minimumHandle = 20);

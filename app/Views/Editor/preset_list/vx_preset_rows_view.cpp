@@ -4,6 +4,7 @@
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "Views/Editor/preset_list_controller/vx_preset_list_operations.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "Widgets/popupMenu/popup_menu.h"
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -37,21 +38,13 @@ VXPresetRowsView::VXPresetRowsView(Mode mode, VXPresetListState& state, VXPreset
 {
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::StrongFocus);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     viewport()->setMouseTracking(true);
     viewport()->setAutoFillBackground(false);
-    // The thin, always visible thumb of the list (6 thick, rounded), and the rows' scroll range,
-    // both following the window's scale.
+    // The popup lists' thin, rounded thumb (6 thick), here always shown; the rows' scroll range
+    // follows the window's scale.
+    vxStylePopupScrollBar(this, 24);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     VXScaled::bind(this, this, [this] {
-        verticalScrollBar()->setStyleSheet(
-            QStringLiteral("QScrollBar:vertical { background: transparent; width: %1px; margin: 0; }"
-                           "QScrollBar::handle:vertical { background: #404040; border-radius: %2px; min-height: %3px; }"
-                           "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                           "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: transparent; }")
-                .arg(VXSize::w(6))
-                .arg(VXSize::r(3))
-                .arg(VXSize::h(24)));
         updateScrollRange();
         viewport()->update();
     });
