@@ -68,6 +68,7 @@ const std::vector<A::Entry> kTable = [] {
         VX_ENTRY(VX_CMD_CODE_ADDR_EXP_REPORT, "EXP report"),
         VX_ENTRY(VX_CMD_CODE_ADDR_CTRL_SWITCH_ROW, "ctrl switch row"),
         VX_ENTRY(VX_CMD_CODE_ADDR_PRESET_LIST, "patch list"),
+        VX_ENTRY(VX_CMD_CODE_ADDR_PRESET_LIST_CHANGED, "patch list changed"),
         VX_ENTRY(VX_CMD_CODE_ADDR_SCENE_VOLUME, "scene volume"),
         VX_ENTRY(VX_CMD_CODE_ADDR_SCENE_TEMPO, "scene tempo"),
         VX_ENTRY(VX_CMD_CODE_ADDR_SCENE_SLOT_STATES, "slot states of a scene"),

@@ -77,6 +77,7 @@ struct VXCmdCodeAddr {
     static constexpr uint32_t VX_CMD_CODE_ADDR_EXP_REPORT = 0x1060004;
     static constexpr uint32_t VX_CMD_CODE_ADDR_CTRL_SWITCH_ROW = 0x1070001;
     static constexpr uint32_t VX_CMD_CODE_ADDR_PRESET_LIST = 0x1080000;
+    static constexpr uint32_t VX_CMD_CODE_ADDR_PRESET_LIST_CHANGED = 0x1080001;
     static constexpr uint32_t VX_CMD_CODE_ADDR_SCENE_VOLUME = 0x1090001;
     static constexpr uint32_t VX_CMD_CODE_ADDR_SCENE_TEMPO = 0x1090002;
     static constexpr uint32_t VX_CMD_CODE_ADDR_SCENE_SLOT_STATES = 0x1090004;

@@ -284,3 +284,39 @@ TEST_F(ListStateTest, TheTargetsAreTheMultiSelectionOrTheRow)
 }
 
 } // namespace
+
+namespace {
+
+// What the processor reports of its list: a clear it made asks which patch it is on, a changed
+// list is read again with the selection staying on the current patch, and a current index
+// outside the list has it load the first patch.
+TEST_F(ListStateTest, TheProcessorsListReportsAreFollowed)
+{
+    struct Case {
+        const char* what;
+        uint32_t address;
+        const char* payload;
+        int selectedBefore;
+        std::vector<SentMessage> sends;
+        int selectedAfter;
+    };
+    const Case cases[] = {
+        {"a clear", 0x5000001, "09 00 00 00", 5, {request(0x90000, "")}, 5},
+        {"a changed list", 0x1080001, "", 5, {request(0x1080000, "")}, 0},
+        {"an index past the list", 0x90000, "2C 01", 5, {write(0x90000, "00 00 00 00")}, 0},
+        {"an index past the list, the first patch selected", 0x90000, "FF FF", 0, {write(0x90000, "00 00 00 00")},
+         0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c().setCurretIndex(0);
+        selectPatch(k.selectedBefore);
+        router().analysisData(k.address, hexBytes(k.payload));
+        vxtest::drainPosted();
+        // The patch read a selection brings 200 ms later is the current patch's, not asserted here.
+        EXPECT_EQ(sentTo(k.sends.front().address), k.sends);
+        EXPECT_EQ(source->selectedIndex(), k.selectedAfter);
+    }
+}
+
+} // namespace

@@ -336,6 +336,8 @@ Q_SIGNALS:
     // The processor answered the request of patch `index`: once per answer, also for one it could
     // not read (the current patch then stays), after everything the answer changed is announced.
     void presetAnswered(int index);
+    // The processor reported a current patch index outside 0..299; nothing was requested.
+    void currentIndexRefused(int index);
 
 private:
     // Writes (kind 18) and requests (kind 17) through the outbox; nothing while sending is off

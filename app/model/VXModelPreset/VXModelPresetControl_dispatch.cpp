@@ -124,8 +124,12 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (!need(2))
             return;
         const int index = int(readInt(d, 0, 2));
-        if (index < 0 || index >= kPresetCount)
+        if (index < 0 || index >= kPresetCount) {
+            // Whoever follows it may write (the list asks the processor for the first patch).
+            quiet.reset();
+            Q_EMIT currentIndexRefused(index);
             return;
+        }
         quiet.reset();
         requestCurretPreset(index);
         return;

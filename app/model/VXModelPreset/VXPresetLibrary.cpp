@@ -20,7 +20,8 @@ VXPresetLibrary::VXPresetLibrary(VXOutbox& outbox, VXReplyRouter& router, VXMode
     for (uint32_t address : {Addr::VX_CMD_CODE_ADDR_PRESET_TRANSFER, Addr::VX_CMD_CODE_ADDR_PRESET_NAME,
                              Addr::VX_CMD_CODE_ADDR_PRESET_LIST, Addr::VX_CMD_CODE_ADDR_PRESET_SAVE,
                              Addr::VX_CMD_CODE_ADDR_PRESET_DELETE, Addr::VX_CMD_CODE_ADDR_PRESET_SWAP,
-                             Addr::VX_CMD_CODE_ADDR_PRESET_COPY, Addr::VX_CMD_CODE_ADDR_PRESET_MOVE})
+                             Addr::VX_CMD_CODE_ADDR_PRESET_COPY, Addr::VX_CMD_CODE_ADDR_PRESET_MOVE,
+                             Addr::VX_CMD_CODE_ADDR_PRESET_LIST_CHANGED})
         router.own(address, this, handler);
     // A patch answer names its row.
     connect(&_current, &VXModelPresetControl::currentPresetChanged, this, [this] {
@@ -81,8 +82,16 @@ void VXPresetLibrary::onMessage(uint32_t address, const VXByteList& data)
         if (d.size() >= 8 && !confirmsOwn(address, int(readInt(0, 4)), int(readInt(4, 4))))
             presetMoveReport(int(readInt(0, 4)), int(readInt(4, 4)));
         return;
+    case Addr::VX_CMD_CODE_ADDR_PRESET_DELETE:
+        // A clear the processor reports (its acknowledgement of ours is 0x6000000): which patch
+        // it is on now may have changed.
+        Q_EMIT clearReported();
+        return;
+    case Addr::VX_CMD_CODE_ADDR_PRESET_LIST_CHANGED:
+        Q_EMIT listChangeReported();
+        return;
     default:
-        // Save and delete have no report of their own: their acknowledgement is 0x6000000.
+        // A save has no report of its own: its acknowledgement is 0x6000000.
         return;
     }
 }

@@ -76,6 +76,9 @@ Q_SIGNALS:
     void styleListChanged();
     // The processor answered a patch read (0x1000001): patch `index` as its section stream.
     void presetExported(int index, const VXByteList& stream);
+    // The processor reported a patch cleared (0x5000001) or its patch list changed (0x1080001).
+    void clearReported();
+    void listChangeReported();
 
 private:
     struct SentReport {

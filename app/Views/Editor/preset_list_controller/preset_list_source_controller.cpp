@@ -43,10 +43,8 @@ PresetListSourceController::PresetListSourceController(VXPresetLibrary& library,
     connect(&_current, &VXModelPresetControl::presetInfoChanged, this, [this] { Q_EMIT unsavedMarkChanged(); });
     // The tool bar's "Save Patch" saved the current patch: the selection is the current patch.
     _texts = _bus.subscribe<TextEvent>([this](const TextEvent& e) {
-        if (e.text != QLatin1String("SavePatchRefresh"))
-            return;
-        _updateDevice = false;
-        setSelected(_current.curretIndex());
+        if (e.text == QLatin1String("SavePatchRefresh"))
+            followCurrentIndex();
     });
 }
 
@@ -226,6 +224,12 @@ void PresetListSourceController::updateDeviceCurretIndex(int index)
         return;
     _isUpdatingDevice = true;
     _current.changeCurretIndex(index);
+}
+
+void PresetListSourceController::followCurrentIndex()
+{
+    _updateDevice = false;
+    setSelected(_current.curretIndex());
 }
 
 void PresetListSourceController::updateIndex(bool isDown)

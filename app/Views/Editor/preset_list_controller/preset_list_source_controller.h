@@ -94,6 +94,8 @@ public:
     void updateSelectedIndexWithBool(bool isDown, bool updateDevice);
     // Sends the selection to the processor.
     void updateDeviceCurretIndex(int index);
+    // The selection becomes the current patch's index without sending or announcing anything.
+    void followCurrentIndex();
     // The keyboard step: dropped while a step waits for the processor's answer (at most 3 s).
     void updateIndex(bool isDown);
 

@@ -35,6 +35,23 @@ VXPresetListState::VXPresetListState(PresetListSourceController& source, VXPrese
             Q_EMIT selectionChanged();
         }
     });
+    // What the processor reports of its list while the list is shown. A patch cleared there: the
+    // patch it is on is asked again.
+    connect(&_library, &VXPresetLibrary::clearReported, this, [this] { _current.requestCurretIndex(); });
+    // Its list changed: it is read again, and the selection stays on the current patch.
+    connect(&_library, &VXPresetLibrary::listChangeReported, this, [this] {
+        _library.startLoadPresetList();
+        _source.followCurrentIndex();
+    });
+    // A current patch index outside the list: the processor is asked to load the first patch
+    // (when the list shows that one selected already, the selection has nothing to change, but
+    // the processor still has to be told).
+    connect(&_current, &VXModelPresetControl::currentIndexRefused, this, [this] {
+        if (_source.selectedIndex() == 0)
+            _source.updateDeviceCurretIndex(0);
+        else
+            _source.updateSelectedIndex(0, true);
+    });
     _expanded = QList<bool>(kStyleCount, false);
     getCataListInfor();
     int group = -1, position = -1;
