@@ -274,6 +274,58 @@ TEST_F(ListViewTest, TheFourthStyleOfTheMenuIsBlues)
     EXPECT_EQ(sentTo(0x1010003)[0], write(0x1010003, concat({le4(6), text("Blues", 10)})));
 }
 
+// ---- what the views follow -------------------------------------------------------------------------
+
+// Counts the paints a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* w) { w->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        paints += e->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST_F(ListViewTest, TheUnsavedMarkRepaintsTheRowsWhenTheProcessorReportsIt)
+{
+    source->updateSelectedIndex(7, false);
+    QApplication::processEvents();
+    PaintCounter painted(rows()->viewport());
+    struct Case {
+        int mark;
+        const char* shown;
+    };
+    for (const Case k : {Case{1, "Patch 8 *"}, Case{0, "Patch 8"}}) {
+        SCOPED_TRACE(k.mark);
+        const int before = painted.paints;
+        router().analysisData(0x3000003, le4(k.mark));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return painted.paints > before; }, 2000));
+        EXPECT_EQ(state->shownName(7), k.shown);
+        EXPECT_EQ(state->shownName(8), "Patch 9"); // never on another row
+    }
+}
+
+TEST_F(ListViewTest, ASelectionOutOfViewScrollsTheListToIt)
+{
+    const QScrollBar* bar = rows()->verticalScrollBar();
+    EXPECT_EQ(bar->value(), 0);
+    source->updateSelectedIndex(150, false);
+    ASSERT_TRUE(vxtest::spinUntil([&] { return rows()->viewport()->rect().contains(rows()->lineRect(150)); }, 2000));
+    EXPECT_GT(bar->value(), 0);
+}
+
+TEST_F(ListViewTest, TheTabBarFollowsTheTabChosenElsewhere)
+{
+    PaintCounter painted(list->tabBar());
+    const int before = painted.paints;
+    state->setTab(VXPresetListState::Tab::style);
+    ASSERT_TRUE(vxtest::spinUntil([&] { return painted.paints > before; }, 2000));
+}
+
 TEST(PatchManagePage, ShowsItsPlaceholderRows)
 {
     PatchManage page;
