@@ -1,6 +1,6 @@
 #include "Views/Manage/patch_manage.h"
 
-#include "Views/Global/widgets/global_widges.h"
+#include "Widgets/settings_rows/global_widges.h"
 #include "Widgets/searchBar/search_bar.h"
 #include "res/VXArtwork.h"
 #include "res/font.h"
