@@ -4,7 +4,7 @@
 #include "support/CurrentPatchFixture.h"
 
 #include "model/VXCompatible.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 #include "model/VXCaptureList.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"

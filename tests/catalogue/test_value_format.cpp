@@ -1,5 +1,5 @@
 // Value formatting both ways, by value-format code.
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "res/VXLocalizations.h"
 

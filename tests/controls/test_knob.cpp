@@ -316,18 +316,16 @@ TEST_F(Knob, ARefreshWhileTypingKeepsTheTypedText)
 
 TEST_F(Knob, PointerTurnsOver300DegreesAndFollowsTheCategory)
 {
-    ojson cats = ojson::array({categoryJson("DYN", 0, ojson::array()), categoryJson("FX LOOP", 1, ojson::array())});
-    ASSERT_TRUE(center().loadCatalogueText(catalogueText(cats), everythingRules()).ok);
     make(-20, 20, 10, 1);
     EXPECT_DOUBLE_EQ(knob->face()->pointerAngle(), 225);
     EXPECT_EQ(knob->face()->pointerImage(), QStringLiteral("assets/image/Module/knob_pointer.png"));
     VXKnobConfig c = config;
-    c.categoryIndex = 1;
+    c.category = QStringLiteral("FX LOOP");
     c.value = -20;
     knob->refresh(c);
     EXPECT_DOUBLE_EQ(knob->face()->pointerAngle(), 0);
     EXPECT_EQ(knob->face()->pointerImage(), QStringLiteral("assets/image/Module/edit_knob_pointer_fx_loop.png"));
-    c.categoryIndex = 9; // names no category
+    c.category = QString(); // a category the catalogue does not name
     knob->refresh(c);
     EXPECT_EQ(knob->face()->pointerImage(), QStringLiteral("assets/image/Module/edit_knob_pointer_.png"));
 }

@@ -12,7 +12,7 @@
 #include "Widgets/slider/slider_widget.h"
 #include "Widgets/slider/switch_button.h"
 #include "model/VXCompatible.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 #include "model/VXModelManager/VXModel.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"

@@ -2,8 +2,7 @@
 
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/slider/vx_slider_track.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
-#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "res/VXKnobValueFormat.h"
 #include "res/font.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
@@ -46,12 +45,12 @@ QSize EQSliderWidget::sizeHint() const { return {int(std::ceil(scaledWidth())), 
 
 double EQSliderWidget::roundToStep(double v) const
 {
-    return VXKnobValueFormat::readNumber(VXModelManagerCenter::setValuePrecision(v, _decimals)).value_or(v);
+    return VXKnobValueFormat::readNumber(VXKnobValueFormat::plainNumber(v, _decimals)).value_or(v);
 }
 
 QString EQSliderWidget::valueText(double value) const
 {
-    return VXModelManagerCenter::getControlsConversionValue(_config.codeing, value, _decimals);
+    return VXKnobValueFormat::valueToText(_config.codeing, value, _decimals);
 }
 
 int EQSliderWidget::entryLimit() const
@@ -75,7 +74,7 @@ void EQSliderWidget::refresh(const EQSliderWidgetConfig& config)
 void EQSliderWidget::apply(const EQSliderWidgetConfig& config)
 {
     _config = config;
-    _decimals = VXModelManagerCenter::getValuePrecision(_config.step);
+    _decimals = VXKnobValueFormat::precisionOfStep(_config.step);
     _value = _config.value;
     setFixedSize(sizeHint());
     _title->setVisible(_config.title.has_value());
@@ -181,7 +180,7 @@ void EQSliderWidget::commit()
 {
     if (!_config.enabled)
         return;
-    double n = VXModelManagerCenter::getControlsConversionValueNumber(_config.codeing, _entry->text());
+    double n = VXKnobValueFormat::textToValue(_config.codeing, _entry->text());
     if (!std::isfinite(n))
         n = 0;
     if (n < _config.min)

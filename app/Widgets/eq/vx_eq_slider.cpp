@@ -2,7 +2,7 @@
 
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/slider/vx_slider_track.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 #include "res/font.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"

@@ -4,8 +4,7 @@
 
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/common/vx_entry_field.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
-#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "res/VXKnobValueFormat.h"
 #include "res/VXArtwork.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -55,16 +54,16 @@ RotateContainer::~RotateContainer()
     setHover(false);
 }
 
-QString RotateContainer::pointerImageFor(int categoryIndex)
+QString RotateContainer::pointerImageFor(const std::optional<QString>& category)
 {
-    if (categoryIndex == -1)
+    if (!category)
         return QStringLiteral("assets/image/Module/knob_pointer.png");
-    const QString name = VXModelManagerCenter::sharedInstance().getCategoryName(categoryIndex).value_or(QString());
+    QString name = *category;
     return QStringLiteral("assets/image/Module/edit_knob_pointer_") + name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'))
         + QStringLiteral(".png");
 }
 
-void RotateContainer::setup(double min, double max, double step, int kind, int categoryIndex,
+void RotateContainer::setup(double min, double max, double step, int kind, const std::optional<QString>& category,
                             std::optional<QColor> backgroundColor)
 {
     _min = min;
@@ -75,10 +74,9 @@ void RotateContainer::setup(double min, double max, double step, int kind, int c
     const bool first = _backgroundPicture.isNull();
     if (first)
         vxEnsureControlArtwork(QStringLiteral("assets/image/Module/knob_bg.png"));
-    const QString pointer = pointerImageFor(categoryIndex);
-    const bool newPointer = pointer != _pointerPath || categoryIndex != _categoryIndex;
+    const QString pointer = pointerImageFor(category);
+    const bool newPointer = pointer != _pointerPath;
     if (newPointer) {
-        _categoryIndex = categoryIndex;
         _pointerPath = pointer;
         vxEnsureControlArtwork(_pointerPath);
     }
@@ -263,7 +261,7 @@ QString VXknobCircle::nameText() const { return _config.name; }
 
 double VXknobCircle::roundToStep(double value) const
 {
-    return VXKnobValueFormat::readNumber(VXModelManagerCenter::setValuePrecision(value, _decimals)).value_or(value);
+    return VXKnobValueFormat::readNumber(VXKnobValueFormat::plainNumber(value, _decimals)).value_or(value);
 }
 
 double VXknobCircle::intoRange(double value) const
@@ -276,7 +274,7 @@ double VXknobCircle::intoRange(double value) const
 
 QString VXknobCircle::valueText(double value) const
 {
-    return VXModelManagerCenter::getControlsConversionValue(_config.codeing, value, _decimals);
+    return VXKnobValueFormat::valueToText(_config.codeing, value, _decimals);
 }
 
 int VXknobCircle::entryLimit() const
@@ -301,7 +299,7 @@ void VXknobCircle::refresh(const VXKnobConfig& config)
 void VXknobCircle::apply(const VXKnobConfig& config)
 {
     _config = config;
-    _decimals = VXModelManagerCenter::getValuePrecision(_config.step);
+    _decimals = VXKnobValueFormat::precisionOfStep(_config.step);
     _value = intoRange(_config.value);
     _config.value = _value;
     _lastReported = _value;
@@ -315,7 +313,7 @@ void VXknobCircle::apply(const VXKnobConfig& config)
     _entry->setLimit(entryLimit());
     _entry->showText(valueText(_value));
 
-    _face->setup(_config.min, _config.max, _config.step, _config.kind, _config.categoryIndex, _config.backgroundColor);
+    _face->setup(_config.min, _config.max, _config.step, _config.kind, _config.category, _config.backgroundColor);
     _face->restart(_value);
 }
 
@@ -343,7 +341,7 @@ void VXknobCircle::faceChanged(double unrounded)
 
 void VXknobCircle::commitEntry()
 {
-    double n = VXModelManagerCenter::getControlsConversionValueNumber(_config.codeing, _entry->text());
+    double n = VXKnobValueFormat::textToValue(_config.codeing, _entry->text());
     if (!std::isfinite(n))
         n = 0;
     if (n < _config.min)

@@ -32,7 +32,9 @@ class VXText;
 
 struct VXKnobConfig {
     int kind = 0;           // 0: continuous face; anything else: steps by whole units
-    int categoryIndex = -1; // -1: none
+    // The effect category the knob belongs to, by name (the pointer takes its colour); none for a
+    // knob outside any category. A name the catalogue does not know is empty.
+    std::optional<QString> category;
     QString name;
     double min = 0;
     double max = 100;
@@ -59,7 +61,7 @@ public:
     ~RotateContainer() override;
 
     // Range, step, kind, category and background of the face.
-    void setup(double min, double max, double step, int kind, int categoryIndex,
+    void setup(double min, double max, double step, int kind, const std::optional<QString>& category,
                std::optional<QColor> backgroundColor);
     // A fresh face at `value`: the step lock is cleared.
     void restart(double value);
@@ -79,7 +81,7 @@ public:
     std::function<void(double)> onChanged;
     std::function<void(bool isDown)> onTouch;
 
-    static QString pointerImageFor(int categoryIndex);
+    static QString pointerImageFor(const std::optional<QString>& category);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -100,7 +102,6 @@ private:
     double _max = 100;
     double _step = 1;
     int _kind = 0;
-    int _categoryIndex = -2;
     std::optional<QColor> _background;
     double _liveValue = 0;
     bool _stepLock = false;

@@ -50,7 +50,8 @@ VXKnobConfig knobConfig(const VXKnobControl& c)
 {
     VXKnobConfig k;
     k.kind = c.displayType;
-    k.categoryIndex = c.categoryIndex;
+    if (c.categoryIndex != -1)
+        k.category = c.categoryName;
     k.name = c.name;
     k.min = c.displayMin;
     k.max = c.displayMax;

@@ -10,7 +10,7 @@
 // replaces the inner widget.
 #pragma once
 
-#include "model/VXModelManager/VXKnobModel.h"
+#include "res/VXKnobControl.h"
 
 #include <QList>
 #include <QPointer>

@@ -3,8 +3,7 @@
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/slider/vx_slider_track.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
-#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "res/VXKnobValueFormat.h"
 #include "res/colors.h"
 #include "res/font.h"
 #include "vx_components_package/vx_scaled.h"
@@ -80,7 +79,7 @@ QString VxSliderApp::valueText() const
     const double value = _config.value;
     const double c = std::ceil(value);
     if (!_config.code.isEmpty())
-        return VXModelManagerCenter::getControlsConversionValue(_config.code, c);
+        return VXKnobValueFormat::valueToText(_config.code, c);
     const double mid = (_config.min + _config.max) / 2;
     if (value == _config.min && _config.minString)
         return *_config.minString;

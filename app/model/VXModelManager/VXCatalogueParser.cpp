@@ -1,6 +1,6 @@
 #include "model/VXModelManager/VXCatalogueParser.h"
 
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 #include "res/vx_functions.h"
 
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "model/VXModelManager/VXKnobModel.h"
 
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 
 int VXKnobModel::getTpye(int t) const
 {

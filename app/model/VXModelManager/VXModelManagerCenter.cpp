@@ -2,7 +2,7 @@
 
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 #include "model/VXAppModel.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"

@@ -5,7 +5,7 @@
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"

@@ -41,11 +41,11 @@
 namespace {
 
 VXKnobConfig knob(GalleryStage& stage, const QString& name, double min, double max, double value, double step,
-                  const QString& codeing, int category = 10, int kind = 0)
+                  const QString& codeing, std::optional<QString> category = QStringLiteral("DLY"), int kind = 0)
 {
     VXKnobConfig k;
     k.kind = kind;
-    k.categoryIndex = category;
+    k.category = std::move(category);
     k.name = name;
     k.min = min;
     k.max = max;
@@ -151,11 +151,11 @@ VX_GALLERY_PAGE(p1_knobs, "Rotary knobs and the band scale")
     loadCatalogue(); // the category names the pointers are drawn for
     stage.setColumns(6, 200);
     stage.add(QStringLiteral("continuous 0..100"), new VXknobCircle(knob(stage, QStringLiteral("Mix"), 0, 100, 35, 1, QStringLiteral("ValToStr_163"))));
-    stage.add(QStringLiteral("stepping 0..10"), new VXknobCircle(knob(stage, QStringLiteral("Subdivision"), 0, 10, 4, 1, QStringLiteral("0x99999999"), 10, 2)));
+    stage.add(QStringLiteral("stepping 0..10"), new VXknobCircle(knob(stage, QStringLiteral("Subdivision"), 0, 10, 4, 1, QStringLiteral("0x99999999"), QStringLiteral("DLY"), 2)));
     stage.add(QStringLiteral("-20..20 step 0.5 at -19.5"), new VXknobCircle(knob(stage, QStringLiteral("Gain"), -20, 20, -19.5, 0.5, QString())));
     stage.add(QStringLiteral("1000..20000 Hz, step 10"), new VXknobCircle(knob(stage, QStringLiteral("High Freq"), 1000, 20000, 8000, 10, QStringLiteral("ValToStr_156"))));
-    stage.add(QStringLiteral("FX LOOP pointer"), new VXknobCircle(knob(stage, QStringLiteral("Send Level"), 0, 100, 80, 1, QString(), 14)));
-    stage.add(QStringLiteral("no category"), new VXknobCircle(knob(stage, QStringLiteral("Level"), 0, 100, 0, 1, QString(), -1)));
+    stage.add(QStringLiteral("FX LOOP pointer"), new VXknobCircle(knob(stage, QStringLiteral("Send Level"), 0, 100, 80, 1, QString(), QStringLiteral("FX LOOP"))));
+    stage.add(QStringLiteral("no category"), new VXknobCircle(knob(stage, QStringLiteral("Level"), 0, 100, 0, 1, QString(), std::nullopt)));
     stage.newRow();
     stage.add(QStringLiteral("RulerPainter"), ruler());
     auto* band = new VxEQSlider(VxEQSliderConfig{-12, 12, 3, QStringLiteral("125"),

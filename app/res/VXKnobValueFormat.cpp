@@ -1,4 +1,4 @@
-#include "model/VXModelManager/VXKnobValueFormat.h"
+#include "res/VXKnobValueFormat.h"
 
 #include "res/VXLocalizations.h"
 #include "utils/ex_string.h"
@@ -45,7 +45,7 @@ struct ListEntry {
 const std::vector<ListEntry>& listTable()
 {
     static const std::vector<ListEntry> table = {
-#include "model/VXModelManager/VXKnobValueLists.inc"
+#include "res/VXKnobValueLists.inc"
     };
     return table;
 }
