@@ -132,3 +132,5 @@ QString VXLocalizations::translate(const QString& key) const
 }
 
 QString vxTr(const QString& key) { return VXLocalizations::sharedInstance().translate(key); }
+
+QString vxLocale() { return VXLocalizations::sharedInstance().locale(); }

@@ -64,3 +64,5 @@ private:
 
 // Shorthand for VXLocalizations::sharedInstance().translate(key).
 QString vxTr(const QString& key);
+// Shorthand for VXLocalizations::sharedInstance().locale(): the locale the texts are shown in.
+QString vxLocale();

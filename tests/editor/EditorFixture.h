@@ -97,6 +97,15 @@ protected:
         c().setMixNodeAddr(mix);
     }
     void drain() { vxtest::drainPosted(); }
+    // The processor reports that slot `slot` holds another model (or none: category and code -1):
+    // its slot-model message through the router, as the link hands it over.
+    void reportSlotModel(int slot, int category, int64_t code)
+    {
+        const auto c32 = uint32_t(code);
+        router().analysisData(0x1040002, VXByteList{uint8_t(slot), uint8_t(category), uint8_t(c32), uint8_t(c32 >> 8),
+                                                    uint8_t(c32 >> 16), uint8_t(c32 >> 24),
+                                                    uint8_t(category < 0 ? 0 : 1)});
+    }
 
     std::unique_ptr<EffectChainProvider> chainState;
     std::unique_ptr<PresetListSourceController> patchListState;

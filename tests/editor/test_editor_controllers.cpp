@@ -35,11 +35,17 @@ protected:
         EditorTest::SetUp();
         patch = loadEditorPatch();
         c().setSelectModelIndex(3);
-        browser = std::make_unique<VXModelSelectController>(interactions);
+        browser = makeBrowser();
         browser->getModelSource();
         sent.clear();
     }
+    std::unique_ptr<VXModelSelectController> makeBrowser()
+    {
+        return std::make_unique<VXModelSelectController>(c(), root->catalogue(), root->userIRs(), root->captures(),
+                                                         root->preferences(), interactions);
+    }
     void answerTime(int slot, double time) { browser->onSlotTime(slot, time); }
+
     std::shared_ptr<VXModel> drive(int position) const
     {
         return VXModelManagerCenter::sharedInstance().getModels(3, QStringLiteral("All")).at(position);
@@ -68,8 +74,7 @@ TEST_F(BrowserTest, ModelAvailabilityFollowsTheSlotTimeOfTheSelectedSlotOnly)
         {"time of the previously selected slot after the selection moved",
          [&] {
              answerTime(3, 0);
-             c().setSelectModelIndex(4);
-             browser->getModelSource();
+             c().setSelectModelIndex(4); // the browser follows the selection
          },
          true},
         {"scene 1", [&] { c().setCurretScene(1); }, false},
@@ -78,7 +83,7 @@ TEST_F(BrowserTest, ModelAvailabilityFollowsTheSlotTimeOfTheSelectedSlotOnly)
         SCOPED_TRACE(row.what);
         c().setSelectModelIndex(3);
         c().setCurretScene(0);
-        browser = std::make_unique<VXModelSelectController>(interactions);
+        browser = makeBrowser();
         browser->getModelSource();
         row.arrange();
         EXPECT_EQ(browser->canTimeSelect(m), row.available);
@@ -114,7 +119,7 @@ TEST_F(BrowserTest, AModelCostingOneMoreThanTheSlotTimeIsRefusedWithThePrompt)
 
 TEST_F(BrowserTest, IrAndCaptureCategoriesWithTwoSuchSlots)
 {
-    patch->slot.mod[5] = 7; // a second IR slot
+    reportSlotModel(5, 7, vxtest::firstModelOf(7)); // a second IR slot
     struct Row {
         int selectedCategory;
         int tapped;
@@ -122,9 +127,8 @@ TEST_F(BrowserTest, IrAndCaptureCategoriesWithTwoSuchSlots)
     } rows[] = {{3, 7, false}, {3, 16, false}, {3, 4, true}, {7, 7, true}, {7, 16, true}};
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.selectedCategory << " -> " << row.tapped);
-        patch->slot.mod[3] = row.selectedCategory;
-        patch->slot.alg[3] = int(vxtest::firstModelOf(row.selectedCategory));
-        browser->getModelSource();
+        reportSlotModel(3, row.selectedCategory, vxtest::firstModelOf(row.selectedCategory));
+        EXPECT_EQ(browser->selectCategoryIndex(), row.selectedCategory) << "the browser follows the report";
         EXPECT_EQ(browser->canCategory(row.tapped), row.allowed);
     }
 }
@@ -162,13 +166,15 @@ TEST_F(BrowserTest, FirstFittingModelCountsOnlyPositionsThatHoldAModel)
 
 TEST_F(BrowserTest, CategoryTapSwitchesOnTheSlotNumberAtThePositionInEveryScene)
 {
-    // Chain order reversed: position 3 holds slot 8.
+    // A patch arrives whose chain order is reversed (position 3 holds slot 8) and whose slots are
+    // all off: the browser shows position 3 anew.
+    patch = std::make_shared<VXModelPreset>(*patch);
     for (int k = 0; k < K; ++k)
         patch->slot.seq[k] = K - 1 - k;
     for (int s = 0; s < S; ++s)
         for (int k = 0; k < K; ++k)
             patch->scene.effectSlotState[s * K + k] = 0;
-    browser->getModelSource();
+    c().setCurretPreset(patch);
     ASSERT_EQ(browser->slotId(), 8);
     sent.clear();
     EXPECT_EQ(browser->tapCategory(0), Tap::chosen);
@@ -205,7 +211,6 @@ TEST_F(BrowserTest, UserIrMenuPositionsAndItsWrites)
         irs.append({QStringLiteral("User IR %1").arg(i + 1)});
     root->userIRs().setNames(irs);
     c().setSelectModelIndex(7); // the IR slot
-    browser->getModelSource();
     ASSERT_EQ(browser->selectCategoryIndex(), 7);
     EXPECT_EQ(browser->userIrNumberAt(29), std::nullopt);
     EXPECT_EQ(browser->userIrNumberAt(30), 0);

@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -64,13 +65,23 @@ protected:
         drain();
     }
     QRect inPage(QWidget* w) const { return QRect(w->mapTo(page, QPoint(0, 0)), w->size()); }
-    void announce(int position)
+    // The editor selects chain position `position`: the panels follow the current patch.
+    void select(int position)
     {
         c().setSelectModelIndex(position);
-        VXAlgorithmRefreshEvent e;
-        e.category = c().getCurretCategoryID(position);
-        e.modelCode = c().getCurretAlgID(position);
-        root->eventBus().fire(e);
+        drain();
+    }
+    void reportModel(int slot, int category, int64_t code)
+    {
+        reportSlotModel(slot, category, code);
+        drain();
+    }
+    // The processor reports a parameter of a slot in the current scene.
+    void reportParameter(int slot, int id, float value)
+    {
+        VXByteList bytes{uint8_t(slot), uint8_t(slot >> 8), uint8_t(id), uint8_t(id >> 8), 0, 0, 0, 0};
+        std::memcpy(bytes.data() + 4, &value, 4);
+        router().analysisData(0x1040003, bytes);
         drain();
     }
 
@@ -119,28 +130,53 @@ TEST_F(EditorViewTest, LayoutAt1300By740)
         EXPECT_TRUE(QRectF(page->chainView()->rect()).contains(page->chainView()->slotRect(p))) << p;
 }
 
-TEST_F(EditorViewTest, IrControlsStartAtTheTopUntilTheImportButtonExists)
+TEST_F(EditorViewTest, TheIrAndCaptureButtonShowsOnceItsRequestIsHeardAndAsksForItsScreen)
 {
     open();
+    auto* knobs = page->knobView();
     const auto firstControlTop = [&] {
-        auto* knobs = page->knobView();
         EXPECT_NE(knobs->scrollArea(), nullptr);
         EXPECT_FALSE(knobs->controls().isEmpty());
         if (!knobs->scrollArea() || knobs->controls().isEmpty())
             return -1;
         return knobs->controls().first()->mapTo(knobs->scrollArea()->widget(), QPoint(0, 0)).y();
     };
-    announce(7); // an IR model
-    EXPECT_EQ(firstControlTop(), 0);
-    EXPECT_TRUE(page->knobView()->findChildren<QPushButton*>().isEmpty());
-    VXKnobView::setMoreButtonAction([](bool, QWidget*) {});
-    announce(0); // the same model again is refreshed in place: build the IR's panel anew
-    announce(7);
-    const auto buttons = page->knobView()->findChildren<QPushButton*>();
-    ASSERT_EQ(buttons.size(), 1);
-    EXPECT_EQ(buttons.first()->text(), QStringLiteral("Import IR"));
-    EXPECT_EQ(firstControlTop(), 32 + 20);
-    VXKnobView::setMoreButtonAction({});
+    const auto captures = root->catalogue().getModels(16, QStringLiteral("All"));
+    ASSERT_FALSE(captures.isEmpty());
+    struct Row {
+        const char* what;
+        int category;
+        int64_t code;
+        const char* text;
+        bool isIR;
+    } rows[] = {
+        {"an IR model", 7, vxtest::firstModelOf(7), "Import IR", true},
+        {"a capture model", 16, captures.first()->code, "Dodod Evuda Manage", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        reportModel(8, row.category, row.code);
+        select(8);
+        // Nothing listens yet: no button, the controls start at the top.
+        EXPECT_EQ(knobs->moreButton(), nullptr);
+        EXPECT_TRUE(knobs->findChildren<QPushButton*>().isEmpty());
+        EXPECT_EQ(firstControlTop(), 0);
+        std::vector<bool> asked;
+        auto connection = QObject::connect(knobs, &VXKnobView::moreRequested, knobs,
+                                           [&asked](bool isIR) { asked.push_back(isIR); });
+        drain();
+        auto* more = qobject_cast<QPushButton*>(knobs->moreButton());
+        ASSERT_NE(more, nullptr);
+        EXPECT_EQ(more->text(), QString::fromLatin1(row.text));
+        EXPECT_EQ(firstControlTop(), 32 + 20);
+        QTest::mouseClick(more, Qt::LeftButton);
+        drain();
+        EXPECT_EQ(asked, std::vector<bool>{row.isIR});
+        QObject::disconnect(connection);
+        select(0); // another model: built anew without the button
+        select(8);
+        EXPECT_EQ(knobs->moreButton(), nullptr);
+    }
 }
 
 TEST_F(EditorViewTest, TheSelectedCategoryRowIsScrolledWhollyIntoView)
@@ -197,18 +233,17 @@ TEST_F(EditorViewTest, KnobPanelLayouts)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.position);
-        announce(row.position);
+        select(row.position);
         EXPECT_EQ(page->knobView()->content().layout, row.layout);
         EXPECT_EQ(page->knobView()->scrollArea() != nullptr, row.layout == VXKnobViewController::Layout::scroll);
     }
     // A band model: every control in one row after the scale.
-    patch->slot.alg[8] = 0xB000001;
-    announce(8);
+    reportModel(8, 8, 0xB000001);
+    select(8);
     EXPECT_EQ(page->knobView()->content().layout, VXKnobViewController::Layout::band);
     // An empty slot: nothing.
-    patch->slot.mod[9] = -1;
-    patch->slot.alg[9] = -1;
-    announce(9);
+    reportModel(9, -1, -1);
+    select(9);
     EXPECT_EQ(page->knobView()->content().layout, VXKnobViewController::Layout::empty);
     EXPECT_TRUE(page->knobView()->controls().isEmpty());
 }
@@ -216,18 +251,49 @@ TEST_F(EditorViewTest, KnobPanelLayouts)
 TEST_F(EditorViewTest, AParameterReportRefreshesTheKnobsInPlace)
 {
     open();
-    announce(0);
-    const auto before = page->knobView()->controls();
-    const int made = page->knobView()->constructions();
+    select(0);
+    auto* knobs = page->knobView();
+    const auto before = knobs->controls();
+    const int made = knobs->constructions();
     ASSERT_FALSE(before.isEmpty());
     auto* knob = qobject_cast<VXknobCircle*>(before.first()->inner());
     ASSERT_NE(knob, nullptr);
-    // The processor reports slot 0's first parameter at 42.
-    router().analysisData(0x1040003, hexBytes("00 00 00 00 00 00 28 42"));
-    drain();
-    EXPECT_EQ(page->knobView()->constructions(), made);
-    EXPECT_EQ(page->knobView()->controls().first()->inner(), knob);
+    const int builds = knobs->builds();
+    reportParameter(0, 0, 42);
+    EXPECT_EQ(knobs->constructions(), made);
+    EXPECT_EQ(knobs->builds(), builds + 1);
+    EXPECT_EQ(knobs->controls().first()->inner(), knob);
     EXPECT_DOUBLE_EQ(knob->value(), 42);
+    // The same value again (an echo) and a parameter of another slot change nothing here.
+    reportParameter(0, 0, 42);
+    reportParameter(5, 0, 7);
+    EXPECT_EQ(knobs->builds(), builds + 1);
+}
+
+TEST_F(EditorViewTest, TheKnobPanelFollowsTheSelectionAndTheShownSlotsModel)
+{
+    open();
+    auto* knobs = page->knobView();
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+        int slot;
+        int64_t code;
+    } rows[] = {
+        {"another position selected", [&] { select(4); }, 4, vxtest::firstModelOf(4)},
+        {"the shown slot takes another model", [&] { reportModel(4, 4, vxtest::firstModelOf(4) + 1); }, 4,
+         vxtest::firstModelOf(4) + 1},
+        {"another slot takes another model", [&] { reportModel(5, 4, vxtest::firstModelOf(4)); }, 4,
+         vxtest::firstModelOf(4) + 1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        row.act();
+        EXPECT_EQ(knobs->content().slot, row.slot);
+        ASSERT_NE(knobs->content().model, nullptr);
+        EXPECT_EQ(knobs->content().model->code, row.code);
+        EXPECT_EQ(knobs->controls().size(), knobs->content().controls.size());
+    }
 }
 
 TEST_F(EditorViewTest, NotesOpenAndClosed)
@@ -236,8 +302,8 @@ TEST_F(EditorViewTest, NotesOpenAndClosed)
     auto* notes = page->notes();
     ASSERT_TRUE(notes->controller().isOpen()); // no stored choice: open
     EXPECT_EQ(notes->width(), 180);
-    announce(4);
-    const auto amp = VXModelManagerCenter::sharedInstance().getModel(4, vxtest::firstModelOf(4));
+    select(4);
+    const auto amp = root->catalogue().getModel(4, vxtest::firstModelOf(4));
     ASSERT_TRUE(amp);
     EXPECT_EQ(notes->descriptionText()->text(), amp->descriptionEN);
     QTest::mouseClick(notes->toggleButton(), Qt::LeftButton);
@@ -245,17 +311,15 @@ TEST_F(EditorViewTest, NotesOpenAndClosed)
     EXPECT_FALSE(notes->controller().isOpen());
     EXPECT_EQ(notes->width(), 48);
     VXLocalizations::sharedInstance().setLocale(QStringLiteral("zh_CN"));
-    announce(4);
     EXPECT_EQ(notes->controller().description(), amp->descriptionCN);
-    announce(11);
-    c().setSelectModelIndex(0);
-    VXAlgorithmRefreshEvent none;
-    none.category = -1;
-    none.modelCode = -1;
-    root->eventBus().fire(none);
-    drain();
+    select(11);
+    const auto reverb = root->catalogue().getModel(11, vxtest::firstModelOf(11));
+    ASSERT_TRUE(reverb);
+    EXPECT_EQ(notes->descriptionText()->text(), reverb->descriptionCN);
+    // The shown slot emptied (as the processor reports it): no notes.
+    reportModel(c().getSlotID(11), -1, -1);
     EXPECT_EQ(notes->controller().noteModel(), nullptr);
-    EXPECT_TRUE(notes->controller().description().isEmpty());
+    EXPECT_TRUE(notes->descriptionText()->text().isEmpty());
 }
 
 TEST_F(EditorViewTest, PatchSettingsButtonOpensTheDialog)

@@ -136,13 +136,14 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
     auto* editorsRow = new QHBoxLayout(editors);
     editorsRow->setContentsMargins(0, 0, 0, 0);
     editorsRow->setSpacing(0);
-    _browser = new VXModelSelect(interactions);
+    _browser = new VXModelSelect(services.currentPatch(), services.catalogue(), services.userIRs(), services.captures(),
+                                 services.preferences(), interactions);
     editorsRow->addWidget(_browser, 11);
     auto* knobsAndNotes = new QHBoxLayout;
     knobsAndNotes->setSpacing(0);
-    _knobs = new VXKnobView;
+    _knobs = new VXKnobView(services.currentPatch());
     knobsAndNotes->addWidget(_knobs, 1);
-    _notes = new EditModelNoteVisibility;
+    _notes = new EditModelNoteVisibility(services.currentPatch(), services.catalogue(), services.preferences());
     knobsAndNotes->addWidget(_notes, 0);
     editorsRow->addLayout(knobsAndNotes, 19);
     _lowerStack->addWidget(editors);
@@ -200,7 +201,8 @@ void VXEditorPage::refresh()
     _toolBar->refresh();
     _scenes->refresh();
     _browser->refresh();
-    _knobs->refresh(false);
+    // The knob panel follows the current patch itself, for its own slot only: refreshing it here
+    // as well would build it twice per knob step.
     _notes->refresh(false);
     followOperatePanel();
 }

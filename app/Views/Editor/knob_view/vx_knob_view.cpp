@@ -13,6 +13,7 @@
 
 #include <QHBoxLayout>
 #include <QLayout>
+#include <QMetaMethod>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -21,12 +22,6 @@
 #include <QWheelEvent>
 
 namespace {
-
-VXKnobView::MoreAction& moreAction()
-{
-    static VXKnobView::MoreAction action;
-    return action;
-}
 
 // Lines of items, each line centred, wrapping at the width; the spacings are design points.
 class CentredFlowLayout : public QLayout {
@@ -107,16 +102,28 @@ private:
 
 } // namespace
 
-void VXKnobView::setMoreButtonAction(MoreAction action) { moreAction() = std::move(action); }
-
-VXKnobView::VXKnobView(QWidget* parent)
+VXKnobView::VXKnobView(VXModelPresetControl& patch, QWidget* parent)
     : QWidget(parent)
-    , _controller(new VXKnobViewController(this))
+    , _controller(new VXKnobViewController(patch, this))
 {
     auto* outer = new QVBoxLayout(this);
     VXScaled::margins(outer, 0, 15, 0, 15);
     connect(_controller, &VXKnobViewController::changed, this, &VXKnobView::refresh);
-    refresh(true);
+    refresh();
+}
+
+bool VXKnobView::moreWanted() const
+{
+    return isSignalConnected(QMetaMethod::fromSignal(&VXKnobView::moreRequested));
+}
+
+void VXKnobView::connectNotify(const QMetaMethod& signal)
+{
+    QWidget::connectNotify(signal);
+    // The screen behind the button is there now: an IR or capture model shows the button.
+    if (signal == QMetaMethod::fromSignal(&VXKnobView::moreRequested) && (_content.isIR || _content.isCapture)
+        && !_moreShown)
+        construct();
 }
 
 void VXKnobView::showEvent(QShowEvent* event)
@@ -143,6 +150,8 @@ bool VXKnobView::sameShape(const VXKnobViewController::Content& next) const
 {
     if (!_body || next.slot != _content.slot || next.layout != _content.layout)
         return false;
+    if ((next.isIR || next.isCapture) && moreWanted() != _moreShown)
+        return false;
     if (!next.model || !_content.model)
         return next.model == _content.model;
     // The same model in the same slot: every control refreshes in place (a control whose kind
@@ -150,18 +159,18 @@ bool VXKnobView::sameShape(const VXKnobViewController::Content& next) const
     return next.model->code == _content.model->code && next.controls.size() == _controls.size();
 }
 
-void VXKnobView::refresh(bool scrollToTop)
+void VXKnobView::refresh()
 {
+    ++_builds;
     auto next = _controller->build();
     if (sameShape(next)) {
         _content = std::move(next);
         refreshInPlace();
-    } else {
-        _content = std::move(next);
-        construct();
+        return;
     }
-    if (scrollToTop && _scroll)
-        _scroll->verticalScrollBar()->setValue(0);
+    _content = std::move(next);
+    // Another slot or model: a fresh panel, scrolled to the top (a new scroll area is).
+    construct();
 }
 
 void VXKnobView::refreshInPlace()
@@ -178,6 +187,8 @@ void VXKnobView::construct()
     delete _body;
     _body = nullptr;
     _scroll = nullptr;
+    _more = nullptr;
+    _moreShown = false;
     _controls.clear();
     auto* outer = static_cast<QVBoxLayout*>(layout());
     _body = new QWidget;
@@ -231,9 +242,9 @@ void VXKnobView::construct()
     auto* column = new QVBoxLayout(inner);
     VXScaled::margins(column, 0, 0, 0, 10);
     column->setSpacing(0);
-    if ((_content.isIR || _content.isCapture) && moreAction()) {
-        // The IR import / capture manager button: shown once its screen installs the action; until
-        // then the controls take its place rather than sit under an empty gap.
+    if ((_content.isIR || _content.isCapture) && moreWanted()) {
+        // The IR import / capture manager button: shown once its screen listens; until then the
+        // controls take its place rather than sit under an empty gap.
         auto* more = new QPushButton(vxTr(_content.isIR ? QStringLiteral("Import IR") : QStringLiteral("Dodod Evuda Manage")));
         VXScaled::fixedSize(more, 160, 32);
         const QString accent = VXColors::appMain().name();
@@ -245,10 +256,9 @@ void VXKnobView::construct()
                                     .arg(VXSize::r(4)));
         });
         const bool isIR = _content.isIR;
-        connect(more, &QPushButton::clicked, this, [this, isIR] {
-            if (moreAction())
-                moreAction()(isIR, this);
-        });
+        connect(more, &QPushButton::clicked, this, [this, isIR] { Q_EMIT moreRequested(isIR); });
+        _more = more;
+        _moreShown = true;
         column->addWidget(more, 0, Qt::AlignHCenter);
         VXScaled::addSpacing(column, 20);
     }

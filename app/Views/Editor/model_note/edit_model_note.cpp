@@ -63,9 +63,10 @@ protected:
 
 } // namespace
 
-EditModelNoteVisibility::EditModelNoteVisibility(QWidget* parent)
+EditModelNoteVisibility::EditModelNoteVisibility(VXModelPresetControl& patch, VXModelManagerCenter& catalogue,
+                                                 GlobalSoftwareSettings& preferences, QWidget* parent)
     : QWidget(parent)
-    , _controller(new EditModelNoteController(this))
+    , _controller(new EditModelNoteController(patch, catalogue, preferences, this))
 {
     _toggle = new PictureButton(
         [this] {

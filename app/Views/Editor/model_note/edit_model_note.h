@@ -18,7 +18,8 @@ public:
     static constexpr int kClosed = 48;
     static constexpr int kAnimationMs = 500;
 
-    explicit EditModelNoteVisibility(QWidget* parent = nullptr);
+    EditModelNoteVisibility(VXModelPresetControl& patch, VXModelManagerCenter& catalogue, GlobalSoftwareSettings& preferences,
+                            QWidget* parent = nullptr);
     ~EditModelNoteVisibility() override;
 
     EditModelNoteController& controller() { return *_controller; }

@@ -4,38 +4,51 @@
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
-#include "thirdTools/EventBus/vx_events.h"
-#include "utils/sp_utils.h"
+#include "model/GlobalSoftwareSettings.h"
 
-namespace {
-const QString kVisibilityKey = QStringLiteral("ModelNoteVisibility");
+EditModelNoteController::EditModelNoteController(VXModelPresetControl& patch, VXModelManagerCenter& catalogue,
+                                                 GlobalSoftwareSettings& preferences, QObject* parent)
+    : QObject(parent)
+    , _patch(patch)
+    , _catalogue(catalogue)
+    , _preferences(preferences)
+{
+    _noteModel = _catalogue.getModel(_patch.getCurretCategoryID(), _patch.getCurretAlgID());
+    const auto follow = [this] { this->follow(); };
+    connect(&patch, &VXModelPresetControl::selectedPositionChanged, this, follow);
+    connect(&patch, &VXModelPresetControl::chainOrderChanged, this, follow);
+    connect(&patch, &VXModelPresetControl::currentPresetChanged, this, follow);
+    connect(&patch, &VXModelPresetControl::slotChanged, this, follow);
+    connect(&catalogue, &VXModelManagerCenter::catalogueLoaded, this, [this] { this->follow(true); });
+    _isOpen = _preferences.modelNoteVisibility();
 }
 
-EditModelNoteController::EditModelNoteController(QObject* parent)
-    : QObject(parent)
+void EditModelNoteController::setShown(bool shown)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    _noteModel = VXModelManagerCenter::sharedInstance().getModel(c.getCurretCategoryID(), c.getCurretAlgID());
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    _announce = bus.subscribe<VXAlgorithmRefreshEvent>([this](const VXAlgorithmRefreshEvent& e) {
-        if (!_shown)
-            return;
-        _noteModel = VXModelManagerCenter::sharedInstance().getModel(int(e.category), e.modelCode);
-        Q_EMIT changed(_isOpen);
-    });
-    _catalogue = bus.subscribe<VXloadJsonFinishEvent>([this](const VXloadJsonFinishEvent&) {
-        if (_shown)
-            Q_EMIT changed(false);
-    });
-    if (PreferenceUtils::isInitialized())
-        _isOpen = PreferenceUtils::getBool(kVisibilityKey, true);
+    _shown = shown;
+    if (shown && std::exchange(_staleWhileHidden, false))
+        follow(true);
+}
+
+void EditModelNoteController::follow(bool always)
+{
+    if (!_shown) {
+        _staleWhileHidden = true;
+        return;
+    }
+    std::shared_ptr<const VXModel> model = _catalogue.getModel(_patch.getCurretCategoryID(), _patch.getCurretAlgID());
+    const bool another = model != _noteModel;
+    if (!another && !always)
+        return;
+    _noteModel = std::move(model);
+    Q_EMIT changed(another && _isOpen);
 }
 
 QString EditModelNoteController::description() const
 {
     if (!_noteModel)
         return {};
-    const bool chinese = VXLocalizations::sharedInstance().locale().startsWith(QLatin1String("zh"));
+    const bool chinese = vxLocale().startsWith(QLatin1String("zh"));
     return chinese ? _noteModel->descriptionCN : _noteModel->descriptionEN;
 }
 
@@ -47,8 +60,7 @@ QString EditModelNoteController::iconPath() const
 void EditModelNoteController::toggle()
 {
     _isOpen = !_isOpen;
-    if (PreferenceUtils::isInitialized())
-        PreferenceUtils::setBool(kVisibilityKey, _isOpen);
+    _preferences.setModelNoteVisibility(_isOpen);
     Q_EMIT openChanged(_isOpen);
     Q_EMIT changed(false);
 }

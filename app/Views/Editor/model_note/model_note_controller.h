@@ -1,37 +1,50 @@
 // The model notes panel's state: open or closed (kept in the preference "ModelNoteVisibility"),
-// and the model last announced for the selected slot.
+// and the catalogue model of the slot at the selected chain position, whose icon and description
+// it shows. It follows the current patch's selection, chain order, slots and patches, and the
+// catalogue's loads.
 #pragma once
 
 #include "model/VXModelManager/VXModel.h"
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QObject>
 
 #include <memory>
 
+class VXModelManagerCenter;
+class VXModelPresetControl;
+class GlobalSoftwareSettings;
+
 class EditModelNoteController : public QObject {
     Q_OBJECT
 public:
-    explicit EditModelNoteController(QObject* parent = nullptr);
+    EditModelNoteController(VXModelPresetControl& patch, VXModelManagerCenter& catalogue, GlobalSoftwareSettings& preferences,
+                            QObject* parent = nullptr);
 
     bool isOpen() const { return _isOpen; }
-    std::shared_ptr<VXModel> noteModel() const { return _noteModel; }
+    std::shared_ptr<const VXModel> noteModel() const { return _noteModel; }
     // The description in the UI's language (Chinese for "zh", English otherwise).
     QString description() const;
     QString iconPath() const;
-    void setShown(bool shown) { _shown = shown; }
+    // While hidden the panel follows nothing; it catches up when shown again.
+    void setShown(bool shown);
 
     void toggle();
 
 Q_SIGNALS:
-    // Refresh; jumpToTop after a new announcement while open.
+    // Refresh; jumpToTop when another model is shown while the panel is open.
     void changed(bool jumpToTop);
     void openChanged(bool open);
 
 private:
+    // The selected slot's model, looked up again; announced when it is another one (or always,
+    // for a catalogue that was loaded again).
+    void follow(bool always = false);
+
+    VXModelPresetControl& _patch;
+    VXModelManagerCenter& _catalogue;
+    GlobalSoftwareSettings& _preferences;
     bool _isOpen = true;
     bool _shown = true;
-    std::shared_ptr<VXModel> _noteModel;
-    EventSubscription _announce;
-    EventSubscription _catalogue;
+    bool _staleWhileHidden = false;
+    std::shared_ptr<const VXModel> _noteModel;
 };

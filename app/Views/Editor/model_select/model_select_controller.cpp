@@ -1,51 +1,99 @@
 #include "Views/Editor/model_select/model_select_controller.h"
 
-#include "Views/Editor/effect_chain/effect_chain_provider.h"
-#include "model/VXAppModel.h"
 #include "model/VXCaptureList.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
-#include "model/VXUserIRList.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXUserIRList.h"
 #include "res/VXLocalizations.h"
-#include "thirdTools/EventBus/vx_events.h"
-#include "utils/sp_utils.h"
+#include "model/GlobalSoftwareSettings.h"
 
 #include <QPointer>
 
 #include <cmath>
 
 namespace {
-VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
-VXModelManagerCenter& center() { return VXModelManagerCenter::sharedInstance(); }
-
-std::shared_ptr<VXModelCategory> findCategory(int index)
+std::shared_ptr<VXModelCategory> findCategory(const VXModelManagerCenter& catalogue, int index)
 {
-    for (const auto& c : center().categories())
+    for (const auto& c : catalogue.categories())
         if (c->index == index)
             return c;
     return nullptr;
 }
 } // namespace
 
-VXModelSelectController::VXModelSelectController(VXInteractions& interactions, QObject* parent)
+VXModelSelectController::VXModelSelectController(VXModelPresetControl& patch, VXModelManagerCenter& catalogue,
+                                                 VXUserIRList& userIRs, VXCaptureList& captures,
+                                                 GlobalSoftwareSettings& preferences, VXInteractions& interactions,
+                                                 QObject* parent)
     : QObject(parent)
+    , _patch(patch)
+    , _catalogue(catalogue)
+    , _userIRs(userIRs)
+    , _captures(captures)
+    , _preferences(preferences)
     , _interactions(interactions)
 {
-    if (PreferenceUtils::isInitialized())
-        _showGrid = PreferenceUtils::getBool(QStringLiteral("CategoryList"), false);
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    _catalogue = bus.subscribe<VXloadJsonFinishEvent>([this](const VXloadJsonFinishEvent&) {
+    _showGrid = _preferences.categoryList();
+    connect(&catalogue, &VXModelManagerCenter::catalogueLoaded, this, [this] {
         if (_shown)
             getModelSource();
+        else
+            _staleWhileHidden = true;
     });
-    _slotTimes = bus.subscribe<VXSlotTimeEvent>(
-        [this](const VXSlotTimeEvent& e) { onSlotTime(int(e.slot), e.time); });
-    _notices = bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) { onNotice(e.address); });
+    connect(&catalogue, &VXModelManagerCenter::algTimesChanged, this, &VXModelSelectController::repaint);
+    connect(&patch, &VXModelPresetControl::slotTimeAnswered, this, &VXModelSelectController::onSlotTime);
+    connect(&patch, &VXModelPresetControl::currentPresetChanged, this, &VXModelSelectController::reselect);
+    connect(&patch, &VXModelPresetControl::selectedPositionChanged, this, &VXModelSelectController::reselect);
+    connect(&patch, &VXModelPresetControl::chainOrderChanged, this, &VXModelSelectController::reselect);
+    connect(&patch, &VXModelPresetControl::slotChanged, this, &VXModelSelectController::onSlotChanged);
+    connect(&patch, &VXModelPresetControl::currentSceneChanged, this, &VXModelSelectController::repaint);
+    connect(&userIRs, &VXUserIRList::namesChanged, this, &VXModelSelectController::repaint);
+    connect(&captures, &VXCaptureList::slotsChanged, this, &VXModelSelectController::repaint);
+}
+
+void VXModelSelectController::setShown(bool shown)
+{
+    _shown = shown;
+    if (shown && std::exchange(_staleWhileHidden, false)) {
+        _classifyFilter = QStringLiteral("All");
+        getModelSource();
+    }
+}
+
+void VXModelSelectController::reselect()
+{
+    if (!_shown) {
+        _staleWhileHidden = true;
+        return;
+    }
+    _classifyFilter = QStringLiteral("All");
+    getModelSource();
+}
+
+void VXModelSelectController::onSlotChanged(int slot)
+{
+    const int position = _patch.selectModelIndex();
+    const bool shownElsewhere = slot == _patch.getSlotID(position)
+        && (_patch.getCurretCategoryID(position) != _selectCategoryIndex
+            || _patch.getCurretAlgID(position) != _selectModelCode);
+    if (shownElsewhere)
+        reselect();
+    else
+        repaint(); // another slot: the IR and capture rule may have changed
+}
+
+void VXModelSelectController::repaint()
+{
+    if (!_shown) {
+        _staleWhileHidden = true;
+        return;
+    }
+    Q_EMIT changed();
 }
 
 bool VXModelSelectController::editable() const
 {
-    return control().curretPreset() != nullptr && control().curretScene() == 0;
+    return _patch.curretPreset() != nullptr && _patch.curretScene() == 0;
 }
 
 std::optional<double> VXModelSelectController::currentSlotTime() const
@@ -57,18 +105,17 @@ std::optional<double> VXModelSelectController::currentSlotTime() const
 
 QList<std::shared_ptr<VXModelCategory>> VXModelSelectController::categories() const
 {
-    return center().getModelCategotyArrayWithNone();
+    return _catalogue.getModelCategotyArrayWithNone();
 }
 
 QStringList VXModelSelectController::classifyNames() const
 {
-    return center().getAllClassifyName(_selectCategoryIndex);
+    return _catalogue.getAllClassifyName(_selectCategoryIndex);
 }
 
 QList<std::shared_ptr<VXModel>> VXModelSelectController::models() const
 {
-    return center().getModels(_selectCategoryIndex, _classifyFilter, VXAppModel::current().userIRs().names(),
-                              VXAppModel::current().captures().slots());
+    return _catalogue.getModels(_selectCategoryIndex, _classifyFilter, _userIRs.names(), _captures.slots());
 }
 
 bool VXModelSelectController::canTimeSelect(const std::shared_ptr<VXModel>& model) const
@@ -78,7 +125,7 @@ bool VXModelSelectController::canTimeSelect(const std::shared_ptr<VXModel>& mode
     const auto time = currentSlotTime();
     if (!time || std::isnan(*time))
         return true;
-    return *time >= center().getAlgTime(model);
+    return *time >= _catalogue.getAlgTime(model);
 }
 
 bool VXModelSelectController::canCategory(int k) const
@@ -87,15 +134,15 @@ bool VXModelSelectController::canCategory(int k) const
         return false;
     const int s = _selectCategoryIndex;
     const bool shared = k == kCategoryIR || k == kCategoryCapture;
-    if (shared && control().slotConflictNum() >= 2 && s != kCategoryIR && s != kCategoryCapture)
+    if (shared && _patch.slotConflictNum() >= 2 && s != kCategoryIR && s != kCategoryCapture)
         return false;
     const auto time = currentSlotTime();
     if (!time || k == -1 || std::isnan(*time))
         return true;
-    const auto name = center().getCategoryName(k);
-    if (!name || !center().algTimes().contains(*name))
+    const auto name = _catalogue.getCategoryName(k);
+    if (!name || !_catalogue.algTimes().contains(*name))
         return true;
-    for (int cost : center().algTimes().value(*name))
+    for (int cost : _catalogue.algTimes().value(*name))
         if (cost <= *time)
             return true;
     return false;
@@ -106,13 +153,13 @@ std::shared_ptr<VXModel> VXModelSelectController::getFirstCanSelectModel(int k) 
     const auto time = currentSlotTime();
     if (!time || k < 0)
         return nullptr;
-    const auto name = center().getCategoryName(k);
-    const auto category = findCategory(k);
+    const auto name = _catalogue.getCategoryName(k);
+    const auto category = findCategory(_catalogue, k);
     if (!name || !category)
         return nullptr;
     // Only positions that hold a model count: a cost list longer than the category is ignored
     // beyond its models.
-    const QList<int> costs = center().algTimes().value(*name);
+    const QList<int> costs = _catalogue.algTimes().value(*name);
     for (qsizetype j = 0; j < costs.size() && j < category->models.size(); ++j)
         if (costs.at(j) <= *time)
             return category->models.at(j);
@@ -143,9 +190,9 @@ QString VXModelSelectController::categoryIconPath(const QString& categoryName)
 
 void VXModelSelectController::getModelSource()
 {
-    auto& c = control();
+    auto& c = _patch;
     const int position = c.selectModelIndex();
-    _slotModel = center().getModel(c.getCurretCategoryID(position), c.getCurretAlgID(position));
+    _slotModel = _catalogue.getModel(c.getCurretCategoryID(position), c.getCurretAlgID(position));
     _slotId = c.getSlotID(position);
     if (!_lastSlotTime && !_requestedOnce && _slotId >= 0) {
         _requestedOnce = true;
@@ -156,7 +203,7 @@ void VXModelSelectController::getModelSource()
         _selectModelCode = -1;
     } else {
         _selectModelCode = _slotModel->code;
-        const auto category = center().getCategortWithModel(_slotModel);
+        const auto category = _catalogue.getCategortWithModel(_slotModel);
         _selectCategoryIndex = category ? category->index : -1;
     }
     jumpToSelect();
@@ -177,12 +224,7 @@ VXModelSelectController::TapResult VXModelSelectController::tapCategory(int k)
         return TapResult::unchanged;
     }
     _selectCategoryIndex = k;
-    auto& c = control();
-    // The slot switches on in every scene (kept locally; the model choice below is what is sent).
-    const int slot = c.getSlotID(c.selectModelIndex());
-    for (int scene = 0; scene < c.sceneCount(); ++scene)
-        c.setModelSwitch(scene, slot, 1, false);
-    const auto category = findCategory(k);
+    const auto category = findCategory(_catalogue, k);
     if (category && !category->models.isEmpty()) {
         const auto first = getFirstCanSelectModel(k);
         _selectModelCode = first ? first->code : category->models.first()->code;
@@ -190,7 +232,16 @@ VXModelSelectController::TapResult VXModelSelectController::tapCategory(int k)
     } else {
         _selectModelCode = -1; // "NONE" empties the slot
     }
-    sureAciton();
+    {
+        // One operation of the patch: the switches and the choice are announced together.
+        auto& c = _patch;
+        const VXModelPresetControl::Operation operation(c);
+        // The slot switches on in every scene (kept locally; the model choice is what is sent).
+        const int slot = c.getSlotID(c.selectModelIndex());
+        for (int scene = 0; scene < c.sceneCount(); ++scene)
+            c.setModelSwitch(scene, slot, 1, false);
+        sureAciton();
+    }
     Q_EMIT changed();
     return TapResult::chosen;
 }
@@ -215,15 +266,10 @@ VXModelSelectController::TapResult VXModelSelectController::tapModel(const std::
 
 void VXModelSelectController::sureAciton(bool automatic)
 {
-    auto& c = control();
-    _slotId = c.getSlotID(c.selectModelIndex());
+    _slotId = _patch.getSlotID(_patch.selectModelIndex());
+    // The patch announces the choice itself (the chain, the knob panel and the notes follow it).
     if (!automatic)
-        c.setSelectModel(_slotId, _selectCategoryIndex, _selectModelCode);
-    VXAlgorithmRefreshEvent announce;
-    announce.category = _selectCategoryIndex;
-    announce.modelCode = _selectModelCode;
-    GlobalEventBus::sharedInstance().event().fire(announce);
-    EffectChainProvider::sharedInstance().refresh();
+        _patch.setSelectModel(_slotId, _selectCategoryIndex, _selectModelCode);
 }
 
 void VXModelSelectController::jumpToSelect()
@@ -231,11 +277,11 @@ void VXModelSelectController::jumpToSelect()
     int categoryPosition = -1;
     int modelPosition = -1;
     if (_slotModel) {
-        const auto all = center().categories();
+        const auto all = _catalogue.categories();
         for (qsizetype i = 0; i < all.size(); ++i)
             if (all.at(i)->index == _selectCategoryIndex)
                 categoryPosition = int(i);
-        modelPosition = center().getModelIndex(_selectCategoryIndex, _selectModelCode, _classifyFilter);
+        modelPosition = _catalogue.getModelIndex(_selectCategoryIndex, _selectModelCode, _classifyFilter);
     }
     Q_EMIT scrollToSelection(categoryPosition, modelPosition);
     sureAciton(true);
@@ -252,15 +298,14 @@ void VXModelSelectController::toggleGrid()
 {
     _showGrid = !_showGrid;
     jumpToSelect();
-    if (PreferenceUtils::isInitialized())
-        PreferenceUtils::setBool(QStringLiteral("CategoryList"), _showGrid);
+    _preferences.setCategoryList(_showGrid);
     _firstLayout = false;
     Q_EMIT changed();
 }
 
 std::optional<int> VXModelSelectController::userIrNumberAt(int position) const
 {
-    const auto name = center().getCategoryName(_selectCategoryIndex);
+    const auto name = _catalogue.getCategoryName(_selectCategoryIndex);
     if (!name || *name != QLatin1String("IR") || position < 0)
         return std::nullopt;
     if (_classifyFilter == QLatin1String("User IR"))
@@ -274,20 +319,20 @@ bool VXModelSelectController::renameUserIr(int number, const QString& name)
 {
     if (name.isEmpty() || name == QLatin1String(" "))
         return false;
-    VXAppModel::current().userIRs().rename(number, name);
+    _userIRs.rename(number, name);
     Q_EMIT changed();
     return true;
 }
 
 void VXModelSelectController::deleteUserIr(int number)
 {
-    VXAppModel::current().userIRs().remove(number);
+    _userIRs.remove(number);
     Q_EMIT changed();
 }
 
 void VXModelSelectController::askRenameUserIr(int number)
 {
-    const auto irs = VXAppModel::current().userIRs().names();
+    const auto irs = _userIRs.names();
     VXTextPrompt prompt;
     prompt.field = VXTextPrompt::Field::name;
     prompt.title = vxTr(QStringLiteral("Rename"));
@@ -336,25 +381,4 @@ void VXModelSelectController::onSlotTime(int slot, double time)
         return;
     _lastSlotTime = SlotTime{slot, time};
     Q_EMIT changed();
-}
-
-void VXModelSelectController::onNotice(int64_t address)
-{
-    if (!_shown)
-        return;
-    switch (address) {
-    case 0x1000000:
-    case 0x1040001:
-    case 0x1040004:
-    case 0x1090005:
-        _classifyFilter = QStringLiteral("All");
-        getModelSource();
-        break;
-    case 0x3000001:
-    case 0x4000003:
-        Q_EMIT changed();
-        break;
-    default:
-        break;
-    }
 }

@@ -2,11 +2,15 @@
 // class filter, the display mode, which models and categories fit the slot's processing time (as
 // the processor reported it for that very slot), the choice written to the processor, and the
 // user IR entries' rename and delete. Its prompts and toasts go through the interactions port.
+//
+// It reads the catalogue, the user IR names and the capture slots it is handed, and follows the
+// current patch's signals: another selection, chain order or patch shows the selected slot's model
+// anew (the class filter back to "All"), and so does a change of that slot's model made elsewhere
+// (a report of the processor); the browser's own choice keeps the filter.
 #pragma once
 
 #include "main/vx_interactions.h"
 #include "model/VXModelManager/VXModel.h"
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QList>
 #include <QObject>
@@ -14,6 +18,12 @@
 
 #include <memory>
 #include <optional>
+
+class VXCaptureList;
+class VXModelManagerCenter;
+class VXModelPresetControl;
+class GlobalSoftwareSettings;
+class VXUserIRList;
 
 class VXModelSelectController : public QObject {
     Q_OBJECT
@@ -37,7 +47,9 @@ public:
         double time = 0;
     };
 
-    explicit VXModelSelectController(VXInteractions& interactions, QObject* parent = nullptr);
+    VXModelSelectController(VXModelPresetControl& patch, VXModelManagerCenter& catalogue, VXUserIRList& userIRs,
+                            VXCaptureList& captures, GlobalSoftwareSettings& preferences, VXInteractions& interactions,
+                            QObject* parent = nullptr);
 
     // ---- state ----------------------------------------------------------------------------------
     const QString& classifyFilter() const { return _classifyFilter; }
@@ -50,7 +62,8 @@ public:
     // report was for another slot (an earlier selection) or nothing came yet.
     std::optional<double> currentSlotTime() const;
     bool firstLayout() const { return _firstLayout; }
-    void setShown(bool shown) { _shown = shown; }
+    // While hidden the browser follows nothing; it shows the selected slot anew when shown again.
+    void setShown(bool shown);
 
     // ---- lists ----------------------------------------------------------------------------------
     // "NONE" (index -1) followed by the catalogue's categories.
@@ -83,10 +96,10 @@ public:
     void askDeleteUserIr(int number);
     // The "CAUTION" prompt of too little processing power while it is open, else null.
     VXInteractionRef caution() const { return _caution && _caution->isOpen() ? _caution : nullptr; }
-    // Writes the choice (unless `automatic`) and announces it.
+    // Writes the choice to the selected slot (unless `automatic`, which only notes the slot).
     void sureAciton(bool automatic = false);
 
-    void onNotice(int64_t address);
+    // The processor reported the processing time of `slot`.
     void onSlotTime(int slot, double time);
 
 Q_SIGNALS:
@@ -97,9 +110,20 @@ Q_SIGNALS:
 private:
     void jumpToSelect();
     bool editable() const;
+    // The selected slot (or patch) changed: the filter goes back to "All" and its model is shown.
+    void reselect();
+    // A slot changed: reselect when the selected slot no longer holds the model shown.
+    void onSlotChanged(int slot);
+    // Something the entries show changed: repaint (or catch up once shown again).
+    void repaint();
     // One at a time: a refusal while it is open changes nothing.
     void showCaution();
 
+    VXModelPresetControl& _patch;
+    VXModelManagerCenter& _catalogue;
+    VXUserIRList& _userIRs;
+    VXCaptureList& _captures;
+    GlobalSoftwareSettings& _preferences;
     VXInteractions& _interactions;
     VXInteractionRef _caution;
     QString _classifyFilter = QStringLiteral("All");
@@ -112,7 +136,5 @@ private:
     bool _requestedOnce = false;
     bool _firstLayout = true;
     bool _shown = true;
-    EventSubscription _notices;
-    EventSubscription _slotTimes;
-    EventSubscription _catalogue;
+    bool _staleWhileHidden = false;
 };

@@ -237,9 +237,11 @@ private:
 
 } // namespace
 
-VXModelSelect::VXModelSelect(VXInteractions& interactions, QWidget* parent)
+VXModelSelect::VXModelSelect(VXModelPresetControl& patch, VXModelManagerCenter& catalogue, VXUserIRList& userIRs,
+                             VXCaptureList& captures, GlobalSoftwareSettings& preferences, VXInteractions& interactions,
+                             QWidget* parent)
     : QWidget(parent)
-    , _controller(new VXModelSelectController(interactions, this))
+    , _controller(new VXModelSelectController(patch, catalogue, userIRs, captures, preferences, interactions, this))
 {
     auto* row = new QHBoxLayout(this);
     VXScaled::margins(row, 0, 8, 0, 8);

@@ -15,7 +15,9 @@ class DropdownSearchBase;
 class VXModelSelect : public QWidget {
     Q_OBJECT
 public:
-    explicit VXModelSelect(VXInteractions& interactions, QWidget* parent = nullptr);
+    VXModelSelect(VXModelPresetControl& patch, VXModelManagerCenter& catalogue, VXUserIRList& userIRs,
+                  VXCaptureList& captures, GlobalSoftwareSettings& preferences, VXInteractions& interactions,
+                  QWidget* parent = nullptr);
 
     VXModelSelectController& controller() { return *_controller; }
     QWidget* categoryColumn() const { return _categories; }
