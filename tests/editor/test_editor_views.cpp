@@ -296,6 +296,49 @@ TEST_F(EditorViewTest, TheKnobPanelFollowsTheSelectionAndTheShownSlotsModel)
     }
 }
 
+TEST_F(EditorViewTest, TheBrowserFollowsTheSelectedSlotItsTimeAndTheUserIrNames)
+{
+    open();
+    auto* browser = page->modelSelect();
+    const auto names = [](const QList<std::shared_ptr<VXModel>>& models) {
+        QStringList out;
+        for (const auto& m : models)
+            out.append(m->name);
+        return out;
+    };
+    // Another position: its category and models.
+    select(4);
+    EXPECT_EQ(browser->controller().selectCategoryIndex(), 4);
+    EXPECT_EQ(browser->shownModelNames(), names(root->catalogue().getModels(4, QStringLiteral("All"))));
+    // The processor puts a reverb into the selected slot: the browser shows it.
+    reportModel(4, 11, vxtest::firstModelOf(11));
+    EXPECT_EQ(browser->controller().selectCategoryIndex(), 11);
+    EXPECT_EQ(browser->controller().selectModelCode(), vxtest::firstModelOf(11));
+    EXPECT_EQ(browser->shownModelNames(), names(root->catalogue().getModels(11, QStringLiteral("All"))));
+    // The slot's processing time arrives: a model costing more is dimmed.
+    const auto reverbs = root->catalogue().getModels(11, QStringLiteral("All"));
+    const int cost = root->catalogue().getAlgTime(reverbs.last());
+    ASSERT_GT(cost, 0);
+    VXByteList time{4, 0, 0, 0, 0, 0, 0, 0};
+    const float below = float(cost - 1);
+    std::memcpy(time.data() + 4, &below, 4);
+    router().analysisData(0x10A0003, time);
+    drain();
+    EXPECT_FALSE(browser->controller().canTimeSelect(reverbs.last()));
+    // The IR slot lists the processor's user IR names after the factory IRs, as they change.
+    select(7);
+    QList<VXUserIR> irs;
+    for (int i = 0; i < 3; ++i)
+        irs.append({QStringLiteral("User IR %1").arg(i + 1)});
+    root->userIRs().setNames(irs);
+    drain();
+    ASSERT_GT(browser->shownModelNames().size(), 30);
+    EXPECT_EQ(browser->shownModelNames().at(30), QStringLiteral("User IR 1"));
+    root->userIRs().rename(0, QStringLiteral("Room"));
+    drain();
+    EXPECT_EQ(browser->shownModelNames().at(30), QStringLiteral("Room"));
+}
+
 TEST_F(EditorViewTest, NotesOpenAndClosed)
 {
     open();

@@ -306,6 +306,14 @@ QRect VXModelSelect::categoryRowRect(int row) const { return static_cast<Categor
 
 QRect VXModelSelect::modelRect(int position) const { return static_cast<ModelArea*>(_models)->entryRect(position); }
 
+QStringList VXModelSelect::shownModelNames() const
+{
+    QStringList names;
+    for (const auto& m : static_cast<ModelArea*>(_models)->models())
+        names.append(m->name);
+    return names;
+}
+
 namespace {
 DropdownSearchConfig<QString> filterConfig(Controller* c, const QStringList& items)
 {

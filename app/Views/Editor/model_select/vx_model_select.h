@@ -28,6 +28,8 @@ public:
     // Where row r of the category column and entry i of the model area lie, in their widgets.
     QRect categoryRowRect(int row) const;
     QRect modelRect(int position) const;
+    // The names of the entries the model area shows now, in order (tests).
+    QStringList shownModelNames() const;
     // The open user IR menu, or null.
     VXOverlayRef userIrMenu() const { return _menu; }
     void openUserIrMenu(int position, const QPoint& globalPosition);
