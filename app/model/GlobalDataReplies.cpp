@@ -35,6 +35,7 @@ bool GlobalDataStruct::analysisGlobalData(uint32_t address, VXByteSpan data)
             if (changed)
                 for (uint32_t a : addresses)
                     Q_EMIT r.itemChanged(a);
+            r.announceTempo();
             const std::optional<Block> block = blockOfAddress(address);
             if (!block)
                 return;

@@ -136,10 +136,21 @@ bool GlobalDataStruct::setJack(JackList list, int64_t slot, int64_t value)
 
 void GlobalDataStruct::announce(uint32_t address)
 {
-    if (_deferred)
+    if (_deferred) {
         _deferred->push_back(address);
-    else
-        Q_EMIT itemChanged(address);
+        return;
+    }
+    Q_EMIT itemChanged(address);
+    announceTempo();
+}
+
+void GlobalDataStruct::announceTempo()
+{
+    const std::pair<int64_t, int64_t> now{_expData.bpmSwitch, _expData.bpmGlobal};
+    if (now == _announcedTempo)
+        return;
+    _announcedTempo = now;
+    Q_EMIT globalTempoChanged(now.first == 1, int(now.second));
 }
 
 // ---- writes -----------------------------------------------------------------------------------

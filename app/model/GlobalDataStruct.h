@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class EventBus;
@@ -267,9 +268,16 @@ Q_SIGNALS:
     void firmwareVersionAnswered();
     // hasNewSoftware or hasNewFirmware changed: the app bar's red dots.
     void updateFlagsChanged();
+    // The global tempo switch (`on`) or the global tempo changed, whatever stored it (the 0x70000
+    // block, its items, a settings page, the editor's tempo control); once per answer or change,
+    // and not for an answer that leaves both as they were.
+    void globalTempoChanged(bool on, int bpm);
 
 private:
     bool writeItem(uint32_t address, VXMapDataEle field);
+    // globalTempoChanged when the switch or the tempo differ from what was last announced.
+    void announceTempo();
+    std::pair<int64_t, int64_t> _announcedTempo{GlobalDataEXP{}.bpmSwitch, GlobalDataEXP{}.bpmGlobal};
     // itemChanged, or kept back while a report is applied (announced only when it changed
     // something).
     void announce(uint32_t address);

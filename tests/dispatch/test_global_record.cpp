@@ -763,6 +763,45 @@ TEST_F(GlobalTest, EachAnswerAnnouncesOnceWhatItStored)
     EXPECT_TRUE(record().hasNewFirmware());
 }
 
+TEST_F(GlobalTest, TheGlobalTempoIsAnnouncedOnceWhenItChangesAndNotForAnEcho)
+{
+    std::vector<std::pair<bool, int>> heard;
+    QObject context;
+    QObject::connect(&record(), &GlobalDataStruct::globalTempoChanged, &context,
+                     [&](bool on, int bpm) { heard.emplace_back(on, bpm); });
+    using Heard = std::vector<std::pair<bool, int>>;
+    // n = 2: the lists, the footswitch function, then the switch and the tempo.
+    const Bytes block = { 1, 2, 3, 4, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0, 52, 1, 0x2C, 0x01 };
+    const struct {
+        const char* what;
+        uint32_t address;
+        Bytes payload;
+        Heard expected;
+    } answers[] = {
+        { "the block turns the switch on at 300", 0x70000, block, { { true, 300 } } },
+        { "the same block again", 0x70000, block, {} },
+        { "the tempo alone", 0x70007, { 90, 0, 0, 0 }, { { true, 90 } } },
+        { "the same tempo again (an echo)", 0x70007, { 90, 0, 0, 0 }, {} },
+        { "a tempo outside 40..300 is not kept", 0x70007, { 20, 0, 0, 0 }, {} },
+        { "the switch alone turns it off", 0x70006, { 0, 0, 0, 0 }, { { false, 90 } } },
+        { "the same switch again", 0x70006, { 0, 0, 0, 0 }, {} },
+        { "another item of the block leaves the tempo alone", 0x70002, { 1, 0, 9, 0 }, {} },
+        { "a block with both as held", 0x70000, Bytes { 9, 9, 9, 9, 9, 9, 9, 9, 0, 0, 0, 0, 0, 0, 52, 0, 90, 0 }, {} },
+    };
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.what);
+        heard.clear();
+        apply(a.address, a.payload);
+        EXPECT_EQ(heard, a.expected);
+    }
+    // The editor's own tempo control and a settings page announce the same way.
+    heard.clear();
+    record().storeGlobalTempo(120);
+    record().storeGlobalTempo(120);
+    record().setItem(0x70006, 1);
+    EXPECT_EQ(heard, (Heard { { false, 120 }, { true, 120 } }));
+}
+
 TEST_F(GlobalTest, TheEQAnnouncesValuesBlocksAndResetReports)
 {
     connect();
