@@ -23,11 +23,15 @@ using namespace vxtest;
 constexpr qint64 kDelay = 0x0C000001;
 constexpr qint64 kCab = 0x09000001;
 constexpr qint64 kLone = 0x0C000002;
+constexpr qint64 kShuffled = 0x0C000003; // parameter ids that are not their positions
 constexpr int P = 25;
 
 // Category 0 "DLY": a delay whose Sync switch (position 3) drives Time (position 0).
 // Category 6 "CAB": a cabinet with a microphone list.
-// The current patch: slot 0 holds the delay, slot 1 the cabinet, slot 5 the delay again.
+// "Shuffled" (category 0): Time is id 4 at position 0, its Sync switch id 6 at position 1 (driving
+// position 0), Mix id 1 at position 2.
+// The current patch: slot 0 holds the delay, slot 1 the cabinet, slot 5 the delay again; slots 2
+// and 6 hold "Shuffled".
 class SyncTest : public ::testing::Test {
 protected:
     struct Write {
@@ -67,9 +71,15 @@ protected:
         ojson delay = modelJson("Delay", "DLY", kDelay,
                                 ojson::array({time, feedback, side, sync, plainSwitch, wild, heads, band, slider, halves}));
         ojson lone = modelJson("Lone", "DLY", kLone, knobJson("Level", 0, 3, "ValToStr_000", 0, 1, 0));
+        ojson shuffledTime = knobJson("Time", 4, 1, "ValToStr_025", 1, 2000, 400);
+        shuffledTime["SyncDefault"] = "7";
+        ojson shuffledSync = knobJson("Sync", 6, 3, "ValToStr_000", 0, 1, 0);
+        shuffledSync["Sync"] = "0";
+        ojson shuffledMix = knobJson("Mix", 1, 1, "ValToStr_163", 0, 100, 50);
+        ojson shuffled = modelJson("Shuffled", "DLY", kShuffled, ojson::array({shuffledTime, shuffledSync, shuffledMix}));
         ojson mic = knobJson("Mic", 0, 2, "ValToStr_153", 0, 3, 0);
         ojson cab = modelJson("4x12", "CAB", kCab, ojson::array({mic}));
-        ojson cats = ojson::array({categoryJson("DLY", 0, ojson::array({delay, lone}))});
+        ojson cats = ojson::array({categoryJson("DLY", 0, ojson::array({delay, lone, shuffled}))});
         for (int i = 1; i < 6; ++i)
             cats.push_back(categoryJson(("C" + std::to_string(i)).c_str(), i, ojson::array()));
         cats.push_back(categoryJson("CAB", 6, ojson::array({cab})));
@@ -97,6 +107,11 @@ protected:
         for (int slot : {0, 5}) {
             value(slot, 0) = 400;
             value(slot, 1) = 35;
+        }
+        for (int slot : {2, 6}) {
+            patch->slot.mod[slot] = 0;
+            patch->slot.alg[slot] = int(kShuffled);
+            value(slot, 4) = 400;
         }
         c().setCurretPreset(patch);
     }
@@ -176,6 +191,43 @@ TEST_F(SyncTest, TwoSlotsOfOneModelShowTheirOwnDefinitions)
     expectOwnDefinition(*shownKnob(0, 0));
     expectNoteDefinition(*shownKnob(5, 0));
     expectOwnDefinition(*delay()->knobs.at(0));
+}
+
+// The switch and the parameter it drives are found by their ids: read at its position (1), the
+// switch of slot 2 would be Mix's value (0, off) and that of slot 6 Mix's value (1, on), and each
+// slot would show the other's definition.
+TEST_F(SyncTest, ASwitchWhoseIdIsNotItsPositionDrivesItsSlotByIds)
+{
+    value(2, 6) = 1; // slot 2: switch on, Mix 0
+    value(2, 1) = 0;
+    value(6, 6) = 0; // slot 6: switch off, Mix 1
+    value(6, 1) = 1;
+    expectNoteDefinition(*shownKnob(2, 0));
+    expectOwnDefinition(*shownKnob(6, 0));
+    EXPECT_EQ(controls(2).at(0).displayType, 2);
+    EXPECT_EQ(controls(6).at(0).displayType, 1);
+    EXPECT_EQ(controls(2).at(1).id, 6);
+    EXPECT_TRUE(controls(2).at(1).switchOn);
+    EXPECT_FALSE(controls(6).at(1).switchOn);
+
+    // The user turns slot 6's switch on: the switch's id is written, and Time (id 4) takes its
+    // tempo-note default; position 0 of the slot (another parameter's number) keeps its value.
+    const double atPosition0 = value(6, 0);
+    controls(6).at(1).changeSwitch(true);
+    EXPECT_EQ(writes, (std::vector<Write> {{6, 6, 1.0}}));
+    EXPECT_EQ(value(6, 4), 7);
+    EXPECT_EQ(value(6, 0), atPosition0);
+    expectNoteDefinition(*shownKnob(6, 0));
+
+    // The processor turns slot 2's switch off (0x1040003 [slot 2][id 6][0.0]): Time gets its own
+    // definition and default back under its id.
+    root->router().analysisData(0x1040003, VXByteList {2, 0, 6, 0, 0, 0, 0, 0});
+    expectOwnDefinition(*shownKnob(2, 0));
+    EXPECT_EQ(value(2, 4), 400);
+    expectNoteDefinition(*shownKnob(6, 0));
+    const auto shuffled = center().getModel(0, kShuffled);
+    ASSERT_TRUE(shuffled);
+    expectOwnDefinition(*shuffled->knobs.at(0)); // the catalogue is as loaded
 }
 
 TEST_F(SyncTest, TheDefinitionFollowsTheSwitchOfTheSceneShown)
