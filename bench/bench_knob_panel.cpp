@@ -10,6 +10,8 @@
 
 namespace {
 
+const QColor kAccent(0xF4, 0xB7, 0x55);
+
 QApplication& app()
 {
     static int argc = 1;
@@ -62,12 +64,12 @@ void BM_RefreshInPlace(benchmark::State& state)
     app();
     QWidget panel;
     panel.resize(1300, 400);
-    QList<VXKnobControlWidget*> widgets = vxRefreshKnobControls({}, controls(0), &panel);
+    QList<VXKnobControlWidget*> widgets = vxRefreshKnobControls({}, controls(0), kAccent, &panel);
     panel.show();
     QCoreApplication::processEvents();
     double shift = 1;
     for (auto _ : state) {
-        widgets = vxRefreshKnobControls(widgets, controls(shift), &panel);
+        widgets = vxRefreshKnobControls(widgets, controls(shift), kAccent, &panel);
         state.PauseTiming(); // the repaint that follows is the same for both
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -87,7 +89,7 @@ void BM_BuildAnew(benchmark::State& state)
     for (auto _ : state) {
         for (auto* w : widgets)
             delete w;
-        widgets = vxRefreshKnobControls({}, controls(shift), &panel);
+        widgets = vxRefreshKnobControls({}, controls(shift), kAccent, &panel);
         state.PauseTiming();
         QCoreApplication::processEvents();
         state.ResumeTiming();

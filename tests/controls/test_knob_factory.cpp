@@ -11,6 +11,7 @@
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
 #include "Widgets/slider/slider_widget.h"
 #include "Widgets/slider/switch_button.h"
+#include "Widgets/slider/vx_slider_track.h"
 #include "model/VXCompatible.h"
 #include "res/VXKnobValueFormat.h"
 #include "model/VXModelManager/VXModel.h"
@@ -29,6 +30,8 @@ using namespace vxtest;
 
 constexpr qint64 kDelay = 0x0C000001;
 constexpr qint64 kCab = 0x09000001;
+// The owner's accent colour, unlike the look's default.
+const QColor kAccent(0x12, 0x9E, 0xD8);
 
 class Factory : public OverlayWindowTest {
 protected:
@@ -87,35 +90,35 @@ TEST_F(Factory, EachKindGetsItsWidgetAtItsSize)
         {VXKnobControl::Kind::eqBandSlider, {44, 300}}, {VXKnobControl::Kind::slider, {1300, 266}},
     };
     for (int i = 0; i < controls.size(); ++i) {
-        auto* w = place(new VXKnobControlWidget(controls[i]));
+        auto* w = place(new VXKnobControlWidget(controls[i], kAccent));
         if (w->kind() == VXKnobControl::Kind::eqBandSlider)
             w->resize(44, 300);
         EXPECT_EQ(w->kind(), expected[i].kind) << i;
         EXPECT_EQ(w->size(), expected[i].size) << i;
         delete w;
     }
-    auto* knob = place(new VXKnobControlWidget(controls[0]));
+    auto* knob = place(new VXKnobControlWidget(controls[0], kAccent));
     auto* circle = dynamic_cast<VXknobCircle*>(knob->inner());
     ASSERT_NE(circle, nullptr);
     EXPECT_EQ(circle->value(), 600);
     EXPECT_EQ(circle->config().color, getProgressColor(QStringLiteral("DLY")).first());
-    auto* list = place(new VXKnobControlWidget(controls[2]));
+    auto* list = place(new VXKnobControlWidget(controls[2], kAccent));
     auto* field = dynamic_cast<DropdownSearch<QString>*>(list->inner());
     ASSERT_NE(field, nullptr);
     EXPECT_EQ(field->fieldText(), VXModelManagerCenter::getControlsConversionValue(QStringLiteral("ValToStr_036"), 2));
     EXPECT_TRUE(list->cabinetPicture().isEmpty());
-    auto* sw = place(new VXKnobControlWidget(controls[3]));
+    auto* sw = place(new VXKnobControlWidget(controls[3], kAccent));
     EXPECT_TRUE(dynamic_cast<SwitchButton*>(sw->inner())->value());
-    auto* band = place(new VXKnobControlWidget(controls[4]));
+    auto* band = place(new VXKnobControlWidget(controls[4], kAccent));
     EXPECT_EQ(dynamic_cast<VxEQSlider*>(band->inner())->value(), 3);
-    auto* slider = place(new VXKnobControlWidget(controls[5]));
+    auto* slider = place(new VXKnobControlWidget(controls[5], kAccent));
     EXPECT_EQ(dynamic_cast<SliderWidget*>(slider->inner())->value(), 42);
 }
 
 TEST_F(Factory, TheCabinetListShowsItsPicture)
 {
     const auto controls = root->currentPatch().knobControls(1);
-    auto* w = place(new VXKnobControlWidget(controls[0]));
+    auto* w = place(new VXKnobControlWidget(controls[0], kAccent));
     const QString shown = dynamic_cast<DropdownSearch<QString>*>(w->inner())->fieldText();
     EXPECT_EQ(w->cabinetPicture(), QStringLiteral("assets/image/Edit-ParaEdit/cab/") + shown.toLower() + QStringLiteral(".png"));
     EXPECT_EQ(w->findChildren<QWidget*>().size() >= 2, true);
@@ -124,15 +127,15 @@ TEST_F(Factory, TheCabinetListShowsItsPicture)
 TEST_F(Factory, ChangesReachThePatchInTheSlotTheControlsWereBuiltFor)
 {
     const auto controls = delayControls();
-    auto* knob = place(new VXKnobControlWidget(controls[1]));
+    auto* knob = place(new VXKnobControlWidget(controls[1], kAccent));
     auto* face = dynamic_cast<VXknobCircle*>(knob->inner())->face();
     press(face, QPointF(44, 44));
     moveHeld(face, QPointF(44, 34));
     release(face, QPointF(44, 34));
-    auto* sw = place(new VXKnobControlWidget(controls[3]), QPoint(200, 20));
+    auto* sw = place(new VXKnobControlWidget(controls[3], kAccent), QPoint(200, 20));
     auto* button = dynamic_cast<SwitchButton*>(sw->inner());
     QTest::mouseClick(button, Qt::LeftButton, {}, button->imageRect().center().toPoint());
-    auto* list = place(new VXKnobControlWidget(controls[2]), QPoint(400, 20));
+    auto* list = place(new VXKnobControlWidget(controls[2], kAccent), QPoint(400, 20));
     auto* field = dynamic_cast<DropdownSearch<QString>*>(list->inner());
     QTest::mouseClick(field, Qt::LeftButton, {}, QPoint(10, 10));
     QTest::mouseClick(field->selectionWidget()->rows().at(1), Qt::LeftButton, {}, QPoint(10, 10));
@@ -143,7 +146,7 @@ TEST_F(Factory, ChangesReachThePatchInTheSlotTheControlsWereBuiltFor)
 
 TEST_F(Factory, ARefreshOfTheSameParameterKeepsTheWidgetTheDragAndTheFocus)
 {
-    auto* w = place(new VXKnobControlWidget(delayControls()[1]));
+    auto* w = place(new VXKnobControlWidget(delayControls()[1], kAccent));
     auto* circle = dynamic_cast<VXknobCircle*>(w->inner());
     press(circle->face(), QPointF(44, 44));
     moveHeld(circle->face(), QPointF(44, 34)); // 50 -> 60, written
@@ -171,20 +174,46 @@ TEST_F(Factory, ARefreshOfTheSameParameterKeepsTheWidgetTheDragAndTheFocus)
 TEST_F(Factory, RefreshingAListKeepsTheWidgetsOfTheSameParameters)
 {
     auto* panel = place(new QWidget);
-    QList<VXKnobControlWidget*> widgets = vxRefreshKnobControls({}, delayControls(), panel);
+    QList<VXKnobControlWidget*> widgets = vxRefreshKnobControls({}, delayControls(), kAccent, panel);
     ASSERT_EQ(widgets.size(), 6);
     const auto before = widgets;
-    widgets = vxRefreshKnobControls(widgets, delayControls(), panel);
+    widgets = vxRefreshKnobControls(widgets, delayControls(), kAccent, panel);
     EXPECT_EQ(widgets, before);
     // Another model in the slot: other parameters, other widgets; extra ones go.
     const auto cab = root->currentPatch().knobControls(1);
-    widgets = vxRefreshKnobControls(widgets, cab, panel);
+    widgets = vxRefreshKnobControls(widgets, cab, kAccent, panel);
     ASSERT_EQ(widgets.size(), 1);
     EXPECT_NE(widgets[0], before[0]);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(panel->findChildren<VXKnobControlWidget*>().size(), 1);
 }
 
+
+// The slider's filled part and the drop-down's focused frame are the accent colour handed in, and
+// take another in place when the owner hands one.
+TEST_F(Factory, ControlsTakeTheAccentColourTheirOwnerHandsIn)
+{
+    const auto controls = delayControls();
+    auto* slider = place(new VXKnobControlWidget(controls[5], kAccent));
+    auto* list = place(new VXKnobControlWidget(controls[2], kAccent), QPoint(400, 20));
+    auto* track = static_cast<SliderWidget*>(slider->inner())->track();
+    auto* dropDown = static_cast<DropdownSearch<QString>*>(list->inner());
+    EXPECT_EQ(track->activeColour(), kAccent);
+    EXPECT_EQ(dropDown->config().decoration.focusedBorder, kAccent);
+    const QColor other(0xE0, 0x40, 0x40);
+    slider->setAccent(other);
+    list->setAccent(other);
+    EXPECT_EQ(static_cast<SliderWidget*>(slider->inner())->track(), track);
+    EXPECT_EQ(list->inner(), dropDown);
+    EXPECT_EQ(track->activeColour(), other);
+    EXPECT_EQ(dropDown->config().decoration.focusedBorder, other);
+    // A list refresh hands its accent to the widgets it keeps.
+    auto* panel = place(new QWidget);
+    auto widgets = vxRefreshKnobControls({}, controls, kAccent, panel);
+    widgets = vxRefreshKnobControls(widgets, controls, other, panel);
+    for (auto* w : widgets)
+        EXPECT_EQ(w->accent(), other);
+}
 
 // Every control of every model in the shipped v1.0.7 catalogue gets its widget, shows its default in
 // range, lets both ends be typed, and answers a wheel notch through its change callback.
@@ -223,7 +252,7 @@ TEST_F(ShippedCatalogue, EveryControlOfEveryModelWorks)
                 kinds.insert(c.kind);
                 std::vector<double> reports;
                 c.changeValue = [&](double v) { reports.push_back(v); };
-                auto* w = place(new VXKnobControlWidget(c));
+                auto* w = place(new VXKnobControlWidget(c, kAccent));
                 ASSERT_EQ(w->kind(), c.kind);
                 switch (c.kind) {
                 case VXKnobControl::Kind::rotaryKnob: {

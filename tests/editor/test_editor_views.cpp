@@ -19,6 +19,7 @@
 #include "Widgets/slider/vx_slider_app.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "res/VXLocalizations.h"
+#include "res/colors.h"
 #include "vx_components_package/vx_text.h"
 #include "thirdTools/EventBus/vx_events.h"
 
@@ -268,6 +269,32 @@ TEST_F(EditorViewTest, AParameterReportRefreshesTheKnobsInPlace)
     reportParameter(0, 0, 42);
     reportParameter(5, 0, 7);
     EXPECT_EQ(knobs->builds(), builds + 1);
+}
+
+TEST_F(EditorViewTest, TheKnobPanelTakesAnotherAccentColourInPlaceWhenThePreferencesAnnounceIt)
+{
+    open();
+    reportModel(7, 7, vxtest::firstModelOf(7)); // an IR model: controls and the button
+    select(7);
+    auto connection = QObject::connect(page->knobView(), &VXKnobView::moreRequested, page->knobView(), [](bool) {});
+    drain();
+    auto* knobs = page->knobView();
+    ASSERT_FALSE(knobs->controls().isEmpty());
+    ASSERT_NE(knobs->moreButton(), nullptr);
+    const auto before = knobs->controls();
+    const int made = knobs->constructions();
+    const QColor look = VXColors::appMain();
+    const QColor other(0x30, 0xA0, 0xE0);
+    VXColors::setAppMainColor(int64_t(other.rgba()));
+    root->eventBus().fire(VXAppMainColorEvent{});
+    drain();
+    VXColors::setAppMainColor(int64_t(look.rgba()));
+    EXPECT_EQ(knobs->constructions(), made);
+    EXPECT_EQ(knobs->controls(), before);
+    for (const auto& w : knobs->controls())
+        EXPECT_EQ(w->accent(), other);
+    EXPECT_TRUE(knobs->moreButton()->styleSheet().contains(other.name()));
+    QObject::disconnect(connection);
 }
 
 TEST_F(EditorViewTest, TheKnobPanelFollowsTheSelectionAndTheShownSlotsModel)

@@ -141,7 +141,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
     editorsRow->addWidget(_browser, 11);
     auto* knobsAndNotes = new QHBoxLayout;
     knobsAndNotes->setSpacing(0);
-    _knobs = new VXKnobView(services.currentPatch());
+    _knobs = new VXKnobView(services.currentPatch(), services.preferences());
     knobsAndNotes->addWidget(_knobs, 1);
     _notes = new EditModelNoteVisibility(services.currentPatch(), services.catalogue(), services.preferences());
     knobsAndNotes->addWidget(_notes, 0);

@@ -89,7 +89,7 @@ VxEQSliderConfig bandConfig(const VXKnobControl& c)
     return b;
 }
 
-SliderWidgetConfig sliderConfig(const VXKnobControl& c)
+SliderWidgetConfig sliderConfig(const VXKnobControl& c, const QColor& accent)
 {
     SliderWidgetConfig s;
     s.id = c.id;
@@ -100,10 +100,11 @@ SliderWidgetConfig sliderConfig(const VXKnobControl& c)
     s.max = c.sliderMax;
     s.value = c.sliderValue;
     s.onChanged = c.changeValue;
+    s.accent = accent;
     return s;
 }
 
-DropdownSearch<QString>::Config listConfig(const VXKnobControl& c)
+DropdownSearch<QString>::Config listConfig(const VXKnobControl& c, const QColor& accent)
 {
     DropdownSearch<QString>::Config d;
     d.items = c.items;
@@ -120,7 +121,7 @@ DropdownSearch<QString>::Config listConfig(const VXKnobControl& c)
     d.decoration.contentPadding = QMarginsF(8, 0, 0, 0);
     d.decoration.fill = QColor(0x03, 0x03, 0x03);
     d.decoration.border = QColor(0x3B, 0x3C, 0x3D);
-    d.decoration.focusedBorder = VXColors::appMain();
+    d.decoration.focusedBorder = accent;
     return d;
 }
 
@@ -144,15 +145,15 @@ QColor VXKnobControlWidget::labelColour(const VXKnobControl& control)
     return getProgressColor(control.categoryName).value(0, QColor(0xCC, 0xCC, 0xCC));
 }
 
-VXKnobControlWidget::VXKnobControlWidget(const VXKnobControl& control, QWidget* parent)
-    : QWidget(parent), _control(control)
+VXKnobControlWidget::VXKnobControlWidget(const VXKnobControl& control, const QColor& accent, QWidget* parent)
+    : QWidget(parent), _control(control), _accent(accent)
 {
     build();
     VXScaled::bind(this, this, [this] {
         fixSize();
         // The slider's two widths are fractions of the window, taken when its config is made.
         if (_control.kind == VXKnobControl::Kind::slider && _inner)
-            static_cast<SliderWidget*>(_inner.data())->refresh(sliderConfig(_control));
+            static_cast<SliderWidget*>(_inner.data())->refresh(sliderConfig(_control, _accent));
         layoutInner();
     });
 }
@@ -190,13 +191,13 @@ void VXKnobControlWidget::build()
         _inner = new VxEQSlider(bandConfig(_control), this);
         setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
         break;
-    case VXKnobControl::Kind::slider: _inner = new SliderWidget(sliderConfig(_control), this); break;
+    case VXKnobControl::Kind::slider: _inner = new SliderWidget(sliderConfig(_control, _accent), this); break;
     case VXKnobControl::Kind::dropDown:
         _label = new VXText(QString(), this);
         _label->setAlignment(Qt::AlignCenter);
         _picture = new CabinetPicture;
         _picture->setParent(this);
-        _inner = new DropdownSearch<QString>(listConfig(_control), this);
+        _inner = new DropdownSearch<QString>(listConfig(_control, _accent), this);
         break;
     }
     fixSize();
@@ -240,12 +241,21 @@ void VXKnobControlWidget::refresh(const VXKnobControl& control)
     case VXKnobControl::Kind::rotaryKnob: static_cast<VXknobCircle*>(_inner.data())->refresh(knobConfig(_control)); break;
     case VXKnobControl::Kind::switchButton: static_cast<SwitchButton*>(_inner.data())->refresh(switchConfig(_control)); break;
     case VXKnobControl::Kind::eqBandSlider: static_cast<VxEQSlider*>(_inner.data())->refresh(bandConfig(_control)); break;
-    case VXKnobControl::Kind::slider: static_cast<SliderWidget*>(_inner.data())->refresh(sliderConfig(_control)); break;
+    case VXKnobControl::Kind::slider: static_cast<SliderWidget*>(_inner.data())->refresh(sliderConfig(_control, _accent)); break;
     case VXKnobControl::Kind::dropDown:
-        static_cast<DropdownSearch<QString>*>(_inner.data())->refresh(listConfig(_control));
+        static_cast<DropdownSearch<QString>*>(_inner.data())->refresh(listConfig(_control, _accent));
         break;
     }
     apply();
+}
+
+void VXKnobControlWidget::setAccent(const QColor& accent)
+{
+    if (accent == _accent)
+        return;
+    _accent = accent;
+    if (_inner)
+        refresh(_control);
 }
 
 void VXKnobControlWidget::resizeEvent(QResizeEvent*) { layoutInner(); }
@@ -282,7 +292,8 @@ void VXKnobControlWidget::layoutInner()
 }
 
 QList<VXKnobControlWidget*> vxRefreshKnobControls(const QList<VXKnobControlWidget*>& widgets,
-                                                  const QList<VXKnobControl>& controls, QWidget* parent)
+                                                  const QList<VXKnobControl>& controls, const QColor& accent,
+                                                  QWidget* parent)
 {
     QList<VXKnobControlWidget*> out;
     for (int i = 0; i < controls.size(); ++i) {
@@ -292,13 +303,14 @@ QList<VXKnobControlWidget*> vxRefreshKnobControls(const QList<VXKnobControlWidge
         const bool same = w && w->parameterId() == c.id && w->control().name == c.name
             && w->control().categoryIndex == c.categoryIndex;
         if (same && (w->kind() == c.kind || !busy(w->inner()))) {
+            w->setAccent(accent);
             w->refresh(c);
             out << w;
             continue;
         }
         if (w)
             w->deleteLater();
-        auto* fresh = new VXKnobControlWidget(c, parent);
+        auto* fresh = new VXKnobControlWidget(c, accent, parent);
         fresh->show();
         out << fresh;
     }

@@ -4,6 +4,9 @@
 // screen and 36 % of its height) or a drop-down of all value texts (a box 110 x 120, with the
 // cabinet picture 50 x 50 between label and list in the cabinet category).
 //
+// The owner hands in the look's accent colour (the slider's filled part, the drop-down's focused
+// frame) and hands it again when it changes (setAccent).
+//
 // The control's own callbacks (changeValue, changeSwitch, chooseText) receive the user's
 // changes. Refresh in place: refresh(control) with the control built anew for the same
 // parameter keeps the widget, a drag under way and the keyboard focus; a control of another kind
@@ -12,6 +15,7 @@
 
 #include "res/VXKnobControl.h"
 
+#include <QColor>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -27,9 +31,11 @@ public:
     static constexpr int kBandWidth = 44;
     static constexpr int kCabinetPicture = 50;
 
-    explicit VXKnobControlWidget(const VXKnobControl& control, QWidget* parent = nullptr);
+    VXKnobControlWidget(const VXKnobControl& control, const QColor& accent, QWidget* parent = nullptr);
 
     void refresh(const VXKnobControl& control);
+    void setAccent(const QColor& accent);
+    QColor accent() const { return _accent; }
 
     VXKnobControl::Kind kind() const { return _control.kind; }
     int parameterId() const { return _control.id; }
@@ -56,6 +62,7 @@ private:
     void fixSize();
 
     VXKnobControl _control;
+    QColor _accent;
     QPointer<QWidget> _inner;
     VXText* _label = nullptr;   // drop-down label
     QWidget* _picture = nullptr; // cabinet picture
@@ -63,6 +70,8 @@ private:
 
 // The knob panel's list of controls, refreshed in place: the widget at a position is kept when
 // it shows the same parameter (id, name and category), other positions get new widgets, extra
-// widgets go. Returns the widgets in control order; new ones are children of `parent`.
+// widgets go. Returns the widgets in control order; new ones are children of `parent`, in the
+// accent colour `accent`.
 QList<VXKnobControlWidget*> vxRefreshKnobControls(const QList<VXKnobControlWidget*>& widgets,
-                                                  const QList<VXKnobControl>& controls, QWidget* parent);
+                                                  const QList<VXKnobControl>& controls, const QColor& accent,
+                                                  QWidget* parent);

@@ -3,7 +3,6 @@
 #include "Widgets/common/vx_entry_field.h"
 #include "Widgets/slider/vx_slider_track.h"
 #include "res/VXKnobValueFormat.h"
-#include "res/colors.h"
 #include "res/font.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
@@ -70,7 +69,7 @@ void SliderWidget::apply(const SliderWidgetConfig& config)
     _label->setFontSize(VXFonts::font_14);
     _label->setColor(QColor(0xCC, 0xCC, 0xCC));
     _track->setRange(_config.min, _config.max);
-    _track->setColours(VXColors::appMain(), QColor(0x9E, 0x9E, 0x9E));
+    _track->setColours(_config.accent, QColor(0x9E, 0x9E, 0x9E));
     _track->setTrackHeight(4);
     _track->setThumbRadius(15);
     _entry->setTextColor(QColor(0x8B, 0x8E, 0x94));

@@ -6,6 +6,9 @@
 // Refresh in place: refresh(config); during a drag the owner's value waits for the release.
 #pragma once
 
+#include "res/colors.h"
+
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
@@ -25,6 +28,8 @@ struct SliderWidgetConfig {
     std::function<void(double)> onChanged;
     double sliderWidth = 0; // the factory: 60 % of the screen width
     int value = 0;
+    // The slider's filled part: the owner hands in the look's accent colour.
+    QColor accent = QColor::fromRgba(VXColors::defaultAppMain);
 };
 
 class SliderWidget : public QWidget {

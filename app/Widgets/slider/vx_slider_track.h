@@ -32,6 +32,7 @@ public:
     void setTrackHeight(double height);
     double trackHeight() const { return _trackHeight; }
     void setColours(const QColor& active, const QColor& inactive);
+    QColor activeColour() const { return _active; }
     // Material shape: the thumb radius and the text of the bubble shown while dragging.
     void setThumbRadius(double radius);
     void setBubbleText(const QString& text);

@@ -134,7 +134,7 @@ void panel(GalleryStage& stage, const QString& category, const QString& name)
             layout->addWidget(ruler());
             band = true;
         }
-        auto* w = new VXKnobControlWidget(c);
+        auto* w = new VXKnobControlWidget(c, VXColors::appMain());
         if (c.kind == VXKnobControl::Kind::eqBandSlider)
             w->setFixedHeight(300);
         layout->addWidget(w, 0, Qt::AlignTop);
@@ -204,6 +204,7 @@ VX_GALLERY_PAGE(p2_sliders, "Sliders, switches and band sliders")
     stage.add(QStringLiteral("VxSliderApp pan"), p);
 
     SliderWidgetConfig s;
+    s.accent = VXColors::appMain();
     s.label = vxTr(QStringLiteral("Volume"));
     // The entry box sits 2 % of the screen after the slider and is 8 % wide: keep it in the cell.
     s.labelWidth = 100;

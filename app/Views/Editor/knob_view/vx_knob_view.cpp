@@ -4,6 +4,7 @@
 #include "Widgets/common/vx_scroll_style.h"
 #include "Widgets/knob/vx_knob_circle.h"
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -102,10 +103,12 @@ private:
 
 } // namespace
 
-VXKnobView::VXKnobView(VXModelPresetControl& patch, QWidget* parent)
+VXKnobView::VXKnobView(VXModelPresetControl& patch, GlobalSoftwareSettings& preferences, QWidget* parent)
     : QWidget(parent)
     , _controller(new VXKnobViewController(patch, this))
+    , _accent(VXColors::appMain())
 {
+    connect(&preferences, &GlobalSoftwareSettings::accentColourChanged, this, &VXKnobView::followAccent);
     auto* outer = new QVBoxLayout(this);
     VXScaled::margins(outer, 0, 15, 0, 15);
     connect(_controller, &VXKnobViewController::changed, this, &VXKnobView::refresh);
@@ -159,6 +162,29 @@ bool VXKnobView::sameShape(const VXKnobViewController::Content& next) const
     return next.model->code == _content.model->code && next.controls.size() == _controls.size();
 }
 
+void VXKnobView::followAccent()
+{
+    const QColor accent = VXColors::appMain();
+    if (accent == _accent)
+        return;
+    _accent = accent;
+    for (const auto& w : std::as_const(_controls))
+        if (w)
+            w->setAccent(_accent);
+    styleMore();
+}
+
+void VXKnobView::styleMore()
+{
+    if (!_more)
+        return;
+    _more->setStyleSheet(QStringLiteral("QPushButton { background: black; color: %1; border: %2px solid %1; "
+                                        "border-radius: %3px; }")
+                             .arg(_accent.name())
+                             .arg(VXSize::r(1))
+                             .arg(VXSize::r(4)));
+}
+
 void VXKnobView::refresh()
 {
     ++_builds;
@@ -200,7 +226,7 @@ void VXKnobView::construct()
 
     QList<QWidget*> made;
     for (const auto& c : _content.controls) {
-        auto* widget = new VXKnobControlWidget(c);
+        auto* widget = new VXKnobControlWidget(c, _accent);
         _controls.append(widget);
         made.append(widget);
     }
@@ -247,17 +273,10 @@ void VXKnobView::construct()
         // controls take its place rather than sit under an empty gap.
         auto* more = new QPushButton(vxTr(_content.isIR ? QStringLiteral("Import IR") : QStringLiteral("Dodod Evuda Manage")));
         VXScaled::fixedSize(more, 160, 32);
-        const QString accent = VXColors::appMain().name();
-        VXScaled::bind(more, more, [more, accent] {
-            more->setStyleSheet(QStringLiteral("QPushButton { background: black; color: %1; border: %2px solid %1; "
-                                               "border-radius: %3px; }")
-                                    .arg(accent)
-                                    .arg(VXSize::r(1))
-                                    .arg(VXSize::r(4)));
-        });
+        _more = more;
+        VXScaled::bind(more, more, [this] { styleMore(); });
         const bool isIR = _content.isIR;
         connect(more, &QPushButton::clicked, this, [this, isIR] { Q_EMIT moreRequested(isIR); });
-        _more = more;
         _moreShown = true;
         column->addWidget(more, 0, Qt::AlignHCenter);
         VXScaled::addSpacing(column, 20);

@@ -6,6 +6,9 @@
 //
 // IR and capture models get a button above their controls that asks for the user IR import or the
 // capture manager (moreRequested); it shows once something listens to that request.
+//
+// The controls and the button take the look's accent colour, again whenever the preferences
+// announce another.
 #pragma once
 
 #include "Views/Editor/knob_view/knob_view_controller.h"
@@ -17,11 +20,12 @@
 class QScrollArea;
 class VXKnobControlWidget;
 class VXModelPresetControl;
+class GlobalSoftwareSettings;
 
 class VXKnobView : public QWidget {
     Q_OBJECT
 public:
-    explicit VXKnobView(VXModelPresetControl& patch, QWidget* parent = nullptr);
+    VXKnobView(VXModelPresetControl& patch, GlobalSoftwareSettings& preferences, QWidget* parent = nullptr);
 
     VXKnobViewController& controller() { return *_controller; }
     const VXKnobViewController::Content& content() const { return _content; }
@@ -55,9 +59,13 @@ private:
     bool sameShape(const VXKnobViewController::Content& next) const;
     void refreshInPlace();
     bool moreWanted() const;
+    void followAccent();
+    // The IR / capture button's look: black, framed and lettered in the accent colour.
+    void styleMore();
 
     VXKnobViewController* _controller;
     VXKnobViewController::Content _content;
+    QColor _accent;
     QList<QPointer<VXKnobControlWidget>> _controls;
     QWidget* _body = nullptr;
     QScrollArea* _scroll = nullptr;
