@@ -329,6 +329,23 @@ TEST_F(SignalTest, AReportOfWhatIsHeldAnnouncesNothing)
     }
 }
 
+TEST_F(SignalTest, TheEchoOfAKnobStepToAValueNoFloatHoldsAnnouncesNothing)
+{
+    // The processor holds a parameter as a 32-bit float and echoes it so: a step to 0.1 (or a
+    // typed 1.3) comes back as the float nearest to it, which is what the app must already hold.
+    auto p = loadPatch();
+    for (const double typed : {0.1, 1.3, -7.7, 1e-3}) {
+        SCOPED_TRACE(typed);
+        c().algKnobChangeValueInSlot(3, 7, typed);
+        EXPECT_EQ(c().getAlgParamValue(0, 3, 7), double(float(typed)));
+        vxtest::drainPosted();
+        SignalLog echo(c(), nullptr);
+        router().analysisData(0x1040003, concat({i16(3), i16(7), f32(float(typed))}));
+        vxtest::drainPosted();
+        EXPECT_EQ(echo.lines, std::vector<std::string>());
+    }
+}
+
 TEST_F(SignalTest, TheChainRefreshComesOncePerOperationAfterItIsComplete)
 {
     auto p = loadPatch();

@@ -622,11 +622,14 @@ void VXModelPresetControl::algKnobChangeValue(int parameterId, double value)
     algKnobChangeValueInSlot(getSlotID(_selectModelIndex), parameterId, value);
 }
 
-void VXModelPresetControl::algKnobChangeValueInSlot(int slot, int parameterId, double value)
+void VXModelPresetControl::algKnobChangeValueInSlot(int slot, int parameterId, double typed)
 {
     const Operation op(*this);
     if (!validSlot(slot) || !validScene(_curretScene) || parameterId < 0 || parameterId >= P)
         return;
+    // The processor holds the value as the 32-bit float the write carries, and echoes it so: the
+    // patch keeps that float too, so the echo finds what it holds and announces nothing.
+    const double value = double(float(typed));
     const double before = getAlgParamValue(_curretScene, slot, parameterId);
     setAlgParamValueWithScene(_curretScene, slot, parameterId, value);
     write(Addr::VX_CMD_CODE_ADDR_PARAM_VALUE, Payload::parameterValue(slot, parameterId, value));
