@@ -13,6 +13,7 @@
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
 #include "Views/AppBar/vx_app_bar.h"
 #include "Views/AppBar/vx_main_page.h"
+#include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/overlay/VXOverlayHost.h"
@@ -110,6 +111,7 @@ void BM_KnobStepWithItsEcho(benchmark::State& state)
     auto& patch = VXAppModel::current().currentPatch();
     auto& router = VXAppModel::current().router();
     const int refreshes = p.page->refreshCount();
+    const int builds = p.page->knobView()->builds();
     const int derivations = p.chain.derivations();
     int steps = 0;
     for (auto _ : state) {
@@ -120,6 +122,7 @@ void BM_KnobStepWithItsEcho(benchmark::State& state)
         p.window.repaint();
     }
     state.counters["page refreshes per step"] = double(p.page->refreshCount() - refreshes) / steps;
+    state.counters["knob panel builds per step"] = double(p.page->knobView()->builds() - builds) / steps;
     state.counters["chain derivations per step"] = double(p.chain.derivations() - derivations) / steps;
 }
 BENCHMARK(BM_KnobStepWithItsEcho)->Unit(benchmark::kMillisecond)->UseRealTime();
