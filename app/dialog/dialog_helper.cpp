@@ -432,12 +432,13 @@ VXOverlayRef DialogHelper::showLoading(QWidget* context)
     return open(context, new LoadingDialog(QString(), 180, 300), layerOptions(54, false, false));
 }
 
-VXOverlayRef DialogHelper::showBusyOverlay(QWidget* context)
+VXOverlayRef DialogHelper::showBusyOverlay(QWidget* context, const QString& text)
 {
     VXOverlayHost* host = VXOverlayHost::forWidget(context);
     const double windowWidth = host ? host->size().width() : VXSize::screenWidth();
     // The window's width less 180, in design points: the box follows the window as it scales.
     const double designWidth = windowWidth / VXSize::widthFactor();
-    return open(context, new LoadingDialog(QString(), std::max(1.0, designWidth - 180), 300),
+    const double textPixelSize = text.isEmpty() ? -1 : 14;
+    return open(context, new LoadingDialog(text, std::max(1.0, designWidth - 180), 300, textPixelSize),
                 layerOptions(54, false, false));
 }

@@ -204,8 +204,9 @@ public:
     // The spinner panel (180 x 300, empty text) that the user cannot close; the caller closes it.
     static VXOverlayRef showLoading(QWidget* context = nullptr);
     // The busy overlay of the connection handshake: the spinner panel as wide as the window less
-    // 180 scaled points and 300 scaled points high, not closable by the user.
-    static VXOverlayRef showBusyOverlay(QWidget* context = nullptr);
+    // 180 scaled points and 300 scaled points high, not closable by the user. With a text, the
+    // sign-in's variant: the text under the spinner at 14 points.
+    static VXOverlayRef showBusyOverlay(QWidget* context = nullptr, const QString& text = QString());
 
     // Opens any dialog panel with the given layer options (the alerts use it too).
     static VXOverlayRef open(QWidget* context, QWidget* content, const VXLayerOptions& options);

@@ -83,6 +83,11 @@ VXInteractionRef VXOverlayInteractions::toast(const QString& text, VXToastKind k
 
 VXInteractionRef VXOverlayInteractions::busy() { return follow(DialogHelper::showBusyOverlay(_context)); }
 
+VXInteractionRef VXOverlayInteractions::busyWithText(const QString& text)
+{
+    return follow(DialogHelper::showBusyOverlay(_context, text));
+}
+
 VXInteractionRef VXOverlayInteractions::lock(const QString& title)
 {
     _alerts.showShowLockAlert(_context, true, title);

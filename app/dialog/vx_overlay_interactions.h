@@ -20,6 +20,7 @@ public:
     VXProgressRef progress(const QString& title) override;
     VXInteractionRef toast(const QString& text, VXToastKind kind) override;
     VXInteractionRef busy() override;
+    VXInteractionRef busyWithText(const QString& text) override;
     VXInteractionRef lock(const QString& title) override;
     void closeAll() override;
     VXInteractionRef choose(VXChoice request) override;

@@ -146,6 +146,13 @@ public:
     virtual VXInteractionRef toast(const QString& text, VXToastKind kind) = 0;
     // The spinner over the window while the processor is being read; the user cannot close it.
     virtual VXInteractionRef busy() = 0;
+    // The same with a short line under the spinner (the sign-in's "Please Wait..."). A port that
+    // has no such look shows the plain overlay.
+    virtual VXInteractionRef busyWithText(const QString& text)
+    {
+        Q_UNUSED(text);
+        return busy();
+    }
     // The processor's lock over the editor, with its title; the user cannot close it. While one
     // is up, another request hands back that same lock.
     virtual VXInteractionRef lock(const QString& title) = 0;

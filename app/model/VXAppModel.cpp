@@ -14,6 +14,7 @@
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "model/VXUserIRList.h"
 #include "utils/vx_task_manager.h"
+#include "main/platform/browser.h"
 #include "main/platform/network_status.h"
 #include "provider/filter_control.h"
 #include "provider/user_menu_controller.h"
@@ -75,6 +76,8 @@ struct VXAppModel::Parts {
     std::unique_ptr<FilterControl> filters;
     std::unique_ptr<VelmoraCommunityController> communityMenu;
     std::unique_ptr<UserInfoSharedInstance> signInGate;
+    std::unique_ptr<VXBrowser> ownBrowser;
+    VXBrowser* browser = nullptr;
 };
 
 VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>())
@@ -174,6 +177,9 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.filters = std::make_unique<FilterControl>(*p.requests);
     p.communityMenu = std::make_unique<VelmoraCommunityController>();
     p.signInGate = std::make_unique<UserInfoSharedInstance>(*p.user);
+    if (!options.browser)
+        p.ownBrowser = std::make_unique<VXDesktopBrowser>();
+    p.browser = options.browser ? options.browser : p.ownBrowser.get();
 
     _previous = currentRoot();
     currentRoot() = this;
@@ -184,6 +190,8 @@ VXAppModel::~VXAppModel()
     if (currentRoot() == this)
         currentRoot() = _previous;
     Parts& p = *_p;
+    p.browser = nullptr;
+    p.ownBrowser.reset();
     p.signInGate.reset();
     p.communityMenu.reset();
     p.filters.reset();
@@ -236,6 +244,7 @@ HttpRequestUtil& VXAppModel::communityRequests() const { return *_p->requests; }
 FilterControl& VXAppModel::filterControl() const { return *_p->filters; }
 VelmoraCommunityController& VXAppModel::communityMenu() const { return *_p->communityMenu; }
 UserInfoSharedInstance& VXAppModel::signInGate() const { return *_p->signInGate; }
+VXBrowser& VXAppModel::browser() const { return *_p->browser; }
 
 VXAppModel& VXAppModel::create()
 {

@@ -18,7 +18,7 @@
 //   8. the preferences (the editor's own flags, the window size, the look);
 //   9. the community account: the network access, the connectivity check, the signed-in user (on
 //      the app's credential store), the request layer on the community bases of this run, the
-//      filter catalogues, the community menu row and the sign-in gate.
+//      filter catalogues, the community menu row and the sign-in gate, and the web browser.
 // Nothing is started: the app shell starts scanning for the processor when its first page shows.
 // Destruction runs in the reverse order.
 //
@@ -39,6 +39,7 @@ class HttpRequestUtil;
 class QNetworkAccessManager;
 class UserInfoSharedInstance;
 class UserProvider;
+class VXBrowser;
 class VXNetworkStatus;
 class VelmoraCommunityController;
 class GlobalDataStruct;
@@ -68,6 +69,9 @@ struct VXAppModelOptions {
     // Model definitions the current patch reads instead of the app's catalogue (hand-made
     // definitions); not owned, must outlive the root.
     VXControlCatalogue* catalogue = nullptr;
+    // The web browser the community's pages open in instead of the desktop's (a recording one);
+    // not owned, must outlive the root.
+    VXBrowser* browser = nullptr;
 };
 
 class VXAppModel {
@@ -110,6 +114,8 @@ public:
     FilterControl& filterControl() const;
     VelmoraCommunityController& communityMenu() const;
     UserInfoSharedInstance& signInGate() const;
+    // The system's web browser (the community's web pages).
+    VXBrowser& browser() const;
 
     // ---- the process's root --------------------------------------------------------------
     // The app builds one root at start-up and keeps it (create); a root built on its own is the

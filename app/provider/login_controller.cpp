@@ -1,5 +1,6 @@
 #include "provider/login_controller.h"
 
+#include "main/platform/browser.h"
 #include "provider/user_provider.h"
 #include "res/VXLocalizations.h"
 #include "res/http_request.h"
@@ -10,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUrl>
 
 #include <utility>
 
@@ -76,8 +78,9 @@ std::optional<SignIn> readSignIn(const nlohmann::ordered_json& reply)
 } // namespace
 
 VXLoginController::VXLoginController(HttpRequestUtil& requests, UserProvider& user, EventBus& bus,
-                                     VXInteractions& interactions, QObject* parent, Timing timing)
-    : QObject(parent), _requests(requests), _user(user), _bus(bus), _interactions(interactions), _timing(timing),
+                                     VXInteractions& interactions, VXBrowser& browser, QObject* parent, Timing timing)
+    : QObject(parent), _requests(requests), _user(user), _bus(bus), _interactions(interactions), _browser(browser),
+      _timing(timing),
       _username(PreferenceUtils::getString(QString::fromLatin1(VXPrefKeys::signInEmail)))
 {
 }
@@ -111,6 +114,20 @@ QString VXLoginController::resetPasswordAddress() const
 
 QString VXLoginController::registerAddress() const { return _requests.bases().page(QStringLiteral("/user/register")); }
 
+void VXLoginController::openResetPassword() { openPage(resetPasswordAddress()); }
+
+void VXLoginController::openRegister() { openPage(registerAddress()); }
+
+void VXLoginController::openPage(const QString& address)
+{
+    if (address.isEmpty() || !_browser.open(QUrl(address))) {
+        // The system's own wording, in either language.
+        _interactions.toast(QStringLiteral("无法打开网址"), VXToastKind::error);
+        return;
+    }
+    Q_EMIT closeRequested();
+}
+
 void VXLoginController::submitLoginPage()
 {
     if (_busy)
@@ -126,7 +143,7 @@ void VXLoginController::submitLoginPage()
         return;
     }
     _busy = true;
-    _busyOverlay = _interactions.busy();
+    _busyOverlay = _interactions.busyWithText(vxTr(QStringLiteral("Please Wait...")));
     _requests.httpPost(QStringLiteral("api/v1/login"),
                        {{QStringLiteral("email"), _username}, {QStringLiteral("password"), _password}}, std::nullopt,
                        this, [this](const HttpRespons& reply) { onReply(reply.body); });

@@ -15,6 +15,7 @@
 class EventBus;
 class HttpRequestUtil;
 class UserProvider;
+class VXBrowser;
 
 struct VXLoginTiming {
     int busyCloseDelayMs = 300; // after a refused or failed sign-in
@@ -26,7 +27,7 @@ public:
     using Timing = VXLoginTiming;
 
     VXLoginController(HttpRequestUtil& requests, UserProvider& user, EventBus& bus, VXInteractions& interactions,
-                      QObject* parent = nullptr, Timing timing = Timing());
+                      VXBrowser& browser, QObject* parent = nullptr, Timing timing = Timing());
     ~VXLoginController() override;
 
     const QString& username() const { return _username; }
@@ -52,20 +53,26 @@ public:
     // The community web site's pages that the dialog's links open ("" without a web base).
     QString resetPasswordAddress() const;
     QString registerAddress() const;
+    // "Forgot Password? " and "Register": the page opens in the browser and the dialog closes;
+    // when the browser cannot open it, an error notice and the dialog stays.
+    void openResetPassword();
+    void openRegister();
 
 Q_SIGNALS:
-    // Signed in: the dialog closes.
+    // Signed in, or a web page opened: the dialog closes.
     void closeRequested();
 
 private:
     void onReply(const QString& body);
     void failLater(const QString& notice);
     void closeBusy();
+    void openPage(const QString& address);
 
     HttpRequestUtil& _requests;
     UserProvider& _user;
     EventBus& _bus;
     VXInteractions& _interactions;
+    VXBrowser& _browser;
     Timing _timing;
     VXInteractionRef _busyOverlay;
     QString _username;

@@ -55,12 +55,8 @@ VXUserBadge VXUserBadge::of(const UserProvider& user)
     VXUserBadge badge;
     if (!user.isLogin())
         return badge;
-    if (!user.avatar().isEmpty()) {
-        badge.kind = Kind::avatar;
-        badge.avatar = user.avatar();
-        return badge;
-    }
-    badge.kind = Kind::initial;
+    badge.kind = user.avatar().isEmpty() ? Kind::initial : Kind::avatar;
+    badge.avatar = user.avatar();
     const QString& name = user.nickname();
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, name);
     const qsizetype end = graphemes.toNextBoundary();

@@ -56,7 +56,9 @@ struct VXUserBadge {
     enum class Kind { avatar, initial, signIn };
     Kind kind = Kind::signIn;
     QString avatar;
-    QString initial; // "" when the nickname is empty
+    // "" when the nickname is empty. Kept with an avatar too: the initial stands in while the
+    // picture is on its way, or when it cannot be had.
+    QString initial;
 
     static VXUserBadge of(const UserProvider& user);
     bool operator==(const VXUserBadge&) const = default;

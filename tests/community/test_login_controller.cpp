@@ -6,6 +6,7 @@
 #include "provider/login_controller.h"
 #include "provider/user_menu_controller.h"
 #include "provider/velmora_community_controller.h"
+#include "support/RecordingBrowser.h"
 #include "support/RecordingInteractions.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
@@ -42,15 +43,18 @@ public:
         _log << QString::fromLatin1(names[int(kind)]) + QStringLiteral(": ") + text;
         return inner.toast(text, kind);
     }
-    VXInteractionRef busy() override
+    VXInteractionRef busy() override { return busyWithText(QString()); }
+    VXInteractionRef busyWithText(const QString& text) override
     {
         _log << QStringLiteral("busy");
-        VXInteractionRef handle = inner.busy();
+        busyTexts << text;
+        VXInteractionRef handle = inner.busyWithText(text);
         QObject::connect(handle.get(), &VXInteraction::closed, [this] { _log << QStringLiteral("busy closed"); });
         return handle;
     }
 
     RecordingInteractions inner;
+    QStringList busyTexts;
 
 private:
     QStringList& _log;
@@ -61,7 +65,7 @@ protected:
     void SetUp() override
     {
         CommunityRig::SetUp();
-        login = std::make_unique<VXLoginController>(*requests, *user, bus, interactions);
+        login = std::make_unique<VXLoginController>(*requests, *user, bus, interactions, browser);
         QObject::connect(login.get(), &VXLoginController::closeRequested,
                          [this] { events << QStringLiteral("dialog closed"); });
     }
@@ -88,6 +92,7 @@ protected:
 
     QStringList events;
     LoggingInteractions interactions{events};
+    RecordingBrowser browser;
     EventBus bus;
     std::unique_ptr<VXLoginController> login;
 };
@@ -167,6 +172,7 @@ TEST_F(LoginTest, ASuccessfulSignIn)
     signInAgainst(StandInReply::json(loginReply(R"({"nickname":"Zed","avatar_url":null,"id":1234})")));
 
     EXPECT_EQ(events, (QStringList{"busy", "busy closed", "dialog closed", "success: Success"}));
+    EXPECT_EQ(interactions.busyTexts, QStringList{"Please Wait..."}) << "the sign-in's own busy overlay";
     ASSERT_EQ(server.requests().size(), 1);
     const RawHttpRequest& r = server.requests()[0];
     EXPECT_EQ(r.method, "POST");
@@ -305,7 +311,7 @@ TEST_F(LoginTest, TheFormOpensWithTheLastEmailAndNoPasswordEvenAfterLogOut)
     EXPECT_FALSE(secrets.contains(QStringLiteral("token")));
     EXPECT_FALSE(secrets.contains(QStringLiteral("Password")));
 
-    VXLoginController next(*requests, *user, bus, interactions);
+    VXLoginController next(*requests, *user, bus, interactions, browser);
     EXPECT_EQ(next.username(), QStringLiteral("a@b.cd"));
     EXPECT_EQ(next.password(), QString());
     EXPECT_TRUE(next.isPasswordHidden());
@@ -340,6 +346,41 @@ TEST_F(LoginTest, TheLinksOpenTheWebSitesPages)
 {
     EXPECT_EQ(login->resetPasswordAddress(), QStringLiteral("https://web.community.invalid/user/resetPassword"));
     EXPECT_EQ(login->registerAddress(), QStringLiteral("https://web.community.invalid/user/register"));
+
+    // Opened: the page goes to the browser and the dialog closes. Not opened: the notice, and the
+    // dialog stays for another try.
+    const struct {
+        const char* name;
+        void (VXLoginController::*link)();
+        const char* address;
+        bool browserOpens;
+    } cases[] = {
+        {"forgot, opened", &VXLoginController::openResetPassword, "https://web.community.invalid/user/resetPassword", true},
+        {"register, opened", &VXLoginController::openRegister, "https://web.community.invalid/user/register", true},
+        {"forgot, refused", &VXLoginController::openResetPassword, "https://web.community.invalid/user/resetPassword", false},
+        {"register, refused", &VXLoginController::openRegister, "https://web.community.invalid/user/register", false},
+    };
+    for (const auto& c : cases) {
+        events.clear();
+        browser.opened.clear();
+        browser.opens = c.browserOpens;
+        (login.get()->*c.link)();
+        EXPECT_EQ(browser.opened, QList<QUrl>{QUrl(QString::fromLatin1(c.address))}) << c.name;
+        EXPECT_EQ(events, c.browserOpens ? QStringList{"dialog closed"} : QStringList{"error: 无法打开网址"}) << c.name;
+    }
+    EXPECT_EQ(server.connectionCount(), 0);
+}
+
+TEST_F(LoginTest, WithoutAWebSiteTheLinksSayTheyCannotOpen)
+{
+    makeLayer(scaledTiming(), VXCommunityBases::resolve({{}, {}, server.base()}, {}));
+    login = std::make_unique<VXLoginController>(*requests, *user, bus, interactions, browser);
+    QObject::connect(login.get(), &VXLoginController::closeRequested, [this] { events << QStringLiteral("dialog closed"); });
+    ASSERT_EQ(login->registerAddress(), QString());
+    login->openRegister();
+    login->openResetPassword();
+    EXPECT_TRUE(browser.opened.isEmpty());
+    EXPECT_EQ(events, (QStringList{"error: 无法打开网址", "error: 无法打开网址"}));
 }
 
 } // namespace

@@ -85,7 +85,7 @@ TEST_F(UserMenuTest, TheUserButtonShowsTheAvatarTheInitialOrTheSignInPicture)
     using Kind = VXUserBadge::Kind;
     EXPECT_EQ(VXUserBadge::of(*user).kind, Kind::signIn);
     const std::tuple<const char*, const char*, VXUserBadge> cases[] = {
-        {"https://img.example/a.png", "Nick", {Kind::avatar, QStringLiteral("https://img.example/a.png"), QString()}},
+        {"https://img.example/a.png", "Nick", {Kind::avatar, QStringLiteral("https://img.example/a.png"), QStringLiteral("N")}},
         {"", "Nick", {Kind::initial, QString(), QStringLiteral("N")}},
         {"", "Élan", {Kind::initial, QString(), QString::fromUtf8("É")}},
         {"", "张三", {Kind::initial, QString(), QString::fromUtf8("张")}},

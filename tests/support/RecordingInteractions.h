@@ -24,7 +24,7 @@ public:
     struct Shown {
         Kind kind = Kind::confirm;
         QString title;
-        QString text; // the confirmation's text, the prompt's label, the toast's text
+        QString text; // the confirmation's text, the prompt's label, the toast's or busy overlay's text
         bool cancellable = true;
         VXTextPrompt::Field field = VXTextPrompt::Field::name;
         QString initial;
@@ -181,10 +181,12 @@ public:
                 earlier.handle->close();
         return record(std::move(s));
     }
-    VXInteractionRef busy() override
+    VXInteractionRef busy() override { return busyWithText(QString()); }
+    VXInteractionRef busyWithText(const QString& text) override
     {
         Shown s;
         s.kind = Kind::busy;
+        s.text = text;
         return record(std::move(s));
     }
     VXInteractionRef lock(const QString& title) override

@@ -1,6 +1,7 @@
 #include "Views/AppBar/vx_main_page.h"
 
 #include "Views/AppBar/vx_app_bar.h"
+#include "Views/User/VXUserInfo.h"
 #include "main/main_page_controller.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
@@ -103,6 +104,14 @@ VXMainPage::VXMainPage(MainPageController& tabs, VXAppModel& services, VXInterac
     GlobalSoftwareSettings& settings = _services.preferences();
     connect(&settings, &GlobalSoftwareSettings::firstInstallationChanged, this, &VXMainPage::showTips);
     showTips(settings.firstInstallation());
+
+    // The signed-in user's button in its place on the bar.
+    _userButton = new VXUserInfo(
+        VXUserInfo::Services{_services.userProvider(), _services.signInGate(), _services.network(),
+                             _services.communityRequests(), _services.eventBus(), _services.browser(), _tabs,
+                             _services.communityMenu(), settings, _interactions},
+        _bar->userSlot());
+    _bar->userSlot()->layout()->addWidget(_userButton);
 }
 
 void VXMainPage::showTab(int index)

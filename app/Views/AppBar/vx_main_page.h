@@ -18,6 +18,7 @@ class MainPageController;
 class VXAppBar;
 class VXAppModel;
 class VXInteractions;
+class VXUserInfo;
 class QVBoxLayout;
 
 // The first-run tips: the picture in the UI language, stretched over the page, and "OK".
@@ -48,6 +49,8 @@ public:
     VXMainPage(MainPageController& tabs, VXAppModel& services, VXInteractions& interactions, QWidget* parent = nullptr);
 
     VXAppBar* appBar() const { return _bar; }
+    // The signed-in user's button on the bar.
+    VXUserInfo* userButton() const { return _userButton; }
     // The page shown below the bar now (an empty area when the tab has no page).
     QWidget* currentPage() const { return _page; }
     // The first-run tips while they cover the page, else null.
@@ -65,6 +68,7 @@ private:
     VXInteractions& _interactions;
     QVBoxLayout* _column;
     VXAppBar* _bar;
+    VXUserInfo* _userButton = nullptr;
     QPointer<QWidget> _page;
     QPointer<VXFirstRunTips> _tips;
 };
