@@ -5,6 +5,7 @@
 
 #include "AppRig.h"
 #include "HandshakeReady.h"
+#include "StandInHttpServer.h"
 #include "fixture_patch.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
@@ -12,10 +13,15 @@
 #include "main/my_app.h"
 #include "main_host_window.h"
 #include "res/assets.h"
+#include "res/community_bases.h"
 #include "utils/sp_utils.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QCommandLineParser>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
@@ -23,6 +29,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 
@@ -86,6 +93,46 @@ private:
     QElapsedTimer _clock;
 };
 
+// Our own avatar picture for the stand-in community's user: a plectrum on a warm gradient.
+QByteArray avatarPicture()
+{
+    QImage image(160, 160, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 160, 160);
+    sky.setColorAt(0, QColor(0xFF2B5876u));
+    sky.setColorAt(1, QColor(0xFF4E4376u));
+    p.fillRect(image.rect(), sky);
+    QPainterPath pick;
+    pick.moveTo(80, 138);
+    pick.cubicTo(40, 100, 28, 62, 40, 42);
+    pick.cubicTo(56, 22, 104, 22, 120, 42);
+    pick.cubicTo(132, 62, 120, 100, 80, 138);
+    p.setPen(QPen(QColor(0xFFFFFFFFu), 4));
+    p.setBrush(QColor(0xFFF4B755u));
+    p.drawPath(pick);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// The stand-in community: the sign-in answers after a second (so the busy overlay can be seen),
+// signing in "Player" with the avatar above.
+void scriptCommunity(vxtest::StandInHttpServer& server)
+{
+    vxtest::StandInReply avatar;
+    avatar.headers = {{"Content-Type", "image/png"}};
+    avatar.body = avatarPicture();
+    server.script("/avatar.png", avatar);
+    const QByteArray reply = R"({"code":200,"state":"success","msg":"ok","data":{"token":"emulated-token",)"
+                             R"("userInfo":{"nickname":"Player","avatar_url":")"
+                             + server.base().toUtf8() + R"(avatar.png","id":42}}})";
+    server.script("/api/v1/login", vxtest::StandInReply::json(reply).after(1000));
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -119,6 +166,7 @@ int main(int argc, char** argv)
          QStringLiteral("name")},
         {QStringLiteral("slot-time"), QStringLiteral("answers every slot's time read with this time (models that cost more are dimmed)"),
          QStringLiteral("time")},
+        {QStringLiteral("community"), QStringLiteral("runs a stand-in community server that the sign-in reaches")},
         {QStringLiteral("list-steps"), QStringLiteral("prints the steps and exits")},
     });
     parser.process(app);
@@ -143,6 +191,13 @@ int main(int argc, char** argv)
     if (size.size() == 2) {
         PreferenceUtils::setDouble(QString::fromLatin1(VXPrefKeys::windowWidth), size[0].toDouble());
         PreferenceUtils::setDouble(QString::fromLatin1(VXPrefKeys::windowHeight), size[1].toDouble());
+    }
+    // The community on this machine (the editor's own addresses lead nowhere).
+    std::unique_ptr<vxtest::StandInHttpServer> community;
+    if (parser.isSet(QStringLiteral("community"))) {
+        community = std::make_unique<vxtest::StandInHttpServer>();
+        scriptCommunity(*community);
+        PreferenceUtils::setString(QString::fromLatin1(VXCommunityBases::kApiPreference), community->base());
     }
     const QString shots = parser.value(QStringLiteral("shots"));
     if (!shots.isEmpty())

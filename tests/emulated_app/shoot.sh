@@ -77,6 +77,13 @@ for lang in en zh; do
     shoot patchlist-style-tab; patch-tab all; step-hover previous; sleep 200; shoot patchlist-hover-previous;
     ack-hold 0x5000001; patch-menu 5; patch-menu-pick Delete Patch; sleep 200; shoot patchlist-delete-prompt; prompt-ok;
     sleep 400; shoot patchlist-delete-progress; quit"
+  # the community account: the user button signed out, the sign-in dialog (a hint, typed, the password
+  # shown, the busy overlay), the avatar after the sign-in, the user menu, Log Out and the initial
+  run "$lang" "$dir" --community --steps "wait main; sleep 300; shoot user-signed-out; user-button; sleep 300;
+    shoot sign-in-dialog; login-submit; sleep 150; shoot sign-in-hint; login-type player@example.com s3cret!pw; login-eye;
+    sleep 100; shoot sign-in-password-shown; login-submit; sleep 400; shoot sign-in-busy; sleep 1500; shoot signed-in-avatar;
+    user-button; sleep 300; shoot user-menu; user-menu 1; sleep 300; shoot user-menu-my-uploads; user-button; sleep 200;
+    user-menu 4; sleep 300; shoot logged-out; signed-in-as Zed; sleep 300; shoot signed-in-initial; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"
