@@ -37,7 +37,10 @@ inline VXCommunityBases basesOf(const StandInHttpServer& server)
 }
 
 // Short limits, so that the time-out cases take a fraction of a second; each real limit has its
-// own test with the default value.
+// own test with the default value. Only a test that waits for a limit to pass takes these
+// (makeLayer(scaledTiming())): measured on the shared machine under load, a sign-in against the
+// local server took up to 770 ms from the tap to the end of the reply's handling, so 400 ms
+// limits turned some answers that must succeed into time-outs.
 inline HttpRequestTiming scaledTiming()
 {
     HttpRequestTiming t;
@@ -59,7 +62,8 @@ protected:
         network.setProxy(QNetworkProxy::NoProxy);
         ASSERT_TRUE(server.isListening());
         user = std::make_unique<UserProvider>(secrets);
-        makeLayer(scaledTiming());
+        // The real limits: an answer that must arrive is never cut short by a slow machine.
+        makeLayer(HttpRequestTiming());
     }
 
     void TearDown() override

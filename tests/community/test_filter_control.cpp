@@ -63,6 +63,9 @@ TEST_F(FilterControlTest, LoadingEndsWithTheFirstCatalogueReplyWhateverItSays)
         {"not JSON", StandInReply::json("<html>", 502), false},
         {"no answer", StandInReply::json("{}").as(Mode::stallAfterAccept), false},
     };
+    // An answer that never comes ends at the (scaled) limit.
+    filters.reset();
+    makeLayer(scaledTiming());
     for (const auto& [what, reply, loaded] : cases) {
         server.script("/api/v1/FilterWhere", reply);
         FilterControl control(*requests, [] { return QStringLiteral("en"); });

@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 
 #include <optional>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -244,6 +245,7 @@ TEST_F(HttpLayer, AnUnknownNetworkCountsAsOnline)
 
 TEST_F(HttpLayer, EveryFailureOfTheUtilityBecomesTheTimeoutReplyOnce)
 {
+    makeLayer(scaledTiming());
     using Mode = StandInReply::Mode;
     const QByteArray body = R"({"code":200,"state":"success","msg":"late"})";
     StandInReply late = StandInReply::json(body);
@@ -375,16 +377,20 @@ TEST_F(HttpLayer, HugeOrDeepRepliesAreFailuresOnBothRoads)
     StandInReply huge = StandInReply::json(hugeJson(20 * 1024 * 1024));
     StandInReply hugeStreamed = huge;
     hugeStreamed.contentLength = false; // no size announced: it is counted as it comes
-    const std::pair<const char*, StandInReply> cases[] = {
-        {"20 MiB", huge},
-        {"20 MiB without Content-Length", hugeStreamed},
-        {"nested 65 deep", StandInReply::json(deepJson(64))},
-        {"nested 100000 deep", StandInReply::json(deepJson(100000))},
+    // The rig's real limits (10 s, 10/60 s): each reply fails by its size or depth (the direct
+    // road's outcome tells which), never by a limit of time, whatever the machine's load.
+    using Outcome = VXHttpResult::Outcome;
+    const std::tuple<const char*, StandInReply, Outcome> cases[] = {
+        {"20 MiB", huge, Outcome::tooLarge},
+        {"20 MiB without Content-Length", hugeStreamed, Outcome::tooLarge},
+        {"nested 65 deep", StandInReply::json(deepJson(64)), Outcome::response},
+        {"nested 100000 deep", StandInReply::json(deepJson(100000)), Outcome::response},
     };
-    for (const auto& [name, reply] : cases) {
+    for (const auto& [name, reply, outcome] : cases) {
         server.script("/api/v1/x", reply);
         EXPECT_EQ(get("/api/v1/x"), kTimeoutReply) << name;
         const VXHttpResult direct = sendDirect(directTo(VXDirectEndpoint::delPreset, "/api/v1/x"));
+        EXPECT_EQ(direct.outcome, outcome) << name;
         EXPECT_FALSE(HttpRequestUtil::readDirectReply(direct).has_value()) << name;
     }
     // Just inside both limits.
@@ -423,6 +429,7 @@ TEST_F(HttpLayer, TheDirectLimitsPerEndpoint)
 
 TEST_F(HttpLayer, TheIdleLimitEndsASilentTransferButNotASlowOne)
 {
+    makeLayer(scaledTiming());
     StandInReply stall = StandInReply::json(R"({"code":200})").as(StandInReply::Mode::stallMidBody);
     stall.partialBytes = 4;
     server.script("/api/v1/stall", stall);

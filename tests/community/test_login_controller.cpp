@@ -75,6 +75,16 @@ protected:
         CommunityRig::TearDown();
     }
 
+    // The form again on a request layer with these limits.
+    void remakeWith(const HttpRequestTiming& timing, std::optional<VXCommunityBases> bases = std::nullopt)
+    {
+        login.reset();
+        makeLayer(timing, bases);
+        login = std::make_unique<VXLoginController>(*requests, *user, bus, interactions, browser);
+        QObject::connect(login.get(), &VXLoginController::closeRequested,
+                         [this] { events << QStringLiteral("dialog closed"); });
+    }
+
     void submit(const QString& email, const QString& password)
     {
         login->setUsername(email);
@@ -87,7 +97,8 @@ protected:
     {
         server.script("/api/v1/login", reply);
         submit(QStringLiteral("a@b.cd"), kPassword);
-        ASSERT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("busy closed")); }, 3000));
+        // A must-happen wait: the bound only matters when the sign-in never ends.
+        ASSERT_TRUE(spinUntil([&] { return events.contains(QStringLiteral("busy closed")); }, 15000));
     }
 
     QStringList events;
@@ -284,6 +295,7 @@ TEST_F(LoginTest, WithoutNetworkNothingIsSent)
 // time-out text, and the busy overlay goes.
 TEST_F(LoginTest, ASignInThatNeverEndsTimesOut)
 {
+    remakeWith(scaledTiming());
     signInAgainst(StandInReply::json("{}").as(StandInReply::Mode::stallAfterAccept));
     EXPECT_EQ(events, (QStringList{"busy", "error: Data transfer timeout. Please try again.", "busy closed"}));
 }
@@ -373,9 +385,7 @@ TEST_F(LoginTest, TheLinksOpenTheWebSitesPages)
 
 TEST_F(LoginTest, WithoutAWebSiteTheLinksSayTheyCannotOpen)
 {
-    makeLayer(scaledTiming(), VXCommunityBases::resolve({{}, {}, server.base()}, {}));
-    login = std::make_unique<VXLoginController>(*requests, *user, bus, interactions, browser);
-    QObject::connect(login.get(), &VXLoginController::closeRequested, [this] { events << QStringLiteral("dialog closed"); });
+    remakeWith(HttpRequestTiming(), VXCommunityBases::resolve({{}, {}, server.base()}, {}));
     ASSERT_EQ(login->registerAddress(), QString());
     login->openRegister();
     login->openResetPassword();
