@@ -19,6 +19,7 @@ using Step = ConnectPageController::Step;
 using Timing = ConnectPageController::Timing;
 
 constexpr int32_t kProbe = 0x3800;
+constexpr int32_t kLockQuery = 0x5000017;
 
 const std::vector<int32_t> kChainWithCaptures = {0x5000017, kProbe,    kProbe,    kProbe,    kProbe,    kProbe,
                                                  0x90000,   0x1000000, 0x3000001, 0x1080000, 0x3000005, 0xA0000,
@@ -31,6 +32,25 @@ Timing fastSteps(int stepMs = 250)
     return t;
 }
 
+// What the processor received against the chain's order. The lock query leaves through the
+// library's send queue (one frame per 33 ms tick of its message thread) while each probe goes out
+// at once on its own road: on a loaded machine the lock query asked at 100 ms can reach the
+// processor after the probe asked at 200 ms (seen once in twelve runs beside other builds). The
+// queue keeps its own order, so the lock query still comes before the current patch index asked
+// through it at 1000 ms, and everything else arrives in the chain's order.
+void expectChainTrace(const std::vector<int32_t>& trace, std::vector<int32_t> expected)
+{
+    ASSERT_EQ(expected.front(), kLockQuery);
+    ASSERT_EQ(std::count(trace.begin(), trace.end(), kLockQuery), 1) << "one lock query";
+    const auto lock = std::find(trace.begin(), trace.end(), kLockQuery);
+    EXPECT_LT(lock, std::find(trace.begin(), trace.end(), 0x90000))
+        << "the lock query leaves the queue before the current patch index";
+    std::vector<int32_t> chain = trace;
+    chain.erase(chain.begin() + (lock - trace.begin()));
+    expected.erase(expected.begin());
+    EXPECT_EQ(chain, expected);
+}
+
 class ConnectionPageE2E : public ConnectionRig {};
 
 TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
@@ -40,7 +60,13 @@ TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
     ASSERT_TRUE(waitConnected());
     ASSERT_TRUE(waitRequest(0x5000013));
     spinFor(150);
-    EXPECT_EQ(addresses(), kChainWithCaptures);
+
+    const std::vector<int32_t> trace = addresses();
+    expectChainTrace(trace, kChainWithCaptures);
+    const size_t lock = size_t(std::find(trace.begin(), trace.end(), kLockQuery) - trace.begin());
+    const size_t index = size_t(std::find(trace.begin(), trace.end(), 0x90000) - trace.begin());
+    ASSERT_LT(lock, trace.size());
+    ASSERT_LT(index, trace.size());
 
     // The probe phase runs on the clock: the lock query at 100 ms, a probe every 200 ms, and the
     // busy overlay with the current patch index at the fifth. The times are counted from when the
@@ -51,14 +77,21 @@ TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
     // largely cancel.
     constexpr double kEarly = 60, kLate = 500;
     const std::vector<double> at = arrivalMs();
-    ASSERT_GE(at.size(), 7u);
-    const double expected[] = {100, 200, 400, 600, 800, 1000, 1000};
-    for (size_t i = 0; i < std::size(expected); ++i) {
-        SCOPED_TRACE(testing::Message() << "packet " << i << " 0x" << std::hex << addresses()[i]);
-        EXPECT_GE(at[i], expected[i] - kEarly);
-        EXPECT_LE(at[i], expected[i] + kLate);
+    ASSERT_EQ(at.size(), trace.size());
+    std::vector<std::pair<size_t, double>> timed = {{lock, 100}, {index, 1000}};
+    std::vector<double> probeAt;
+    for (size_t i = 0; i < trace.size() && probeAt.size() < 5; ++i)
+        if (trace[i] == kProbe) {
+            timed.emplace_back(i, 200.0 * double(probeAt.size() + 1));
+            probeAt.push_back(at[i]);
+        }
+    ASSERT_EQ(probeAt.size(), 5u);
+    for (const auto& [i, expected] : timed) {
+        SCOPED_TRACE(testing::Message() << "packet " << i << " 0x" << std::hex << trace[i]);
+        EXPECT_GE(at[i], expected - kEarly);
+        EXPECT_LE(at[i], expected + kLate);
     }
-    EXPECT_NEAR((at[5] - at[1]) / 4, 200.0, 60.0) << "mean probe interval";
+    EXPECT_NEAR((probeAt[4] - probeAt[0]) / 4, 200.0, 60.0) << "mean probe interval";
     ASSERT_EQ(busyAt.size(), 1u);
     const double busyMs = std::chrono::duration<double, std::milli>(busyAt[0] - connectings.back()).count();
     EXPECT_GE(busyMs, 1000.0 - kEarly);
@@ -86,7 +119,7 @@ TEST_F(ConnectionPageE2E, FirmwareWithoutCapturesEndsAfterTheCostTables)
     spinFor(150);
     auto expected = kChainWithCaptures;
     expected.erase(std::find(expected.begin(), expected.end(), 0x7000003));
-    EXPECT_EQ(addresses(), expected);
+    expectChainTrace(addresses(), expected);
 }
 
 TEST_F(ConnectionPageE2E, EachModelShowsItsLogo)
@@ -406,7 +439,7 @@ TEST_F(ConnectionPageE2E, AReportOfAChainAddressStartsNoSecondChain)
     spinFor(300);
     EXPECT_EQ(requests(0x1080000), 1u);
     EXPECT_EQ(requests(0x3000005), 1u);
-    EXPECT_EQ(addresses(), kChainWithCaptures);
+    expectChainTrace(addresses(), kChainWithCaptures);
 }
 
 TEST_F(ConnectionPageE2E, AfterTheEndOnlyUserIrNamesAskForTheCostTables)
