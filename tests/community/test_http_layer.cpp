@@ -439,7 +439,12 @@ TEST_F(HttpLayer, TheIdleLimitEndsASilentTransferButNotASlowOne)
     EXPECT_EQ(silent.outcome, VXHttpResult::Outcome::timedOut);
     EXPECT_LT(clock.elapsed(), 1500);
 
-    // 40 bytes, one every 50 ms: two seconds in all, never silent for the 300 ms limit.
+    // 40 bytes, one every 50 ms: two seconds in all, twice the idle limit, never silent for
+    // it. The limit here is 1 s: under the sanitizers on a loaded machine a 50 ms gap was once
+    // stretched past 300 ms, which is the machine, not the limit.
+    HttpRequestTiming t = scaledTiming();
+    t.toneFilter = VXHttpLimits{1000, 1000};
+    makeLayer(t);
     const QByteArray body = R"({"code":200,"state":"ok","msg":"drip.."})";
     StandInReply drip = StandInReply::json(body).as(StandInReply::Mode::slowDrip);
     drip.dripIntervalMs = 50;
