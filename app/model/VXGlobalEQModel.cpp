@@ -1,6 +1,5 @@
 #include "model/VXGlobalEQModel.h"
 
-#include "model/VXAppModel.h"
 #include "usb_tools/VXOutbox.h"
 #include "usb_tools/VXReplyRouter.h"
 #include "utils/sp_utils.h"
@@ -41,8 +40,6 @@ VXGlobalEQModel::VXGlobalEQModel(VXOutbox& outbox, VXReplyRouter& router, QObjec
 }
 
 VXGlobalEQModel::~VXGlobalEQModel() = default;
-
-VXGlobalEQModel& VXGlobalEQModel::sharedInstance() { return VXAppModel::current().globalEQ(); }
 
 void VXGlobalEQModel::onMessage(uint32_t address, VXByteSpan data)
 {

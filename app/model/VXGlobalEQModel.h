@@ -78,10 +78,6 @@ public:
     VXGlobalEQModel(VXOutbox& outbox, VXReplyRouter& router, QObject* parent = nullptr);
     ~VXGlobalEQModel() override;
 
-    // The EQ of the app's composition root, for code not yet handed it (screens being moved to
-    // constructor injection).
-    static VXGlobalEQModel& sharedInstance();
-
     // The app's preference store; null until initSPreferences has run.
     static PreferenceUtils* sPreferences;
     // Opens the preference store when it is not open yet and keeps the handle.

@@ -56,7 +56,6 @@ private:
 class VXMessageManager {
 public:
     static VXMessageManager& instance();
-    static VXMessageManager& sharedInstance() { return instance(); }
 
     // The fields' encodings concatenated in map order, or nothing when the payload is rejected:
     // a float field holding no floating-point number, an array field with items of the wrong kind

@@ -124,7 +124,6 @@ TEST(MessageManager, NumberRoutines)
     EXPECT_TRUE(VXMessageManager::coverIntToList(5, 0).empty());
     EXPECT_EQ(VXMessageManager::coverFloatTocharList(-1.0), (VXByteList{0x00, 0x00, 0x80, 0xBF}));
     EXPECT_EQ(VXMessageManager::coverFloatTocharList(1.0), (VXByteList{0x00, 0x00, 0x80, 0x3F}));
-    EXPECT_EQ(&VXMessageManager::instance(), &VXMessageManager::sharedInstance());
 }
 
 TEST(MapDataEle, TextForm)

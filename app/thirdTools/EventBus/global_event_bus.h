@@ -127,7 +127,6 @@ private:
 class GlobalEventBus {
 public:
     static GlobalEventBus& sharedInstance();
-    static GlobalEventBus& _getInstance() { return sharedInstance(); }
 
     EventBus& event();
 
