@@ -10,6 +10,7 @@
 
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
+#include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/knob/vx_knob_circle.h"
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
@@ -68,6 +69,7 @@ struct Editor {
     QWidget window;
     VXOverlayHost* host = nullptr;
     std::unique_ptr<VXOverlayInteractions> ports;
+    std::unique_ptr<PresetListSourceController> patchList;
     VXEditorPage* page = nullptr;
     size_t echoes = 0;
     EventSubscription noticeSub;
@@ -116,7 +118,9 @@ struct Editor {
         host = new VXOverlayHost(&window);
         VXOverlayHost::setAnimationsEnabled(false);
         ports = std::make_unique<VXOverlayInteractions>(&window);
-        page = new VXEditorPage(root, *chain, *ports, &window);
+        patchList = std::make_unique<PresetListSourceController>(root.presetLibrary(), root.currentPatch(), *ports,
+                                                                 rig.bus());
+        page = new VXEditorPage(root, *chain, *patchList, *ports, &window);
         page->resize(window.size());
         window.show();
         vxtest::spinFor(200); // the browser's first slot-time read and its answer
