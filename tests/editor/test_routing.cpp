@@ -46,7 +46,7 @@ protected:
         VXLocalizations::resetSharedInstance(); // English
         patch = loadEditorPatch();
         route(0, 0, 0, 0, -1, -1);
-        panel = std::make_unique<RoutingPanelController>();
+        panel = std::make_unique<RoutingPanelController>(c(), chain(), root->connectedDevice());
         panel->setTiming({1});
         sent.clear();
     }
@@ -115,11 +115,6 @@ protected:
             if (r.key == key)
                 return &r;
         return nullptr;
-    }
-    void fire(int64_t address)
-    {
-        GlobalEventBus::sharedInstance().event().fire(VXMessageNoticeEvent(address));
-        drain();
     }
 
     std::shared_ptr<VXModelPreset> patch;
@@ -282,7 +277,7 @@ TEST_F(RoutingTest, ChainBsDestinationSetFollowsChainAsDestinationAndTheSplit)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.outA * 10 + c.split);
         route(0, 0, c.outA, 0, c.split, -1);
-        EXPECT_EQ(RoutingPanelController::bOutputSetKind(), c.expected);
+        EXPECT_EQ(panel->bOutputSetKind(), c.expected);
     }
     // On a QX-510 the A output drop-down of the panel offers three.
     setDevice(VXDeviceModel::qx510, QStringLiteral("V2.3.0"));
@@ -304,11 +299,11 @@ TEST_F(RoutingTest, SourceListsAndTheShownChoice)
     EXPECT_EQ(row(rows, "Input Channel")->entries, (QStringList{"L", "R", "Sum", "Stereo"}));
     // Chain B's "Balanced & Phones" while chain A goes to all outputs is worked with as "None".
     route(0, 0, 0, 5, -1, -1);
-    EXPECT_EQ(RoutingPanelController::currentSourceIndex(Node::bOutput), 3);
+    EXPECT_EQ(panel->currentSourceIndex(Node::bOutput), 3);
     select(Node::bOutput);
     EXPECT_EQ(row(panel->content(), "Output To")->shown, QStringLiteral("None"));
     route(0, 0, 2, 5, -1, -1);
-    EXPECT_EQ(RoutingPanelController::currentSourceIndex(Node::bOutput), 5);
+    EXPECT_EQ(panel->currentSourceIndex(Node::bOutput), 5);
 }
 
 // ---- what each control writes -------------------------------------------------------------------
@@ -459,13 +454,18 @@ TEST_F(RoutingTest, ChainBsSourceNoneMakesRowBInactive)
 TEST_F(RoutingTest, ANewPatchRebuildsThePanelWhileItIsShownAndNothingElseDoes)
 {
     QSignalSpy rebuilt(panel.get(), &RoutingPanelController::changed);
-    fire(0x1050001);
-    fire(0x1040001);
+    // The processor's reports of a routing value and of a knob, and a chain position chosen here:
+    // the chain state passes routing on to the panel's view; the panel itself stays.
+    router().analysisData(0x1050001, hexBytes("00 00 01 00"));
+    router().analysisData(0x1040003, hexBytes("03 00 00 00 00 00 80 3F"));
+    c().setSelectModelIndex(4);
     EXPECT_EQ(rebuilt.count(), 0);
-    fire(0x1000000);
+    // A patch answer of the processor.
+    const VXByteList stream = makePatch()->getStreamBytes();
+    router().analysisData(0x1000000, concat({hexBytes("04 00 00 00"), stream}));
     EXPECT_EQ(rebuilt.count(), 1);
     panel->setShown(false);
-    fire(0x1000000);
+    router().analysisData(0x1000000, concat({hexBytes("05 00 00 00"), stream}));
     EXPECT_EQ(rebuilt.count(), 1);
 }
 
@@ -518,7 +518,7 @@ protected:
         window->resize(1000, 400);
         host = std::make_unique<VXOverlayHost>(window.get());
         VXOverlayHost::setAnimationsEnabled(false);
-        view = new EffectOperateParameterWidget(window.get());
+        view = new EffectOperateParameterWidget(c(), chain(), root->connectedDevice(), window.get());
         view->setGeometry(0, 0, 1000, 400);
         view->controller().setTiming({1});
         window->show();
@@ -566,6 +566,24 @@ TEST_F(RoutingViewTest, ADropDownPickWritesAndTheRowsFollowInPlace)
     // "FX Send" renames the level row.
     pick(destination->field(), 3);
     EXPECT_NE(view->rowWidget(QStringLiteral("Send Level")), nullptr);
+}
+
+TEST_F(RoutingViewTest, TheProcessorsRoutingReportShowsInPlace)
+{
+    select(Node::aOutput);
+    drain();
+    auto* destination = qobject_cast<VXDownboxMapRow*>(view->rowWidget(QStringLiteral("Output To")));
+    ASSERT_NE(destination, nullptr);
+    EXPECT_EQ(destination->field()->fieldText(), QStringLiteral("All Outputs"));
+    // The processor sends chain A to its unbalanced outputs, then to the FX send.
+    router().analysisData(0x1050002, hexBytes("00 00 04 00"));
+    drain();
+    EXPECT_EQ(view->rowWidget(QStringLiteral("Output To")), destination);
+    EXPECT_EQ(destination->field()->fieldText(), QStringLiteral("Unbalanced"));
+    router().analysisData(0x1050002, hexBytes("00 00 01 00"));
+    drain();
+    EXPECT_NE(view->rowWidget(QStringLiteral("Send Level")), nullptr);
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(RoutingViewTest, TheEndOfRowSplitHasNoTitleBoxAndMixShowsSevenSliders)

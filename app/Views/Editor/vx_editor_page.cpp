@@ -181,7 +181,7 @@ void VXEditorPage::followOperatePanel()
 {
     const bool show = _chainState.showOperatePanel();
     if (show && !_routing) {
-        _routing = new EffectOperateParameterWidget;
+        _routing = new EffectOperateParameterWidget(_services.currentPatch(), _chainState, _services.connectedDevice());
         _routingSeat->layout()->addWidget(_routing);
     }
     _lowerStack->setCurrentIndex(show ? 1 : 0);

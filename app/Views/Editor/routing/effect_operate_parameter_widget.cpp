@@ -2,7 +2,9 @@
 
 #include "Views/Editor/border/vx_border.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
-#include "Widgets/settings_rows/global_widges.h"
+#include "Widgets/settings_rows/vx_downbox_map_row.h"
+#include "Widgets/settings_rows/vx_downbox_row.h"
+#include "Widgets/settings_rows/vx_parame_slider_row.h"
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/common/vx_scroll_style.h"
 #include "res/VXArtwork.h"
@@ -123,9 +125,11 @@ VXDownboxMapConfig downboxMapConfig(const RoutingRow& row)
 
 } // namespace
 
-EffectOperateParameterWidget::EffectOperateParameterWidget(QWidget* parent)
+EffectOperateParameterWidget::EffectOperateParameterWidget(VXModelPresetControl& patch, EffectChainProvider& chain,
+                                                           const VXConnectedDevice& device, QWidget* parent)
     : QWidget(parent)
-    , _controller(new RoutingPanelController(this))
+    , _chain(chain)
+    , _controller(new RoutingPanelController(patch, chain, device, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -169,8 +173,7 @@ EffectOperateParameterWidget::EffectOperateParameterWidget(QWidget* parent)
     row->addWidget(_scroll, 20);
 
     connect(_controller, &RoutingPanelController::changed, this, &EffectOperateParameterWidget::refresh);
-    connect(&EffectChainProvider::sharedInstance(), &EffectChainProvider::changed, this,
-            &EffectOperateParameterWidget::refresh);
+    connect(&chain, &EffectChainProvider::changed, this, &EffectOperateParameterWidget::refresh);
     refresh();
 }
 
@@ -214,21 +217,11 @@ bool EffectOperateParameterWidget::sameShape(const QList<RoutingRow>& rows) cons
 
 QWidget* EffectOperateParameterWidget::makeRow(const RoutingRow& row) const
 {
-    const auto& gw = GlobalWidgets::_getInstance();
+    // The settings rows, built from the same configurations their refreshes take.
     switch (row.kind) {
-    case RoutingRow::Kind::choice: {
-        const auto c = downboxConfig(row);
-        return gw.getDownbox(c.title, c.fieldWidth, c.texts, c.selectedIndex, c.onChanged, c.borderColor, c.leftGap);
-    }
-    case RoutingRow::Kind::output: {
-        const auto c = downboxMapConfig(row);
-        return gw.getDownboxMap(c.title, c.titleWidth, c.fieldWidth, c.texts, c.map, c.currentText, c.onChanged,
-                                c.leftGap);
-    }
-    case RoutingRow::Kind::slider: {
-        const auto c = row.sliderConfig();
-        return gw.getParameSlider(c.max, c.min, c.onChanged, c.title, c.value, c.texts);
-    }
+    case RoutingRow::Kind::choice: return new VXDownboxRow(downboxConfig(row));
+    case RoutingRow::Kind::output: return new VXDownboxMapRow(downboxMapConfig(row));
+    case RoutingRow::Kind::slider: return new VXParameSliderRow(row.sliderConfig());
     }
     return nullptr;
 }
@@ -260,7 +253,7 @@ void EffectOperateParameterWidget::refresh()
     _titleDivider->setVisible(_header.title.has_value());
 
     // While no node is marked the rows built last stay as they are.
-    if (RoutingPanelController::selectedNode(EffectChainProvider::sharedInstance()) == RoutingNode::none
+    if (RoutingPanelController::selectedNode(_chain) == RoutingNode::none
         && !_rowWidgets.isEmpty())
         return;
     QList<RoutingRow> rows = _controller->content();

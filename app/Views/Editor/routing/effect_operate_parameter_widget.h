@@ -12,6 +12,9 @@
 
 class QScrollArea;
 class QVBoxLayout;
+class EffectChainProvider;
+class VXConnectedDevice;
+class VXModelPresetControl;
 
 class EffectOperateParameterWidget : public QWidget {
     Q_OBJECT
@@ -21,7 +24,9 @@ public:
     static constexpr int kLeftGap = 10;
     static constexpr int kHeaderHeight = 40;
 
-    explicit EffectOperateParameterWidget(QWidget* parent = nullptr);
+    // Edits the routing of `patch`'s current patch at the node `chain` marks selected.
+    EffectOperateParameterWidget(VXModelPresetControl& patch, EffectChainProvider& chain,
+                                 const VXConnectedDevice& device, QWidget* parent = nullptr);
 
     RoutingPanelController& controller() { return *_controller; }
     // What is on show (tests).
@@ -47,6 +52,7 @@ private:
     QWidget* makeRow(const RoutingRow& row) const;
     void refreshRow(QWidget* widget, const RoutingRow& row) const;
 
+    EffectChainProvider& _chain;
     RoutingPanelController* _controller;
     QWidget* _kindBox;
     QWidget* _titleDivider;

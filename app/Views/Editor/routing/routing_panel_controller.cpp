@@ -4,7 +4,6 @@
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
-#include "thirdTools/EventBus/vx_events.h"
 
 #include <QPointer>
 #include <QTimer>
@@ -13,47 +12,10 @@
 
 namespace {
 
-VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
-
 // Row titles are passed as keys; what is shown is their translation.
 QString translated(const char* key) { return vxTr(QString::fromLatin1(key)); }
 
 int at(const QList<int>& values, int i, int fallback = -1) { return i >= 0 && i < values.size() ? values[i] : fallback; }
-
-// The routing of the current patch; null without one.
-const VXModelPresetTemplate* routing()
-{
-    const auto preset = control().curretPreset();
-    return preset ? &preset->temp : nullptr;
-}
-
-int inputSourceOf(int chain)
-{
-    const auto* t = routing();
-    return t ? at(t->inputSource, chain) : -1;
-}
-
-int outputSourceOf(int chain)
-{
-    const auto* t = routing();
-    return t ? at(t->outputSource, chain) : -1;
-}
-
-bool hasEndOfRowSplit()
-{
-    const auto* t = routing();
-    return t && t->splitNodeAddr == RoutingPanelController::kEndOfRowA;
-}
-
-// The value chain B's destination works with: "None" stands for "Balanced & Phones" while chain
-// A goes to all outputs.
-int bOutputWorkedWith()
-{
-    const int b = outputSourceOf(1);
-    return b == RoutingPanelController::kBalanced && outputSourceOf(0) == RoutingPanelController::kAllOutputs
-               ? RoutingPanelController::kNoOutput
-               : b;
-}
 
 RoutingRow sliderRow(const char* key, RoutingSliderKind kind, double value, std::function<void(double)> onSlide)
 {
@@ -131,18 +93,47 @@ VXParameSliderConfig RoutingRow::sliderConfig() const
 
 // ---- controller --------------------------------------------------------------------------------
 
-RoutingPanelController::RoutingPanelController(QObject* parent)
+RoutingPanelController::RoutingPanelController(VXModelPresetControl& patch, EffectChainProvider& chain,
+                                               const VXConnectedDevice& device, QObject* parent)
     : QObject(parent)
+    , _patch(patch)
+    , _chain(chain)
+    , _device(device)
 {
-    _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) {
-        // A new patch: its routing is shown for as long as the panel still is. Routing answers
-        // reach the panel through the chain state, which the page refreshes on them.
-        if (_shown && e.address == kPatchArrived)
+    // A new patch: its routing is shown for as long as the panel still is.
+    connect(&patch, &VXModelPresetControl::currentPresetChanged, this, [this] {
+        if (_shown)
             Q_EMIT changed();
     });
 }
 
-bool RoutingPanelController::isQX510() { return VXConnectedDevice::currentModel() == VXDeviceModel::qx510; }
+bool RoutingPanelController::isQX510() const { return _device.model() == VXDeviceModel::qx510; }
+
+const VXModelPresetTemplate* RoutingPanelController::routing() const
+{
+    const auto preset = _patch.curretPreset();
+    return preset ? &preset->temp : nullptr;
+}
+
+int RoutingPanelController::inputSourceOf(int chain) const
+{
+    const auto* t = routing();
+    return t ? at(t->inputSource, chain) : -1;
+}
+
+int RoutingPanelController::outputSourceOf(int chain) const
+{
+    const auto* t = routing();
+    return t ? at(t->outputSource, chain) : -1;
+}
+
+// The value chain B's destination works with: "None" stands for "Balanced & Phones" while chain
+// A goes to all outputs.
+int RoutingPanelController::bOutputWorkedWith() const
+{
+    const int b = outputSourceOf(1);
+    return b == kBalanced && outputSourceOf(0) == kAllOutputs ? kNoOutput : b;
+}
 
 RoutingNode RoutingPanelController::selectedNode(const EffectChainProvider& chain)
 {
@@ -161,7 +152,7 @@ RoutingNode RoutingPanelController::selectedNode(const EffectChainProvider& chai
     return RoutingNode::none;
 }
 
-RoutingNode RoutingPanelController::selectedNodeNow() const { return selectedNode(EffectChainProvider::sharedInstance()); }
+RoutingNode RoutingPanelController::selectedNodeNow() const { return selectedNode(_chain); }
 
 RoutingNode RoutingPanelController::node() const
 {
@@ -252,17 +243,19 @@ RoutingOutputSet RoutingPanelController::outputSet(OutputSetKind kind, bool qx51
     return set;
 }
 
-RoutingPanelController::OutputSetKind RoutingPanelController::bOutputSetKind()
+RoutingPanelController::OutputSetKind RoutingPanelController::bOutputSetKind() const
 {
     const int a = outputSourceOf(0);
     if (a == kUnbalanced || a == kBalanced)
         return OutputSetKind::bSeparate;
-    if (hasEndOfRowSplit() || a == kFxSend)
+    const auto* t = routing();
+    const bool endOfRowSplit = t && t->splitNodeAddr == kEndOfRowA;
+    if (endOfRowSplit || a == kFxSend)
         return OutputSetKind::bWide;
     return OutputSetKind::bPlain;
 }
 
-int RoutingPanelController::currentSourceIndex(RoutingNode node)
+int RoutingPanelController::currentSourceIndex(RoutingNode node) const
 {
     const auto* t = routing();
     switch (node) {
@@ -284,7 +277,7 @@ void RoutingPanelController::fromPanel()
 {
     // The processor's routing answer to this write must not move the selection away from the
     // panel (the page selects chain A's input on a routing change made elsewhere).
-    EffectChainProvider::sharedInstance().setChangeFromPanel(true);
+    _chain.setChangeFromPanel(true);
 }
 
 void RoutingPanelController::markSplitForSelection()
@@ -293,7 +286,7 @@ void RoutingPanelController::markSplitForSelection()
     // state remembers to mark the split node the processor's answer brings.
     auto split = std::make_shared<EffectItem>();
     split->effectType = EffectType::split;
-    EffectChainProvider::sharedInstance().operateOnTap(split);
+    _chain.operateOnTap(split);
     QPointer<RoutingPanelController> self(this);
     QTimer::singleShot(_timing.splitSelectRebuildMs, this, [self] {
         if (self && self->_shown)
@@ -303,41 +296,40 @@ void RoutingPanelController::markSplitForSelection()
 
 void RoutingPanelController::setCurrentSourceIndex(RoutingNode node, int value)
 {
-    auto& chain = EffectChainProvider::sharedInstance();
     fromPanel();
     switch (node) {
     case RoutingNode::none:
     case RoutingNode::mix:
         // The mix node has no choice; "none" edits chain A's input as its header says.
-        control().setInputSource(0, value);
+        _patch.setInputSource(0, value);
         break;
     case RoutingNode::aInput:
-        control().setInputSource(0, value);
+        _patch.setInputSource(0, value);
         break;
     case RoutingNode::bInput:
         if (value == kChainASource)
             markSplitForSelection();
         if (value == kNoSource)
-            chain.bChainStateToNone();
+            _chain.bChainStateToNone();
         else
-            chain.bChainStateReset();
-        control().setInputSource(1, value);
+            _chain.bChainStateReset();
+        _patch.setInputSource(1, value);
         break;
     case RoutingNode::aOutput:
         if (value == kChainB)
             markSplitForSelection();
-        control().setOutputSource(0, value);
+        _patch.setOutputSource(0, value);
         break;
     case RoutingNode::bOutput:
-        control().setOutputSource(1, value);
+        _patch.setOutputSource(1, value);
         break;
     case RoutingNode::split:
-        control().setSplitMode(value, value == 0 ? EffectChainProvider::splitMode1Param() : EffectChainProvider::splitMode2Param());
+        _patch.setSplitMode(value, value == 0 ? EffectChainProvider::splitMode1Param() : EffectChainProvider::splitMode2Param());
         break;
     case RoutingNode::endOfRowSplit:
-        control().setOutputSource(0, value);
+        _patch.setOutputSource(0, value);
         if (value != kChainB)
-            chain.operateOnTap(chain.aOutputItem());
+            _chain.operateOnTap(_chain.aOutputItem());
         break;
     }
     edited();
@@ -346,42 +338,42 @@ void RoutingPanelController::setCurrentSourceIndex(RoutingNode node, int value)
 void RoutingPanelController::setInputChannel(int chain, int index)
 {
     fromPanel();
-    control().setInputSourceParam(chain, 0, double(index));
+    _patch.setInputSourceParam(chain, 0, double(index));
     edited();
 }
 
 void RoutingPanelController::setInputLevel(int chain, double value)
 {
     fromPanel();
-    control().setInputSourceParam(chain, 1, value);
+    _patch.setInputSourceParam(chain, 1, value);
     edited();
 }
 
 void RoutingPanelController::setOutputLevel(int chain, double value)
 {
     fromPanel();
-    control().setOutputSourceParam(chain, 0, value);
+    _patch.setOutputSourceParam(chain, 0, value);
     edited();
 }
 
 void RoutingPanelController::setOutputPan(int chain, double value)
 {
     fromPanel();
-    control().setOutputSourceParam(chain, 1, value);
+    _patch.setOutputSourceParam(chain, 1, value);
     edited();
 }
 
 void RoutingPanelController::setSplitParam(int n, double value)
 {
     fromPanel();
-    control().setSplitNodeParam(n, value);
+    _patch.setSplitNodeParam(n, value);
     edited();
 }
 
 void RoutingPanelController::setMixParam(int n, double value)
 {
     fromPanel();
-    control().setMixNodeParam(n, value);
+    _patch.setMixNodeParam(n, value);
     edited();
 }
 
@@ -440,11 +432,10 @@ QList<RoutingRow> RoutingPanelController::content(RoutingNode node)
     case RoutingNode::none: return {};
     case RoutingNode::aInput: return inputRows(0);
     case RoutingNode::bInput: {
-        auto& chain = EffectChainProvider::sharedInstance();
         if (inputSourceOf(1) == kNoSource)
-            chain.bChainStateToNone();
+            _chain.bChainStateToNone();
         else
-            chain.bChainStateReset();
+            _chain.bChainStateReset();
         return inputRows(1);
     }
     case RoutingNode::aOutput:
@@ -473,7 +464,7 @@ QList<RoutingRow> RoutingPanelController::inputRows(int chain)
     const int source = inputSourceOf(chain);
     if (chain == 1 && (source == kChainASource || source == kNoSource))
         return rows;
-    const auto preset = control().curretPreset();
+    const auto preset = _patch.curretPreset();
     const double channel = preset->getInputSourceParam(chain, 0);
     rows.append(choiceRow("Input Channel", channelList(), std::isfinite(channel) ? int(std::trunc(channel)) : 0,
                           [self, chain](int index) {
@@ -506,7 +497,7 @@ QList<RoutingRow> RoutingPanelController::outputRows(RoutingNode node, int chain
     // Chain A into chain B has no level of its own; chain B going nowhere neither.
     if ((chain == 0 && shownValue == kChainB) || (chain == 1 && shownValue == kNoOutput))
         return rows;
-    const auto preset = control().curretPreset();
+    const auto preset = _patch.curretPreset();
     rows.append(sliderRow(shownValue == kFxSend ? "Send Level" : "Output Level", RoutingSliderKind::level,
                           preset->getOutputSourceParam(chain, 0), [self, chain](double v) {
                               if (self)

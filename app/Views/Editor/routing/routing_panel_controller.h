@@ -2,11 +2,11 @@
 // the rows of that node (drop-downs and sliders with their choice sets, values and value texts)
 // and what each row's change writes. It holds no routing data: every row is read from the current
 // patch's routing when it is asked for, and every change goes to one routing setter of the
-// current-patch controller, which stores and writes it.
+// current-patch controller, which stores and writes it. A new current patch rebuilds the panel;
+// routing answers reach it through the chain state, which derives its nodes from them.
 #pragma once
 
 #include "res/parame_slider_config.h"
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QList>
 #include <QMap>
@@ -19,6 +19,9 @@
 #include <optional>
 
 class EffectChainProvider;
+class VXConnectedDevice;
+class VXModelPresetControl;
+class VXModelPresetTemplate;
 
 // The six node elements of the chain view, the split node at the end of row A apart (it edits
 // chain A's destination), and none.
@@ -85,7 +88,6 @@ public:
     static constexpr int kUnbalanced = 4;
     static constexpr int kBalanced = 5;
     static constexpr int kEndOfRowA = 6;
-    static constexpr int64_t kPatchArrived = 0x1000000;
 
     enum class OutputSetKind { aOutput, bPlain, bWide, bSeparate };
 
@@ -93,10 +95,13 @@ public:
         int splitSelectRebuildMs = 300;
     };
 
-    explicit RoutingPanelController(QObject* parent = nullptr);
+    // Edits the routing of `patch`'s current patch; the selected node is `chain`'s; `device` tells
+    // the model (the QX-510 has fewer outputs).
+    RoutingPanelController(VXModelPresetControl& patch, EffectChainProvider& chain, const VXConnectedDevice& device,
+                           QObject* parent = nullptr);
 
     void setTiming(Timing timing) { _timing = timing; }
-    // While false (the panel is gone from the screen) notices and delayed rebuilds do nothing.
+    // While false (the panel is gone from the screen) announcements and delayed rebuilds do nothing.
     void setShown(bool shown) { _shown = shown; }
     bool isShown() const { return _shown; }
 
@@ -116,12 +121,12 @@ public:
     static QStringList channelList();
     static QStringList splitModeList();
     static RoutingOutputSet outputSet(OutputSetKind kind, bool qx510);
-    static bool isQX510();
+    bool isQX510() const;
     // The set chain B's destination offers with the current routing.
-    static OutputSetKind bOutputSetKind();
+    OutputSetKind bOutputSetKind() const;
 
     // The current value of the node's choice, and the handling of a chosen value.
-    static int currentSourceIndex(RoutingNode node);
+    int currentSourceIndex(RoutingNode node) const;
     void setCurrentSourceIndex(RoutingNode node, int value);
 
     // The rows' changes ("chain" 0 for A, 1 for B).
@@ -143,15 +148,22 @@ Q_SIGNALS:
 private:
     RoutingNode selectedNodeNow() const;
     void edited();
-    static void fromPanel();
+    void fromPanel();
+    // The routing of the current patch; null without one.
+    const VXModelPresetTemplate* routing() const;
+    int inputSourceOf(int chain) const;
+    int outputSourceOf(int chain) const;
+    int bOutputWorkedWith() const;
     void markSplitForSelection();
     QList<RoutingRow> inputRows(int chain);
     QList<RoutingRow> outputRows(RoutingNode node, int chain, int shownValue, const RoutingOutputSet& set);
     QList<RoutingRow> splitRows();
     QList<RoutingRow> mixRows();
 
+    VXModelPresetControl& _patch;
+    EffectChainProvider& _chain;
+    const VXConnectedDevice& _device;
     RoutingNode _lastBuilt = RoutingNode::none;
     bool _shown = true;
     Timing _timing;
-    EventSubscription _notices;
 };
