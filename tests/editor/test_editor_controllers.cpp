@@ -799,7 +799,7 @@ class ToolBarTest : public EditorTest {};
 TEST_F(ToolBarTest, EveryWholeVolumeIsWrittenExactly)
 {
     auto p = loadEditorPatch();
-    EditToolBarController bar(interactions);
+    EditToolBarController bar(c(), lib(), root->globalSettings(), root->eventBus(), interactions);
     for (int v = 0; v <= 100; ++v) {
         sent.clear();
         bar.volumeChanged(v);
@@ -817,7 +817,7 @@ TEST_F(ToolBarTest, EmptyNameIsAnErrorOnEnterAndOnFocusLoss)
     auto p = loadEditorPatch();
     p->presetInfo.name = QStringLiteral("Old");
     c().setCurretIndex(7);
-    EditToolBarController bar(interactions);
+    EditToolBarController bar(c(), lib(), root->globalSettings(), root->eventBus(), interactions);
     sent.clear(); // the tempo block it asks for on opening
     bar.setNameText(QString());
     bar.submitName();
@@ -839,7 +839,7 @@ TEST_F(ToolBarTest, EmptyNameIsAnErrorOnEnterAndOnFocusLoss)
 TEST_F(ToolBarTest, TempoGoesToTheSceneOrToTheGlobalTempo)
 {
     auto p = loadEditorPatch();
-    EditToolBarController bar(interactions);
+    EditToolBarController bar(c(), lib(), root->globalSettings(), root->eventBus(), interactions);
     bar.tempoChanged(120.7);
     setGlobalTempo(true); // the processor turned the global tempo on
     bar.tempoChanged(90);

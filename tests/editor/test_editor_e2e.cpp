@@ -203,14 +203,14 @@ TEST_F(EditorEndToEnd, EveryActionReachesTheProcessorAsExactlyTheseBytes)
         typeAndEnter(slider->entry(), QStringLiteral("140"));
         expectPackets("tempo", from, {{0x1090002, 18, hex("00 00 8C 00")}});
         proc->sendPacket(0x70006, Bytes{1, 0, 0, 0});
-        ASSERT_TRUE(vxtest::spinUntil([] { return EditToolBarController::globalTempoOn(); }, kWaitMs));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return page->toolBar()->controller().globalTempoOn(); }, kWaitMs));
         roundTrip();
         from = proc->received().size();
         click(slider->valueBox(), QRectF(slider->valueBox()->rect()).center());
         typeAndEnter(slider->entry(), QStringLiteral("90"));
         expectPackets("global tempo", from, {{0x70007, 18, hex("5A 00 00 00")}});
         proc->sendPacket(0x70006, Bytes{0, 0, 0, 0});
-        ASSERT_TRUE(vxtest::spinUntil([] { return !EditToolBarController::globalTempoOn(); }, kWaitMs));
+        ASSERT_TRUE(vxtest::spinUntil([&] { return !page->toolBar()->controller().globalTempoOn(); }, kWaitMs));
         roundTrip();
     }
 

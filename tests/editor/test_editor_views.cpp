@@ -17,6 +17,7 @@
 #include "Widgets/knobFactory/vx_knob_control_widget.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "Widgets/slider/vx_slider_app.h"
+#include "dialog/vx_name_filter.h"
 #include "dialog/vx_overlay_interactions.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -390,6 +391,52 @@ TEST_F(EditorViewTest, NotesOpenAndClosed)
     reportModel(c().getSlotID(11), -1, -1);
     EXPECT_EQ(notes->controller().noteModel(), nullptr);
     EXPECT_TRUE(notes->descriptionText()->text().isEmpty());
+}
+
+TEST_F(EditorViewTest, TheToolBarFollowsThePatchItsScenesAndTheGlobalTempo)
+{
+    patch->presetInfo.name = QStringLiteral("Clean");
+    open();
+    auto* bar = page->toolBar();
+    EXPECT_EQ(bar->nameField()->text(), QStringLiteral("Clean"));
+    const auto shownVolume = [&] { return bar->volumeSlider()->config().value; };
+    const auto shownTempo = [&] { return bar->tempoSlider()->config().value; };
+
+    // The processor switched to patch 7: its name, volume and tempo show.
+    auto next = makePatch();
+    next->presetInfo.name = QStringLiteral("Lead Tone");
+    next->scene.patchVol[0] = 64;
+    next->scene.patchTempo[0] = 132;
+    router().analysisData(0x1000000, concat({vxtest::le32(7), next->getStreamBytes()}));
+    drain();
+    EXPECT_EQ(bar->nameField()->text(), QStringLiteral("Lead Tone"));
+    EXPECT_EQ(shownVolume(), 64);
+    EXPECT_EQ(shownTempo(), 132);
+
+    // The processor's reports of scene 0's volume and tempo.
+    router().analysisData(0x1090001, hexBytes("00 00 28 00"));
+    router().analysisData(0x1090002, hexBytes("00 00 5A 00"));
+    drain();
+    EXPECT_EQ(shownVolume(), 40);
+    EXPECT_EQ(shownTempo(), 90);
+
+    // The patch renamed (by the patch list).
+    c().renameCurrentPreset(QStringLiteral("Solo"));
+    drain();
+    EXPECT_EQ(bar->nameField()->text(), QStringLiteral("Solo"));
+
+    // The processor turns its global tempo (150) on: that tempo shows, in the accent colour.
+    router().analysisData(0x70007, hexBytes("96 00 00 00"));
+    router().analysisData(0x70006, hexBytes("01 00 00 00"));
+    drain();
+    EXPECT_EQ(shownTempo(), 150);
+    EXPECT_EQ(bar->tempoSlider()->config().dtextColor, VXColors::appMain());
+
+    // Scene 2 from the processor: the template menu can no longer be used.
+    EXPECT_TRUE(bar->templateMenu()->controller().isEnabled());
+    router().analysisData(0x3000001, hexBytes("02 00 00 00"));
+    drain();
+    EXPECT_FALSE(bar->templateMenu()->controller().isEnabled());
 }
 
 TEST_F(EditorViewTest, PatchSettingsButtonOpensTheDialog)

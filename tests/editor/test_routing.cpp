@@ -732,7 +732,7 @@ TEST_F(TemplateMenuTest, TheSteppingGateReopensOncePerPatchAnswerFromTheSessionA
 
 TEST_F(RoutingTest, SaveTemplateWritesPositionAndNameThenReadsTheNames)
 {
-    EditToolBarController bar(interactions);
+    EditToolBarController bar(c(), lib(), root->globalSettings(), root->eventBus(), interactions);
     bar.setTiming({100, 20});
     sent.clear();
     int done = 0;

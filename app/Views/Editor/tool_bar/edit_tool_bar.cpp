@@ -11,7 +11,6 @@
 #include "dialog/vx_preset_save_window.h"
 #include "dialog/save_template_dialog.h"
 #include "model/VXConnectedDevice.h"
-#include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -83,9 +82,10 @@ VxSliderAppConfig sliderConfig(double min, double max, double value, std::functi
 
 } // namespace
 
-EditToolBar::EditToolBar(VXModelPresetControl& patch, VXInteractions& interactions, QWidget* parent)
+EditToolBar::EditToolBar(VXModelPresetControl& patch, VXPresetLibrary& library, GlobalDataStruct& globals,
+                         EventBus& bus, VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
-    , _controller(new EditToolBarController(interactions, this))
+    , _controller(new EditToolBarController(patch, library, globals, bus, interactions, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -173,7 +173,7 @@ void EditToolBar::refresh()
     // The field is never rewritten under the user's typing: only a differing text is set.
     if (_name->text() != _controller->nameText() && !_controller->nameText().isEmpty())
         _name->setText(_controller->nameText());
-    const bool global = EditToolBarController::globalTempoOn();
+    const bool global = _controller->globalTempoOn();
     const QColor tempoColour = global ? VXColors::appMain() : kGrey;
     static_cast<ToolIcon*>(_tempoIcon)->setTint(tempoColour);
     auto tempo = _tempo->config();
@@ -209,18 +209,16 @@ void EditToolBar::openSaveMenu()
 
 void EditToolBar::openSaveAs()
 {
-    auto& c = VXModelPresetControl::sharedInstance();
-    const auto preset = c.curretPreset();
-    if (!preset)
+    if (!_controller->hasPatch())
         return;
     QPointer<EditToolBarController> controller = _controller;
-    auto* box = VXAlertWidget::getPresetSaveWindow(this, vxTr(QStringLiteral("Save As")), preset->presetInfo.name,
-                                                   c.curretIndex(), VXConnectedDevice::currentModel(),
+    auto* box = VXAlertWidget::getPresetSaveWindow(this, vxTr(QStringLiteral("Save As")), _controller->patchName(),
+                                                   _controller->patchIndex(), VXConnectedDevice::currentModel(),
                                                    VXPresetSaveWindow::kPatchCount,
-                                           [controller](int index, const QString& name) {
-                                               if (controller)
-                                                   controller->savePatch(index, name);
-                                           });
+                                                   [controller](int index, const QString& name) {
+                                                       if (controller)
+                                                           controller->savePatch(index, name);
+                                                   });
     VXAlertWidget::showAlertBox(this, box, VXAlertWidget::getAppDefaultStyle());
 }
 

@@ -13,14 +13,19 @@ class VxSliderApp;
 class EditToolImageButton;
 class QLabel;
 class ChainSelectMenu;
+class EventBus;
+class GlobalDataStruct;
 class VXInteractions;
 class VXModelPresetControl;
+class VXPresetLibrary;
 
 class EditToolBar : public QWidget {
     Q_OBJECT
 public:
-    // `patch`: the current patch, whose templates the template menu reads and applies.
-    EditToolBar(VXModelPresetControl& patch, VXInteractions& interactions, QWidget* parent = nullptr);
+    // `patch`: the current patch the bar edits and whose templates the template menu reads and
+    // applies; `library`: the patch list a rename or save goes to; `globals`: the global tempo.
+    EditToolBar(VXModelPresetControl& patch, VXPresetLibrary& library, GlobalDataStruct& globals, EventBus& bus,
+                VXInteractions& interactions, QWidget* parent = nullptr);
 
     EditToolBarController& controller() { return *_controller; }
     VXNameField* nameField() const { return _name; }

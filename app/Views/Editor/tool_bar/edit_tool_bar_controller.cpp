@@ -1,24 +1,18 @@
 #include "Views/Editor/tool_bar/edit_tool_bar_controller.h"
 
-#include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "main/vx_interactions.h"
 #include "model/GlobalDataStruct.h"
-#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "res/VXLocalizations.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
 
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-VXModelPresetControl& control() { return VXModelPresetControl::sharedInstance(); }
-
 int wholeNumber(double v, int low, int high)
 {
     if (!std::isfinite(v))
@@ -27,22 +21,64 @@ int wholeNumber(double v, int low, int high)
 }
 } // namespace
 
-EditToolBarController::EditToolBarController(VXInteractions& interactions, QObject* parent)
+EditToolBarController::EditToolBarController(VXModelPresetControl& patch, VXPresetLibrary& library,
+                                             GlobalDataStruct& globals, EventBus& bus, VXInteractions& interactions,
+                                             QObject* parent)
     : QObject(parent)
+    , _patch(patch)
+    , _library(library)
+    , _globals(globals)
+    , _bus(bus)
     , _interactions(interactions)
 {
-    _canEdit = EffectChainProvider::sharedInstance().canEditModelWithScene();
-    _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
-        [this](const VXMessageNoticeEvent& e) { onNotice(e.address); });
-    VXAppModel::current().globalSettings().requestBlock(GlobalDataStruct::Block::expAndTempo);
-    if (const auto preset = control().curretPreset()) {
+    _canEdit = _patch.curretPreset() && _patch.curretScene() == 0;
+    using C = VXModelPresetControl;
+    const auto full = [this] { follow([this] { fullRefresh(); }); };
+    // A new patch (its answer also brings its index) or another scene: everything the bar shows.
+    connect(&patch, &C::currentPresetChanged, this, full);
+    connect(&patch, &C::currentSceneChanged, this, full);
+    connect(&patch, &C::presetInfoChanged, this, [this] {
+        follow([this] {
+            if (const auto preset = _patch.curretPreset())
+                _nameText = preset->presetInfo.name;
+        });
+    });
+    // A scene's volume or tempo (the shown scene may follow another one's).
+    connect(&patch, &C::sceneChanged, this, [this] {
+        follow([this] {
+            _volume = _patch.getVol();
+            _bpm = _patch.getBpm();
+        });
+    });
+    // The switch decides which tempo shows, and its colour.
+    connect(&globals, &GlobalDataStruct::globalTempoChanged, this, [this] { follow([this] { _bpm = _patch.getBpm(); }); });
+    _globals.requestBlock(GlobalDataStruct::Block::expAndTempo);
+    if (const auto preset = _patch.curretPreset()) {
         _nameText = preset->presetInfo.name;
-        _bpm = control().getBpm();
-        _volume = control().getVol();
+        _bpm = _patch.getBpm();
+        _volume = _patch.getVol();
     }
 }
 
-bool EditToolBarController::globalTempoOn() { return GlobalDataStruct::sharedInstance().expData().bpmSwitch == 1; }
+bool EditToolBarController::globalTempoOn() const { return _globals.expData().bpmSwitch == 1; }
+
+bool EditToolBarController::hasPatch() const { return _patch.curretPreset() != nullptr; }
+
+QString EditToolBarController::patchName() const
+{
+    const auto preset = _patch.curretPreset();
+    return preset ? preset->presetInfo.name : QString();
+}
+
+int EditToolBarController::patchIndex() const { return _patch.curretIndex(); }
+
+void EditToolBarController::follow(const std::function<void()>& update)
+{
+    if (!_shown)
+        return;
+    update();
+    Q_EMIT changed();
+}
 
 void EditToolBarController::setNameText(const QString& text)
 {
@@ -57,10 +93,10 @@ void EditToolBarController::rename()
         _interactions.toast(vxTr(QStringLiteral("Rename Failed")), VXToastKind::error);
         return;
     }
-    const auto preset = control().curretPreset();
+    const auto preset = _patch.curretPreset();
     if (!preset || _nameText == preset->presetInfo.name)
         return;
-    VXAppModel::current().presetLibrary().presetRename(control().curretIndex(), _nameText);
+    _library.presetRename(_patch.curretIndex(), _nameText);
     _interactions.toast(vxTr(QStringLiteral("Rename Success")), VXToastKind::ok);
 }
 
@@ -77,33 +113,32 @@ void EditToolBarController::tempoChanged(double value)
 {
     _bpm = wholeNumber(value, kTempoMin, kTempoMax);
     Q_EMIT changed();
-    control().setBpmWithInt(_bpm);
+    _patch.setBpmWithInt(_bpm);
 }
 
 void EditToolBarController::volumeChanged(double value)
 {
     _volume = wholeNumber(value, 0, 100);
     Q_EMIT changed();
-    control().setVolWithInt(_volume);
+    _patch.setVolWithInt(_volume);
 }
 
 void EditToolBarController::savePatch(int index, const QString& name)
 {
-    auto& c = control();
-    if (!c.curretPreset())
+    if (!_patch.curretPreset())
         return;
-    VXAppModel::current().presetLibrary().savePreset(index, name);
-    GlobalEventBus::sharedInstance().event().fire(TextEvent(QStringLiteral("SavePatchRefresh")));
-    QTimer::singleShot(_timing.switchAfterSaveMs, this, [index] { control().changeCurretIndex(index); });
+    _library.savePreset(index, name);
+    _bus.fire(TextEvent(QStringLiteral("SavePatchRefresh")));
+    QTimer::singleShot(_timing.switchAfterSaveMs, this, [this, index] { _patch.changeCurretIndex(index); });
 }
 
 bool EditToolBarController::saveTemplate(int position, const QString& name, std::function<void()> done)
 {
     if (position < 0 || name.isEmpty())
         return false;
-    control().saveUserTemplate(position, name);
-    QTimer::singleShot(_timing.templateNamesAfterSaveMs, this, [done = std::move(done)] {
-        control().requestUserTemplateNames();
+    _patch.saveUserTemplate(position, name);
+    QTimer::singleShot(_timing.templateNamesAfterSaveMs, this, [this, done = std::move(done)] {
+        _patch.requestUserTemplateNames();
         if (done)
             done();
     });
@@ -112,38 +147,10 @@ bool EditToolBarController::saveTemplate(int position, const QString& name, std:
 
 void EditToolBarController::fullRefresh()
 {
-    if (const auto preset = control().curretPreset()) {
+    if (const auto preset = _patch.curretPreset()) {
         _nameText = preset->presetInfo.name;
-        _canEdit = EffectChainProvider::sharedInstance().canEditModelWithScene();
+        _canEdit = _patch.curretScene() == 0;
     }
-    _volume = control().getVol();
-    _bpm = control().getBpm();
-}
-
-void EditToolBarController::onNotice(int64_t address)
-{
-    if (!_shown)
-        return;
-    switch (address) {
-    case 0x70000:
-    case 0x1090002:
-        _bpm = control().getBpm();
-        break;
-    case 0x70006:
-    case 0x70007:
-    case 0x90000:
-    case 0x3000001:
-        fullRefresh();
-        break;
-    case 0x1010001:
-        if (const auto preset = control().curretPreset())
-            _nameText = preset->presetInfo.name;
-        break;
-    case 0x1090001:
-        _volume = control().getVol();
-        break;
-    default:
-        return;
-    }
-    Q_EMIT changed();
+    _volume = _patch.getVol();
+    _bpm = _patch.getBpm();
 }

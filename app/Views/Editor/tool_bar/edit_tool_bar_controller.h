@@ -1,16 +1,19 @@
 // The editor tool bar's state and actions: the patch name, the tempo and volume of the shown
-// scene, and "Save Patch". Every edit goes through the current-patch controller, which writes it;
-// the outcome of a rename shows as a toast through the interactions port.
+// scene, and "Save Patch". Every edit goes through the current patch or the patch library, which
+// write it; the outcome of a rename shows as a toast through the interactions port. The state
+// follows the current patch's and the global settings' announcements while the bar is shown.
 #pragma once
-
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QObject>
 #include <QString>
 
 #include <functional>
 
+class EventBus;
+class GlobalDataStruct;
 class VXInteractions;
+class VXModelPresetControl;
+class VXPresetLibrary;
 
 class EditToolBarController : public QObject {
     Q_OBJECT
@@ -24,14 +27,21 @@ public:
         int templateNamesAfterSaveMs = 50;
     };
 
-    explicit EditToolBarController(VXInteractions& interactions, QObject* parent = nullptr);
+    // `globals` holds the global tempo (asked for at once); "SavePatchRefresh" goes out on `bus`
+    // after a save, for the patch list.
+    EditToolBarController(VXModelPresetControl& patch, VXPresetLibrary& library, GlobalDataStruct& globals,
+                          EventBus& bus, VXInteractions& interactions, QObject* parent = nullptr);
 
     int volume() const { return _volume; }
     int bpm() const { return _bpm; }
     bool canEdit() const { return _canEdit; }
     const QString& nameText() const { return _nameText; }
     // The global tempo switch is on: the tempo slider edits the global tempo.
-    static bool globalTempoOn();
+    bool globalTempoOn() const;
+    // The current patch the "Save As" window starts from: whether there is one, its name and index.
+    bool hasPatch() const;
+    QString patchName() const;
+    int patchIndex() const;
     void setShown(bool shown) { _shown = shown; }
     void setTiming(Timing timing) { _timing = timing; }
 
@@ -50,15 +60,20 @@ public:
     // (the dialog stays); otherwise the names are read again 50 ms later and `done` runs then.
     bool saveTemplate(int position, const QString& name, std::function<void()> done = {});
 
-    void onNotice(int64_t address);
-
 Q_SIGNALS:
     void changed();
 
 private:
+    // Name (with a patch), the editing state, volume and tempo from the current patch.
     void fullRefresh();
+    // Runs `update` and announces it, while the bar is shown.
+    void follow(const std::function<void()>& update);
     void rename();
 
+    VXModelPresetControl& _patch;
+    VXPresetLibrary& _library;
+    GlobalDataStruct& _globals;
+    EventBus& _bus;
     VXInteractions& _interactions;
     int _volume = 0;
     int _bpm = 40;
@@ -66,5 +81,4 @@ private:
     bool _shown = true;
     QString _nameText;
     Timing _timing;
-    EventSubscription _notices;
 };
