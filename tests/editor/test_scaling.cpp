@@ -190,7 +190,7 @@ TEST_F(ScalingTest, RealScreensAtThreeWindowSizes)
         EXPECT_EQ(edit->notes()->descriptionText()->baseFont().pixelSize(), c.noteFont);
 
         // A dialog opened at this size.
-        VXOverlayRef dialog = PatchSettingsDialog::open(window.get());
+        VXOverlayRef dialog = PatchSettingsDialog::open({root->currentPatch(), root->catalogue(), root->connectedDevice()}, window.get());
         settle();
         ASSERT_TRUE(dialog && dialog->isOpen());
         EXPECT_EQ(dialog->content()->size(), c.dialog);
@@ -265,7 +265,9 @@ TEST_F(ScalingTest, OpenDialogsFollowTheWindowAndComeBackInPlace)
 {
     open();
     const DialogCase cases[] = {
-        {"patch settings", [](ScalingTestAccess& t) { PatchSettingsDialog::open(t.window()); }},
+        {"patch settings", [this](ScalingTestAccess& t) {
+             PatchSettingsDialog::open({root->currentPatch(), root->catalogue(), root->connectedDevice()}, t.window());
+         }},
         {"confirmation", [](ScalingTestAccess& t) {
              t.ports().confirm({QStringLiteral("CAUTION"), QStringLiteral("System overload !"), true, {}});
          }},

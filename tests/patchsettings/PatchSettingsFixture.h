@@ -4,6 +4,7 @@
 
 #include "catalogue/CatalogueTestSupport.h"
 #include "control/ControlFixture.h"
+#include "Views/Editor/PatchSettings/patch_settings_logic.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 
 namespace vxtest {
@@ -44,6 +45,10 @@ protected:
         const auto result = root->catalogue().loadCatalogueText(text, everythingRules());
         (void)result;
     }
+
+    // What the dialog and its controller are handed: this test's root's services.
+    VXPatchSettingsServices services() { return {c(), root->catalogue(), root->connectedDevice()}; }
+    const VXModelManagerCenter& catalogue() { return root->catalogue(); }
 
     // Positions 0 (DRV, on), 1 (MOD, on) and 7 (DLY, off in scene 0); every other slot empty.
     std::shared_ptr<VXModelPreset> loadSettingsPatch()

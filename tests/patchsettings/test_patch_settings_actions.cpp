@@ -5,7 +5,6 @@
 
 #include "Views/Editor/PatchSettings/patch_settings_controller.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
 
 #include <QSignalSpy>
 
@@ -36,7 +35,7 @@ protected:
     // Opens the dialog's controller and forgets its opening read.
     VXPatchSettingsController& open()
     {
-        dialog = std::make_unique<VXPatchSettingsController>();
+        dialog = std::make_unique<VXPatchSettingsController>(services());
         sent.clear();
         return *dialog;
     }
@@ -46,7 +45,7 @@ protected:
 TEST_F(PatchSettingsActions, OpeningReadsTheFootswitchSection)
 {
     loadSettingsPatch();
-    VXPatchSettingsController d;
+    VXPatchSettingsController d(services());
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, 0x1030000u);
     EXPECT_EQ(sent[0].kind, 17);
@@ -194,7 +193,7 @@ TEST_F(PatchSettingsActions, EveryActionWritesItsBytes)
         // The processor's echo of the same values changes nothing and sends nothing.
         sent.clear();
         for (const auto& m : k.expected)
-            GlobalEventBus::sharedInstance().event().fire(std::make_shared<VXMessageNoticeEvent>(m.address));
+            router().analysisData(m.address, m.bytes);
         drainEvents();
         EXPECT_TRUE(sent.empty()) << k.name;
     }
@@ -207,11 +206,13 @@ TEST_F(PatchSettingsActions, PagesKeepStoredValuesTheyOnlyMark)
     p->qKnob.obj[0] = 0;
     p->qKnob.param[0] = 9; // beyond the drive's two knobs
     auto& d = open();
-    GlobalEventBus::sharedInstance().event().fire(std::make_shared<VXMessageNoticeEvent>(0x1020000));
+    QSignalSpy refreshed(&d, &VXPatchSettingsController::changed);
+    router().analysisData(0x3000001, hexBytes("01 00 00 00")); // the processor shows scene 1
     drainEvents();
+    EXPECT_EQ(refreshed.count(), 1);
     EXPECT_EQ(p->exp.expTargetAlgorObjectList[0], 4);
     EXPECT_EQ(p->qKnob.param[0], 9);
-    EXPECT_EQ(expMarkedRow(expTargetRows(*p), d.expStoredTarget(0)), 0);
+    EXPECT_EQ(expMarkedRow(expTargetRows(catalogue(), *p), d.expStoredTarget(0)), 0);
     EXPECT_TRUE(sent.empty());
 }
 
@@ -220,25 +221,31 @@ TEST_F(PatchSettingsActions, NewPatchRebuildsTabsAndFallsBackToTheFirst)
     auto p = loadSettingsPatch();
     auto& d = open();
     QSignalSpy tabs(&d, &VXPatchSettingsController::tabsChanged);
+    QSignalSpy refreshed(&d, &VXPatchSettingsController::changed);
     d.selectTab(5);
     ASSERT_EQ(d.currentTab(), 5);
-    // A notice of another address leaves the tab row alone.
-    p->presetInfo.expCount = 2;
-    GlobalEventBus::sharedInstance().event().fire(std::make_shared<VXMessageNoticeEvent>(0x1060002));
-    drainEvents();
+    // An assignment of the same patch refreshes the pages and leaves the tab row alone.
+    c().setExpTarget(0, 0, 1);
+    EXPECT_GE(refreshed.count(), 1);
     EXPECT_EQ(d.tabs().size(), 6);
-    GlobalEventBus::sharedInstance().event().fire(std::make_shared<VXMessageNoticeEvent>(0x1000000));
-    drainEvents();
+    // A new patch with two pedals: the third pedal's tab goes, the first tab is selected.
+    const auto withPedals = [&](int pedals) {
+        auto next = std::make_shared<VXModelPreset>(*c().curretPreset());
+        next->presetInfo.expCount = pedals;
+        c().setCurretPreset(next);
+    };
+    withPedals(2);
     EXPECT_EQ(d.tabs().size(), 5);
     EXPECT_EQ(d.currentTab(), 0);
     // A page that keeps its tab stays selected.
     d.selectTab(3);
-    p->presetInfo.expCount = 3;
-    GlobalEventBus::sharedInstance().event().fire(std::make_shared<VXMessageNoticeEvent>(0x1000000));
-    drainEvents();
+    withPedals(3);
     EXPECT_EQ(d.tabs().size(), 6);
     EXPECT_EQ(d.tabs()[d.currentTab()].key, "EXP1 Settings");
     EXPECT_GE(tabs.count(), 3);
+    // A firmware without the patch MIDI page.
+    setDevice(VXDeviceModel::qx720, "1.0.4");
+    EXPECT_EQ(d.tabs().size(), 5);
 }
 
 TEST_F(PatchSettingsActions, WithoutPatchNothingIsReadOrWritten)
@@ -266,6 +273,6 @@ TEST_F(PatchSettingsActions, UnplugAsksTheDialogToClose)
     loadSettingsPatch();
     auto& d = open();
     QSignalSpy closing(&d, &VXPatchSettingsController::closeRequested);
-    Q_EMIT VXDeviceManager::instance().currentDeviceChanged();
+    router().resetCurrentPatch(); // the processor went away
     EXPECT_EQ(closing.count(), 1);
 }

@@ -2,11 +2,12 @@
 // of (tab, clicks) -> the messages written, with nothing more after the processor's echo.
 #include "PatchSettingsFixture.h"
 
+#include "model/VXBaseDefine.h"
+
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 #include "ui/ui_helpers.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
 
 #include <QApplication>
 #include <QLayout>
@@ -32,7 +33,7 @@ protected:
     }
     PatchSettingsDialog* open()
     {
-        handle = PatchSettingsDialog::open(window.get());
+        handle = PatchSettingsDialog::open(services(), window.get());
         QApplication::processEvents();
         auto* d = handle ? qobject_cast<PatchSettingsDialog*>(handle->content()) : nullptr;
         sent.clear();
@@ -201,13 +202,44 @@ TEST_F(PatchSettingsDialogTest, ClicksWriteTheirMessages)
         k.act(*this, *d);
         EXPECT_EQ(sent, k.expected) << k.name;
         sent.clear();
+        // The processor's echo of the same values changes nothing and sends nothing.
         for (const auto& m : k.expected)
-            GlobalEventBus::sharedInstance().event().fire(std::make_shared<VXMessageNoticeEvent>(m.address));
+            router().analysisData(m.address, m.bytes);
         drainEvents();
         EXPECT_TRUE(sent.empty()) << k.name;
         handle->close();
         QApplication::processEvents();
     }
+}
+
+TEST_F(PatchSettingsDialogTest, TheFootswitchListFollowsTheProcessorsSlotStatesAndFunctions)
+{
+    auto p = loadSettingsPatch();
+    // Footswitch 1 switches A1 (the drive, on in scene 0).
+    p->fs.click[0] = 12;
+    p->presetInfo.ctrlCount = 1;
+    p->ctrl.ctrlTargetSlot = QList<int>(K, 0);
+    p->ctrl.ctrlTargetSlot[0] = 1;
+    auto* d = open();
+    ASSERT_NE(d, nullptr);
+    auto* fs = qobject_cast<VXFSControlPage*>(d->pages()[0]);
+    ASSERT_NE(fs, nullptr);
+    ASSERT_GE(fs->footswitchList()->summaries().size(), 2);
+    EXPECT_EQ(fs->footswitchList()->summaries()[0].text, QStringLiteral("A1 DRV"));
+    const QColor on = fs->footswitchList()->summaries()[0].numberColour;
+    EXPECT_NE(on, QColor(0xFF333333u));
+    // The processor switches A1 off in scene 0: the footswitch's colour goes grey.
+    VXByteList states{0};
+    for (int k = 0; k < K; ++k)
+        states.push_back(k == 0 || k == 7 ? 0 : 1);
+    router().analysisData(0x1090004, states);
+    drainEvents();
+    EXPECT_EQ(fs->footswitchList()->summaries()[0].numberColour, QColor(0xFF333333u));
+    // The processor gives footswitch 2 the tap tempo.
+    router().analysisData(0x1030001, hexBytes("0C 0D 0D 0D FF FF FF"));
+    drainEvents();
+    EXPECT_EQ(fs->footswitchList()->summaries()[1].text, getFsFuncNameWithValue(13));
+    EXPECT_TRUE(sent.empty());
 }
 
 TEST_F(PatchSettingsDialogTest, RangeTitleStaysAtTheTopWithOrWithoutARange)
@@ -240,7 +272,13 @@ TEST_F(PatchSettingsDialogTest, UnplugClosesAndNoPatchShowsEmptyPages)
     auto* fs = qobject_cast<VXFSControlPage*>(d->pages()[0]);
     EXPECT_EQ(fs->footswitchList()->count(), 0);
     EXPECT_FALSE(fs->effectFrame()->isVisible());
-    Q_EMIT VXDeviceManager::instance().currentDeviceChanged();
+    handle->close();
+    QApplication::processEvents();
+
+    loadSettingsPatch();
+    d = open();
+    ASSERT_NE(d, nullptr);
+    router().resetCurrentPatch(); // the processor went away
     QApplication::processEvents();
     EXPECT_FALSE(handle->isOpen());
 }

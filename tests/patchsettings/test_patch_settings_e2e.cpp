@@ -202,7 +202,9 @@ TEST_F(PatchSettingsE2E, EveryClickReachesTheProcessorOnce)
         proc->setCannedAnswer(0x1030000, hex(k.fsAnswer));
         seen.clear();
         const size_t before = proc->received().size();
-        const VXOverlayRef handle = PatchSettingsDialog::open(window.get());
+        VXAppModel& app = *rig->root;
+        const VXOverlayRef handle =
+            PatchSettingsDialog::open({app.currentPatch(), app.catalogue(), app.connectedDevice()}, window.get());
         auto* d = handle ? qobject_cast<PatchSettingsDialog*>(handle->content()) : nullptr;
         ASSERT_NE(d, nullptr);
         // Opening reads the footswitch section; the page follows the answer.

@@ -2,6 +2,7 @@
 // footswitch MIDI rows, target rows with the marked row, pedal ranges and the MIDI sliders.
 #include "PatchSettingsFixture.h"
 
+#include "Views/Editor/PatchSettings/patch_settings_controller.h"
 #include "Views/Editor/PatchSettings/patch_settings_logic.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -59,7 +60,8 @@ TEST_F(PatchSettingsTest, TabsFollowModelFirmwareAndPedalCount)
         } else {
             c().setCurretPreset(nullptr);
         }
-        const auto tabs = currentTabs();
+        VXPatchSettingsController controller(services());
+        const auto tabs = controller.tabs();
         EXPECT_EQ(tabKeys(tabs), k.keys) << k.firmware << " pedals " << k.pedals;
         for (const auto& t : tabs) {
             if (t.kind == PageKind::exp) {
@@ -142,7 +144,7 @@ TEST_F(PatchSettingsTest, FootswitchSummaries)
             p->ctrl.ctrlTargetSlot[j] = 1;
         p->scene.effectSlotState[7] = k.delayOn ? 1 : 0;
         p->scene.effectSlotState[1] = k.modOn ? 1 : 0;
-        const FsSummary s = fsSummary(*p, 0, 0);
+        const FsSummary s = fsSummary(catalogue(), c(), *p, 0, 0);
         EXPECT_EQ(s.number, "1") << k.name;
         EXPECT_EQ(s.text, k.text) << k.name;
         EXPECT_EQ(s.numberColour, k.number) << k.name;
@@ -158,7 +160,7 @@ TEST_F(PatchSettingsTest, FootswitchBeyondControlRowsHasNoSwitchedCell)
     p->fs.click[1] = 32;
     EXPECT_FALSE(fsHasControlRow(*p, 1));
     EXPECT_FALSE(fsCellSwitched(*p, 1, 0));
-    EXPECT_EQ(fsSummary(*p, 1, 0).text, vxTr("OFF "));
+    EXPECT_EQ(fsSummary(catalogue(), c(), *p, 1, 0).text, vxTr("OFF "));
     EXPECT_TRUE(fsHasControlRow(*p, 0));
 }
 
@@ -201,7 +203,7 @@ TEST_F(PatchSettingsTest, QuickTargetRowsAndMarkedRow)
 {
     auto p = loadSettingsPatch();
     p->temp.inputSource = {0, 0};
-    const auto rows = quickTargetRows(*p);
+    const auto rows = quickTargetRows(catalogue(), *p);
     EXPECT_EQ(rowLabels(rows), QStringList({"FS OFF", "A1-DRV:Tube Drive", "A2-MOD:Trem", "B2-DLY:Analog Dly",
                                             "Patch Volume", "Patch Tempo", "Input Level A", "Input Level B"}));
     QList<int> values;
@@ -220,7 +222,7 @@ TEST_F(PatchSettingsTest, QuickTargetRowsAndMarkedRow)
 
     for (int source : {5, 6}) {
         p->temp.inputSource = {0, source};
-        const auto noB = quickTargetRows(*p);
+        const auto noB = quickTargetRows(catalogue(), *p);
         ASSERT_EQ(noB.size(), 7);
         EXPECT_EQ(noB.last().key, "Input Level A");
         EXPECT_EQ(noB.last().value, 14);
@@ -233,7 +235,7 @@ TEST_F(PatchSettingsTest, ExpTargetRowsAndMarkedRow)
 {
     auto p = loadSettingsPatch();
     p->presetInfo.slotCount = 12;
-    const auto rows = expTargetRows(*p);
+    const auto rows = expTargetRows(catalogue(), *p);
     EXPECT_EQ(rowLabels(rows), QStringList({"FS OFF", "A1-DRV:Tube Drive", "A2-MOD:Trem", "B2-DLY:Analog Dly",
                                             "Patch Volume", "Patch Tempo"}));
     EXPECT_EQ(rows[4].value, 12);
@@ -246,12 +248,12 @@ TEST_F(PatchSettingsTest, ExpTargetRowsAndMarkedRow)
 TEST_F(PatchSettingsTest, ParameterRowsAndResolutionOffTheQx720)
 {
     auto p = loadSettingsPatch();
-    EXPECT_EQ(parameterNames(*p, 0), QStringList({"Gain", "Tone"}));
-    EXPECT_EQ(parameterNames(*p, 1), QStringList({"Rate", "Depth", "Wave", "On", "Resolution", "Spare"}));
-    EXPECT_TRUE(parameterNames(*p, 3).isEmpty()); // empty slot
-    EXPECT_TRUE(parameterNames(*p, 12).isEmpty());
-    EXPECT_TRUE(parameterNames(*p, -1).isEmpty());
-    const QStringList mod = parameterNames(*p, 1);
+    EXPECT_EQ(parameterNames(catalogue(), *p, 0), QStringList({"Gain", "Tone"}));
+    EXPECT_EQ(parameterNames(catalogue(), *p, 1), QStringList({"Rate", "Depth", "Wave", "On", "Resolution", "Spare"}));
+    EXPECT_TRUE(parameterNames(catalogue(), *p, 3).isEmpty()); // empty slot
+    EXPECT_TRUE(parameterNames(catalogue(), *p, 12).isEmpty());
+    EXPECT_TRUE(parameterNames(catalogue(), *p, -1).isEmpty());
+    const QStringList mod = parameterNames(catalogue(), *p, 1);
     struct Case {
         VXDeviceModel model;
         int row;
@@ -300,7 +302,7 @@ TEST_F(PatchSettingsTest, ExpRangeBoundsAndShownValues)
         p->exp.expTargetAlgorMin[i] = k.min;
         p->exp.expTargetAlgorMax[i] = k.max;
         p->exp.expTargetAlgorCurve[i] = k.curve;
-        const ExpRange r = expRange(*p, 1, 2, k.model);
+        const ExpRange r = expRange(catalogue(), *p, 1, 2, k.model);
         EXPECT_EQ(r.shown, k.shown) << k.name;
         if (!k.shown)
             continue;

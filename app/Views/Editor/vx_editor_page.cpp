@@ -103,8 +103,9 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
     auto* upper = new QVBoxLayout(_upper);
     VXScaled::margins(upper, 8 + kFrame);
     VXScaled::spacing(upper, 6);
-    _toolBar = new EditToolBar(services.currentPatch(), services.presetLibrary(), services.globalSettings(),
-                               services.eventBus(), interactions);
+    _toolBar = new EditToolBar({services.currentPatch(), services.presetLibrary(), services.globalSettings(),
+                                services.catalogue(), services.connectedDevice(), services.eventBus()},
+                               interactions);
     upper->addWidget(_toolBar);
     _patchListScreen = new VXPatchListScreen(services, patchList, interactions, _patchList, nullptr, this);
     _patchListScreen->placeStepButtons(_toolBar->stepSeat());

@@ -92,7 +92,9 @@ void usePatch()
 void openAt(GalleryStage& stage, int tab, std::function<void(PatchSettingsDialog&)> then = {})
 {
     stage.opener(QStringLiteral("Patch Settings"), [&stage, tab, then] {
-        const VXOverlayRef handle = PatchSettingsDialog::open(stage.window());
+        VXAppModel& app = VXAppModel::current();
+        const VXOverlayRef handle =
+            PatchSettingsDialog::open({app.currentPatch(), app.catalogue(), app.connectedDevice()}, stage.window());
         auto* dialog = handle ? qobject_cast<PatchSettingsDialog*>(handle->content()) : nullptr;
         if (!dialog)
             return;

@@ -1,14 +1,9 @@
 #include "Views/Editor/PatchSettings/patch_settings_controller.h"
 
-#include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
-#include "thirdTools/EventBus/vx_events.h"
-#include "usb_tools/VXDeviceManager.h"
-
-#include <QPointer>
 
 #include <algorithm>
 #include <cmath>
@@ -17,11 +12,6 @@ using namespace VXPatchSettings;
 
 namespace {
 
-VXModelPresetControl& control()
-{
-    return VXModelPresetControl::sharedInstance();
-}
-
 int expIndex(int pedal, int c)
 {
     return pedal * VXModelPresetControl::kControlsPerExp + c;
@@ -29,35 +19,46 @@ int expIndex(int pedal, int c)
 
 } // namespace
 
-VXPatchSettingsController::VXPatchSettingsController(QObject* parent) : QObject(parent)
+VXPatchSettingsController::VXPatchSettingsController(VXPatchSettingsServices services, QObject* parent)
+    : QObject(parent)
+    , _s(services)
 {
-    _tabs = currentTabs();
-    QPointer<VXPatchSettingsController> self(this);
-    _notices = GlobalEventBus::sharedInstance().event().subscribe<VXMessageNoticeEvent>(
-        [self](const VXMessageNoticeEvent& e) {
-            if (self)
-                self->onNotice(uint32_t(e.address));
-        });
-    connect(&control(), &VXModelPresetControl::currentPresetChanged, this, [this] {
+    _tabs = tabsNow();
+    using C = VXModelPresetControl;
+    connect(&_s.patch, &C::currentPresetChanged, this, [this] {
+        if (!_s.patch.curretPreset()) {
+            Q_EMIT closeRequested();
+            return;
+        }
         rebuildTabs();
         Q_EMIT changed();
     });
-    // Local edits announce themselves through the controller before any answer arrives.
-    connect(&control(), &VXModelPresetControl::assignmentsChanged, this, &VXPatchSettingsController::changed);
-    connect(&VXDeviceManager::instance(), &VXDeviceManager::currentDeviceChanged, this, [this] {
-        if (!VXDeviceManager::instance().getCurrentDevice())
-            Q_EMIT closeRequested();
+    // The footswitch list, the effect frame and the target rows show the chain's slots and their
+    // states in the shown scene; local edits announce themselves here before any answer arrives.
+    connect(&_s.patch, &C::effectChainRefresh, this, &VXPatchSettingsController::changed);
+    connect(&_s.patch, &C::currentSceneChanged, this, &VXPatchSettingsController::changed);
+    connect(&_s.patch, &C::assignmentsChanged, this, &VXPatchSettingsController::changed);
+    connect(&_s.device, &VXConnectedDevice::changed, this, [this] {
+        rebuildTabs();
+        Q_EMIT changed();
     });
-    control().requestFSSettings();
+    _s.patch.requestFSSettings();
 }
 
 VXPatchSettingsController::~VXPatchSettingsController() = default;
 
-void VXPatchSettingsController::onNotice(uint32_t address)
+std::shared_ptr<const VXModelPreset> VXPatchSettingsController::patch() const { return _s.patch.curretPreset(); }
+
+int VXPatchSettingsController::scene() const { return _s.patch.curretScene(); }
+
+VXDeviceModel VXPatchSettingsController::model() const { return _s.device.model(); }
+
+bool VXPatchSettingsController::newerFirmware() const { return _s.device.isAfterTime1(); }
+
+QList<Tab> VXPatchSettingsController::tabsNow() const
 {
-    if (address == kPatchNotice)
-        rebuildTabs();
-    Q_EMIT changed();
+    const auto preset = patch();
+    return tabsFor(newerFirmware(), preset != nullptr, preset ? preset->presetInfo.expCount : 0);
 }
 
 void VXPatchSettingsController::selectTab(int position)
@@ -70,7 +71,7 @@ void VXPatchSettingsController::selectTab(int position)
 
 void VXPatchSettingsController::rebuildTabs()
 {
-    const QList<Tab> tabs = currentTabs();
+    const QList<Tab> tabs = tabsNow();
     const std::optional<Tab> selected = _currentTab < _tabs.size() ? std::optional<Tab>(_tabs[_currentTab]) : std::nullopt;
     const int kept = selected ? int(tabs.indexOf(*selected)) : -1;
     const int current = kept < 0 ? 0 : kept;
@@ -91,16 +92,16 @@ void VXPatchSettingsController::selectFootswitch(int fs)
 
 bool VXPatchSettingsController::effectMode() const
 {
-    const auto patch = control().curretPreset();
-    return patch && fsEffectMode(*patch, _footswitch, VXConnectedDevice::currentModel());
+    const auto patch = _s.patch.curretPreset();
+    return patch && fsEffectMode(*patch, _footswitch, model());
 }
 
 void VXPatchSettingsController::clickFunction(int index)
 {
-    const auto functions = fsFunctions(VXConnectedDevice::currentModel());
+    const auto functions = fsFunctions(model());
     if (index < 0 || index >= functions.size())
         return;
-    control().setFSSettings(_footswitch, vxTr(functions[index].key));
+    _s.patch.setFSSettings(_footswitch, vxTr(functions[index].key));
     Q_EMIT changed();
 }
 
@@ -108,34 +109,34 @@ void VXPatchSettingsController::enterEffectMode()
 {
     // "Ctrl 1" to "Ctrl 7" read the same in every language.
     const QString name = QStringLiteral("Ctrl ") + QString::number(_footswitch + 1);
-    control().setFSSettings(_footswitch, vxTr(name));
+    _s.patch.setFSSettings(_footswitch, vxTr(name));
     Q_EMIT changed();
 }
 
 void VXPatchSettingsController::clickEffectCell(int position)
 {
-    const auto patch = control().curretPreset();
+    const auto patch = _s.patch.curretPreset();
     if (!patch)
         return;
     // A footswitch beyond the patch's control rows has no row to switch: it only takes its
     // control function, like a click outside effect mode.
-    if (effectMode() && fsHasControlRow(*patch, _footswitch) && position >= 0 && position < control().slotCount())
-        control().setCtrlSetting(_footswitch, position, fsCellSwitched(*patch, _footswitch, position) ? 0 : 1);
+    if (effectMode() && fsHasControlRow(*patch, _footswitch) && position >= 0 && position < _s.patch.slotCount())
+        _s.patch.setCtrlSetting(_footswitch, position, fsCellSwitched(*patch, _footswitch, position) ? 0 : 1);
     enterEffectMode();
 }
 
 void VXPatchSettingsController::clickEffectFrame()
 {
-    if (control().curretPreset())
+    if (_s.patch.curretPreset())
         enterEffectMode();
 }
 
 void VXPatchSettingsController::fsMidiChanged(int entry, int field, double sliderPosition)
 {
-    const auto patch = control().curretPreset();
-    if (!patch || !fsMidiEntries(*patch, _footswitch, isAfterTime1()).contains(entry))
+    const auto patch = _s.patch.curretPreset();
+    if (!patch || !fsMidiEntries(*patch, _footswitch, newerFirmware()).contains(entry))
         return;
-    control().setFSMidiParam(entry, field, midiFieldValue(field, sliderPosition));
+    _s.patch.setFSMidiParam(entry, field, midiFieldValue(field, sliderPosition));
     Q_EMIT changed();
 }
 
@@ -151,39 +152,39 @@ void VXPatchSettingsController::selectKnob(int knob)
 
 int VXPatchSettingsController::quickStoredTarget() const
 {
-    return control().quickKnobs().obj.value(_knob, -1);
+    return _s.patch.quickKnobs().obj.value(_knob, -1);
 }
 
 int VXPatchSettingsController::quickStoredParam() const
 {
-    return control().quickKnobs().param.value(_knob, -1);
+    return _s.patch.quickKnobs().param.value(_knob, -1);
 }
 
 void VXPatchSettingsController::clickQuickTarget(int row)
 {
-    const auto patch = control().curretPreset();
+    const auto patch = _s.patch.curretPreset();
     if (!patch)
         return;
-    const auto rows = quickTargetRows(*patch);
+    const auto rows = quickTargetRows(_s.catalogue, *patch);
     if (row < 0 || row >= rows.size())
         return;
     // The row already stored sends nothing; a row that is only marked on screen (a slot that was
     // emptied shows "FS OFF") is a real choice and is written.
     if (rows[row].value == quickStoredTarget())
         return;
-    control().setQKnobTarget(_knob, rows[row].value);
+    _s.patch.setQKnobTarget(_knob, rows[row].value);
     Q_EMIT changed();
 }
 
 void VXPatchSettingsController::clickQuickParam(int row)
 {
-    const auto patch = control().curretPreset();
+    const auto patch = _s.patch.curretPreset();
     if (!patch)
         return;
-    const QStringList names = parameterNames(*patch, quickStoredTarget());
+    const QStringList names = parameterNames(_s.catalogue, *patch, quickStoredTarget());
     if (row < 0 || row >= names.size())
         return;
-    control().setQKnobParam(_knob, parameterRowValue(names, row, VXConnectedDevice::currentModel()));
+    _s.patch.setQKnobParam(_knob, parameterRowValue(names, row, model()));
     Q_EMIT changed();
 }
 
@@ -191,9 +192,9 @@ void VXPatchSettingsController::clickQuickParam(int row)
 
 void VXPatchSettingsController::patchMidiChanged(int entry, int field, double sliderPosition)
 {
-    if (!control().curretPreset())
+    if (!_s.patch.curretPreset())
         return;
-    control().setPatchMidiParam(entry, field, midiFieldValue(field, sliderPosition));
+    _s.patch.setPatchMidiParam(entry, field, midiFieldValue(field, sliderPosition));
     Q_EMIT changed();
 }
 
@@ -214,52 +215,52 @@ void VXPatchSettingsController::selectControl(int pedal, int c)
 
 int VXPatchSettingsController::expStoredTarget(int pedal) const
 {
-    return control().expAssignments().expTargetAlgorObjectList.value(expIndex(pedal, selectedControl(pedal)), -1);
+    return _s.patch.expAssignments().expTargetAlgorObjectList.value(expIndex(pedal, selectedControl(pedal)), -1);
 }
 
 int VXPatchSettingsController::expStoredParam(int pedal) const
 {
-    return control().expAssignments().expTargetAlgorEffectNum.value(expIndex(pedal, selectedControl(pedal)), -1);
+    return _s.patch.expAssignments().expTargetAlgorEffectNum.value(expIndex(pedal, selectedControl(pedal)), -1);
 }
 
 void VXPatchSettingsController::clickExpTarget(int pedal, int row)
 {
-    const auto patch = control().curretPreset();
+    const auto patch = _s.patch.curretPreset();
     if (!patch)
         return;
-    const auto rows = expTargetRows(*patch);
+    const auto rows = expTargetRows(_s.catalogue, *patch);
     if (row < 0 || row >= rows.size())
         return;
-    control().setExpTarget(pedal, selectedControl(pedal), rows[row].value);
+    _s.patch.setExpTarget(pedal, selectedControl(pedal), rows[row].value);
     Q_EMIT changed();
 }
 
 void VXPatchSettingsController::clickExpParam(int pedal, int row)
 {
-    const auto patch = control().curretPreset();
+    const auto patch = _s.patch.curretPreset();
     if (!patch)
         return;
-    const auto rows = expTargetRows(*patch);
+    const auto rows = expTargetRows(_s.catalogue, *patch);
     const int marked = expMarkedRow(rows, expStoredTarget(pedal));
     const int target = rows[marked].value;
-    const QStringList names = parameterNames(*patch, target);
+    const QStringList names = parameterNames(_s.catalogue, *patch, target);
     if (row < 0 || row >= names.size())
         return;
-    control().setExpCtrlParam(pedal, selectedControl(pedal), target, parameterRowValue(names, row, VXConnectedDevice::currentModel()));
+    _s.patch.setExpCtrlParam(pedal, selectedControl(pedal), target, parameterRowValue(names, row, model()));
     Q_EMIT changed();
 }
 
 void VXPatchSettingsController::writeExpRange(int pedal, std::optional<double> min, std::optional<double> max,
                                               std::optional<double> curve)
 {
-    const auto patch = control().curretPreset();
+    const auto patch = _s.patch.curretPreset();
     if (!patch)
         return;
     const int c = selectedControl(pedal);
-    const ExpRange range = expRange(*patch, pedal, c, VXConnectedDevice::currentModel());
+    const ExpRange range = expRange(_s.catalogue, *patch, pedal, c, model());
     if (!range.shown)
         return;
-    control().setExpRange(pedal, c, min ? expSliderValue(range, *min) : range.min,
+    _s.patch.setExpRange(pedal, c, min ? expSliderValue(range, *min) : range.min,
                           max ? expSliderValue(range, *max) : range.max, curve.value_or(range.curveValue), true);
     Q_EMIT changed();
 }

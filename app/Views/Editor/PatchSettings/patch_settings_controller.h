@@ -2,25 +2,35 @@
 // quick knob, pedal control) and what a click on a page does. Every change goes through the
 // current-patch controller, which stores it and writes it at once; there is nothing to confirm.
 //
-// It follows the processor: every notice on the event bus is announced through changed() so the
-// pages refresh in place, a new patch (0x1000000) rebuilds the tab set, and an unplugged processor
-// asks the dialog to close.
+// It follows the current patch: whatever the pages show of it (the chain's slots and their
+// states, the scene, the assignments) is announced through changed() so the pages refresh in
+// place; a new patch or another processor firmware builds the tab set again, and the patch going
+// away (the processor was unplugged) asks the dialog to close.
 #pragma once
 
 #include "Views/Editor/PatchSettings/patch_settings_logic.h"
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QList>
 #include <QObject>
 
+#include <memory>
+
 class VXPatchSettingsController : public QObject {
     Q_OBJECT
 public:
-    static constexpr uint32_t kPatchNotice = 0x1000000;
-
-    // Starts every page: reads the footswitch section and follows the bus from now on.
-    explicit VXPatchSettingsController(QObject* parent = nullptr);
+    // Starts every page: reads the footswitch section and follows the services from now on.
+    explicit VXPatchSettingsController(VXPatchSettingsServices services, QObject* parent = nullptr);
     ~VXPatchSettingsController() override;
+
+    // ---- what the pages read ----------------------------------------------------------------------
+    // The current patch; null without one.
+    std::shared_ptr<const VXModelPreset> patch() const;
+    int scene() const;
+    const VXModelPresetControl& control() const { return _s.patch; }
+    const VXModelManagerCenter& catalogue() const { return _s.catalogue; }
+    VXDeviceModel model() const;
+    // The firmware is new enough for scene names, footswitch MIDI and the patch MIDI page.
+    bool newerFirmware() const;
 
     // ---- tabs -----------------------------------------------------------------------------------
     const QList<VXPatchSettings::Tab>& tabs() const { return _tabs; }
@@ -69,7 +79,7 @@ Q_SIGNALS:
     void closeRequested();
 
 private:
-    void onNotice(uint32_t address);
+    QList<VXPatchSettings::Tab> tabsNow() const;
     void enterEffectMode();
     void writeExpRange(int pedal, std::optional<double> min, std::optional<double> max, std::optional<double> curve);
 
@@ -78,5 +88,5 @@ private:
     int _footswitch = 0;
     int _knob = 0;
     int _controls[3] = {0, 0, 0};
-    EventSubscription _notices;
+    VXPatchSettingsServices _s;
 };

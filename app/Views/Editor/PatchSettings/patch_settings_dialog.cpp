@@ -266,11 +266,11 @@ QList<VXSettingRows::Row> paramRows(const QStringList& names)
     return out;
 }
 
-QList<int> markedParams(const QStringList& names, int stored)
+QList<int> markedParams(const QStringList& names, int stored, VXDeviceModel model)
 {
     QList<int> marked;
     for (int i = 0; i < names.size(); ++i)
-        if (parameterRowValue(names, i, VXConnectedDevice::currentModel()) == stored)
+        if (parameterRowValue(names, i, model) == stored)
             marked.append(i);
     return marked;
 }
@@ -698,14 +698,14 @@ VXFSControlPage::VXFSControlPage(VXPatchSettingsController* controller, QWidget*
 
 void VXFSControlPage::refresh()
 {
-    const auto patch = VXModelPresetControl::sharedInstance().curretPreset();
+    const auto patch = _c->patch();
     const int s = _c->selectedFootswitch();
     const bool effect = _c->effectMode();
 
     QList<FsSummary> summaries;
     if (patch)
         for (int i = 0; i < patch->presetInfo.fsCount && i < patch->fs.click.size(); ++i)
-            summaries.append(fsSummary(*patch, i, VXModelPresetControl::sharedInstance().curretScene()));
+            summaries.append(fsSummary(_c->catalogue(), _c->control(), *patch, i, _c->scene()));
     _list->setSummaries(summaries);
     _list->setSelected(s);
 
@@ -717,12 +717,12 @@ void VXFSControlPage::refresh()
         cell->setVisible(present);
         if (!present)
             continue;
-        const auto category = categoryAt(*patch, j);
+        const auto category = categoryAt(_c->catalogue(), *patch, j);
         const bool switched = fsCellSwitched(*patch, s, j);
         cell->set(category.value_or(QString()), switched, switched && effect);
     }
 
-    const auto functions = fsFunctions(VXConnectedDevice::currentModel());
+    const auto functions = fsFunctions(_c->model());
     if (_functions.size() != functions.size()) {
         qDeleteAll(_functions);
         _functions.clear();
@@ -741,7 +741,7 @@ void VXFSControlPage::refresh()
     }
     _functionGrid->setVisible(patch != nullptr);
 
-    const QList<int> entries = patch ? fsMidiEntries(*patch, s, isAfterTime1()) : QList<int>();
+    const QList<int> entries = patch ? fsMidiEntries(*patch, s, _c->newerFirmware()) : QList<int>();
     while (_midiRows.size() > entries.size())
         delete _midiRows.takeLast();
     while (_midiRows.size() < entries.size()) {
@@ -796,17 +796,17 @@ void VXQparamSettingPage::refresh()
 {
     _list->setNames({vxTr("Para 1"), vxTr("Para 2"), vxTr("Para 3")});
     _list->setSelected(_c->selectedKnob());
-    const auto patch = VXModelPresetControl::sharedInstance().curretPreset();
+    const auto patch = _c->patch();
     if (!patch) {
         _targets->setRows({}, {});
         _params->setRows({}, {});
         return;
     }
-    const auto rows = quickTargetRows(*patch);
+    const auto rows = quickTargetRows(_c->catalogue(), *patch);
     const int marked = quickMarkedRow(*patch, rows, _c->quickStoredTarget());
     _targets->setRows(toRows(rows), marked >= 0 ? QList<int>{marked} : QList<int>{});
-    const QStringList names = parameterNames(*patch, _c->quickStoredTarget());
-    _params->setRows(paramRows(names), markedParams(names, _c->quickStoredParam()));
+    const QStringList names = parameterNames(_c->catalogue(), *patch, _c->quickStoredTarget());
+    _params->setRows(paramRows(names), markedParams(names, _c->quickStoredParam(), _c->model()));
 }
 
 // ---- patch MIDI page ----------------------------------------------------------------------------------
@@ -828,7 +828,7 @@ VXMidiSettingPage::VXMidiSettingPage(VXPatchSettingsController* controller, QWid
 
 void VXMidiSettingPage::refresh()
 {
-    const auto patch = VXModelPresetControl::sharedInstance().curretPreset();
+    const auto patch = _c->patch();
     const int count = patch ? int(patch->patchMidi.size()) : 0;
     auto* layout = static_cast<QVBoxLayout*>(_column->layout());
     while (_rows.size() > count)
@@ -948,20 +948,20 @@ void VXEXPSettingPage::refresh()
         names << vxTr(QStringLiteral("Target ")) + QString::number(i);
     _list->setNames(names);
     _list->setSelected(_c->selectedControl(_pedal));
-    const auto patch = VXModelPresetControl::sharedInstance().curretPreset();
+    const auto patch = _c->patch();
     if (!patch) {
         _targets->setRows({}, {});
         _params->setRows({}, {});
         _range->setVisible(false);
         return;
     }
-    const auto rows = expTargetRows(*patch);
+    const auto rows = expTargetRows(_c->catalogue(), *patch);
     const int marked = expMarkedRow(rows, _c->expStoredTarget(_pedal));
     _targets->setRows(toRows(rows), {marked});
-    const QStringList params = parameterNames(*patch, rows[marked].value);
-    _params->setRows(paramRows(params), markedParams(params, _c->expStoredParam(_pedal)));
+    const QStringList params = parameterNames(_c->catalogue(), *patch, rows[marked].value);
+    _params->setRows(paramRows(params), markedParams(params, _c->expStoredParam(_pedal), _c->model()));
 
-    const ExpRange r = expRange(*patch, _pedal, _c->selectedControl(_pedal), VXConnectedDevice::currentModel());
+    const ExpRange r = expRange(_c->catalogue(), *patch, _pedal, _c->selectedControl(_pedal), _c->model());
     _range->setVisible(r.shown);
     if (!r.shown)
         return;
@@ -1039,11 +1039,11 @@ protected:
 
 } // namespace
 
-PatchSettingsDialog::PatchSettingsDialog(QWidget* parent) : QWidget(parent)
+PatchSettingsDialog::PatchSettingsDialog(VXPatchSettingsServices services, QWidget* parent) : QWidget(parent)
 {
     ensureArtwork();
     VXScaled::fixedSize(this, kWidth, kHeight);
-    _controller = new VXPatchSettingsController(this);
+    _controller = new VXPatchSettingsController(services, this);
     auto* v = new QVBoxLayout(this);
     VXScaled::margins(v, 0, 42, 0, 0);
     v->setSpacing(0);
@@ -1086,12 +1086,12 @@ PatchSettingsDialog::PatchSettingsDialog(QWidget* parent) : QWidget(parent)
 
 PatchSettingsDialog::~PatchSettingsDialog() = default;
 
-VXOverlayRef PatchSettingsDialog::open(QWidget* context)
+VXOverlayRef PatchSettingsDialog::open(VXPatchSettingsServices services, QWidget* context)
 {
-    VXOverlayHost* host = context ? VXOverlayHost::forWidget(context) : VXOverlayHost::current();
+    VXOverlayHost* host = context ? VXOverlayHost::forWidget(context) : nullptr;
     if (!host)
         return VXOverlayHandle::makeClosed();
-    auto* dialog = new PatchSettingsDialog;
+    auto* dialog = new PatchSettingsDialog(services);
     VXLayerOptions options;
     options.barrierColor = QColor(0, 0, 0, 150);
     options.barrierDismissible = false;

@@ -36,6 +36,7 @@ public:
     // The page's own choice (kept across tabs and page rebuilds).
     void setSelected(int i);
     int count() const { return _rich ? int(_summaries.size()) : int(_names.size()); }
+    const QList<VXPatchSettings::FsSummary>& summaries() const { return _summaries; }
     QRect entryRect(int i) const;
     QSize sizeHint() const override;
 
@@ -215,12 +216,12 @@ public:
     static constexpr int kWidth = 1000;
     static constexpr int kHeight = 500;
 
-    explicit PatchSettingsDialog(QWidget* parent = nullptr);
+    explicit PatchSettingsDialog(VXPatchSettingsServices services, QWidget* parent = nullptr);
     ~PatchSettingsDialog() override;
 
-    // Opens the dialog in the overlay host of the window that holds `context` (the current host
-    // without one). The tool bar's patch settings button calls this.
-    static VXOverlayRef open(QWidget* context = nullptr);
+    // Opens the dialog in the overlay host of the window that holds `context` (a handle that is
+    // closed already when there is none). The tool bar's patch settings button calls this.
+    static VXOverlayRef open(VXPatchSettingsServices services, QWidget* context);
 
     VXPatchSettingsController* controller() const { return _controller; }
     QList<VXPatchSettingsTabButton*> tabButtons() const { return _tabButtons; }

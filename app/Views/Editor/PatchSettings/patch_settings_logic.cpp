@@ -1,8 +1,6 @@
 #include "Views/Editor/PatchSettings/patch_settings_logic.h"
 
 #include "model/VXBaseDefine.h"
-#include "model/VXCompatible.h"
-#include "model/VXConnectedDevice.h"
 #include "model/VXModelManager/VXKnobModel.h"
 #include "model/VXModelManager/VXModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
@@ -31,12 +29,12 @@ int slotAt(const VXModelPreset& patch, int position)
     return has(patch.slot.seq, position) ? patch.slot.seq[position] : -1;
 }
 
-std::shared_ptr<VXModel> modelAt(const VXModelPreset& patch, int position)
+std::shared_ptr<VXModel> modelAt(const VXModelManagerCenter& catalogue, const VXModelPreset& patch, int position)
 {
     const int slot = slotAt(patch, position);
     if (!has(patch.slot.mod, slot) || !has(patch.slot.alg, slot))
         return nullptr;
-    return VXModelManagerCenter::sharedInstance().getModel(patch.slot.mod[slot], patch.slot.alg[slot]);
+    return catalogue.getModel(patch.slot.mod[slot], patch.slot.alg[slot]);
 }
 
 int slotCountOf(const VXModelPreset& patch)
@@ -45,17 +43,17 @@ int slotCountOf(const VXModelPreset& patch)
 }
 
 // The slot rows of both target lists: one per occupied chain position.
-QList<TargetRow> slotRows(const VXModelPreset& patch)
+QList<TargetRow> slotRows(const VXModelManagerCenter& catalogue, const VXModelPreset& patch)
 {
     QList<TargetRow> rows;
     for (int i = 0; i < slotCountOf(patch); ++i) {
-        const auto category = categoryAt(patch, i);
+        const auto category = categoryAt(catalogue, patch, i);
         if (!category)
             continue;
         TargetRow row;
         row.position = positionLabel(i);
         row.category = *category;
-        if (const auto model = modelAt(patch, i))
+        if (const auto model = modelAt(catalogue, patch, i))
             row.modelName = model->getName();
         row.value = i;
         rows.append(row);
@@ -93,23 +91,17 @@ QList<Tab> tabsFor(bool newerFirmware, bool hasPatch, int pedalCount)
     return tabs;
 }
 
-QList<Tab> currentTabs()
-{
-    const auto patch = VXModelPresetControl::sharedInstance().curretPreset();
-    return tabsFor(isAfterTime1(), patch != nullptr, patch ? patch->presetInfo.expCount : 0);
-}
-
 QString positionLabel(int position)
 {
     return position <= 5 ? QStringLiteral("A%1").arg(position + 1) : QStringLiteral("B%1").arg(position - 5);
 }
 
-std::optional<QString> categoryAt(const VXModelPreset& patch, int position)
+std::optional<QString> categoryAt(const VXModelManagerCenter& catalogue, const VXModelPreset& patch, int position)
 {
     const int slot = slotAt(patch, position);
     if (!has(patch.slot.mod, slot))
         return std::nullopt;
-    return VXModelManagerCenter::sharedInstance().getCategoryName(patch.slot.mod[slot]);
+    return catalogue.getCategoryName(patch.slot.mod[slot]);
 }
 
 // ---- footswitch page ----------------------------------------------------------------------------
@@ -157,7 +149,8 @@ bool fsCellSwitched(const VXModelPreset& patch, int fs, int position)
     return patch.ctrl.ctrlTargetSlot[fs * K + position] == 1;
 }
 
-FsSummary fsSummary(const VXModelPreset& patch, int fs, int scene)
+FsSummary fsSummary(const VXModelManagerCenter& catalogue, const VXModelPresetControl& control, const VXModelPreset& patch,
+                    int fs, int scene)
 {
     FsSummary s;
     s.number = QString::number(fs + 1);
@@ -168,12 +161,11 @@ FsSummary fsSummary(const VXModelPreset& patch, int fs, int scene)
         s.numberColour = code == -1 ? vxArgb(0xFF333333) : VXColors::appMain();
         return s;
     }
-    const auto& control = VXModelPresetControl::sharedInstance();
     QStringList texts;
     QList<QColor> colours;
     int balance = 0;
     for (int j = 0; j < slotCountOf(patch); ++j) {
-        const auto category = categoryAt(patch, j);
+        const auto category = categoryAt(catalogue, patch, j);
         if (!category || !fsCellSwitched(patch, fs, j))
             continue;
         const bool on = control.getModelSwitch(scene, slotAt(patch, j)) != 0;
@@ -221,11 +213,11 @@ QList<int> fsMidiEntries(const VXModelPreset& patch, int fs, bool newerFirmware)
 
 // ---- target rows ----------------------------------------------------------------------------------
 
-QList<TargetRow> quickTargetRows(const VXModelPreset& patch)
+QList<TargetRow> quickTargetRows(const VXModelManagerCenter& catalogue, const VXModelPreset& patch)
 {
     const int K = slotCountOf(patch);
     QList<TargetRow> rows{extraRow("FS OFF", -1)};
-    rows.append(slotRows(patch));
+    rows.append(slotRows(catalogue, patch));
     rows.append(extraRow("Patch Volume", K));
     rows.append(extraRow("Patch Tempo", K + 1));
     rows.append(extraRow("Input Level A", K + 2));
@@ -234,10 +226,10 @@ QList<TargetRow> quickTargetRows(const VXModelPreset& patch)
     return rows;
 }
 
-QList<TargetRow> expTargetRows(const VXModelPreset& patch)
+QList<TargetRow> expTargetRows(const VXModelManagerCenter& catalogue, const VXModelPreset& patch)
 {
     QList<TargetRow> rows{extraRow("FS OFF", -1)};
-    rows.append(slotRows(patch));
+    rows.append(slotRows(catalogue, patch));
     rows.append(extraRow("Patch Volume", 12));
     rows.append(extraRow("Patch Tempo", 13));
     return rows;
@@ -263,14 +255,14 @@ int expMarkedRow(const QList<TargetRow>& rows, int target)
     return row < 0 ? 0 : row;
 }
 
-QStringList parameterNames(const VXModelPreset& patch, int target)
+QStringList parameterNames(const VXModelManagerCenter& catalogue, const VXModelPreset& patch, int target)
 {
     if (target < 0 || target >= slotCountOf(patch))
         return {};
     const int slot = slotAt(patch, target);
     if (!has(patch.slot.mod, slot) || !has(patch.slot.alg, slot))
         return {};
-    return VXModelManagerCenter::sharedInstance().getKnobNames(patch.slot.mod[slot], patch.slot.alg[slot]);
+    return catalogue.getKnobNames(patch.slot.mod[slot], patch.slot.alg[slot]);
 }
 
 int parameterRowValue(const QStringList& names, int row, VXDeviceModel model)
@@ -288,7 +280,8 @@ const QStringList& curveKeys()
     return keys;
 }
 
-ExpRange expRange(const VXModelPreset& patch, int pedal, int control, VXDeviceModel model)
+ExpRange expRange(const VXModelManagerCenter& catalogue, const VXModelPreset& patch, int pedal, int control,
+                  VXDeviceModel model)
 {
     ExpRange r;
     const int i = pedal * VXModelPresetControl::kControlsPerExp + control;
@@ -299,7 +292,7 @@ ExpRange expRange(const VXModelPreset& patch, int pedal, int control, VXDeviceMo
         return r;
     const int target = e.expTargetAlgorObjectList[i];
     // A control shown as "FS OFF" (no target, or a slot that is now empty) has no range to edit.
-    if (expMarkedRow(expTargetRows(patch), target) == 0)
+    if (expMarkedRow(expTargetRows(catalogue, patch), target) == 0)
         return r;
     r.shown = true;
     const double curve = std::trunc(e.expTargetAlgorCurve[i]);
@@ -312,7 +305,7 @@ ExpRange expRange(const VXModelPreset& patch, int pedal, int control, VXDeviceMo
         const int category = patch.slot.mod.value(slot, -1);
         const int code = patch.slot.alg.value(slot, -1);
         int parameter = has(e.expTargetAlgorEffectNum, i) ? std::max(0, e.expTargetAlgorEffectNum[i]) : 0;
-        auto& center = VXModelManagerCenter::sharedInstance();
+        const auto& center = catalogue;
         if (model != VXDeviceModel::qx720 && parameter == 5 && code == VXModelPresetControl::kModelTwoStateA) {
             const QStringList names = center.getKnobNames(category, code);
             if (names.size() > 4 && names[4] == QLatin1String("Resolution"))

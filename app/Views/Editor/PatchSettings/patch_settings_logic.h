@@ -1,7 +1,8 @@
 // What the pages of the patch settings dialog show and what a click on them means, worked out
 // from the current patch without any widget: the tab set, the footswitch summaries and function
 // grid, the target rows of the quick knobs and the expression pedals, the pedal ranges and the
-// MIDI sliders. The views only draw these and hand clicks back.
+// MIDI sliders. The views only draw these and hand clicks back. Names and knob definitions come
+// from the catalogue the caller hands in.
 #pragma once
 
 #include "model/VXDeviceModel.h"
@@ -14,8 +15,19 @@
 #include <memory>
 #include <optional>
 
-class VXModelPreset;
+class VXConnectedDevice;
 class VXKnobModel;
+class VXModelManagerCenter;
+class VXModelPreset;
+class VXModelPresetControl;
+
+// What the patch settings work with: the current patch they edit, the catalogue that names its
+// models and knobs, and the connected processor (its model and firmware decide the pages).
+struct VXPatchSettingsServices {
+    VXModelPresetControl& patch;
+    const VXModelManagerCenter& catalogue;
+    const VXConnectedDevice& device;
+};
 
 namespace VXPatchSettings {
 
@@ -32,14 +44,12 @@ struct Tab {
 // Tabs in order. Pedal tabs exist only for pedals 0 to 2 of a current patch; a pedal beyond the
 // third gets no tab and so no page.
 QList<Tab> tabsFor(bool newerFirmware, bool hasPatch, int pedalCount);
-// The same for the connected processor and the current patch.
-QList<Tab> currentTabs();
 
 // ---- labels ---------------------------------------------------------------------------------------
 // "A1".."A6" for chain positions 0..5, "B1".."B6" from 6 on.
 QString positionLabel(int position);
 // The category name of the slot at a chain position, none for an empty position.
-std::optional<QString> categoryAt(const VXModelPreset& patch, int position);
+std::optional<QString> categoryAt(const VXModelManagerCenter& catalogue, const VXModelPreset& patch, int position);
 
 // ---- footswitch page ----------------------------------------------------------------------------
 struct FsFunction {
@@ -54,8 +64,9 @@ struct FsSummary {
     QColor numberColour;
     QString text;          // after two blanks, drawn in 0xFFCCCCCC
 };
-// The footswitch list entry of footswitch `fs`.
-FsSummary fsSummary(const VXModelPreset& patch, int fs, int scene);
+// The footswitch list entry of footswitch `fs` of the current patch of `control`, in `scene`.
+FsSummary fsSummary(const VXModelManagerCenter& catalogue, const VXModelPresetControl& control, const VXModelPreset& patch,
+                    int fs, int scene);
 QColor fsCategoryColour(const QString& categoryName);
 
 // Effect mode: the footswitch's function is none of the model's grid functions.
@@ -78,15 +89,15 @@ struct TargetRow {
     bool isSlot() const { return !position.isEmpty(); }
 };
 
-QList<TargetRow> quickTargetRows(const VXModelPreset& patch);
-QList<TargetRow> expTargetRows(const VXModelPreset& patch);
+QList<TargetRow> quickTargetRows(const VXModelManagerCenter& catalogue, const VXModelPreset& patch);
+QList<TargetRow> expTargetRows(const VXModelManagerCenter& catalogue, const VXModelPreset& patch);
 // The row to mark for a stored target; -1 when none (a quick-knob extra target whose row is not
 // offered). A slot target whose slot is empty marks "FS OFF" (row 0) without changing the patch.
 int quickMarkedRow(const VXModelPreset& patch, const QList<TargetRow>& rows, int target);
 int expMarkedRow(const QList<TargetRow>& rows, int target);
 
 // The knob names of the slot at chain position `target`; empty for any other target.
-QStringList parameterNames(const VXModelPreset& patch, int target);
+QStringList parameterNames(const VXModelManagerCenter& catalogue, const VXModelPreset& patch, int target);
 // The value a parameter row writes: its position, except "Resolution" in row 4 off the QX-720.
 int parameterRowValue(const QStringList& names, int row, VXDeviceModel model);
 
@@ -100,7 +111,8 @@ struct ExpRange {
     QString code;              // value-format code of the knob, empty for plain numbers
     bool sync = false;         // the knob's Sync is 1: values snap to 0 or 1
 };
-ExpRange expRange(const VXModelPreset& patch, int pedal, int control, VXDeviceModel model);
+ExpRange expRange(const VXModelManagerCenter& catalogue, const VXModelPreset& patch, int pedal, int control,
+                  VXDeviceModel model);
 // A slider position as it is written.
 double expSliderValue(const ExpRange& range, double position);
 const QStringList& curveKeys();

@@ -82,10 +82,11 @@ VxSliderAppConfig sliderConfig(double min, double max, double value, std::functi
 
 } // namespace
 
-EditToolBar::EditToolBar(VXModelPresetControl& patch, VXPresetLibrary& library, GlobalDataStruct& globals,
-                         EventBus& bus, VXInteractions& interactions, QWidget* parent)
+EditToolBar::EditToolBar(EditToolBarServices services, VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
-    , _controller(new EditToolBarController(patch, library, globals, bus, interactions, this))
+    , _services(services)
+    , _controller(
+          new EditToolBarController(services.patch, services.library, services.globals, services.bus, interactions, this))
 {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -134,11 +135,11 @@ EditToolBar::EditToolBar(VXModelPresetControl& patch, VXPresetLibrary& library, 
     VXScaled::fixedSize(_volume, 200 - 32, 32);
     row->addWidget(_volume);
     VXScaled::addSpacing(row, 10);
-    _settings = new EditToolImageButton([this](const VXTapDetails&) { PatchSettingsDialog::open(this); },
+    _settings = new EditToolImageButton([this](const VXTapDetails&) { PatchSettingsDialog::open({_services.patch, _services.catalogue, _services.device}, this); },
                                         QStringLiteral("assets/image/Edit-Tool/edit_tool_btn_patch_settings.png"));
     row->addWidget(_settings);
     VXScaled::addSpacing(row, 10);
-    _templates = new ChainSelectMenu(patch);
+    _templates = new ChainSelectMenu(services.patch);
     row->addWidget(_templates);
     VXScaled::addSpacing(row, 10);
     _save = new EditToolImageButton([this](const VXTapDetails&) { openSaveMenu(); },
@@ -213,7 +214,7 @@ void EditToolBar::openSaveAs()
         return;
     QPointer<EditToolBarController> controller = _controller;
     auto* box = VXAlertWidget::getPresetSaveWindow(this, vxTr(QStringLiteral("Save As")), _controller->patchName(),
-                                                   _controller->patchIndex(), VXConnectedDevice::currentModel(),
+                                                   _controller->patchIndex(), _services.device.model(),
                                                    VXPresetSaveWindow::kPatchCount,
                                                    [controller](int index, const QString& name) {
                                                        if (controller)

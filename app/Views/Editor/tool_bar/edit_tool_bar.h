@@ -15,17 +15,29 @@ class QLabel;
 class ChainSelectMenu;
 class EventBus;
 class GlobalDataStruct;
+class VXConnectedDevice;
 class VXInteractions;
+class VXModelManagerCenter;
 class VXModelPresetControl;
 class VXPresetLibrary;
+
+// What the tool bar works with: the current patch it edits (and whose templates the template menu
+// reads and applies), the patch list a rename or save goes to, the global tempo, what the patch
+// settings dialog reads (the catalogue and the connected processor), and the bus on which a save
+// is announced to the patch list.
+struct EditToolBarServices {
+    VXModelPresetControl& patch;
+    VXPresetLibrary& library;
+    GlobalDataStruct& globals;
+    const VXModelManagerCenter& catalogue;
+    const VXConnectedDevice& device;
+    EventBus& bus;
+};
 
 class EditToolBar : public QWidget {
     Q_OBJECT
 public:
-    // `patch`: the current patch the bar edits and whose templates the template menu reads and
-    // applies; `library`: the patch list a rename or save goes to; `globals`: the global tempo.
-    EditToolBar(VXModelPresetControl& patch, VXPresetLibrary& library, GlobalDataStruct& globals, EventBus& bus,
-                VXInteractions& interactions, QWidget* parent = nullptr);
+    EditToolBar(EditToolBarServices services, VXInteractions& interactions, QWidget* parent = nullptr);
 
     EditToolBarController& controller() { return *_controller; }
     VXNameField* nameField() const { return _name; }
@@ -52,6 +64,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    EditToolBarServices _services;
     EditToolBarController* _controller;
     VXNameField* _name;
     QWidget* _stepSeat;
