@@ -9,3 +9,14 @@ QString VXBuildSettings::copyrightLineZh() { return QString::fromUtf8(VX_BUILD_C
 QString VXBuildSettings::makerWebBase() { return QString::fromUtf8(VX_BUILD_MAKER_WEB_BASE); }
 QString VXBuildSettings::CommunityApiBase() { return QString::fromUtf8(VX_BUILD_COMMUNITY_API_BASE); }
 QString VXBuildSettings::CommunityWebBase() { return QString::fromUtf8(VX_BUILD_COMMUNITY_WEB_BASE); }
+QString VXBuildSettings::demoMusicWebHost() { return QString::fromUtf8(VX_BUILD_DEMO_MUSIC_WEB_HOST); }
+QString VXBuildSettings::demoMusicMobileHost() { return QString::fromUtf8(VX_BUILD_DEMO_MUSIC_MOBILE_HOST); }
+QString VXBuildSettings::demoAudioShareHost() { return QString::fromUtf8(VX_BUILD_DEMO_AUDIO_SHARE_HOST); }
+QString VXBuildSettings::demoVideoWatchHost() { return QString::fromUtf8(VX_BUILD_DEMO_VIDEO_WATCH_HOST); }
+QString VXBuildSettings::demoVideoPortalDomain() { return QString::fromUtf8(VX_BUILD_DEMO_VIDEO_PORTAL_DOMAIN); }
+QStringList VXBuildSettings::demoVideoPageHosts()
+{
+    return QString::fromUtf8(VX_BUILD_DEMO_VIDEO_PAGE_HOSTS).split(QLatin1Char(','), Qt::SkipEmptyParts);
+}
+QString VXBuildSettings::demoVideoPlayerHost() { return QString::fromUtf8(VX_BUILD_DEMO_VIDEO_PLAYER_HOST); }
+QString VXBuildSettings::demoVideoShortLinkHost() { return QString::fromUtf8(VX_BUILD_DEMO_VIDEO_SHORT_HOST); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 struct VXBuildSettings {
     // The maker's support e-mail address: a translation key whose Chinese text is the Chinese
@@ -20,4 +21,13 @@ struct VXBuildSettings {
     // point it elsewhere.
     static QString CommunityApiBase();
     static QString CommunityWebBase();
+    // The outside services whose demo links the upload forms accept (hosts, without scheme).
+    static QString demoMusicWebHost();
+    static QString demoMusicMobileHost();
+    static QString demoAudioShareHost();
+    static QString demoVideoWatchHost();
+    static QString demoVideoPortalDomain();
+    static QStringList demoVideoPageHosts();
+    static QString demoVideoPlayerHost();
+    static QString demoVideoShortLinkHost();
 };

@@ -46,8 +46,8 @@ struct HttpRespons {
 // Query parameters or form fields in the order they are sent; values in their text form.
 using VXHttpFields = QList<QPair<QString, QString>>;
 
-// The requests that take the direct road. The file upload appears twice: a patch file has
-// limits, a clone file none.
+// The requests that take the direct road. The file upload appears twice (a patch file, a clone
+// file), each with its own limits.
 enum class VXDirectEndpoint {
     delPreset,
     presetDownload,
@@ -59,7 +59,8 @@ enum class VXDirectEndpoint {
     toneFilter,
 };
 
-// Every limit of the request layer; tests scale them down.
+// Every limit of the request layer; tests scale them down. Every upload and submission has a limit:
+// the upload forms block their window while one runs, so one that never ends would hold it.
 struct HttpRequestTiming {
     int getWholeMs = 10000;          // every GET of the utility
     int postWholeMs = 10000;         // a POST of the utility with headers (the likes)
@@ -67,10 +68,10 @@ struct HttpRequestTiming {
     VXHttpLimits delPreset{10000, 60000};
     VXHttpLimits presetDownload{60000, 60000};
     VXHttpLimits uploadPatchFile{30000, 60000};
-    VXHttpLimits uploadCloneFile{};
+    VXHttpLimits uploadCloneFile{30000, 60000};
     VXHttpLimits uploadPresetCover{30000, 60000};
     VXHttpLimits presetSubmit{30000, 60000};
-    VXHttpLimits toneSubmit{};
+    VXHttpLimits toneSubmit{30000, 60000};
     VXHttpLimits toneFilter{30000, 60000};
 };
 

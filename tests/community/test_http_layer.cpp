@@ -414,7 +414,9 @@ TEST_F(HttpLayer, TheDirectLimitsPerEndpoint)
         {VXDirectEndpoint::delPreset, {10000, 60000}},        {VXDirectEndpoint::uploadPresetCover, {30000, 60000}},
         {VXDirectEndpoint::uploadPatchFile, {30000, 60000}},  {VXDirectEndpoint::presetSubmit, {30000, 60000}},
         {VXDirectEndpoint::presetDownload, {60000, 60000}},   {VXDirectEndpoint::toneFilter, {30000, 60000}},
-        {VXDirectEndpoint::uploadCloneFile, {0, 0}},          {VXDirectEndpoint::toneSubmit, {0, 0}},
+        // A clone file and the capture submission have limits too: the form's overlay blocks
+        // its window, close button included, while they run.
+        {VXDirectEndpoint::uploadCloneFile, {30000, 60000}},  {VXDirectEndpoint::toneSubmit, {30000, 60000}},
     };
     for (const auto& [endpoint, limits] : cases) {
         const VXHttpRequest r = requests->directRequest(endpoint);
