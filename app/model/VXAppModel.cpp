@@ -13,6 +13,7 @@
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "model/VXUserIRList.h"
+#include "model/cloud/vx_file_manager.h"
 #include "utils/vx_task_manager.h"
 #include "main/platform/browser.h"
 #include "main/platform/network_status.h"
@@ -30,6 +31,7 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
+#include <QStandardPaths>
 #include <QtDebug>
 #include <QThread>
 
@@ -75,6 +77,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<HttpRequestUtil> requests;
     std::unique_ptr<FilterControl> filters;
     std::unique_ptr<VelmoraCommunityController> communityMenu;
+    std::unique_ptr<VXFileManager> downloads;
     std::unique_ptr<UserInfoSharedInstance> signInGate;
     std::unique_ptr<VXBrowser> ownBrowser;
     VXBrowser* browser = nullptr;
@@ -177,6 +180,10 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.filters = std::make_unique<FilterControl>(*p.requests);
     p.communityMenu = std::make_unique<VelmoraCommunityController>();
     p.signInGate = std::make_unique<UserInfoSharedInstance>(*p.user);
+    p.downloads = std::make_unique<VXFileManager>(
+        options.downloadsRoot.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                                        : options.downloadsRoot,
+        *p.requests, *p.user);
     if (!options.browser)
         p.ownBrowser = std::make_unique<VXDesktopBrowser>();
     p.browser = options.browser ? options.browser : p.ownBrowser.get();
@@ -192,6 +199,7 @@ VXAppModel::~VXAppModel()
     Parts& p = *_p;
     p.browser = nullptr;
     p.ownBrowser.reset();
+    p.downloads.reset();
     p.signInGate.reset();
     p.communityMenu.reset();
     p.filters.reset();
@@ -243,6 +251,7 @@ UserProvider& VXAppModel::userProvider() const { return *_p->user; }
 HttpRequestUtil& VXAppModel::communityRequests() const { return *_p->requests; }
 FilterControl& VXAppModel::filterControl() const { return *_p->filters; }
 VelmoraCommunityController& VXAppModel::communityMenu() const { return *_p->communityMenu; }
+VXFileManager& VXAppModel::downloadsStore() const { return *_p->downloads; }
 UserInfoSharedInstance& VXAppModel::signInGate() const { return *_p->signInGate; }
 VXBrowser& VXAppModel::browser() const { return *_p->browser; }
 

@@ -28,6 +28,8 @@
 
 #include "usb_tools/VXMIDIMessage.h"
 
+#include <QString>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -35,6 +37,7 @@
 
 class EventBus;
 class FilterControl;
+class VXFileManager;
 class HttpRequestUtil;
 class QNetworkAccessManager;
 class UserInfoSharedInstance;
@@ -72,6 +75,8 @@ struct VXAppModelOptions {
     // The web browser the community's pages open in instead of the desktop's (a recording one);
     // not owned, must outlive the root.
     VXBrowser* browser = nullptr;
+    // The downloads store's root folder; empty: the app's data folder (AppDataLocation).
+    QString downloadsRoot;
 };
 
 class VXAppModel {
@@ -113,6 +118,8 @@ public:
     // Loads nothing until its first user calls start().
     FilterControl& filterControl() const;
     VelmoraCommunityController& communityMenu() const;
+    // The downloads store (downloaded community patches and captures).
+    VXFileManager& downloadsStore() const;
     UserInfoSharedInstance& signInGate() const;
     // The system's web browser (the community's web pages).
     VXBrowser& browser() const;

@@ -187,7 +187,12 @@ void VXHttpCall::onReplyFinished()
         finish(std::move(result));
         return;
     }
-    fail(VXHttpResult::Outcome::networkError, _reply->errorString());
+    VXHttpResult result;
+    result.outcome = VXHttpResult::Outcome::networkError;
+    result.error = _reply->errorString();
+    result.connectFailed = error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError ||
+                           (!_sent && error == QNetworkReply::NetworkSessionFailedError);
+    finish(std::move(result));
 }
 
 void VXHttpCall::fail(VXHttpResult::Outcome outcome, const QString& error)

@@ -80,6 +80,9 @@ struct VXHttpResult {
     int status = 0; // the HTTP status of a response
     QByteArray body;
     QString error; // what went wrong, for the log; never holds a header value or a body
+    // A network error before any connection was made (refused, host unknown): the server was
+    // never reached, as against a transfer that broke off.
+    bool connectFailed = false;
 
     bool isResponse() const { return outcome == Outcome::response; }
     bool isSuccess() const { return isResponse() && status >= 200 && status <= 299; }
