@@ -11,6 +11,7 @@
 #pragma once
 
 #include "main/vx_interactions.h"
+#include "utils/vx_http.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -19,10 +20,8 @@
 #include <QString>
 
 class HttpRequestUtil;
-class VXHttpCall;
 class VXNetworkStatus;
 class VXUploadStaging;
-struct VXHttpResult;
 
 class VXUploadCover : public QObject {
     Q_OBJECT

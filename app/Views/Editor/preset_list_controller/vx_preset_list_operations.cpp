@@ -1,5 +1,6 @@
 #include "Views/Editor/preset_list_controller/vx_preset_list_operations.h"
 
+#include "Views/Editor/preset_list_controller/export_questions.h"
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "Views/Editor/preset_list_controller/vx_preset_list_state.h"
 #include "main/vx_interactions.h"
@@ -83,12 +84,18 @@ void VXPresetListOperations::replace(QPointer<T>& field, T* next)
 QList<VXPatchMenuEntry> VXPresetListOperations::menuEntries(bool multiSelecting, bool styleRow, bool canPaste,
                                                             bool community)
 {
+    return menuEntries(multiSelecting, styleRow, canPaste, community, community);
+}
+
+QList<VXPatchMenuEntry> VXPresetListOperations::menuEntries(bool multiSelecting, bool styleRow, bool canPaste,
+                                                            bool downloads, bool upload)
+{
     using A = VXPatchMenuEntry::Action;
     QList<VXPatchMenuEntry> entries;
     VXPatchMenuEntry import = entry(A::importFrom, "Import Patch");
     import.submenu = listImport();
     // The downloads store is the community's: without it only local files can be chosen.
-    import.submenuEnabled = {community, true};
+    import.submenuEnabled = {downloads, true};
     entries << import;
     entries << entry(A::exportPatch, "Export Patch");
     entries << entry(A::rename, "Rename", !multiSelecting);
@@ -99,7 +106,7 @@ QList<VXPatchMenuEntry> VXPresetListOperations::menuEntries(bool multiSelecting,
     VXPatchMenuEntry style = entry(A::style, "select Style");
     style.submenu = listName();
     entries << style;
-    entries << entry(A::upload, "Upload Cloud", community);
+    entries << entry(A::upload, "Upload Cloud", upload);
     if (!styleRow)
         entries << entry(A::clear, "Delete Patch", true, true);
     return entries;
@@ -107,7 +114,8 @@ QList<VXPatchMenuEntry> VXPresetListOperations::menuEntries(bool multiSelecting,
 
 QList<VXPatchMenuEntry> VXPresetListOperations::menuEntries(bool styleRow) const
 {
-    return menuEntries(_state.multiSelecting(), styleRow, _services.library.copyIndex() >= 0, _community != nullptr);
+    return menuEntries(_state.multiSelecting(), styleRow, _services.library.copyIndex() >= 0,
+                       _community && _community->canImportDownloads(), _community != nullptr);
 }
 
 QList<int> VXPresetListOperations::targets(int row) const
@@ -342,7 +350,7 @@ void VXPresetListOperations::uploadPatches(const QList<int>& indices)
 void VXPresetListOperations::importPatches(bool fromDownloads, int row)
 {
     if (fromDownloads) {
-        if (_community)
+        if (_community && _community->canImportDownloads())
             _community->openDownloadedPatchImport(_state.selectList(), row);
         return;
     }
@@ -496,39 +504,7 @@ void VXPresetListOperations::onExportQuestion(VXModelExport::Question question)
     QPointer<VXModelExport> task = qobject_cast<VXModelExport*>(sender());
     if (!task || task != _presetExport)
         return;
-    const bool upload = task->isUpload();
-    VXChoice ask;
-    ask.dismissible = false;
-    ask.title = trKey(upload ? "Upload Patch" : "Export Patch");
-    if (question == VXModelExport::Question::captures) {
-        ask.text = trKey(upload ? "The patches you selected contain clone files, do you want to upload them at the same time?"
-                             : "The patches you selected contain clone files, do you want to export them at the same time?");
-        ask.extraButton = trKey("Only Patch");
-        ask.onConfirm = [task] {
-            if (task)
-                task->answerCaptures(PsExportToneOperate::psExportWithTone);
-        };
-        ask.onExtra = [task] {
-            if (task)
-                task->answerCaptures(PsExportToneOperate::psExportOnlyPatch);
-        };
-        ask.onCancel = [task] {
-            if (task)
-                task->answerCaptures(PsExportToneOperate::psExportCancel);
-        };
-    } else {
-        ask.text = trKey(upload ? "The patches you selected contain 3rd party IR files, which won't be uploaded."
-                             : "The patches you selected contain 3rd party IR files, which won't be exported.");
-        ask.onConfirm = [task] {
-            if (task)
-                task->answerUserIRs(true);
-        };
-        ask.onCancel = [task] {
-            if (task)
-                task->answerUserIRs(false);
-        };
-    }
-    _interactions.choose(std::move(ask));
+    vxAskExportQuestion(_interactions, task, question);
 }
 
 void VXPresetListOperations::onExportEnded(int state)

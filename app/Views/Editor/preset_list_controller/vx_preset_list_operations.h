@@ -45,6 +45,8 @@ public:
     // The choice of downloaded patch files, imported into the list's multi-selection (the same
     // list, so the chooser sees what the user selects meanwhile) or the row's patch.
     virtual void openDownloadedPatchImport(const QList<int>& selection, int row) = 0;
+    // Whether the downloads store is there to import from (its entry is greyed otherwise).
+    virtual bool canImportDownloads() const { return true; }
     // false when the user is not signed in (the sign-in opens instead).
     virtual bool checkLogin() = 0;
     virtual void openPatchUpload(const QList<int>& patches) = 0;
@@ -84,6 +86,9 @@ public:
     // The entries of a row's menu: the multi-selection greys Rename, Copy and Paste; Paste is grey
     // until a patch was copied; the style groups' rows have no Copy, Paste or Delete Patch.
     static QList<VXPatchMenuEntry> menuEntries(bool multiSelecting, bool styleRow, bool canPaste, bool community);
+    // The same with the downloads store's import apart from the upload.
+    static QList<VXPatchMenuEntry> menuEntries(bool multiSelecting, bool styleRow, bool canPaste, bool downloads,
+                                               bool upload);
     QList<VXPatchMenuEntry> menuEntries(bool styleRow) const;
 
     // A menu choice on the row of patch `row`; `value` is the style's position for catePreset.
