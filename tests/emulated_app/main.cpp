@@ -131,6 +131,24 @@ void scriptCommunity(vxtest::StandInHttpServer& server)
                              R"("userInfo":{"nickname":"Player","avatar_url":")"
                              + server.base().toUtf8() + R"(avatar.png","id":42}}})";
     server.script("/api/v1/login", vxtest::StandInReply::json(reply).after(1000));
+    // The upload forms: the catalogues they choose from, and every upload and submission stored.
+    server.script("/api/v1/FilterWhere", vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"","data":{
+        "proList":[],
+        "musicals":[{"id":1,"name":"电吉他","en_name":"Electric Guitar","color":[],"icon":""},
+                    {"id":2,"name":"贝斯","en_name":"Bass","color":[],"icon":""},
+                    {"id":3,"name":"原声吉他","en_name":"Acoustic Guitar","color":[],"icon":""}],
+        "styles":[{"id":4,"zh_name":"布鲁斯","en_name":"Blues","displayedName":"Blues"},
+                  {"id":5,"zh_name":"摇滚","en_name":"Rock","displayedName":"Rock"},
+                  {"id":6,"zh_name":"金属","en_name":"Metal","displayedName":"Metal"},
+                  {"id":7,"zh_name":"爵士","en_name":"Jazz","displayedName":"Jazz"}],
+        "tags":[],"sort":[]}})"));
+    server.script("/api/v1/uploadPresetCover",
+                  vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"","data":{"fileId":"cover-1","url":")" +
+                                             server.base().toUtf8() + R"(cover-1.jpg"}})"));
+    server.script("/api/v1/uploadfile",
+                  vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"","data":["files/1"]})"));
+    server.script("/api/v1/uplaodPresetSub", vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"ok"})"));
+    server.script("/api/v1/tone", vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"ok"})"));
 }
 
 } // namespace

@@ -48,6 +48,12 @@ for lang in en zh; do
     patch-settings; sleep 300; shoot patch-settings-footswitch; settings-tab 1; sleep 200; shoot patch-settings-quick;
     settings-tab 2; sleep 200; shoot patch-settings-midi; settings-tab 3; sleep 200; shoot patch-settings-exp1;
     settings-tab 4; sleep 200; shoot patch-settings-exp2; close; quit"
+  # The patch upload form from the patch list's menu, filled in, its lower rows, the cover's crop
+  # dialog and the form with the cover.
+  run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 0; sleep 300; patch-menu 3;
+    patch-menu-pick Upload Cloud; sleep 1500; upload-fill; sleep 400; shoot upload-patch-form; upload-scroll 100;
+    sleep 300; shoot upload-patch-form-lower; upload-cover; sleep 300; shoot upload-crop; crop-sure; sleep 800;
+    shoot upload-patch-form-cover; quit"
   run "$lang" "$dir" --patch gaps --steps "wait main; tab 0; sleep 300; scene 1; sleep 300; shoot edit-scene2-gaps; quit"
   # routing nodes, the template menu and Save Template
   run "$lang" "$dir" --patch full --steps "wait main; tab 0; sleep 300; routing-node a-in; sleep 200; shoot routing-a-input;

@@ -1,5 +1,6 @@
 #include "Views/Editor/vx_editor_page.h"
 
+#include "Views/Cloud/upload/patch_list_upload.h"
 #include "Views/Editor/editor_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
@@ -16,6 +17,7 @@
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/vx_gradient_progress_bar.h"
 #include "model/VXAppModel.h"
+#include "provider/user_menu_controller.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 
@@ -107,7 +109,13 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
                                 services.catalogue(), services.connectedDevice(), services.eventBus()},
                                interactions);
     upper->addWidget(_toolBar);
-    _patchListScreen = new VXPatchListScreen(services, patchList, interactions, _patchList, nullptr, this);
+    _patchUpload = std::make_unique<VXPatchListUpload>(
+        VXPresetUploadServices{services.communityRequests(), services.userProvider(), services.connectivity(),
+                               services.filterControl(), interactions, services.presetLibrary(), services.captures(),
+                               services.connectedDevice(), services.presetLinks(), services.globalSettings()},
+        services.signInGate(), this);
+    _patchListScreen =
+        new VXPatchListScreen(services, patchList, interactions, _patchList, _patchUpload.get(), this);
     _patchListScreen->placeStepButtons(_toolBar->stepSeat());
     auto* rule = new QHBoxLayout;
     VXScaled::margins(rule, 5, 0, 5, 0);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QPointer>
+#include <memory>
 #include <QWidget>
 
 class VXEditorPageController;
@@ -23,6 +24,7 @@ class VXAppModel;
 class VXInteractions;
 class VXPatchListScreen;
 class PresetListSourceController;
+class VXPatchListUpload;
 
 class VXEditorPage : public QWidget {
     Q_OBJECT
@@ -70,6 +72,7 @@ private:
     EffectChainProvider& _chainState;
     VXEditorPageController* _controller;
     QWidget* _patchList;
+    std::unique_ptr<VXPatchListUpload> _patchUpload; // the list's community side
     VXPatchListScreen* _patchListScreen;
     QWidget* _upper;
     QWidget* _lower;

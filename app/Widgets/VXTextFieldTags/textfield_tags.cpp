@@ -148,6 +148,13 @@ void VXTextFieldTags::rebuild()
         _chips << chip;
     }
     _tagRow->setVisible(!_chips.isEmpty());
+    // The row is as wide as its chips, up to its limit (it scrolls beyond): left to its own hint
+    // it showed one chip however many there were.
+    int wanted = 0;
+    for (QWidget* c : _chips)
+        wanted += c->sizeHint().width() + _tagLayout->spacing();
+    _tagRow->setMinimumWidth(std::min(wanted, _tagRow->maximumWidth()));
+    _tagRow->updateGeometry();
     const auto error = _controller->error();
     _errorText->setText(error.value_or(QString()));
     _errorText->setVisible(_controller->hasError());

@@ -1,0 +1,30 @@
+// The community's side of the patch list's menu as far as uploads go: the sign-in check and the
+// patch upload form, opened over the window of the list. The downloads store is not offered here
+// (its import stays greyed until the store is handed in).
+#pragma once
+
+#include "Views/Editor/preset_list_controller/vx_preset_list_operations.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "provider/upload/preset_upload_controller.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class UserInfoSharedInstance;
+
+class VXPatchListUpload : public VXPatchListCommunity {
+public:
+    // `context`: a widget of the window the form opens in.
+    VXPatchListUpload(const VXPresetUploadServices& services, UserInfoSharedInstance& signInGate, QWidget* context);
+
+    void openDownloadedPatchImport(const QList<int>& selection, int row) override;
+    bool canImportDownloads() const override { return false; }
+    bool checkLogin() override;
+    void openPatchUpload(const QList<int>& patches) override;
+
+private:
+    VXPresetUploadServices _services;
+    UserInfoSharedInstance& _signInGate;
+    QPointer<QWidget> _context;
+    VXOverlayRef _form;
+};

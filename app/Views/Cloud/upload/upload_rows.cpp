@@ -1,0 +1,646 @@
+#include "Views/Cloud/upload/upload_rows.h"
+
+#include "Views/Cloud/upload/image_crop_page.h"
+#include "Views/Cloud/upload/upload_artwork.h"
+#include "Views/User/user_artwork.h"
+#include "Widgets/VXTextFieldTags/textfield_tags.h"
+#include "Widgets/common/vx_scroll_style.h"
+#include "provider/upload/upload_cover.h"
+#include "res/VXArtwork.h"
+#include "res/VXLocalizations.h"
+#include "res/colors.h"
+#include "res/font.h"
+#include "res/http_request.h"
+#include "vx_components_package/vx_scaled.h"
+#include "vx_components_package/vx_size.h"
+#include "vx_components_package/vx_text.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace {
+
+const QColor kField(0xFF0A0A0Bu);
+
+class PictureButton : public QAbstractButton {
+public:
+    PictureButton(QString picture, double side) : _picture(std::move(picture))
+    {
+        VXScaled::fixedSize(this, side, side);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        VXArtwork::paint(p, QRectF(rect()), _picture);
+    }
+
+private:
+    QString _picture;
+};
+
+class AccentButton : public QAbstractButton {
+public:
+    AccentButton(const QString& text, double width, double height)
+    {
+        setText(text);
+        VXScaled::fixedSize(this, width, height);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        QColor c = VXColors::appMain();
+        if (isDown())
+            c = c.darker(125);
+        p.setPen(Qt::NoPen);
+        p.setBrush(c);
+        p.drawRoundedRect(QRectF(rect()), VXSize::sr(6), VXSize::sr(6));
+        const VXTextFit fit = vxFitText(text(), VXFonts::font(15, 600), width() - VXSize::sw(12), 1, 10);
+        vxDrawFittedText(p, QRectF(rect()), fit, Qt::AlignCenter, QColor(0xFF101010u));
+    }
+};
+
+class LinkText : public QAbstractButton {
+public:
+    explicit LinkText(const QString& text)
+    {
+        setText(text);
+        setCursor(Qt::PointingHandCursor);
+        setFocusPolicy(Qt::NoFocus);
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics m(VXFonts::font(12));
+        return QSize(m.horizontalAdvance(text()) + 2, m.height() + 2);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        QFont f = VXFonts::font(12);
+        f.setUnderline(underMouse());
+        p.setFont(f);
+        p.setPen(VXColors::appMain());
+        p.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter, text());
+    }
+    void enterEvent(QEnterEvent*) override { update(); }
+    void leaveEvent(QEvent*) override { update(); }
+};
+
+// A field on the forms' dark, framed box.
+class FieldFrame : public QWidget {
+public:
+    explicit FieldFrame(QWidget* field, double height) : _field(field)
+    {
+        VXScaled::fixedHeight(this, height);
+        auto* row = new QHBoxLayout(this);
+        VXScaled::margins(row, 10, 2, 8, 2);
+        row->addWidget(field);
+        field->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+            update();
+        return false;
+    }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        const double pen = std::max(1.0, VXSize::sr(1));
+        p.setPen(QPen(_field->hasFocus() ? QColor(0xFF636466u) : QColor(0xFF3B3C3Du), pen));
+        p.setBrush(kField);
+        p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(4), VXSize::sr(4));
+    }
+
+private:
+    QWidget* _field;
+};
+
+void darkPalette(QWidget* w)
+{
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Base, Qt::transparent);
+    pal.setColor(QPalette::Text, QColor(0xFFE6E6E6u));
+    pal.setColor(QPalette::PlaceholderText, QColor(0xFF6E6E6Eu));
+    pal.setColor(QPalette::Highlight, VXColors::appMain());
+    pal.setColor(QPalette::HighlightedText, QColor(0xFF080808u));
+    w->setPalette(pal);
+}
+
+QLineEdit* lineEdit(const QString& hint)
+{
+    auto* edit = new QLineEdit;
+    edit->setFrame(false);
+    VXScaled::font(edit, 13);
+    darkPalette(edit);
+    // The panel's scroll area is styled: a field needs its own look or it falls back to white.
+    edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: #E6E6E6; }"));
+    edit->setPlaceholderText(hint);
+    return edit;
+}
+
+} // namespace
+
+// ---- building blocks ---------------------------------------------------------------------------
+
+VXText* VXUploadUi::text(const QString& text, double px, const QColor& colour, int maxLines, int weight)
+{
+    auto* t = new VXText(text);
+    t->setFontSize(px, weight);
+    t->setColor(colour);
+    t->setMaxLines(maxLines);
+    return t;
+}
+
+QWidget* VXUploadUi::labelColumn(const QString& label, bool required, VXText** counter, QWidget* below)
+{
+    auto* column = new QWidget;
+    VXScaled::fixedWidth(column, kLabelWidth);
+    auto* layout = new QVBoxLayout(column);
+    VXScaled::margins(layout, 0, 6, 6, 0);
+    VXScaled::spacing(layout, 2);
+    auto* head = new QHBoxLayout;
+    head->setContentsMargins(0, 0, 0, 0);
+    VXScaled::spacing(head, 2);
+    if (required)
+        head->addWidget(text(QStringLiteral("*"), 14, kStar), 0, Qt::AlignTop);
+    head->addWidget(text(label, 14, kText, 2), 1);
+    layout->addLayout(head);
+    if (counter) {
+        *counter = text(QString(), 12, kFaint);
+        (*counter)->setObjectName(QStringLiteral("counter"));
+        layout->addWidget(*counter);
+    }
+    if (below)
+        layout->addWidget(below, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+    return column;
+}
+
+QWidget* VXUploadUi::row(QWidget* labelColumn, QWidget* control)
+{
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(labelColumn, 0);
+    layout->addWidget(control, 1);
+    return row;
+}
+
+void VXUploadUi::vxUploadStyleRows(QScrollArea* area)
+{
+    vxStyleScrollArea(area, 4);
+    // The rows lie on the panel itself.
+    area->viewport()->setStyleSheet(QStringLiteral("background: transparent;"));
+}
+
+QWidget* VXUploadUi::divider()
+{
+    auto* rule = new QWidget;
+    VXScaled::fixedHeight(rule, 1);
+    rule->setAutoFillBackground(true);
+    QPalette pal = rule->palette();
+    pal.setColor(QPalette::Window, QColor(0xFF3A3A3Au));
+    rule->setPalette(pal);
+    return rule;
+}
+
+QAbstractButton* VXUploadUi::pictureButton(const QString& picture, double side)
+{
+    vxEnsureUploadArtwork();
+    return new PictureButton(picture, side);
+}
+
+QAbstractButton* VXUploadUi::accentButton(const QString& label, double width, double height)
+{
+    return new AccentButton(label, width, height);
+}
+
+// ---- text rows ---------------------------------------------------------------------------------
+
+VXUploadTextRow::VXUploadTextRow(VXUploadFields& fields, VXUploadText field, const QString& label,
+                                 const QString& hint, bool required, QWidget* parent)
+    : QWidget(parent), _fields(fields), _field(field)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(VXUploadUi::labelColumn(label, required, &_counter));
+    if (field == VXUploadText::description) {
+        _box = new QPlainTextEdit;
+        _box->setFrameShape(QFrame::NoFrame);
+        VXScaled::font(_box, 13);
+        darkPalette(_box);
+        _box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: #E6E6E6; }"));
+        _box->setPlaceholderText(hint);
+        layout->addWidget(new FieldFrame(_box, 4 * 34), 1);
+        connect(_box, &QPlainTextEdit::textChanged, this, [this] { edited(_box->toPlainText()); });
+    } else {
+        _line = lineEdit(hint);
+        layout->addWidget(new FieldFrame(_line, 34), 1);
+        connect(_line, &QLineEdit::textEdited, this, &VXUploadTextRow::edited);
+    }
+    connect(&_fields, &VXUploadFields::textChanged, this, [this](VXUploadText changed) {
+        if (changed == _field)
+            showStored();
+    });
+    showStored();
+}
+
+void VXUploadTextRow::edited(const QString& text)
+{
+    _fields.setText(_field, text);
+    // A pasted text over the limit is cut: the field shows what is stored.
+    if (_fields.text(_field) != text)
+        showStored();
+}
+
+void VXUploadTextRow::showStored()
+{
+    const QString stored = _fields.text(_field);
+    _counter->setText(_fields.counterText(_field));
+    if (_line && _line->text() != stored)
+        _line->setText(stored);
+    if (_box && _box->toPlainText() != stored) {
+        const QSignalBlocker quiet(_box);
+        _box->setPlainText(stored);
+        _box->moveCursor(QTextCursor::End);
+    }
+}
+
+// ---- tags --------------------------------------------------------------------------------------
+
+VXUploadTagsRow::VXUploadTagsRow(VXUploadFields& fields, QWidget* parent) : QWidget(parent), _fields(fields)
+{
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(VXUploadUi::labelColumn(vxTr(QStringLiteral("Tags")), false, &_counter));
+    _tags = new VXTextFieldTags(
+        [this](const QString& tag) -> std::optional<QString> {
+            _fields.addTag(tag);
+            return std::nullopt;
+        },
+        vxTr(QStringLiteral("Input labels are separated by commas")));
+    layout->addWidget(_tags, 1);
+    // A removed chip: the tags text becomes the chips that are left.
+    connect(_tags->controller(), &VXTextfieldTagsController::notified, this,
+            [this] { _fields.setTags(_tags->controller()->getTags()); });
+    const auto count = [this] { _counter->setText(_fields.tagCounterText()); };
+    connect(&_fields, &VXUploadFields::tagsChanged, this, count);
+    count();
+}
+
+// ---- demo links --------------------------------------------------------------------------------
+
+VXUploadLinkRows::VXUploadLinkRows(VXUploadFields& fields, VXLinkList list, QWidget* parent)
+    : QWidget(parent), _fields(fields), _list(list)
+{
+    vxEnsureUploadArtwork();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    _help = new LinkText(vxTr(QStringLiteral("How to upload")));
+    _help->setObjectName(QStringLiteral("howToUpload"));
+    const QString label = list == VXLinkList::audio ? QStringLiteral("Audio Demo") : QStringLiteral("Video Demo");
+    layout->addWidget(VXUploadUi::labelColumn(vxTr(label), false, nullptr, _help));
+    auto* right = new QWidget;
+    _rows = new QVBoxLayout(right);
+    _rows->setContentsMargins(0, 0, 0, 0);
+    VXScaled::spacing(_rows, 8);
+    layout->addWidget(right, 1);
+    connect(_help, &QAbstractButton::clicked, this, [this] {
+        if (!_helpDialog || !_helpDialog->isOpen())
+            _helpDialog = VXUploadHelp::open(this, _list);
+    });
+    connect(&_fields, &VXUploadFields::linksChanged, this, [this](VXLinkList changed) {
+        if (changed == _list)
+            rebuild();
+    });
+    // A validated row shows what was stored (the normal form, or nothing after a refusal).
+    connect(&_fields, &VXUploadFields::linkValidated, this, [this](VXLinkList changed, int row, const QString& stored) {
+        if (changed == _list && row >= 0 && row < _edits.size() && _edits[row]->text() != stored)
+            _edits[row]->setText(stored);
+    });
+    rebuild();
+}
+
+void VXUploadLinkRows::rebuild()
+{
+    const QStringList links = _fields.links(_list);
+    // The rows that stay keep their widgets (and the focus); only the count changes.
+    while (_edits.size() > links.size()) {
+        QWidget* row = _edits.takeLast()->parentWidget()->parentWidget();
+        _buttons.removeLast();
+        row->deleteLater();
+        _rows->removeWidget(row);
+    }
+    const QString hint = vxTr(_list == VXLinkList::audio ? QStringLiteral("Listening address link")
+                                                        : QStringLiteral("Listening video link"));
+    while (_edits.size() < links.size()) {
+        const int index = int(_edits.size());
+        auto* row = new QWidget;
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        VXScaled::spacing(layout, 8);
+        QLineEdit* edit = lineEdit(hint);
+        layout->addWidget(new FieldFrame(edit, 34), 1);
+        QAbstractButton* button =
+            VXUploadUi::pictureButton(index == 0 ? VXUploadArtwork::kRowAdd : VXUploadArtwork::kRowRemove, 22);
+        button->setAccessibleName(index == 0 ? QStringLiteral("add link") : QStringLiteral("remove link"));
+        layout->addWidget(button, 0, Qt::AlignVCenter);
+        _rows->addWidget(row);
+        _edits << edit;
+        _buttons << button;
+        connect(button, &QAbstractButton::clicked, this, [this, edit] {
+            const int at = int(_edits.indexOf(edit));
+            if (at == 0)
+                _fields.addLinkRow(_list);
+            else if (at > 0)
+                _fields.removeLinkRow(_list, at);
+        });
+        connect(edit, &QLineEdit::returnPressed, this, [this, edit] {
+            _fields.validateLink(_list, int(_edits.indexOf(edit)), edit->text(), true);
+        });
+        connect(edit, &QLineEdit::editingFinished, this, [this, edit] {
+            if (!edit->hasFocus())
+                _fields.validateLink(_list, int(_edits.indexOf(edit)), edit->text(), false);
+        });
+    }
+    for (int i = 0; i < links.size(); ++i)
+        if (!_edits[i]->hasFocus() && _edits[i]->text() != links[i])
+            _edits[i]->setText(links[i]);
+}
+
+// ---- cover -------------------------------------------------------------------------------------
+
+namespace {
+
+class CoverArea : public QAbstractButton {
+public:
+    explicit CoverArea(VXUploadCover& cover) : _cover(cover)
+    {
+        VXScaled::fixedSize(this, 180, 108);
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(QStringLiteral("cover"));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        p.setRenderHint(QPainter::SmoothPixmapTransform);
+        if (_cover.isShown()) {
+            if (_shownPath != _cover.localPath()) {
+                _shownPath = _cover.localPath();
+                _shown = QImage(_shownPath);
+            }
+            p.drawImage(QRectF(rect()), _shown);
+            return;
+        }
+        VXArtwork::paint(p, QRectF(rect()), VXUploadArtwork::kCoverAdd);
+    }
+
+private:
+    VXUploadCover& _cover;
+    QString _shownPath;
+    QImage _shown;
+};
+
+} // namespace
+
+VXUploadCoverRow::VXUploadCoverRow(VXUploadCover& cover, QWidget* parent) : QWidget(parent), _cover(cover)
+{
+    vxEnsureUploadArtwork();
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(VXUploadUi::labelColumn(vxTr(QStringLiteral("Upload an Image")), false));
+    _area = new CoverArea(cover);
+    layout->addWidget(_area, 0, Qt::AlignLeft);
+    layout->addStretch(1);
+    connect(_area, &QAbstractButton::clicked, &_cover, &VXUploadCover::pick);
+    connect(&_cover, &VXUploadCover::coverChanged, _area, qOverload<>(&QWidget::update));
+    connect(&_cover, &VXUploadCover::cropRequested, this, [this](const QImage& picture) {
+        QPointer<VXUploadCover> cover(&_cover);
+        _crop = ImageCropPage::open(this, picture, [cover](const QImage& framed) {
+            if (cover)
+                cover->cropped(framed);
+        });
+    });
+}
+
+// ---- overlay -----------------------------------------------------------------------------------
+
+VXUploadOverlay::VXUploadOverlay(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("uploadOverlay"));
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+void VXUploadOverlay::setProgress(double value)
+{
+    _progress = std::clamp(value, 0.0, 1.0);
+    update();
+}
+
+void VXUploadOverlay::setText(const QString& text)
+{
+    _text = text;
+    update();
+}
+
+void VXUploadOverlay::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(rect(), QColor(0, 0, 0, qRound(255 * 0.3)));
+    const QSizeF box(VXSize::sw(320), VXSize::sh(130));
+    const QRectF b(QPointF((width() - box.width()) / 2, (height() - box.height()) / 2), box);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF242528u));
+    p.drawRoundedRect(b, VXSize::sr(10), VXSize::sr(10));
+    p.setPen(VXUploadUi::kTitle);
+    p.setFont(VXFonts::font(16, 700));
+    p.drawText(QRectF(b.left(), b.top() + VXSize::sh(14), b.width(), VXSize::sh(26)), Qt::AlignCenter, _text);
+    const QRectF bar(b.left() + VXSize::sw(24), b.top() + VXSize::sh(56), b.width() - VXSize::sw(48), VXSize::sh(8));
+    p.setBrush(QColor(0xFF3A3B3Fu));
+    p.drawRoundedRect(bar, bar.height() / 2, bar.height() / 2);
+    p.setBrush(VXColors::appMain());
+    p.drawRoundedRect(QRectF(bar.topLeft(), QSizeF(bar.width() * _progress, bar.height())), bar.height() / 2,
+                      bar.height() / 2);
+    p.setPen(VXUploadUi::kFaint);
+    p.setFont(VXFonts::font(12));
+    p.drawText(QRectF(b.left() + VXSize::sw(10), bar.bottom() + VXSize::sh(14), b.width() - VXSize::sw(20), VXSize::sh(40)),
+               Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap,
+               vxTr(QStringLiteral("Please wait and do not operate the device...")));
+}
+
+void VXUploadOverlay::mousePressEvent(QMouseEvent* e) { e->accept(); }
+
+bool VXUploadOverlay::event(QEvent* e)
+{
+    // Every input stops here: nothing under the overlay works while the files go up.
+    switch (e->type()) {
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        e->accept();
+        return true;
+    default:
+        return QWidget::event(e);
+    }
+}
+
+// ---- help --------------------------------------------------------------------------------------
+
+QStringList VXUploadHelp::texts(VXLinkList topic, bool zh)
+{
+    const VXDemoLinkHosts h = VXDemoLinkHosts::fromBuild();
+    if (topic == VXLinkList::audio) {
+        if (zh)
+            return {QStringLiteral("如何添加试听音频链接"), QStringLiteral("目前仅支持添加网易云音乐和SOUNDCLOUD的音频链接"),
+                    QStringLiteral("1.添加网易云音频链接"),
+                    QStringLiteral("在网易云音乐中找到您想添加的歌曲，进入该歌曲的播放页面，复制浏览器上的网址，将其粘贴到此处。网址格式为") +
+                        QStringLiteral("https://") + h.musicWeb + QStringLiteral("/#/song?id=歌曲id"),
+                    QStringLiteral("2.添加SOUNDCLOUD音频链接"),
+                    QStringLiteral("在SOUNDCLOUND中找到您想添加的歌曲，进入该歌曲的播放页面，复制浏览器上的网址，将其粘贴到此处。网址格式为") +
+                        QStringLiteral("https://") + h.audioShare + QStringLiteral("/上传者/歌曲名")};
+        return {QStringLiteral("How to add audio demo link"),
+                QStringLiteral("Currently only Netease Music and Soundcloud are supported"),
+                QStringLiteral("1.Add Netease Music link"),
+                QStringLiteral("Find the song you want to add in Netease Music and enter the play page of this song. Copy the "
+                               "URL in your brower and copy it here. The URL looks like ") +
+                    QStringLiteral("https://") + h.musicWeb + QStringLiteral("/#song?id=<song>id"),
+                QStringLiteral("2.Add Soundcloud demo link"),
+                QStringLiteral("Find the song you want to add in Soundcloud and enter the play page of this song. Copy the "
+                               "URL in your brower and copy it here. The URL looks like ") +
+                    QStringLiteral("https://") + h.audioShare + QStringLiteral("/<uploader name>/<song name>")};
+    }
+    if (zh)
+        return {QStringLiteral("如何添加视频链接"), QStringLiteral("目前仅支持添加bilibili和youtube视频链接"),
+                QStringLiteral("1.添加bilibili视频链接"),
+                QStringLiteral("找到您想添加的视频，进入播放页，在播放器下方点击分享按钮，点击嵌入代码一栏的复制按钮，将其粘贴到此处，复制内容中包含一个格式为") +
+                    QStringLiteral("//") + h.videoPlayer +
+                    QStringLiteral("/player.html?aid=aid编号&bvid=bvid编号&cid=cid编号&page=1") + QStringLiteral("的网址"),
+                QStringLiteral("2.添加youtube视频链接"),
+                QStringLiteral("在youtube中找到您想添加的视频，进入该视频的播放页面，复制浏览器上的网址，将其粘贴到此处。网址格式为") +
+                    QStringLiteral("https://") + h.videoWatch + QStringLiteral("/watch?v=视频编号")};
+    return {QStringLiteral("How to add video link"), QStringLiteral("Currently only Bilibili and Youtube are supported"),
+            QStringLiteral("1.Add Bilibili link"),
+            QStringLiteral("Find the video you want and enter the play page, click the share button at the bottom of the "
+                           "player, and click the copy button in the embed code column. The copied content contains a URL "
+                           "in the format ") +
+                QStringLiteral("//") + h.videoPlayer +
+                QStringLiteral("/player.html?aid=<aid number>&bvid=<bvid number>&cid=<cid number>&page=1"),
+            QStringLiteral("2. Add Youtube link"),
+            QStringLiteral("Find the video you want and enter the play page.Copy the URL in the browser and copy it here. "
+                           "The URL looks like:") +
+                QStringLiteral("https://") + h.videoWatch + QStringLiteral("/watch?v=<video number>")};
+}
+
+namespace {
+
+class HelpPicture : public QWidget {
+public:
+    explicit HelpPicture(QString picture) : _picture(std::move(picture)) { VXScaled::fixedSize(this, 560, 200); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter p(this);
+        VXArtwork::paint(p, QRectF(rect()), _picture);
+    }
+
+private:
+    QString _picture;
+};
+
+} // namespace
+
+VXUploadHelp::VXUploadHelp(VXLinkList topic, bool zh, QWidget* parent) : QWidget(parent)
+{
+    vxEnsureUploadArtwork();
+    setObjectName(QStringLiteral("uploadHelp"));
+    VXScaled::fixedSize(this, VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight);
+    const QStringList t = texts(topic, zh);
+    auto* outer = new QVBoxLayout(this);
+    VXScaled::margins(outer, 20, 14, 20, 14);
+    VXScaled::spacing(outer, 8);
+    auto* head = new QHBoxLayout;
+    head->addWidget(VXUploadUi::text(t.value(0), 24, VXUploadUi::kTitle, 1, 700), 1);
+    QAbstractButton* close = VXUploadUi::pictureButton(VXUserArtwork::kClose, 30);
+    close->setAccessibleName(QStringLiteral("close"));
+    head->addWidget(close);
+    outer->addLayout(head);
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    VXUploadUi::vxUploadStyleRows(scroll);
+    auto* body = new QWidget;
+    auto* column = new QVBoxLayout(body);
+    column->setContentsMargins(0, 0, 0, 0);
+    VXScaled::spacing(column, 8);
+    column->addWidget(VXUploadUi::text(t.value(1), 15, VXUploadUi::kText, 2));
+    column->addWidget(VXUploadUi::text(t.value(2), 18, VXUploadUi::kTitle, 2, 600));
+    column->addWidget(VXUploadUi::text(t.value(3), 15, VXUploadUi::kText, 10));
+    column->addWidget(new HelpPicture(topic == VXLinkList::audio ? VXUploadArtwork::kAudio1 : VXUploadArtwork::kVideo1));
+    column->addWidget(VXUploadUi::text(t.value(4), 18, VXUploadUi::kTitle, 2, 600));
+    column->addWidget(VXUploadUi::text(t.value(5), 15, VXUploadUi::kText, 10));
+    column->addWidget(new HelpPicture(topic == VXLinkList::audio ? VXUploadArtwork::kAudio2 : VXUploadArtwork::kVideo2));
+    column->addStretch(1);
+    scroll->setWidget(body);
+    outer->addWidget(scroll, 1);
+    connect(close, &QAbstractButton::clicked, this, [this] {
+        if (auto h = _handle.lock())
+            h->close(VXCloseReason::Code);
+    });
+}
+
+VXOverlayRef VXUploadHelp::open(QWidget* context, VXLinkList topic)
+{
+    VXOverlayHost* host = VXOverlayHost::forWidget(context);
+    if (!host)
+        return VXOverlayHandle::makeClosed();
+    auto* help = new VXUploadHelp(topic, HttpRequestUtil::languageFlag() == QLatin1String("zh"));
+    VXLayerOptions options;
+    options.barrierColor = QColor(0, 0, 0, qRound(255 * 0.54));
+    options.barrierDismissible = true;
+    VXOverlayRef handle = host->open(help, options);
+    help->_handle = handle;
+    return handle;
+}
+
+void VXUploadHelp::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(VXUploadUi::kPanelBorder, std::max(1.0, VXSize::sr(1))));
+    p.setBrush(VXUploadUi::kPanel);
+    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VXSize::sr(10), VXSize::sr(10));
+}
+
+void VXUploadHelp::mousePressEvent(QMouseEvent* e) { e->accept(); }
