@@ -185,7 +185,7 @@ TEST_F(PresetUploadEndToEnd, TwoPatchesAndTheCaptureOneUsesGoUpAndAreSubmittedIn
     form->fields().addLinkRow(VXLinkList::audio);
     form->fields().validateLink(VXLinkList::audio, 1, QStringLiteral("https://www.watch.test/watch?v=w1"), true);
     form->fields().setPrivacy(1);
-    QSignalSpy progress(form.get(), &VXPresetUploadController::uploadProgressChanged);
+    QSignalSpy progress(form.get(), &VXPresetUploadController::progressChanged);
     QSignalSpy overlay(form.get(), &VXPresetUploadController::overlayChanged);
 
     form->upload();
@@ -247,7 +247,7 @@ TEST_F(PresetUploadEndToEnd, OnlyPatchUploadsThePatchFilesAlone)
 {
     open({2, 7, 11});
     fill();
-    QSignalSpy progress(form.get(), &VXPresetUploadController::uploadProgressChanged);
+    QSignalSpy progress(form.get(), &VXPresetUploadController::progressChanged);
     form->upload();
     ASSERT_TRUE(answerCaptureQuestion(&vxtest::RecordingInteractions::Shown::extra));
     ASSERT_TRUE(closes());
@@ -267,7 +267,7 @@ TEST_F(PresetUploadEndToEnd, CancelLeavesOutThePatchesThatUseCaptures)
     // Three patches, the capture one left out: 1/4 and 2/4, then 1.
     open({2, 7, 11});
     fill();
-    QSignalSpy progress(form.get(), &VXPresetUploadController::uploadProgressChanged);
+    QSignalSpy progress(form.get(), &VXPresetUploadController::progressChanged);
     form->upload();
     ASSERT_TRUE(answerCaptureQuestion(&vxtest::RecordingInteractions::Shown::cancel));
     ASSERT_TRUE(closes());

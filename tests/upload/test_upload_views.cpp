@@ -183,7 +183,7 @@ TEST_F(UploadViews, TheOverlayCoversTheFormWhileFilesGoUp)
     EXPECT_FALSE(page->overlay()->isVisible());
     // What the controller announces while uploading.
     QMetaObject::invokeMethod(&page->controller(), "overlayChanged", Q_ARG(bool, true));
-    QMetaObject::invokeMethod(&page->controller(), "uploadProgressChanged", Q_ARG(double, 0.5));
+    QMetaObject::invokeMethod(&page->controller(), "progressChanged", Q_ARG(double, 0.5));
     QMetaObject::invokeMethod(&page->controller(), "progressTextChanged", Q_ARG(QString, QStringLiteral("Uploading")));
     EXPECT_TRUE(page->overlay()->isVisible());
     EXPECT_EQ(page->overlay()->geometry(), page->rect());

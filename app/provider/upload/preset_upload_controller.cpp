@@ -33,7 +33,7 @@ bool editorIsZh() { return HttpRequestUtil::languageFlag() == QLatin1String("zh"
 
 VXPresetUploadController::VXPresetUploadController(const VXPresetUploadServices& services, QList<int> patches,
                                                    VXUploadTiming timing, VXDemoLinkHosts hosts, QObject* parent)
-    : QObject(parent), _s(services), _patches(std::move(patches)), _timing(timing),
+    : VXUploadFlow(services.interactions, parent), _s(services), _patches(std::move(patches)), _timing(timing),
       _staging(std::make_unique<VXUploadStaging>())
 {
     _fields = new VXUploadFields(_s.requests, _s.interactions, std::move(hosts), this);
@@ -58,7 +58,7 @@ void VXPresetUploadController::start()
         return;
     }
     QTimer::singleShot(_timing.catalogueDelayMs, this, [this] {
-        if (_closed)
+        if (isClosed())
             return;
         if (!_s.filters.filterData())
             _s.filters.getData();
@@ -167,7 +167,7 @@ std::optional<int64_t> VXPresetUploadController::instrumentId() const
 
 void VXPresetUploadController::upload()
 {
-    if (_closed || _overlay || (_progress && _progress->isOpen()))
+    if (isBusy())
         return;
     if (_s.user.token().isEmpty()) {
         hint(kAbnormalLogin);
@@ -194,7 +194,7 @@ void VXPresetUploadController::startExport()
         toastKey(kUploadFailed, VXToastKind::error);
         return;
     }
-    _progress = _s.interactions.progress(trKey("Loading patches..."));
+    openProgressDialog(trKey("Loading patches..."));
     auto* task = new VXModelExport(_patches, _s.library, _s.device, _s.links, this);
     _export = task;
     task->setSavePath(folder);
@@ -202,7 +202,7 @@ void VXPresetUploadController::startExport()
     task->setTiming(_timing.exportAnswer);
     connect(task, &VXModelExport::stepped, this, &VXPresetUploadController::onExportStepped);
     connect(task, &VXModelExport::questionAsked, this, [this, task](VXModelExport::Question question) {
-        if (task == _export && !_closed)
+        if (task == _export && !isClosed())
             vxAskExportQuestion(_s.interactions, task, question);
     });
     connect(task, &VXModelExport::ended, this, &VXPresetUploadController::onExportEnded);
@@ -211,24 +211,24 @@ void VXPresetUploadController::startExport()
 
 void VXPresetUploadController::onExportStepped()
 {
-    if (sender() != _export || _closed || !_progress)
+    if (sender() != _export || isClosed() || !progressDialog())
         return;
-    _progress->setValue(double(_export->answeredCount()) / std::max<qsizetype>(1, _export->presetIndexes().size()));
+    progressDialog()->setValue(double(_export->answeredCount()) / std::max<qsizetype>(1, _export->presetIndexes().size()));
 }
 
 void VXPresetUploadController::onExportEnded(int state)
 {
-    if (sender() != _export || _closed)
+    if (sender() != _export || isClosed())
         return;
-    closeProgress();
+    closeProgressDialog();
     if (state == VXModelExport::timedOut) {
         toastKey(HttpRequestUtil::kTransferTimeout, VXToastKind::error);
-        Q_EMIT attemptEnded();
+        endAttempt();
         return;
     }
     if (state != VXModelExport::done) {
         toastKey(kUploadFailed, VXToastKind::error);
-        Q_EMIT attemptEnded();
+        endAttempt();
         return;
     }
     if (_export->toneOperate() != PsExportToneOperate::psExportWithTone) {
@@ -236,7 +236,7 @@ void VXPresetUploadController::onExportEnded(int state)
         return;
     }
     if (_export->toneCatchSlots().isEmpty()) {
-        Q_EMIT attemptEnded();
+        endAttempt();
         return;
     }
     auto* clones = new VXToneCatchExportUtils(_export->toneCatchSlots(), _export->savePath(), _s.captures, _s.device, this);
@@ -245,24 +245,24 @@ void VXPresetUploadController::onExportEnded(int state)
     clones->setTiming(_timing.captureExport);
     connect(clones, &VXToneCatchExportUtils::stepped, this, &VXPresetUploadController::onCloneStepped);
     connect(clones, &VXToneCatchExportUtils::ended, this, &VXPresetUploadController::onCloneEnded);
-    _progress = _s.interactions.progress(trKey("Loading clone files..."));
+    openProgressDialog(trKey("Loading clone files..."));
     clones->startExport();
 }
 
 void VXPresetUploadController::onCloneStepped(int index)
 {
-    if (sender() != _cloneExport || _closed || !_progress)
+    if (sender() != _cloneExport || isClosed() || !progressDialog())
         return;
     const int n = int(_cloneExport->ids().size());
-    _progress->setValue(n ? double(index) / n : 1.0);
-    _progress->setStatus(QStringLiteral("%1 / %2").arg(index).arg(n));
+    progressDialog()->setValue(n ? double(index) / n : 1.0);
+    progressDialog()->setStatus(QStringLiteral("%1 / %2").arg(index).arg(n));
 }
 
 void VXPresetUploadController::onCloneEnded(int state)
 {
-    if (sender() != _cloneExport || _closed)
+    if (sender() != _cloneExport || isClosed())
         return;
-    closeProgress();
+    closeProgressDialog();
     if (state == VXToneCatchExportUtils::done) {
         uploadWithCloneFiles();
         return;
@@ -271,7 +271,7 @@ void VXPresetUploadController::onCloneEnded(int state)
     alert.title = trKey(HttpRequestUtil::kTransferTimeout);
     alert.cancellable = false;
     _s.interactions.confirm(std::move(alert));
-    Q_EMIT attemptEnded();
+    endAttempt();
 }
 
 namespace {
@@ -292,18 +292,18 @@ void VXPresetUploadController::uploadPatchFilesOnly()
     const QStringList files = writtenPatchFiles(*_export);
     if (files.isEmpty()) {
         // Every patch was left out: nothing to send, the form stays as it is.
-        Q_EMIT attemptEnded();
+        endAttempt();
         return;
     }
     const int total = _export->answeredCount();
     QTimer::singleShot(_timing.stepDelayMs, this, [this, files, total] {
-        if (_closed)
+        if (isClosed())
             return;
         _queue = files;
         _patchFilesLeft = int(files.size());
         _total = total;
         _withClones = false;
-        setUploadProgress(0);
+        setProgress(0);
         setProgressText(trKey("Uploading"));
         setOverlay(true);
         uploadNext();
@@ -321,7 +321,7 @@ void VXPresetUploadController::uploadWithCloneFiles()
     _patchFilesLeft = int(patchFiles.size());
     _total = _export->answeredCount() + int(_cloneExport->files().size());
     _withClones = true;
-    setUploadProgress(0);
+    setProgress(0);
     setProgressText(trKey("Uploading"));
     setOverlay(true);
     uploadNext();
@@ -329,7 +329,7 @@ void VXPresetUploadController::uploadWithCloneFiles()
 
 void VXPresetUploadController::uploadNext()
 {
-    if (_closed)
+    if (isClosed())
         return;
     if (_queue.isEmpty()) {
         if (_fileUrls.isEmpty()) {
@@ -337,7 +337,7 @@ void VXPresetUploadController::uploadNext()
                 closeForm(trKey(kUploadFailed));
             } else {
                 setOverlay(false);
-                Q_EMIT attemptEnded();
+                endAttempt();
             }
             return;
         }
@@ -351,7 +351,7 @@ void VXPresetUploadController::uploadNext()
         if (_s.user.token().isEmpty()) {
             hint(kAbnormalLogin);
             setOverlay(false);
-            Q_EMIT attemptEnded();
+            endAttempt();
             return;
         }
         if (!_s.connectivity.isOnline()) {
@@ -362,12 +362,12 @@ void VXPresetUploadController::uploadNext()
     setProgressText(trKey("Uploading"));
     _uploader->send(path, patchFile ? VXDirectEndpoint::uploadPatchFile : VXDirectEndpoint::uploadCloneFile,
                     [this, patchFile](const VXFileUploadResult& result) {
-                        if (_closed)
+                        if (isClosed())
                             return;
                         switch (result.kind) {
                         case VXFileUploadResult::Kind::stored:
                             _fileUrls << result.address;
-                            setUploadProgress(double(_fileUrls.size()) / (_total + 1));
+                            setProgress(double(_fileUrls.size()) / (_total + 1));
                             uploadNext();
                             return;
                         case VXFileUploadResult::Kind::refused:
@@ -377,7 +377,7 @@ void VXPresetUploadController::uploadNext()
                             if (patchFile) {
                                 toastKey(kUploadFailed, VXToastKind::error);
                                 setOverlay(false);
-                                Q_EMIT attemptEnded();
+                                endAttempt();
                                 return;
                             }
                             [[fallthrough]];
@@ -435,13 +435,13 @@ void VXPresetUploadController::submit()
     request.body = form.body();
     VXHttpCall* call = _s.requests.send(std::move(request), this);
     connect(call, &VXHttpCall::finished, this, [this](const VXHttpResult& result) {
-        if (_closed || result.outcome == VXHttpResult::Outcome::cancelled)
+        if (isClosed() || result.outcome == VXHttpResult::Outcome::cancelled)
             return;
         const auto reply = VXUploadReply::read(result);
         if (!reply) {
             closeForm(trKey(HttpRequestUtil::kTransferTimeout));
         } else if (reply->code == 200) {
-            setUploadProgress(1);
+            setProgress(1);
             closeForm(trKey("Upload successful."), VXToastKind::success);
         } else {
             closeForm(reply->msg);
@@ -449,49 +449,7 @@ void VXPresetUploadController::submit()
     });
 }
 
-// ---- state -------------------------------------------------------------------------------------
-
-void VXPresetUploadController::setOverlay(bool shown)
-{
-    if (_overlay == shown)
-        return;
-    _overlay = shown;
-    Q_EMIT overlayChanged(shown);
-}
-
-void VXPresetUploadController::setUploadProgress(double value)
-{
-    if (_uploadProgress == value)
-        return;
-    _uploadProgress = value;
-    Q_EMIT uploadProgressChanged(value);
-}
-
-void VXPresetUploadController::setProgressText(const QString& text)
-{
-    if (_progressText == text)
-        return;
-    _progressText = text;
-    Q_EMIT progressTextChanged(text);
-}
-
-void VXPresetUploadController::closeProgress()
-{
-    if (auto progress = std::exchange(_progress, nullptr))
-        progress->close();
-}
-
-void VXPresetUploadController::closeForm(const QString& toast, VXToastKind kind)
-{
-    if (_closed)
-        return;
-    _closed = true;
-    closeProgress();
-    setOverlay(false);
-    if (!toast.isEmpty())
-        _s.interactions.toast(toast, kind);
-    Q_EMIT closeRequested();
-}
+// ---- notices ------------------------------------------------------------------------------------
 
 void VXPresetUploadController::hint(const char* key) { toastKey(key, VXToastKind::hint); }
 

@@ -12,6 +12,7 @@
 #include "main/vx_interactions.h"
 #include "model/VXModelExport.h"
 #include "model/VXToneCatchExport.h"
+#include "provider/upload/upload_flow.h"
 #include "provider/upload/upload_links.h"
 
 #include <QList>
@@ -58,7 +59,7 @@ struct VXUploadTiming {
     VXToneCatchExportUtils::Timing captureExport;
 };
 
-class VXPresetUploadController : public QObject {
+class VXPresetUploadController : public VXUploadFlow {
     Q_OBJECT
 public:
     VXPresetUploadController(const VXPresetUploadServices& services, QList<int> patches,
@@ -95,10 +96,6 @@ public:
     // The upload button.
     void upload();
 
-    bool isOverlayShown() const { return _overlay; }
-    double uploadProgress() const { return _uploadProgress; }
-    QString progressText() const { return _progressText; }
-    bool isClosed() const { return _closed; }
     // What the last attempt uploaded, in upload order.
     const QStringList& fileAddresses() const { return _fileUrls; }
     VXModelExport* patchExport() const { return _export; }
@@ -108,13 +105,6 @@ Q_SIGNALS:
     void catalogueChanged();
     void stylesChanged();
     void instrumentChanged();
-    void overlayChanged(bool shown);
-    void uploadProgressChanged(double value);
-    void progressTextChanged(const QString& text);
-    // The form is to close (after a submission, a failed upload, a missing network).
-    void closeRequested();
-    // An attempt ended without closing the form (tests wait for it).
-    void attemptEnded();
 
 private:
     void startExport();
@@ -126,11 +116,6 @@ private:
     void uploadWithCloneFiles();
     void uploadNext();
     void submit();
-    void setOverlay(bool shown);
-    void setUploadProgress(double value);
-    void setProgressText(const QString& text);
-    void closeProgress();
-    void closeForm(const QString& toast = QString(), VXToastKind kind = VXToastKind::error);
     void hint(const char* key);
     void toastKey(const char* key, VXToastKind kind);
     std::optional<int64_t> instrumentId() const;
@@ -148,14 +133,9 @@ private:
     bool _instrumentChosen = false;
     QPointer<VXModelExport> _export;
     QPointer<VXToneCatchExportUtils> _cloneExport;
-    VXProgressRef _progress;
     QStringList _fileUrls;
     QStringList _queue;     // files still to upload
     int _patchFilesLeft = 0; // of the queue's head, how many are patch files
     int _total = 0;          // the divisor of the progress, less one
     bool _withClones = false;
-    bool _overlay = false;
-    double _uploadProgress = 0;
-    QString _progressText;
-    bool _closed = false;
 };

@@ -23,7 +23,7 @@ std::string text(const QString& s) { return s.toStdString(); }
 
 VXToneUploadController::VXToneUploadController(const VXToneUploadServices& services, QList<int> slots,
                                                VXUploadTiming timing, VXDemoLinkHosts hosts, QObject* parent)
-    : QObject(parent), _s(services), _slots(std::move(slots)), _timing(timing),
+    : VXUploadFlow(services.interactions, parent), _s(services), _slots(std::move(slots)), _timing(timing),
       _zh(HttpRequestUtil::languageFlag() == QLatin1String("zh")), _staging(std::make_unique<VXUploadStaging>())
 {
     _fields = new VXUploadFields(_s.requests, _s.interactions, std::move(hosts), this);
@@ -126,7 +126,7 @@ void VXToneUploadController::choose(Choice choice, int64_t id)
 
 void VXToneUploadController::upload()
 {
-    if (_closed || _overlay || (_progress && _progress->isOpen()))
+    if (isBusy())
         return;
     if (_fields->text(VXUploadText::description).isEmpty() || _fields->text(VXUploadText::name).isEmpty()) {
         _s.interactions.toast(trKey("The mandatory field is blank"), VXToastKind::hint);
@@ -144,31 +144,31 @@ void VXToneUploadController::upload()
     clones->setTiming(_timing.captureExport);
     connect(clones, &VXToneCatchExportUtils::stepped, this, &VXToneUploadController::onCloneStepped);
     connect(clones, &VXToneCatchExportUtils::ended, this, &VXToneUploadController::onCloneEnded);
-    _progress = _s.interactions.progress(trKey("Loading clone files..."));
+    openProgressDialog(trKey("Loading clone files..."));
     clones->startExport();
 }
 
 void VXToneUploadController::onCloneStepped(int index)
 {
-    if (sender() != _cloneExport || _closed)
+    if (sender() != _cloneExport || isClosed())
         return;
     const int n = int(_cloneExport->ids().size());
-    setProgressValue(n ? double(index) / n : 1.0);
+    setProgress(n ? double(index) / n : 1.0);
     setProgressText(QStringLiteral("%1 / %2").arg(index).arg(n));
-    if (_progress) {
-        _progress->setValue(_progressValue);
-        _progress->setStatus(_progressText);
+    if (VXProgressInteraction* dialog = progressDialog()) {
+        dialog->setValue(progress());
+        dialog->setStatus(progressText());
     }
 }
 
 void VXToneUploadController::onCloneEnded(int state)
 {
-    if (sender() != _cloneExport || _closed)
+    if (sender() != _cloneExport || isClosed())
         return;
-    closeProgress();
+    closeProgressDialog();
     if (state != VXToneCatchExportUtils::done) {
         _s.interactions.toast(trKey(HttpRequestUtil::kTransferTimeout), VXToastKind::error);
-        Q_EMIT attemptEnded();
+        endAttempt();
         return;
     }
     uploadFiles();
@@ -182,11 +182,11 @@ void VXToneUploadController::uploadFiles()
     }
     const QStringList files = _cloneExport->files();
     QTimer::singleShot(_timing.stepDelayMs, this, [this, files] {
-        if (_closed)
+        if (isClosed())
             return;
         _queue = files;
         _fileCount = int(files.size());
-        setProgressValue(0);
+        setProgress(0);
         setProgressText(trKey("Uploading"));
         setOverlay(true);
         uploadNext();
@@ -195,19 +195,19 @@ void VXToneUploadController::uploadFiles()
 
 void VXToneUploadController::uploadNext()
 {
-    if (_closed)
+    if (isClosed())
         return;
     if (_queue.isEmpty()) {
         submit();
         return;
     }
     _uploader->send(_queue.takeFirst(), VXDirectEndpoint::uploadCloneFile, [this](const VXFileUploadResult& result) {
-        if (_closed)
+        if (isClosed())
             return;
         switch (result.kind) {
         case VXFileUploadResult::Kind::stored:
             _fileUrls << result.address;
-            setProgressValue(double(_fileUrls.size()) / std::max(1, _fileCount));
+            setProgress(double(_fileUrls.size()) / std::max(1, _fileCount));
             uploadNext();
             return;
         case VXFileUploadResult::Kind::refused:
@@ -270,7 +270,7 @@ void VXToneUploadController::submit()
     request.body = QByteArray::fromStdString(submissionBody().dump());
     VXHttpCall* call = _s.requests.send(std::move(request), this);
     connect(call, &VXHttpCall::finished, this, [this](const VXHttpResult& result) {
-        if (_closed || result.outcome == VXHttpResult::Outcome::cancelled)
+        if (isClosed() || result.outcome == VXHttpResult::Outcome::cancelled)
             return;
         const auto reply = VXUploadReply::read(result);
         setOverlay(false);
@@ -281,46 +281,4 @@ void VXToneUploadController::submit()
         else
             closeForm(reply->msg);
     });
-}
-
-void VXToneUploadController::setOverlay(bool shown)
-{
-    if (_overlay == shown)
-        return;
-    _overlay = shown;
-    Q_EMIT overlayChanged(shown);
-}
-
-void VXToneUploadController::setProgressValue(double value)
-{
-    if (_progressValue == value)
-        return;
-    _progressValue = value;
-    Q_EMIT progressValueChanged(value);
-}
-
-void VXToneUploadController::setProgressText(const QString& t)
-{
-    if (_progressText == t)
-        return;
-    _progressText = t;
-    Q_EMIT progressTextChanged(t);
-}
-
-void VXToneUploadController::closeProgress()
-{
-    if (auto progress = std::exchange(_progress, nullptr))
-        progress->close();
-}
-
-void VXToneUploadController::closeForm(const QString& toast, VXToastKind kind)
-{
-    if (_closed)
-        return;
-    _closed = true;
-    closeProgress();
-    setOverlay(false);
-    if (!toast.isEmpty())
-        _s.interactions.toast(toast, kind);
-    Q_EMIT closeRequested();
 }

@@ -35,7 +35,7 @@ struct VXToneUploadServices {
     const VXConnectedDevice& device;
 };
 
-class VXToneUploadController : public QObject {
+class VXToneUploadController : public VXUploadFlow {
     Q_OBJECT
 public:
     enum class Choice { category, style, instrument };
@@ -74,21 +74,12 @@ public:
     // The JSON body of the submission, as sent.
     nlohmann::ordered_json submissionBody() const;
 
-    bool isOverlayShown() const { return _overlay; }
-    double progressValue() const { return _progressValue; }
-    QString progressText() const { return _progressText; }
-    bool isClosed() const { return _closed; }
     const QStringList& fileAddresses() const { return _fileUrls; }
     VXToneCatchExportUtils* cloneExport() const { return _cloneExport; }
 
 Q_SIGNALS:
     void catalogueChanged();
     void choiceChanged(VXToneUploadController::Choice choice);
-    void overlayChanged(bool shown);
-    void progressValueChanged(double value);
-    void progressTextChanged(const QString& text);
-    void closeRequested();
-    void attemptEnded();
 
 private:
     void loadCatalogue();
@@ -97,11 +88,6 @@ private:
     void uploadFiles();
     void uploadNext();
     void submit();
-    void setOverlay(bool shown);
-    void setProgressValue(double value);
-    void setProgressText(const QString& text);
-    void closeProgress();
-    void closeForm(const QString& toast, VXToastKind kind = VXToastKind::error);
 
     VXToneUploadServices _s;
     QList<int> _slots;
@@ -117,12 +103,7 @@ private:
     int64_t _styleId = 0;
     int64_t _instrumentId = 0;
     QPointer<VXToneCatchExportUtils> _cloneExport;
-    VXProgressRef _progress;
     QStringList _fileUrls;
     QStringList _queue;
     int _fileCount = 0;
-    bool _overlay = false;
-    double _progressValue = 0;
-    QString _progressText;
-    bool _closed = false;
 };

@@ -166,10 +166,9 @@ void VXCropView::wheelEvent(QWheelEvent* e)
 }
 
 ImageCropPage::ImageCropPage(QImage picture, std::function<void(const QImage&)> onCropped, QWidget* parent)
-    : QWidget(parent), _onCropped(std::move(onCropped))
+    : VXUploadPanel(kWidth, kHeight, parent), _onCropped(std::move(onCropped))
 {
     setObjectName(QStringLiteral("imageCropPage"));
-    VXScaled::fixedSize(this, kWidth, kHeight);
     auto* column = new QVBoxLayout(this);
     VXScaled::margins(column, 16, 16, 16, 14);
     VXScaled::spacing(column, 12);
@@ -201,31 +200,7 @@ ImageCropPage::ImageCropPage(QImage picture, std::function<void(const QImage&)> 
 
 VXOverlayRef ImageCropPage::open(QWidget* context, QImage picture, std::function<void(const QImage&)> onCropped)
 {
-    VXOverlayHost* host = VXOverlayHost::forWidget(context);
-    if (!host)
+    if (!VXOverlayHost::forWidget(context))
         return VXOverlayHandle::makeClosed();
-    auto* page = new ImageCropPage(std::move(picture), std::move(onCropped));
-    VXLayerOptions options;
-    options.barrierColor = QColor(0, 0, 0, qRound(255 * 0.54));
-    options.barrierDismissible = true;
-    VXOverlayRef handle = host->open(page, options);
-    page->_handle = handle;
-    return handle;
+    return openOn(context, new ImageCropPage(std::move(picture), std::move(onCropped)), true);
 }
-
-void ImageCropPage::closeSelf()
-{
-    if (auto h = _handle.lock())
-        h->close(VXCloseReason::Code);
-}
-
-void ImageCropPage::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(VXUploadUi::kPanelBorder, std::max(1.0, VXSize::sr(1))));
-    p.setBrush(VXUploadUi::kPanel);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VXSize::sr(10), VXSize::sr(10));
-}
-
-void ImageCropPage::mousePressEvent(QMouseEvent* e) { e->accept(); }

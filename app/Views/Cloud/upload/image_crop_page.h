@@ -4,6 +4,7 @@
 // pixels) to its owner and closes; "Cancel" or a tap outside closes without a result.
 #pragma once
 
+#include "Views/Cloud/upload/upload_rows.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 
 #include <QImage>
@@ -46,7 +47,7 @@ private:
     bool _sizing = false;
 };
 
-class ImageCropPage : public QWidget {
+class ImageCropPage : public VXUploadPanel {
     Q_OBJECT
 public:
     static constexpr double kWidth = 400;
@@ -61,16 +62,9 @@ public:
     QAbstractButton* sureButton() const { return _sure; }
     QAbstractButton* cancelButton() const { return _cancel; }
 
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-
 private:
-    void closeSelf();
-
     VXCropView* _view;
     QAbstractButton* _sure;
     QAbstractButton* _cancel;
     std::function<void(const QImage&)> _onCropped;
-    std::weak_ptr<VXOverlayHandle> _handle;
 };

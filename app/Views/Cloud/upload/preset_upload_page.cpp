@@ -22,37 +22,15 @@ namespace {
 
 QString trKey(const char* key) { return vxTr(QString::fromUtf8(key)); }
 
-DropdownSearchConfig<QString> boxConfig(const QStringList& items, std::optional<QString> selected, double maxHeight)
-{
-    DropdownSearchConfig<QString> c;
-    c.items = items;
-    c.selectedItem = std::move(selected);
-    c.maxHeight = maxHeight;
-    c.popupColor = QColor(0xFF2A2B30u);
-    c.decoration.fill = QColor(0xFF0A0A0Bu);
-    c.decoration.border = QColor(0xFF3B3C3Du);
-    c.decoration.focusedBorder = VXColors::appMain();
-    c.dfTextStyle = VXTextStyle{13, QColor(0xCC, 0xCC, 0xCC)};
-    c.menuTextStyle = VXTextStyle{13, QColor(0xCE, 0xCE, 0xCE)};
-    return c;
-}
-
-QWidget* fixedHeight(QWidget* w, double h)
-{
-    VXScaled::fixedHeight(w, h);
-    return w;
-}
-
 } // namespace
 
 VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, QList<int> patches,
                                        VXUploadTiming timing, QWidget* parent)
-    : QWidget(parent), _controller(new VXPresetUploadController(services, std::move(patches), timing,
+    : VXUploadPanel(VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight, parent), _controller(new VXPresetUploadController(services, std::move(patches), timing,
                                                                VXDemoLinkHosts::fromBuild(), this))
 {
     vxEnsureUserArtwork();
     setObjectName(QStringLiteral("presetUploadPage"));
-    VXScaled::fixedSize(this, VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight);
     auto* column = new QVBoxLayout(this);
     VXScaled::margins(column, 20, 12, 20, 14);
     column->setSpacing(0);
@@ -102,15 +80,15 @@ VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, Q
             _controller->chosenStyleNames()));
         _styles = box;
         rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Styles"), true, &_stylesCounter),
-                                        fixedHeight(box, 36)));
+                                        VXUploadUi::fixedHeight(box, 36)));
     }
     _texts[int(VXUploadText::name)] =
         new VXUploadTextRow(fields, VXUploadText::name, trKey("Name "), trKey("Please type in Patch name"), true);
     rows->addWidget(_texts[int(VXUploadText::name)]);
     {
-        auto* box = new DropdownSearch<QString>(boxConfig({}, std::nullopt, 160));
+        auto* box = new DropdownSearch<QString>(VXUploadUi::choiceConfig({}, std::nullopt, 160));
         _instrument = box;
-        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Instrument "), true), fixedHeight(box, 36)));
+        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Instrument "), true), VXUploadUi::fixedHeight(box, 36)));
     }
     const struct {
         VXUploadText field;
@@ -137,7 +115,7 @@ VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, Q
     rows->addWidget(_video);
     {
         const QStringList items{trKey("Public"), trKey("Privacy")};
-        DropdownSearchConfig<QString> c = boxConfig(items, items.value(fields.privacy()), 80);
+        DropdownSearchConfig<QString> c = VXUploadUi::choiceConfig(items, items.value(fields.privacy()), 80);
         QPointer<VXUploadFields> f(&fields);
         c.onChanged = [f, items](const std::optional<QString>& item) {
             if (f && item)
@@ -145,7 +123,7 @@ VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, Q
         };
         auto* box = new DropdownSearch<QString>(c);
         _privacy = box;
-        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Privacy Setting"), true), fixedHeight(box, 36)));
+        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Privacy Setting"), true), VXUploadUi::fixedHeight(box, 36)));
     }
     rows->addStretch(1);
     scroll->setWidget(body);
@@ -155,30 +133,18 @@ VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, Q
     _upload->setObjectName(QStringLiteral("uploadButton"));
     column->addWidget(_upload, 0, Qt::AlignHCenter);
 
-    _overlay = new VXUploadOverlay(this);
-    _overlay->hide();
+    _overlay = VXUploadOverlay::follow(this, *_controller);
 
-    connect(_close, &QAbstractButton::clicked, this, &VXPresetUploadPage::closeSelf);
+    connect(_close, &QAbstractButton::clicked, this, &VXUploadPanel::closeSelf);
     connect(_upload, &QAbstractButton::clicked, this, [this] {
         // The fields give up the keyboard first, so a link being typed is validated before.
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
         _controller->upload();
     });
-    connect(_controller, &VXPresetUploadController::closeRequested, this, &VXPresetUploadPage::closeSelf);
     connect(_controller, &VXPresetUploadController::catalogueChanged, this, &VXPresetUploadPage::refreshCatalogue);
     connect(_controller, &VXPresetUploadController::stylesChanged, this, &VXPresetUploadPage::refreshCatalogue);
     connect(_controller, &VXPresetUploadController::instrumentChanged, this, &VXPresetUploadPage::refreshCatalogue);
-    connect(_controller, &VXPresetUploadController::overlayChanged, this, [this](bool shown) {
-        _overlay->setGeometry(rect());
-        _overlay->setVisible(shown);
-        if (shown) {
-            _overlay->raise();
-            _overlay->setFocus();
-        }
-    });
-    connect(_controller, &VXPresetUploadController::uploadProgressChanged, _overlay, &VXUploadOverlay::setProgress);
-    connect(_controller, &VXPresetUploadController::progressTextChanged, _overlay, &VXUploadOverlay::setText);
     refreshCatalogue();
 }
 
@@ -198,7 +164,7 @@ void VXPresetUploadPage::refreshCatalogue()
     styles->refresh(sc);
     const QStringList names = _controller->instrumentNames();
     DropdownSearchConfig<QString> ic =
-        boxConfig(names, names.isEmpty() ? std::nullopt : std::optional<QString>(names.value(_controller->instrumentPosition())), 160);
+        VXUploadUi::choiceConfig(names, names.isEmpty() ? std::nullopt : std::optional<QString>(names.value(_controller->instrumentPosition())), 160);
     ic.onChanged = [c = QPointer<VXPresetUploadController>(_controller), names](const std::optional<QString>& item) {
         if (c && item)
             c->chooseInstrument(int(names.indexOf(*item)));
@@ -208,35 +174,15 @@ void VXPresetUploadPage::refreshCatalogue()
 
 VXOverlayRef VXPresetUploadPage::open(QWidget* context, const VXPresetUploadServices& services, QList<int> patches)
 {
-    VXOverlayHost* host = VXOverlayHost::forWidget(context);
-    if (!host)
+    if (!VXOverlayHost::forWidget(context))
         return VXOverlayHandle::makeClosed();
     auto* page = new VXPresetUploadPage(services, std::move(patches));
-    VXLayerOptions options;
-    options.barrierColor = QColor(0, 0, 0, qRound(255 * 0.54));
-    options.barrierDismissible = false;
-    options.escapeCloses = false;
-    VXOverlayRef handle = host->open(page, options);
-    page->_handle = handle;
+    VXOverlayRef handle = openOn(context, page, false);
     page->_controller->start();
     return handle;
 }
 
-void VXPresetUploadPage::closeSelf()
-{
-    if (auto h = _handle.lock())
-        h->close(VXCloseReason::Code);
-}
 
 void VXPresetUploadPage::resizeEvent(QResizeEvent*) { _overlay->setGeometry(rect()); }
 
-void VXPresetUploadPage::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(VXUploadUi::kPanelBorder, std::max(1.0, VXSize::sr(1))));
-    p.setBrush(VXUploadUi::kPanel);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VXSize::sr(10), VXSize::sr(10));
-}
 
-void VXPresetUploadPage::mousePressEvent(QMouseEvent* e) { e->accept(); }

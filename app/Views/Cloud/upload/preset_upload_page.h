@@ -6,6 +6,7 @@
 // folder goes with it.
 #pragma once
 
+#include "Views/Cloud/upload/upload_rows.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "provider/upload/preset_upload_controller.h"
 #include "provider/upload/upload_fields.h"
@@ -21,7 +22,7 @@ class VXUploadOverlay;
 class VXUploadTagsRow;
 class VXUploadTextRow;
 
-class VXPresetUploadPage : public QWidget {
+class VXPresetUploadPage : public VXUploadPanel {
     Q_OBJECT
 public:
     VXPresetUploadPage(const VXPresetUploadServices& services, QList<int> patches,
@@ -47,16 +48,12 @@ public:
     QWidget* rowsArea() const { return _rowsArea; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
     void refreshCatalogue();
-    void closeSelf();
 
     VXPresetUploadController* _controller;
-    std::weak_ptr<VXOverlayHandle> _handle;
     QAbstractButton* _close = nullptr;
     QAbstractButton* _upload = nullptr;
     VXUploadTextRow* _texts[5] = {};

@@ -23,37 +23,15 @@ using Choice = VXToneUploadController::Choice;
 
 QString trKey(const char* key) { return vxTr(QString::fromUtf8(key)); }
 
-DropdownSearchConfig<QString> boxConfig(const QStringList& items, std::optional<QString> selected, double maxHeight)
-{
-    DropdownSearchConfig<QString> c;
-    c.items = items;
-    c.selectedItem = std::move(selected);
-    c.maxHeight = maxHeight;
-    c.popupColor = QColor(0xFF2A2B30u);
-    c.decoration.fill = QColor(0xFF0A0A0Bu);
-    c.decoration.border = QColor(0xFF3B3C3Du);
-    c.decoration.focusedBorder = VXColors::appMain();
-    c.dfTextStyle = VXTextStyle{13, QColor(0xCC, 0xCC, 0xCC)};
-    c.menuTextStyle = VXTextStyle{13, QColor(0xCE, 0xCE, 0xCE)};
-    return c;
-}
-
-QWidget* fixedHeight(QWidget* w, double h)
-{
-    VXScaled::fixedHeight(w, h);
-    return w;
-}
-
 } // namespace
 
 VXToneUploadPage::VXToneUploadPage(const VXToneUploadServices& services, QList<int> slots, VXUploadTiming timing,
                                    QWidget* parent)
-    : QWidget(parent),
+    : VXUploadPanel(VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight, parent),
       _controller(new VXToneUploadController(services, std::move(slots), timing, VXDemoLinkHosts::fromBuild(), this))
 {
     vxEnsureUserArtwork();
     setObjectName(QStringLiteral("toneUploadPage"));
-    VXScaled::fixedSize(this, VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight);
     auto* column = new QVBoxLayout(this);
     VXScaled::margins(column, 20, 12, 20, 14);
     column->setSpacing(0);
@@ -88,9 +66,9 @@ VXToneUploadPage::VXToneUploadPage(const VXToneUploadServices& services, QList<i
     rows->addWidget(VXUploadUi::text(trKey("Product") + QStringLiteral(" : ") + _controller->productName(), 13,
                                      VXUploadUi::kText));
     const auto addBox = [&](Choice choice, const char* label) {
-        auto* box = new DropdownSearch<QString>(boxConfig({}, std::nullopt, 160));
+        auto* box = new DropdownSearch<QString>(VXUploadUi::choiceConfig({}, std::nullopt, 160));
         _boxes[int(choice)] = box;
-        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey(label), true), fixedHeight(box, 36)));
+        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey(label), true), VXUploadUi::fixedHeight(box, 36)));
     };
     addBox(Choice::category, "Category ");
     addBox(Choice::style, "Style ");
@@ -104,14 +82,14 @@ VXToneUploadPage::VXToneUploadPage(const VXToneUploadServices& services, QList<i
     rows->addWidget(new VXUploadLinkRows(fields, VXLinkList::video));
     {
         const QStringList items{trKey("Public"), trKey("Privacy")};
-        DropdownSearchConfig<QString> c = boxConfig(items, items.value(fields.privacy()), 80);
+        DropdownSearchConfig<QString> c = VXUploadUi::choiceConfig(items, items.value(fields.privacy()), 80);
         QPointer<VXUploadFields> f(&fields);
         c.onChanged = [f, items](const std::optional<QString>& item) {
             if (f && item)
                 f->setPrivacy(int(items.indexOf(*item)));
         };
         rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Privacy Setting"), true),
-                                        fixedHeight(new DropdownSearch<QString>(c), 36)));
+                                        VXUploadUi::fixedHeight(new DropdownSearch<QString>(c), 36)));
     }
     rows->addStretch(1);
     scroll->setWidget(body);
@@ -120,28 +98,16 @@ VXToneUploadPage::VXToneUploadPage(const VXToneUploadServices& services, QList<i
     _upload = VXUploadUi::accentButton(trKey("Upload Your Dodod Evuda"), 260, 40);
     _upload->setObjectName(QStringLiteral("uploadButton"));
     column->addWidget(_upload, 0, Qt::AlignHCenter);
-    _overlay = new VXUploadOverlay(this);
-    _overlay->hide();
+    _overlay = VXUploadOverlay::follow(this, *_controller);
 
-    connect(_close, &QAbstractButton::clicked, this, &VXToneUploadPage::closeSelf);
+    connect(_close, &QAbstractButton::clicked, this, &VXUploadPanel::closeSelf);
     connect(_upload, &QAbstractButton::clicked, this, [this] {
         if (QWidget* focused = focusWidget())
             focused->clearFocus();
         _controller->upload();
     });
-    connect(_controller, &VXToneUploadController::closeRequested, this, &VXToneUploadPage::closeSelf);
     connect(_controller, &VXToneUploadController::catalogueChanged, this, &VXToneUploadPage::refreshCatalogue);
     connect(_controller, &VXToneUploadController::choiceChanged, this, &VXToneUploadPage::refreshCatalogue);
-    connect(_controller, &VXToneUploadController::overlayChanged, this, [this](bool shown) {
-        _overlay->setGeometry(rect());
-        _overlay->setVisible(shown);
-        if (shown) {
-            _overlay->raise();
-            _overlay->setFocus();
-        }
-    });
-    connect(_controller, &VXToneUploadController::progressValueChanged, _overlay, &VXUploadOverlay::setProgress);
-    connect(_controller, &VXToneUploadController::progressTextChanged, _overlay, &VXUploadOverlay::setText);
     refreshCatalogue();
 }
 
@@ -158,7 +124,7 @@ void VXToneUploadPage::refreshCatalogue()
             if (item.id == _controller->chosenId(choice))
                 selected = item.label;
         }
-        DropdownSearchConfig<QString> c = boxConfig(labels, selected, 160);
+        DropdownSearchConfig<QString> c = VXUploadUi::choiceConfig(labels, selected, 160);
         if (items.isEmpty())
             c.items = std::nullopt; // nothing to choose from: "No data found"
         c.onChanged = [ctl = QPointer<VXToneUploadController>(_controller), choice, items, labels](const std::optional<QString>& label) {
@@ -173,35 +139,15 @@ void VXToneUploadPage::refreshCatalogue()
 
 VXOverlayRef VXToneUploadPage::open(QWidget* context, const VXToneUploadServices& services, QList<int> slots)
 {
-    VXOverlayHost* host = VXOverlayHost::forWidget(context);
-    if (!host || slots.isEmpty())
+    if (!VXOverlayHost::forWidget(context) || slots.isEmpty())
         return VXOverlayHandle::makeClosed();
     auto* page = new VXToneUploadPage(services, std::move(slots));
-    VXLayerOptions options;
-    options.barrierColor = QColor(0, 0, 0, qRound(255 * 0.54));
-    options.barrierDismissible = false;
-    options.escapeCloses = false;
-    VXOverlayRef handle = host->open(page, options);
-    page->_handle = handle;
+    VXOverlayRef handle = openOn(context, page, false);
     page->_controller->start();
     return handle;
 }
 
-void VXToneUploadPage::closeSelf()
-{
-    if (auto h = _handle.lock())
-        h->close(VXCloseReason::Code);
-}
 
 void VXToneUploadPage::resizeEvent(QResizeEvent*) { _overlay->setGeometry(rect()); }
 
-void VXToneUploadPage::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(VXUploadUi::kPanelBorder, std::max(1.0, VXSize::sr(1))));
-    p.setBrush(VXUploadUi::kPanel);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VXSize::sr(10), VXSize::sr(10));
-}
 
-void VXToneUploadPage::mousePressEvent(QMouseEvent* e) { e->accept(); }

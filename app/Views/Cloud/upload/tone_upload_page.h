@@ -5,6 +5,7 @@
 // open(); everything it does goes through its controller, which it owns.
 #pragma once
 
+#include "Views/Cloud/upload/upload_rows.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "provider/upload/tone_upload_controller.h"
 
@@ -14,7 +15,7 @@ class QAbstractButton;
 class DropdownSearchBase;
 class VXUploadOverlay;
 
-class VXToneUploadPage : public QWidget {
+class VXToneUploadPage : public VXUploadPanel {
     Q_OBJECT
 public:
     VXToneUploadPage(const VXToneUploadServices& services, QList<int> slots, VXUploadTiming timing = VXUploadTiming(),
@@ -32,16 +33,12 @@ public:
     VXUploadOverlay* overlay() const { return _overlay; }
 
 protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
     void resizeEvent(QResizeEvent*) override;
 
 private:
     void refreshCatalogue();
-    void closeSelf();
 
     VXToneUploadController* _controller;
-    std::weak_ptr<VXOverlayHandle> _handle;
     QAbstractButton* _close = nullptr;
     QAbstractButton* _upload = nullptr;
     DropdownSearchBase* _boxes[3] = {};

@@ -6,6 +6,7 @@
 #include "Widgets/VXTextFieldTags/textfield_tags.h"
 #include "Widgets/common/vx_scroll_style.h"
 #include "provider/upload/upload_cover.h"
+#include "provider/upload/upload_flow.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -229,6 +230,28 @@ QAbstractButton* VXUploadUi::pictureButton(const QString& picture, double side)
 {
     vxEnsureUploadArtwork();
     return new PictureButton(picture, side);
+}
+
+DropdownSearchConfig<QString> VXUploadUi::choiceConfig(const QStringList& items, std::optional<QString> selected,
+                                                       double maxHeight)
+{
+    DropdownSearchConfig<QString> c;
+    c.items = items;
+    c.selectedItem = std::move(selected);
+    c.maxHeight = maxHeight;
+    c.popupColor = QColor(0xFF2A2B30u);
+    c.decoration.fill = QColor(0xFF0A0A0Bu);
+    c.decoration.border = QColor(0xFF3B3C3Du);
+    c.decoration.focusedBorder = VXColors::appMain();
+    c.dfTextStyle = VXTextStyle{13, QColor(0xCC, 0xCC, 0xCC)};
+    c.menuTextStyle = VXTextStyle{13, QColor(0xCE, 0xCE, 0xCE)};
+    return c;
+}
+
+QWidget* VXUploadUi::fixedHeight(QWidget* widget, double height)
+{
+    VXScaled::fixedHeight(widget, height);
+    return widget;
 }
 
 QAbstractButton* VXUploadUi::accentButton(const QString& label, double width, double height)
@@ -459,6 +482,24 @@ VXUploadOverlay::VXUploadOverlay(QWidget* parent) : QWidget(parent)
     setFocusPolicy(Qt::StrongFocus);
 }
 
+VXUploadOverlay* VXUploadOverlay::follow(VXUploadPanel* panel, VXUploadFlow& flow)
+{
+    auto* overlay = new VXUploadOverlay(panel);
+    overlay->hide();
+    connect(&flow, &VXUploadFlow::closeRequested, panel, &VXUploadPanel::closeSelf);
+    connect(&flow, &VXUploadFlow::overlayChanged, overlay, [overlay, panel](bool shown) {
+        overlay->setGeometry(panel->rect());
+        overlay->setVisible(shown);
+        if (shown) {
+            overlay->raise();
+            overlay->setFocus();
+        }
+    });
+    connect(&flow, &VXUploadFlow::progressChanged, overlay, &VXUploadOverlay::setProgress);
+    connect(&flow, &VXUploadFlow::progressTextChanged, overlay, &VXUploadOverlay::setText);
+    return overlay;
+}
+
 void VXUploadOverlay::setProgress(double value)
 {
     _progress = std::clamp(value, 0.0, 1.0);
@@ -581,11 +622,11 @@ private:
 
 } // namespace
 
-VXUploadHelp::VXUploadHelp(VXLinkList topic, bool zh, QWidget* parent) : QWidget(parent)
+VXUploadHelp::VXUploadHelp(VXLinkList topic, bool zh, QWidget* parent)
+    : VXUploadPanel(VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight, parent)
 {
     vxEnsureUploadArtwork();
     setObjectName(QStringLiteral("uploadHelp"));
-    VXScaled::fixedSize(this, VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight);
     const QStringList t = texts(topic, zh);
     auto* outer = new QVBoxLayout(this);
     VXScaled::margins(outer, 20, 14, 20, 14);
@@ -614,27 +655,46 @@ VXUploadHelp::VXUploadHelp(VXLinkList topic, bool zh, QWidget* parent) : QWidget
     column->addStretch(1);
     scroll->setWidget(body);
     outer->addWidget(scroll, 1);
-    connect(close, &QAbstractButton::clicked, this, [this] {
-        if (auto h = _handle.lock())
-            h->close(VXCloseReason::Code);
-    });
+    connect(close, &QAbstractButton::clicked, this, &VXUploadPanel::closeSelf);
 }
 
 VXOverlayRef VXUploadHelp::open(QWidget* context, VXLinkList topic)
 {
-    VXOverlayHost* host = VXOverlayHost::forWidget(context);
-    if (!host)
+    if (!VXOverlayHost::forWidget(context))
         return VXOverlayHandle::makeClosed();
-    auto* help = new VXUploadHelp(topic, HttpRequestUtil::languageFlag() == QLatin1String("zh"));
+    return openOn(context, new VXUploadHelp(topic, HttpRequestUtil::languageFlag() == QLatin1String("zh")), true);
+}
+
+// ---- the panel ---------------------------------------------------------------------------------
+
+VXUploadPanel::VXUploadPanel(double width, double height, QWidget* parent) : QWidget(parent)
+{
+    VXScaled::fixedSize(this, width, height);
+}
+
+VXOverlayRef VXUploadPanel::openOn(QWidget* context, VXUploadPanel* panel, bool dismissible)
+{
+    VXOverlayHost* host = VXOverlayHost::forWidget(context);
+    if (!host) {
+        delete panel;
+        return VXOverlayHandle::makeClosed();
+    }
     VXLayerOptions options;
     options.barrierColor = QColor(0, 0, 0, qRound(255 * 0.54));
-    options.barrierDismissible = true;
-    VXOverlayRef handle = host->open(help, options);
-    help->_handle = handle;
+    options.barrierDismissible = dismissible;
+    options.escapeCloses = dismissible;
+    VXOverlayRef handle = host->open(panel, options);
+    panel->_handle = handle;
     return handle;
 }
 
-void VXUploadHelp::paintEvent(QPaintEvent*)
+void VXUploadPanel::closeSelf()
+{
+    if (auto h = _handle.lock())
+        h->close(VXCloseReason::Code);
+}
+
+void VXUploadPanel::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -643,4 +703,4 @@ void VXUploadHelp::paintEvent(QPaintEvent*)
     p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), VXSize::sr(10), VXSize::sr(10));
 }
 
-void VXUploadHelp::mousePressEvent(QMouseEvent* e) { e->accept(); }
+void VXUploadPanel::mousePressEvent(QMouseEvent* e) { e->accept(); }

@@ -5,8 +5,9 @@
 // field's own signal and writes through the field's setters; none keeps a value of its own.
 #pragma once
 
-#include "provider/upload/upload_fields.h"
+#include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "provider/upload/upload_fields.h"
 
 #include <QImage>
 #include <QPointer>
@@ -16,6 +17,7 @@
 #include <functional>
 
 class QAbstractButton;
+class VXUploadFlow;
 class QLineEdit;
 class QPlainTextEdit;
 class QScrollArea;
@@ -49,9 +51,31 @@ QWidget* divider();
 QAbstractButton* pictureButton(const QString& picture, double side);
 // The rows' scroll area: transparent, with the app's thin scroll bar.
 void vxUploadStyleRows(QScrollArea* area);
+// A single-choice box of the forms (its items, the one shown, the popup's greatest height).
+DropdownSearchConfig<QString> choiceConfig(const QStringList& items, std::optional<QString> selected, double maxHeight);
+QWidget* fixedHeight(QWidget* widget, double height);
 // The accent-coloured button of the forms.
 QAbstractButton* accentButton(const QString& text, double width, double height);
 } // namespace VXUploadUi
+
+// The dark, rounded panel of the forms and their dialogs on the window's overlay host. A tap on
+// the panel stays in it; closeSelf() closes exactly its layer.
+class VXUploadPanel : public QWidget {
+    Q_OBJECT
+public:
+    VXUploadPanel(double width, double height, QWidget* parent = nullptr);
+    void closeSelf();
+
+protected:
+    // Opens `panel` over the window of `context` (a closed handle when there is none); a tap
+    // outside closes it only when `dismissible`.
+    static VXOverlayRef openOn(QWidget* context, VXUploadPanel* panel, bool dismissible);
+    void paintEvent(QPaintEvent*) override;
+    void mousePressEvent(QMouseEvent*) override;
+
+private:
+    std::weak_ptr<VXOverlayHandle> _handle;
+};
 
 // A text field of one line, or a box four lines high for the description.
 class VXUploadTextRow : public QWidget {
@@ -130,6 +154,9 @@ class VXUploadOverlay : public QWidget {
     Q_OBJECT
 public:
     explicit VXUploadOverlay(QWidget* parent = nullptr);
+    // The overlay of a form's panel, following its controller: shown, filled and worded as the
+    // controller says; the panel closes when the controller asks.
+    static VXUploadOverlay* follow(VXUploadPanel* panel, VXUploadFlow& flow);
     void setProgress(double value);
     void setText(const QString& text);
     double progress() const { return _progress; }
@@ -146,17 +173,10 @@ private:
 };
 
 // The help on demo links (built-in texts in English or Chinese, two pictures).
-class VXUploadHelp : public QWidget {
+class VXUploadHelp : public VXUploadPanel {
     Q_OBJECT
 public:
     VXUploadHelp(VXLinkList topic, bool zh, QWidget* parent = nullptr);
     static QStringList texts(VXLinkList topic, bool zh);
     static VXOverlayRef open(QWidget* context, VXLinkList topic);
-
-protected:
-    void paintEvent(QPaintEvent*) override;
-    void mousePressEvent(QMouseEvent*) override;
-
-private:
-    std::weak_ptr<VXOverlayHandle> _handle;
 };
