@@ -1,6 +1,8 @@
 #include "main/my_app.h"
 
 #include "Views/AppBar/vx_main_page.h"
+#include "Views/Cloud/community_page.h"
+#include "Views/Cloud/downloads_view.h"
 #include "Views/Connection/connect_page.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Views/Editor/editor_session.h"
@@ -15,6 +17,16 @@
 #include "main/vx_desktop.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
+#include "model/VXCompatible.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/cloud/vx_file_manager.h"
+#include "provider/filter_control.h"
+#include "provider/user_menu_controller.h"
+#include "provider/user_provider.h"
+#include "provider/velmora_community_controller.h"
+#include "res/http_request.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -75,6 +87,30 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
     VXMainPage::setPageFactory(2, [desktop = _desktop.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
         return new VXGlobalSettingsTab(app, interactions, *desktop, parent);
     });
+    VXMainPage::setPageFactory(3, [desktop = _desktop.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
+        return new CommunityPage(
+            CommunityPage::Services{
+                CloudListView::Services{
+                    CloudListController::Services{app.communityRequests(), app.userProvider(), app.signInGate(),
+                                                  app.downloadsStore(), interactions, *desktop},
+                    app.filterControl()},
+                app.communityMenu()},
+            [&app, &interactions](QWidget* downloadsParent) -> QWidget* {
+                return new DownloadsView(
+                    DownloadsServices{
+                        app.downloadsStore(), app.userProvider(), interactions,
+                        VXOperateServices{app.presetLibrary(), app.captures(), app.userIRs(), app.presetLinks(),
+                                          app.deviceSession(), app.connectedDevice()},
+                        app.currentPatch(),
+                        [&app] {
+                            return currentFWIsRenameToneCatch(app.connectedDevice().model(),
+                                                              app.connectedDevice().firmwareVersion());
+                        },
+                        {}},
+                    downloadsParent);
+            },
+            parent);
+    });
     // Tab 1, which no tab of the app bar selects: the placeholder patch management page.
     VXMainPage::setPageFactory(1, [](VXAppModel&, VXInteractions&, QWidget* parent) { return new PatchManage(parent); });
     GlobalSoftwareSettings& preferences = _services.preferences();
@@ -104,6 +140,7 @@ MyApp::~MyApp()
     VXMainPage::setPageFactory(0, {});
     VXMainPage::setPageFactory(2, {});
     VXMainPage::setPageFactory(1, {});
+    VXMainPage::setPageFactory(3, {});
     if (g_root == this)
         g_root = nullptr;
 }

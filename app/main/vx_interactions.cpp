@@ -52,6 +52,7 @@ VXInteractionRef closedHandle()
 
 VXInteractionRef VXInteractions::choose(VXChoice) { return closedHandle(); }
 VXInteractionRef VXInteractions::importDestinations(VXImportDestinations) { return closedHandle(); }
+VXInteractionRef VXInteractions::captureImport(VXCaptureImport) { return closedHandle(); }
 VXInteractionRef VXInteractions::pick(VXFilePick request)
 {
     if (request.onPicked)

@@ -134,6 +134,13 @@ struct VXFilePick {
     std::function<void(const QStringList&)> onPicked;
 };
 
+// The capture import dialog with given files (downloaded clone files); it imports them itself.
+// `onClosed` runs when the dialog is closed by its close control.
+struct VXCaptureImport {
+    QStringList paths;
+    std::function<void()> onClosed;
+};
+
 class VXInteractions {
 public:
     virtual ~VXInteractions() = default;
@@ -166,4 +173,6 @@ public:
     virtual VXInteractionRef choose(VXChoice request);
     virtual VXInteractionRef importDestinations(VXImportDestinations request);
     virtual VXInteractionRef pick(VXFilePick request);
+    // The capture import dialog; a port without it hands back a closed handle.
+    virtual VXInteractionRef captureImport(VXCaptureImport request);
 };

@@ -21,6 +21,7 @@
 #include "provider/user_menu_controller.h"
 #include "provider/user_provider.h"
 #include "provider/velmora_community_controller.h"
+#include "res/assets.h"
 #include "res/community_bases.h"
 #include "res/http_request.h"
 #include "thirdTools/EventBus/global_event_bus.h"
@@ -31,7 +32,6 @@
 
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
-#include <QStandardPaths>
 #include <QtDebug>
 #include <QThread>
 
@@ -181,7 +181,7 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.communityMenu = std::make_unique<VelmoraCommunityController>();
     p.signInGate = std::make_unique<UserInfoSharedInstance>(*p.user);
     p.downloads = std::make_unique<VXFileManager>(
-        options.downloadsRoot.isEmpty() ? QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+        options.downloadsRoot.isEmpty() ? Assets::supportFolder()
                                         : options.downloadsRoot,
         *p.requests, *p.user);
     if (!options.browser)

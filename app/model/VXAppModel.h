@@ -75,7 +75,7 @@ struct VXAppModelOptions {
     // The web browser the community's pages open in instead of the desktop's (a recording one);
     // not owned, must outlive the root.
     VXBrowser* browser = nullptr;
-    // The downloads store's root folder; empty: the app's data folder (AppDataLocation).
+    // The downloads store's root folder; empty: the application-support folder (Assets).
     QString downloadsRoot;
 };
 

@@ -6,6 +6,7 @@
 #include "AppRig.h"
 #include "HandshakeReady.h"
 #include "StandInHttpServer.h"
+#include "ZipBuilder.h"
 #include "fixture_patch.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
@@ -149,6 +150,47 @@ void scriptCommunity(vxtest::StandInHttpServer& server)
                   vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"","data":["files/1"]})"));
     server.script("/api/v1/uplaodPresetSub", vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"ok"})"));
     server.script("/api/v1/tone", vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"ok"})"));
+
+    // The browse lists: three shared patches, two shared captures, and a download of two patch
+    // files in a bank folder (after a short wait, so the card's spinner can be seen).
+    const QByteArray patches = R"({"code":200,"state":"success","msg":"","data":{"list":[)"
+        R"({"id":57,"name":"Velvet Lead","author":"Mira","desc":"Singing lead with a warm plate and a touch of delay.",)"
+        R"("version_no":"1.1.1","created_at":"2026-11-02","musical_instruments_id":"1","download_num":128,"song":"Night Drive",)"
+        R"("band":"","musicians":"Mira K.","styles_id":[{"id":4,"zh_name":"摇滚","en_name":"Rock","displayedName":"Rock"}],)"
+        R"("praise_num":31,"comments_num":4,"share_num":9,"is_praise":1,"preset_num":3,)"
+        R"("product_id":{"product_id":97,"name":"QX-720","cover":"","font_color":"#ffffff"}},)"
+        R"({"id":58,"name":"Blues/Rock Crunch","author":"Tomás","desc":"Edge-of-breakup crunch for slide.",)"
+        R"("version_no":"2.3.0","created_at":"2026-10-17","musical_instruments_id":"2","download_num":54,"song":"",)"
+        R"("band":"The Reeds","musicians":"","styles_id":[{"id":2,"zh_name":"布鲁斯","en_name":"Blues","displayedName":"Blues"}],)"
+        R"("praise_num":12,"comments_num":0,"share_num":2,"is_praise":0,"preset_num":1,)"
+        R"("product_id":{"product_id":87,"name":"QX-510","cover":"","font_color":"#ffffff"}},)"
+        R"({"id":59,"name":"Clean Sparkle","author":"","desc":"","version_no":"1.2.0","created_at":"2026-09-30",)"
+        R"("musical_instruments_id":"x","download_num":7,"song":"","band":"","musicians":"","styles_id":[],)"
+        R"("praise_num":0,"comments_num":1,"share_num":0,"is_praise":0,"preset_num":12,)"
+        R"("product_id":{"product_id":102,"name":"QX-640","cover":"","font_color":"#ffffff"}}]}})";
+    server.script("/api/v1/indexPresetList", vxtest::StandInReply::json(patches));
+    const QByteArray tones = R"j({"code":200,"state":"success","msg":"","data":{"list":[)j"
+        R"j({"id":8,"name":"Plexi Capture","tags_name":"warm","nickname":"Ada","product_id":97,"product_name":"QX-720",)j"
+        R"j("desc":"A 1968 plexi, bright channel.","musical_instruments_id":"1","file_url":["a.tone","b.tone"],)j"
+        R"j("download_num":40,"praise_num":5,"comments_num":2,"share_num":1,"is_praise":0,"created_at":"2026-12-01",)j"
+        R"j("category_zh_name":"放大器","category_en_name":"Amp","category_font_color":"#F4B755",)j"
+        R"j("category_light_bg_color":"rgba(244,183,85,0.18)","style_zh_name":"经典","style_en_name":"Classic",)j"
+        R"j("style_font_color":"#7FC4FF","style_light_bg_color":"rgba(127,196,255,0.16)"},)j"
+        R"j({"id":9,"name":"Fuzz Pedal","tags_name":"","author":"Ben","product_id":102,"product_name":"QX-640",)j"
+        R"j("musical_instruments_id":"2","file_url":"c.clo","download_num":3,"praise_num":1,"comments_num":0,"share_num":0,)j"
+        R"j("is_praise":1,"created_at":"2026-11-20","category_zh_name":"效果器","category_en_name":"Pedal",)j"
+        R"j("category_font_color":"#abc","category_light_bg_color":"rgba(1,2)"}]}})j";
+    server.script("/api/v1/toneList", vxtest::StandInReply::json(tones));
+    vxtest::ZipBuilder zip;
+    zip.folder("Bank A/");
+    zip.file("Bank A/Lead.prst", "not a patch: a picture of one");
+    zip.file("Rhythm.prst", "not a patch either");
+    zip.file("Amp.tone", "capture");
+    vxtest::StandInReply download;
+    download.headers = {{"Content-Type", "application/zip"}};
+    download.body = zip.bytes();
+    download.delayMs = 1200;
+    server.script("/api/v1/presetdownload", download);
 }
 
 } // namespace
@@ -184,7 +226,7 @@ int main(int argc, char** argv)
          QStringLiteral("name")},
         {QStringLiteral("slot-time"), QStringLiteral("answers every slot's time read with this time (models that cost more are dimmed)"),
          QStringLiteral("time")},
-        {QStringLiteral("community"), QStringLiteral("runs a stand-in community server that the sign-in reaches")},
+        {QStringLiteral("community"), QStringLiteral("runs a stand-in community server that the sign-in and the browse lists reach")},
         {QStringLiteral("list-steps"), QStringLiteral("prints the steps and exits")},
     });
     parser.process(app);

@@ -90,6 +90,11 @@ for lang in en zh; do
     sleep 100; shoot sign-in-password-shown; login-submit; sleep 400; shoot sign-in-busy; sleep 1500; shoot signed-in-avatar;
     user-button; sleep 300; shoot user-menu; user-menu 1; sleep 300; shoot user-menu-my-uploads; user-button; sleep 200;
     user-menu 4; sleep 300; shoot logged-out; signed-in-as Zed; sleep 300; shoot signed-in-initial; quit"
+  # the community tab: the shared patches with three cards, a card downloading, the shared
+  # captures, and the Downloads page with the downloaded folder open
+  run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; shoot community-presets;
+    cloud-download 1; sleep 300; shoot community-downloading; sleep 1800; community-row 1; sleep 900;
+    shoot community-tones; community-row 2; sleep 500; downloads-folder 0; sleep 300; shoot community-downloads; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"

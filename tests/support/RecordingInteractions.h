@@ -19,7 +19,7 @@ namespace vxtest {
 
 class RecordingInteractions final : public VXInteractions {
 public:
-    enum class Kind { confirm, prompt, progress, toast, busy, lock, choice, destinations, pick };
+    enum class Kind { confirm, prompt, progress, toast, busy, lock, choice, destinations, pick, captureImport };
 
     struct Shown {
         Kind kind = Kind::confirm;
@@ -158,6 +158,14 @@ public:
         s.preselected = request.preselected;
         s.paths = request.paths;
         s.onDestinations = std::move(request.onConfirm);
+        return record(std::move(s));
+    }
+    VXInteractionRef captureImport(VXCaptureImport request) override
+    {
+        Shown s;
+        s.kind = Kind::captureImport;
+        s.paths = request.paths;
+        s.onDismiss = std::move(request.onClosed);
         return record(std::move(s));
     }
     VXInteractionRef pick(VXFilePick request) override

@@ -1,0 +1,66 @@
+// The Downloads page: the store's folders (opening to show their files) and loose files, while
+// the user is signed in. A folder row shows its entry count and a menu (Import Patch, Import File,
+// Delete); a file row shows its import and delete icons while the pointer is over it. It follows
+// the Downloads controller's signals.
+#pragma once
+
+#include "Views/Cloud/downloads_controller.h"
+
+#include <QList>
+#include <QWidget>
+
+class QScrollArea;
+class QVBoxLayout;
+
+class DownloadsView : public QWidget {
+    Q_OBJECT
+public:
+    explicit DownloadsView(DownloadsServices services, QWidget* parent = nullptr);
+    ~DownloadsView() override;
+
+    DownloadsController& controller() const { return *_controller; }
+    // The rows shown now, top to bottom (folder headers, their files when open, loose files).
+    QList<QWidget*> rows() const { return _rows; }
+    QWidget* rowFor(const QString& path) const;
+
+private:
+    void rebuild();
+
+    DownloadsController* _controller;
+    QScrollArea* _scroll;
+    QWidget* _holder;
+    QVBoxLayout* _column;
+    QList<QWidget*> _rows;
+};
+
+// One row of the tree: a folder header or a file.
+class DownloadsRow : public QWidget {
+    Q_OBJECT
+public:
+    DownloadsRow(DownloadsController& controller, DownloadsController::Entry entry, bool header, bool expanded,
+                 int index, QWidget* parent = nullptr);
+
+    const DownloadsController::Entry& entry() const { return _entry; }
+    QString displayName() const;
+    // Where the controls lie (a header: the more button; a file: the import and delete icons).
+    QRectF moreRect() const;
+    QRectF importRect() const;
+    QRectF deleteRect() const;
+    bool hovered() const { return _hover; }
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+    void enterEvent(QEnterEvent*) override;
+    void leaveEvent(QEvent*) override;
+    void mouseReleaseEvent(QMouseEvent*) override;
+
+private:
+    void openMenu();
+
+    DownloadsController& _controller;
+    DownloadsController::Entry _entry;
+    bool _header;
+    bool _expanded;
+    int _index;
+    bool _hover = false;
+};

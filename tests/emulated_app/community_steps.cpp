@@ -1,0 +1,68 @@
+// Steps of the community tab: the side menu's rows, a card's download, a Downloads folder opened.
+// They click with real input events, as a user would, so a control that does nothing fails here.
+#include "steps.h"
+
+#include "Views/Cloud/cloud_card_view.h"
+#include "Views/Cloud/cloud_list_view.h"
+#include "Views/Cloud/community_page.h"
+#include "Views/Cloud/downloads_view.h"
+
+#include <QAbstractButton>
+
+namespace {
+
+EmuStepStatus fail(EmuStepCall& call, const QString& why)
+{
+    *call.error = why;
+    return EmuStepStatus::failed;
+}
+
+template <typename T>
+T* shown(const EmuAppContext& ctx)
+{
+    for (T* w : ctx.window->findChildren<T*>())
+        if (w->isVisible())
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+VX_EMU_STEP("community-row", "community-row <0..5>   (clicks a row of the community tab's side menu)")
+{
+    auto* page = shown<CommunityPage>(ctx);
+    if (!page)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("community-row: no community tab"));
+    QAbstractButton* row = page->row(intArg(call, 0, -1));
+    if (!row)
+        return fail(call, QStringLiteral("community-row: no row %1").arg(call.args.value(0)));
+    clickAt(row, row->rect().center());
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("cloud-download", "cloud-download <card>   (clicks the download button of a card of the shown list)")
+{
+    auto* list = shown<CloudListView>(ctx);
+    const int index = intArg(call, 0, -1);
+    if (!list || list->cards().size() <= index)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("cloud-download: no such card"));
+    CloudCardView* card = list->cards().at(index);
+    clickAt(card, card->spotRect(CloudCardView::Spot::download).center().toPoint());
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("downloads-folder", "downloads-folder <n>   (opens or closes the n-th folder of the Downloads page)")
+{
+    auto* page = shown<DownloadsView>(ctx);
+    if (!page)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("downloads-folder: no Downloads page"));
+    int n = intArg(call, 0, -1);
+    for (QWidget* w : page->rows()) {
+        auto* row = qobject_cast<DownloadsRow*>(w);
+        if (!row || row->objectName() != QLatin1String("downloadsFolderRow") || n-- != 0)
+            continue;
+        clickAt(row, QPoint(row->height() / 2, row->height() / 2));
+        return EmuStepStatus::done;
+    }
+    return fail(call, QStringLiteral("downloads-folder: no folder %1").arg(call.args.value(0)));
+}
