@@ -143,6 +143,15 @@ void scriptCommunity(vxtest::StandInHttpServer& server)
                   {"id":6,"zh_name":"金属","en_name":"Metal","displayedName":"Metal"},
                   {"id":7,"zh_name":"爵士","en_name":"Jazz","displayedName":"Jazz"}],
         "tags":[],"sort":[]}})"));
+    server.script("/api/v1/tone/filterWhere", vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"","data":{
+        "categories":[{"id":1,"zh_name":"音箱","en_name":"Amp","font_color":"","light_bg_color":"","dark_bg_color":"","status":1},
+                      {"id":2,"zh_name":"过载","en_name":"Drive","font_color":"","light_bg_color":"","dark_bg_color":"","status":1}],
+        "styles":[{"id":4,"zh_name":"布鲁斯","en_name":"Blues","font_color":"","light_bg_color":"","dark_bg_color":"","status":1},
+                  {"id":5,"zh_name":"摇滚","en_name":"Rock","font_color":"","light_bg_color":"","dark_bg_color":"","status":1}],
+        "products":[],
+        "musicalInstruments":[{"id":1,"name":"电吉他","en_name":"Electric Guitar","color":[],"icon":""},
+                              {"id":2,"name":"贝斯","en_name":"Bass","color":[],"icon":""}],
+        "sort":[],"tags":[]}})"));
     server.script("/api/v1/uploadPresetCover",
                   vxtest::StandInReply::json(R"({"code":200,"state":"success","msg":"","data":{"fileId":"cover-1","url":")" +
                                              server.base().toUtf8() + R"(cover-1.jpg"}})"));

@@ -54,6 +54,9 @@ for lang in en zh; do
     patch-menu-pick Upload Cloud; sleep 1500; upload-fill; sleep 400; shoot upload-patch-form; upload-scroll 100;
     sleep 300; shoot upload-patch-form-lower; upload-cover; sleep 300; shoot upload-crop; crop-sure; sleep 800;
     shoot upload-patch-form-cover; quit"
+  run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 0; sleep 300; patch-menu 3;
+    patch-menu-pick Upload Cloud; sleep 1500; upload-scroll 100; sleep 300; upload-help video; sleep 300;
+    shoot upload-help-video; close; sleep 200; upload-captures 0; sleep 1500; shoot upload-capture-form; quit"
   run "$lang" "$dir" --patch gaps --steps "wait main; tab 0; sleep 300; scene 1; sleep 300; shoot edit-scene2-gaps; quit"
   # routing nodes, the template menu and Save Template
   run "$lang" "$dir" --patch full --steps "wait main; tab 0; sleep 300; routing-node a-in; sleep 200; shoot routing-a-input;

@@ -5,10 +5,13 @@
 
 #include "Views/Cloud/upload/image_crop_page.h"
 #include "Views/Cloud/upload/preset_upload_page.h"
+#include "Views/Cloud/upload/tone_upload_page.h"
 #include "Views/Cloud/upload/upload_rows.h"
 #include "Widgets/VXTextFieldTags/textfield_tags.h"
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "main/my_app.h"
+#include "model/VXAppModel.h"
 #include "provider/upload/upload_cover.h"
 
 #include <QAbstractButton>
@@ -142,4 +145,37 @@ VX_EMU_STEP("crop-sure", "crop-sure   (clicks Sure of the open crop dialog)")
         return fail(call, QStringLiteral("crop-sure: no crop dialog"));
     clickAt(crop->sureButton(), crop->sureButton()->rect().center());
     return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("upload-help", "upload-help audio|video   (clicks \"How to upload\" of the open patch upload form's audio or video rows)")
+{
+    auto* page = openLayer<VXPresetUploadPage>(ctx);
+    if (!page)
+        return fail(call, QStringLiteral("upload-help: no patch upload form"));
+    VXUploadLinkRows* rows = page->linkRows(call.args.value(0) == QLatin1String("video") ? VXLinkList::video : VXLinkList::audio);
+    QAbstractButton* help = rows->helpButton();
+    if (!help->isVisible())
+        return fail(call, QStringLiteral("upload-help: the link is not on screen (scroll first)"));
+    clickAt(help, help->rect().center());
+    if (!openLayer<VXUploadHelp>(ctx))
+        return fail(call, QStringLiteral("upload-help: the click opened nothing"));
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("upload-captures", "upload-captures <slot> ...   (opens the capture upload form for these capture slots, as the capture manager does)")
+{
+    VXAppModel* root = VXAppModel::instance();
+    if (!root || !MyApp::instance())
+        return fail(call, QStringLiteral("upload-captures: no app"));
+    QList<int> slots;
+    for (const QString& a : call.args)
+        slots << a.toInt();
+    if (slots.isEmpty())
+        slots << 0;
+    static VXOverlayRef form;
+    form = VXToneUploadPage::open(ctx.window,
+                                  {root->communityRequests(), root->userProvider(), root->connectivity(),
+                                   MyApp::instance()->interactions(), root->captures(), root->connectedDevice()},
+                                  slots);
+    return form && form->isOpen() ? EmuStepStatus::done : fail(call, QStringLiteral("upload-captures: no form"));
 }
