@@ -115,7 +115,7 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.library = std::make_unique<VXPresetLibrary>(*p.outbox, *p.router, *p.patch);
     p.userIRs = std::make_unique<VXUserIRList>(*p.outbox, *p.router);
     p.captures = std::make_unique<VXCaptureList>(*p.outbox, *p.router, *p.device);
-    p.drum = std::make_unique<VXDrumMachine>(*p.globals, *p.patch, *p.bus);
+    p.drum = std::make_unique<VXDrumMachine>(*p.globals, *p.patch);
     p.session = std::make_unique<VXDeviceSession>(*p.outbox, *p.router, *p.link, *p.bus);
     p.handshake = std::make_unique<VXConnectionHandshake>(VXConnectionHandshake::Services{
         *p.link, *p.bus, *p.patch, *p.library, *p.globals, *p.userIRs, *p.captures, *p.session, *p.device});

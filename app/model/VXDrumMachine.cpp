@@ -4,7 +4,6 @@
 #include "model/VXBaseDefine.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
-#include "thirdTools/EventBus/vx_events.h"
 
 namespace {
 
@@ -31,8 +30,8 @@ QStringList makeNames()
 
 } // namespace
 
-VXDrumMachine::VXDrumMachine(GlobalDataStruct& record, const VXModelPresetControl& patch, EventBus& bus, QObject* parent)
-    : QObject(parent), _record(record), _patch(patch), _bus(bus)
+VXDrumMachine::VXDrumMachine(GlobalDataStruct& record, const VXModelPresetControl& patch, QObject* parent)
+    : QObject(parent), _record(record), _patch(patch)
 {
     const GlobalDataDrum& d = _record.drumData();
     _play = d.play;
@@ -81,7 +80,6 @@ bool VXDrumMachine::selectPattern(int pattern)
     if (!validPattern(pattern))
         return false;
     set(Addr::VX_CMD_CODE_ADDR_DRUM_PATTERN, pattern);
-    _bus.fire(VXMessageNoticeEvent(Addr::VX_CMD_CODE_ADDR_DRUM_PATTERN));
     return true;
 }
 
@@ -90,12 +88,9 @@ void VXDrumMachine::followScenes()
     if (_followScenes)
         return;
     _followScenes = true;
-    // The notice, not the current-scene signal: a scene answer that names the scene already shown
-    // still brings its tempo back.
-    _scenes = _bus.subscribe<VXMessageNoticeEvent>([this](const VXMessageNoticeEvent& e) {
-        if (e.address == Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE)
-            onSceneAnswer();
-    });
+    // Every report, not the current-scene change: a scene answer that names the scene already
+    // shown still brings its tempo back.
+    connect(&_patch, &VXModelPresetControl::sceneReported, this, &VXDrumMachine::onSceneAnswer);
 }
 
 void VXDrumMachine::onSceneAnswer()

@@ -4,13 +4,11 @@
 // reports of these items and of the whole block 0xA0000 come back through the record and are handed
 // on here as specific signals, emitted after the change is stored and only when a value changed.
 //
-// Scene following: once it is started (the drum dialog's first opening), every scene answer
-// 0x3000001 (the processor's, or the local notice of a scene chosen on screen) with sync on makes
+// Scene following: once it is started (the drum dialog's first opening), every scene the current
+// patch reports (the processor's answer 0x3000001, or a scene chosen on screen) with sync on makes
 // the drum tempo the tempo of the current patch's current scene. That tempo is stored only, never
 // written: the processor follows its scenes itself.
 #pragma once
-
-#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QObject>
 #include <QString>
@@ -29,7 +27,7 @@ public:
     static constexpr int kMinBpm = 40;
     static constexpr int kMaxBpm = 300;
 
-    VXDrumMachine(GlobalDataStruct& record, const VXModelPresetControl& patch, EventBus& bus, QObject* parent = nullptr);
+    VXDrumMachine(GlobalDataStruct& record, const VXModelPresetControl& patch, QObject* parent = nullptr);
     ~VXDrumMachine() override;
 
     // The 100 pattern names, as they stand (not translated).
@@ -76,9 +74,7 @@ private:
 
     GlobalDataStruct& _record;
     const VXModelPresetControl& _patch;
-    EventBus& _bus;
     bool _followScenes = false;
     // The values last announced: a store that changes nothing announces nothing.
     int64_t _play = 0, _bpm = 0, _volume = 0, _sync = 0, _pattern = 0;
-    EventSubscription _scenes;
 };

@@ -29,17 +29,10 @@ using Clock = std::chrono::steady_clock;
 
 class ConnectionRig : public ::testing::Test {
 public:
-    // The app shell's own holders back to new (the app model's root resets the rest).
-    static void resetShell()
-    {
-        EffectChainProvider::resetSharedInstance();
-    }
-
 protected:
     void SetUp() override
     {
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
-        resetShell();
         rig = std::make_unique<AppRig>(40);
     }
     void TearDown() override
@@ -48,7 +41,6 @@ protected:
         stateSubscription = {};
         proc.reset();
         rig.reset();
-        resetShell();
         PreferenceUtils::reset();
     }
     // A processor on the ports, ready for the handshake.

@@ -308,7 +308,9 @@ TEST_F(ConnectionPageE2E, UnplugMidChainForgetsEverythingAndAReplugStartsOnEdit)
     EXPECT_EQ(library().presetList().size(), 300);
     page->tabController().setTabIndex(3);
     library().setCopyIndex(12);
-    EffectChainProvider::sharedInstance().setCopyData(VXCopiedSlot{2, 1, 1, 0x100, {0.5}});
+    // The Edit page's chain state, as the root view holds it, with a slot copied.
+    EffectChainProvider chain(VXAppModel::current().currentPatch(), VXAppModel::current().eventBus());
+    chain.setCopyData(VXCopiedSlot{2, 1, 1, 0x100, {0.5}});
 
     proc->unplug();
     ASSERT_TRUE(waitStatus(ConnectionStatus::notConnected));
@@ -316,7 +318,7 @@ TEST_F(ConnectionPageE2E, UnplugMidChainForgetsEverythingAndAReplugStartsOnEdit)
     EXPECT_EQ(page->step(), Step::none);
     EXPECT_TRUE(library().presetList().isEmpty());
     EXPECT_EQ(library().copyIndex(), -1);
-    EXPECT_FALSE(EffectChainProvider::sharedInstance().copyData().has_value());
+    EXPECT_FALSE(chain.copyData().has_value()) << "the copied slot belonged to the processor's patches";
     // The processor went away: every dialog of the window closes, the busy overlay first.
     EXPECT_EQ(interactions.closeAllCount, 1);
     EXPECT_EQ(interactions.openCount(Shown::busy), 0u);

@@ -170,13 +170,14 @@ TEST_F(ShellServices, WithSyncOnSceneAnswersSetTheDrumTempoOnceFollowingHasStart
     EXPECT_EQ(bpm.at(0).at(0).value<int64_t>(), 132);
     receive(0x3000001, hexBytes("00 00 00 00"));
     EXPECT_EQ(bpm.count(), 1) << "the same tempo again is no change";
-    // A scene chosen on screen announces itself with the same notice.
+    // A scene chosen on screen (the one shown already) brings the scene's tempo back too.
     drum().setBpm(90);
     sent.clear();
-    root->eventBus().fire(VXMessageNoticeEvent(0x3000001));
+    root->currentPatch().changeScene(0);
     drainPosted();
     EXPECT_EQ(drum().bpm(), 132);
-    EXPECT_TRUE(sent.empty()) << "stored only: the processor follows its scenes itself";
+    EXPECT_EQ(sent, std::vector<SentMessage>{write(0x3000001, "00")})
+        << "the scene choice alone: the tempo is stored only, the processor follows its scenes itself";
 
     // Sync off: the tempo stays.
     receive(0xA0001, {0});

@@ -241,7 +241,6 @@ protected:
         ports = std::make_unique<VXOverlayInteractions>(window.get());
         PreferenceUtils::initWithFile(QString::fromStdString(dir.file("prefs.ini")));
         PreferenceUtils::setBool(QStringLiteral("firstInstallation"), false);
-        ConnectionRig::resetShell();
         rig = std::make_unique<AppRig>(40);
         VXAppModel::current().preferences().loadFromPreferences();
         proc = std::make_unique<emu::EmulatedProcessor>(*rig->ports, "Oriska II Marun");
@@ -253,7 +252,6 @@ protected:
         controller.reset();
         proc.reset();
         rig.reset();
-        ConnectionRig::resetShell();
         PreferenceUtils::reset();
         vxui::Window::TearDown();
     }

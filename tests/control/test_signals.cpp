@@ -329,6 +329,44 @@ TEST_F(SignalTest, AReportOfWhatIsHeldAnnouncesNothing)
     }
 }
 
+TEST_F(SignalTest, EverySceneChosenOrReportedIsReportedOnceAlsoTheOneShownAlready)
+{
+    // A report, not a change: the drum machine brings the scene's tempo back on each one, so a
+    // report of the scene already shown counts too (currentSceneChanged stays silent for it).
+    loadPatch();
+    c().setCurretScene(1);
+    struct Row {
+        const char* name;
+        std::function<void()> act;
+        std::vector<int> reported;
+        int current;
+    } rows[] = {
+        {"chosen here", [&] { c().changeScene(2); }, {2}, 2},
+        {"the same chosen again", [&] { c().changeScene(2); }, {2}, 2},
+        {"the processor's report of another", [&] { router().analysisData(0x3000001, concat({i16(3), i16(0)})); }, {3}, 3},
+        {"the same report again", [&] { router().analysisData(0x3000001, concat({i16(3), i16(0)})); }, {3}, 3},
+        {"a report out of range shows scene 0", [&] { router().analysisData(0x3000001, concat({i16(7), i16(0)})); }, {0}, 0},
+        {"a report too short", [&] { router().analysisData(0x3000001, i16(2)); }, {}, 0},
+        {"a scene the patch lacks", [&] { c().changeScene(9); }, {}, 0},
+        {"a knob value", [&] { router().analysisData(0x1040003, concat({i16(3), i16(7), f32(0.25f)})); }, {}, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<int> reported;
+        std::vector<int> currentAtReport;
+        QObject context;
+        QObject::connect(&c(), &VXModelPresetControl::sceneReported, &context, [&](int scene) {
+            reported.push_back(scene);
+            currentAtReport.push_back(c().curretScene());
+        });
+        row.act();
+        vxtest::drainPosted();
+        EXPECT_EQ(reported, row.reported);
+        EXPECT_EQ(c().curretScene(), row.current);
+        EXPECT_EQ(currentAtReport, row.reported) << "announced once the scene is stored";
+    }
+}
+
 TEST_F(SignalTest, TheEchoOfAKnobStepToAValueNoFloatHoldsAnnouncesNothing)
 {
     // The processor holds a parameter as a 32-bit float and echoes it so: a step to 0.1 (or a

@@ -339,7 +339,7 @@ class SceneLabelTest : public EditorTest {
 protected:
     std::unique_ptr<SceneListController> makeScenes()
     {
-        return std::make_unique<SceneListController>(c(), root->connectedDevice(), root->eventBus(), interactions);
+        return std::make_unique<SceneListController>(c(), root->connectedDevice(), interactions);
     }
 };
 

@@ -1,6 +1,5 @@
 #include "Views/Connection/connect_page_controller.h"
 
-#include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "main/main_page_controller.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXDeviceSession.h"
@@ -116,9 +115,6 @@ void ConnectPageController::onLockChanged(bool shown)
 
 void ConnectPageController::onProcessorGone()
 {
-    // The copied slot belonged to the processor's patches.
-    if (auto* chain = EffectChainProvider::existing())
-        chain->clearCopyData();
     // The processor went away: every dialog of the window closes.
     _interactions.closeAll();
     Q_EMIT processorGone();

@@ -4,7 +4,6 @@
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
 #include "model/GlobalDataStruct.h"
 #include "model/VXCaptureList.h"
-#include "model/VXCmdCodeAddr.h"
 #include "model/VXDeviceSession.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
@@ -20,10 +19,6 @@ VXEditorSession::VXEditorSession(VXEditorSessionServices services, QObject* pare
     connect(&_s.device, &VXDeviceSession::factoryResetAnswered, this, &VXEditorSession::onFactoryReset);
     connect(&_s.chain, &EffectChainProvider::slotTimeWanted, this,
             [this] { requestSlotTimeIn(_timing.slotTimeAfterTapMs); });
-    // Transitional: panels that still follow the selection through the chain-order notice (the
-    // model browser) hear of a local selection there until they follow the current patch.
-    connect(&_s.chain, &EffectChainProvider::selectionAnnounced, this,
-            [this] { _s.bus.fire(VXMessageNoticeEvent(VXCmdCodeAddr::VX_CMD_CODE_ADDR_CHAIN_ORDER)); });
     _texts = _s.bus.subscribe<TextEvent>([this](const TextEvent& e) {
         if (e.text == QLatin1String("slotTime"))
             requestSlotTimeIn(_timing.slotTimeAfterTapMs);

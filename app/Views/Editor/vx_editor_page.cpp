@@ -123,7 +123,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
     upper->addLayout(rule);
     auto* chainRow = new QHBoxLayout;
     chainRow->setSpacing(0);
-    _scenes = new SceneList(services.currentPatch(), services.connectedDevice(), services.eventBus(), interactions);
+    _scenes = new SceneList(services.currentPatch(), services.connectedDevice(), interactions);
     chainRow->addWidget(_scenes);
     VXScaled::addSpacing(chainRow, 8);
     chainRow->addWidget(new LineRule(Qt::Vertical));

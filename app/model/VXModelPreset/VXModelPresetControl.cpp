@@ -132,6 +132,7 @@ void VXModelPresetControl::announce()
     // Handlers may start operations of their own: they announce those themselves.
     const Changes c = std::exchange(_changes, Changes{});
     const std::optional<int> answered = std::exchange(_answeredPreset, std::nullopt);
+    const std::optional<int> reportedScene = std::exchange(_reportedScene, std::nullopt);
     if (c.preset)
         Q_EMIT currentPresetChanged();
     if (c.index)
@@ -166,6 +167,8 @@ void VXModelPresetControl::announce()
         Q_EMIT effectChainRefresh();
     if (answered)
         Q_EMIT presetAnswered(*answered);
+    if (reportedScene)
+        Q_EMIT sceneReported(*reportedScene);
 }
 
 bool VXModelPresetControl::write(uint32_t address, const VXPayloadMap& payload)
@@ -1127,6 +1130,7 @@ void VXModelPresetControl::changeScene(int scene)
         return;
     checkAndResetFollow(scene);
     setCurretScene(scene);
+    _reportedScene = scene;
     write(Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE, Payload::currentScene(scene));
 }
 

@@ -338,6 +338,10 @@ Q_SIGNALS:
     void presetAnswered(int index);
     // The processor reported a current patch index outside 0..299; nothing was requested.
     void currentIndexRefused(int index);
+    // A scene was chosen here or the processor reported its current scene: once per choice or
+    // report, also when it names the scene already current (currentSceneChanged stays silent
+    // then), after everything the operation changed is announced.
+    void sceneReported(int scene);
 
 private:
     // Writes (kind 18) and requests (kind 17) through the outbox; nothing while sending is off
@@ -381,6 +385,7 @@ private:
     int _operationDepth = 0;
     Changes _changes;
     std::optional<int> _answeredPreset; // announced even when the answer changed nothing
+    std::optional<int> _reportedScene;  // likewise
     int _selectModelIndex = 0;
     int _sendingOff = 0;
     int _patchRequestDelayMs = 200;

@@ -501,6 +501,7 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
             qDebug().noquote() << "analysisData: scene" << scene << "out of range, scene 0 is shown";
             setCurretScene(0);
         }
+        _reportedScene = _curretScene;
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_PRESET_CHANGED:

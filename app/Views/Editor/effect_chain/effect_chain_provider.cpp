@@ -1,25 +1,11 @@
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 
-#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "thirdTools/EventBus/vx_events.h"
 
 #include <algorithm>
 
 namespace {
-
-// The chain state that lives now, and the one sharedInstance() made when none did.
-EffectChainProvider*& currentChain()
-{
-    static EffectChainProvider* current = nullptr;
-    return current;
-}
-
-std::unique_ptr<EffectChainProvider>& madeOnDemand()
-{
-    static std::unique_ptr<EffectChainProvider> made;
-    return made;
-}
 
 constexpr int kSlotsPerRow = 6;
 constexpr int kEndOfRowA = 6;
@@ -57,29 +43,10 @@ QString EffectItem::toString() const
              QLatin1String(boolText(hasClick)));
 }
 
-EffectChainProvider& EffectChainProvider::sharedInstance()
-{
-    // One made on demand follows the current patch of its day; a root made again (tests) is
-    // followed by a new one.
-    auto& made = madeOnDemand();
-    if (made && (!made->_patchAlive || made->_patchAlive != &VXAppModel::current().currentPatch()))
-        made.reset();
-    if (EffectChainProvider* live = currentChain())
-        return *live;
-    VXAppModel& root = VXAppModel::current();
-    made = std::make_unique<EffectChainProvider>(root.currentPatch(), root.eventBus());
-    return *made;
-}
-
-EffectChainProvider* EffectChainProvider::existing() { return currentChain(); }
-
-void EffectChainProvider::resetSharedInstance() { madeOnDemand().reset(); }
-
 EffectChainProvider::EffectChainProvider(VXModelPresetControl& patch, EventBus& bus, QObject* parent)
     : QObject(parent)
     , _patch(patch)
     , _bus(bus)
-    , _patchAlive(&patch)
     , _aInputItem(makeFixed(EffectType::input, 0, 0, false, false, true))
     , _aOutputItem(makeFixed(EffectType::output, 0, 0, false, true, true))
     , _bInputItem(makeFixed(EffectType::input, 1, 0, true, false, true))
@@ -87,7 +54,6 @@ EffectChainProvider::EffectChainProvider(VXModelPresetControl& patch, EventBus& 
     , _splitPlaceholder(makeFixed(EffectType::placeholder, 1, -1, false, true, false))
     , _mixPlaceholder(makeFixed(EffectType::placeholder, 1, -1, false, true, false))
 {
-    _previous = std::exchange(currentChain(), this);
     connect(&patch, &VXModelPresetControl::effectChainRefresh, this, &EffectChainProvider::onPatchChanged);
     connect(&patch, &VXModelPresetControl::routingChanged, this, &EffectChainProvider::onPatchChanged);
     connect(&patch, &VXModelPresetControl::currentPresetChanged, this, [this] {
@@ -100,11 +66,7 @@ EffectChainProvider::EffectChainProvider(VXModelPresetControl& patch, EventBus& 
     initData();
 }
 
-EffectChainProvider::~EffectChainProvider()
-{
-    if (currentChain() == this)
-        currentChain() = _previous;
-}
+EffectChainProvider::~EffectChainProvider() = default;
 
 EffectChainProvider::Hold::Hold(EffectChainProvider& chain) : _chain(chain) { ++_chain._holds; }
 

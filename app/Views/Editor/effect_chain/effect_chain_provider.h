@@ -12,7 +12,6 @@
 
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 #include <cstdint>
@@ -84,13 +83,6 @@ public:
     // panels that follow it there, and the catalogue's load.
     EffectChainProvider(VXModelPresetControl& patch, EventBus& bus, QObject* parent = nullptr);
     ~EffectChainProvider() override;
-
-    // The chain state that lives now (the root view's), for code not yet handed it; without one,
-    // one over the app's current patch is made (tests). existing() makes nothing.
-    static EffectChainProvider& sharedInstance();
-    static EffectChainProvider* existing();
-    // Drops the one sharedInstance() made on its own (tests).
-    static void resetSharedInstance();
 
     // How many times the rows were derived (tests and the benchmark).
     int derivations() const { return _derivations; }
@@ -234,9 +226,6 @@ private:
 
     VXModelPresetControl& _patch;
     EventBus& _bus;
-    // Whether _patch still lives (a chain state made by sharedInstance() may outlive it in tests).
-    QPointer<VXModelPresetControl> _patchAlive;
-    EffectChainProvider* _previous = nullptr;
     EventSubscription _catalogueLoaded;
     int _holds = 0;
     bool _pending = false;

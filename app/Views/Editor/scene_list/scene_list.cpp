@@ -11,10 +11,10 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-SceneList::SceneList(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus,
-                     VXInteractions& interactions, QWidget* parent)
+SceneList::SceneList(VXModelPresetControl& patch, const VXConnectedDevice& device, VXInteractions& interactions,
+                     QWidget* parent)
     : QWidget(parent)
-    , _controller(new SceneListController(patch, device, bus, interactions, this))
+    , _controller(new SceneListController(patch, device, interactions, this))
 {
     setMouseTracking(true);
     VXScaled::fixedWidth(this, kWidth);

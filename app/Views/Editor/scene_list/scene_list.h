@@ -7,7 +7,6 @@
 #include <QRectF>
 #include <QWidget>
 
-class EventBus;
 class VXConnectedDevice;
 class VXInteractions;
 class VXModelPresetControl;
@@ -19,7 +18,7 @@ public:
     static constexpr int kRowHeight = 36;
     static constexpr int kRowGap = 2;
 
-    SceneList(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus, VXInteractions& interactions,
+    SceneList(VXModelPresetControl& patch, const VXConnectedDevice& device, VXInteractions& interactions,
               QWidget* parent = nullptr);
     SceneListController& controller() { return *_controller; }
 

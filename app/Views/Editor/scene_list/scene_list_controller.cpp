@@ -1,20 +1,17 @@
 #include "Views/Editor/scene_list/scene_list_controller.h"
 
 #include "main/vx_interactions.h"
-#include "model/VXCmdCodeAddr.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "res/VXLocalizations.h"
-#include "thirdTools/EventBus/vx_events.h"
 
 #include <QPointer>
 
-SceneListController::SceneListController(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus,
+SceneListController::SceneListController(VXModelPresetControl& patch, const VXConnectedDevice& device,
                                          VXInteractions& interactions, QObject* parent)
     : QObject(parent)
     , _patch(patch)
     , _device(device)
-    , _bus(bus)
     , _interactions(interactions)
     , _selectIndex(patch.curretScene())
 {
@@ -75,11 +72,8 @@ QString SceneListController::label(int scene) const
 void SceneListController::setSelectIndex(int scene)
 {
     _selectIndex = scene;
+    // The current patch announces the choice to every panel that follows the scene.
     _patch.changeScene(scene);
-    // Transitional: screens that still follow the scene through its notice (the tool bar, the
-    // model browser, the drum panel) hear of a scene chosen here there until they follow the
-    // current patch.
-    _bus.fire(VXMessageNoticeEvent(VXCmdCodeAddr::VX_CMD_CODE_ADDR_CURRENT_SCENE));
     Q_EMIT changed();
 }
 

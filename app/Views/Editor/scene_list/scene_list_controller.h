@@ -3,8 +3,6 @@
 // names and the processor's firmware.
 #pragma once
 
-#include "thirdTools/EventBus/global_event_bus.h"
-
 #include <QObject>
 #include <QString>
 
@@ -17,9 +15,8 @@ class SceneListController : public QObject {
 public:
     static constexpr int kNameLimit = 7;
 
-    // `bus` carries the notice of a scene chosen here to the screens that still follow it there.
-    SceneListController(VXModelPresetControl& patch, const VXConnectedDevice& device, EventBus& bus,
-                        VXInteractions& interactions, QObject* parent = nullptr);
+    SceneListController(VXModelPresetControl& patch, const VXConnectedDevice& device, VXInteractions& interactions,
+                        QObject* parent = nullptr);
 
     int selectIndex() const { return _selectIndex; }
     // Rows: the current patch's scene count, none without a patch.
@@ -51,7 +48,6 @@ private:
 
     VXModelPresetControl& _patch;
     const VXConnectedDevice& _device;
-    EventBus& _bus;
     VXInteractions& _interactions;
     int _selectIndex = 0;
     bool _shown = true;
