@@ -3,7 +3,9 @@
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "Widgets/toasat.h"
 #include "dialog/dialog_helper.h"
+#include "dialog/save_template_dialog.h"
 #include "dialog/vx_AlertWidget.h"
+#include "dialog/vx_preset_save_window.h"
 #include "vx_components_package/vx_button.h"
 
 #include <QFileDialog>
@@ -137,6 +139,18 @@ VXInteractionRef VXOverlayInteractions::importDestinations(VXImportDestinations 
 {
     return follow(VXAlertWidget::getImprtAlert(request.preselected, _context, request.paths, request.model,
                                                 request.patchNames, std::move(request.onConfirm)));
+}
+
+VXInteractionRef VXOverlayInteractions::saveAs(VXPatchSaveAs request)
+{
+    auto* window = VXAlertWidget::getPresetSaveWindow(_context, request.title, request.name, request.index, request.model,
+                                                      request.patchCount, std::move(request.onConfirm));
+    return follow(VXAlertWidget::showAlertBox(_context, window, VXAlertWidget::getAppDefaultStyle()));
+}
+
+VXInteractionRef VXOverlayInteractions::saveTemplate(VXTemplateSave request)
+{
+    return follow(SaveTemplateDialog::show(std::move(request.onSave), request.position, request.name, _context));
 }
 
 VXInteractionRef VXOverlayInteractions::pick(VXFilePick request)

@@ -27,6 +27,8 @@ public:
     VXInteractionRef importDestinations(VXImportDestinations request) override;
     // The system's file dialog, opened window-modal with open() (no nested event loop).
     VXInteractionRef pick(VXFilePick request) override;
+    VXInteractionRef saveAs(VXPatchSaveAs request) override;
+    VXInteractionRef saveTemplate(VXTemplateSave request) override;
 
     // The window's alert set: it holds the one lock overlay of the window.
     const VXAlertWidget& alerts() const { return _alerts; }

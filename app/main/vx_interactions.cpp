@@ -53,6 +53,8 @@ VXInteractionRef closedHandle()
 VXInteractionRef VXInteractions::choose(VXChoice) { return closedHandle(); }
 VXInteractionRef VXInteractions::importDestinations(VXImportDestinations) { return closedHandle(); }
 VXInteractionRef VXInteractions::captureImport(VXCaptureImport) { return closedHandle(); }
+VXInteractionRef VXInteractions::saveAs(VXPatchSaveAs) { return closedHandle(); }
+VXInteractionRef VXInteractions::saveTemplate(VXTemplateSave) { return closedHandle(); }
 VXInteractionRef VXInteractions::pick(VXFilePick request)
 {
     if (request.onPicked)

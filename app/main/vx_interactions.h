@@ -141,6 +141,27 @@ struct VXCaptureImport {
     std::function<void()> onClosed;
 };
 
+// "Save As": the current patch goes to one of the processor's patches under a name. The window
+// lists `patchCount` patches numbered as `model` numbers them, with `index` chosen and `name` in
+// the field at first; "OK" reports (patch, name).
+struct VXPatchSaveAs {
+    QString title;
+    QString name;
+    int index = 0;
+    VXDeviceModel model = VXDeviceModel::none;
+    int patchCount = 0;
+    std::function<void(int, const QString&)> onConfirm;
+};
+
+// "Save Template": one of the five user template positions (0 to 4, `position` at first) and a
+// name. "OK" reports (position, name) and leaves the dialog open: its owner ignores an empty name
+// and closes it once the template is sent. "Cancel" closes it.
+struct VXTemplateSave {
+    int position = 0;
+    QString name;
+    std::function<void(int, const QString&)> onSave;
+};
+
 class VXInteractions {
 public:
     virtual ~VXInteractions() = default;
@@ -175,4 +196,9 @@ public:
     virtual VXInteractionRef pick(VXFilePick request);
     // The capture import dialog; a port without it hands back a closed handle.
     virtual VXInteractionRef captureImport(VXCaptureImport request);
+
+    // The editor tool bar's save windows; a port that cannot show one hands back a closed handle
+    // and answers nothing.
+    virtual VXInteractionRef saveAs(VXPatchSaveAs request);
+    virtual VXInteractionRef saveTemplate(VXTemplateSave request);
 };

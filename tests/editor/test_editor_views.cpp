@@ -439,6 +439,62 @@ TEST_F(EditorViewTest, TheToolBarFollowsThePatchItsScenesAndTheGlobalTempo)
     EXPECT_FALSE(bar->templateMenu()->controller().isEnabled());
 }
 
+TEST_F(EditorViewTest, TheSaveWindowsOpenThroughTheInteractionsPortAndTheirAnswersSave)
+{
+    setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.5"));
+    patch->presetInfo.name = QStringLiteral("Clean");
+    c().setCurretIndex(7);
+    EditToolBar bar({c(), lib(), root->globalSettings(), root->catalogue(), root->connectedDevice(), root->eventBus()},
+                    interactions);
+    EditToolBarController::Timing timing;
+    timing.switchAfterSaveMs = 0;
+    timing.templateNamesAfterSaveMs = 0;
+    bar.controller().setTiming(timing);
+    drain();
+    sent.clear();
+
+    // "Save As": the current patch's name and number, the processor's patches as its model
+    // numbers them.
+    bar.openSaveAs();
+    const auto* saveAs = interactions.open(Shown::saveAs);
+    ASSERT_NE(saveAs, nullptr);
+    EXPECT_EQ(bar.saveDialog(), saveAs->handle);
+    EXPECT_EQ(saveAs->title, QStringLiteral("Save As"));
+    EXPECT_EQ(saveAs->initial, QStringLiteral("Clean"));
+    EXPECT_EQ(saveAs->index, 7);
+    EXPECT_EQ(saveAs->model, VXDeviceModel::qx720);
+    EXPECT_EQ(saveAs->patchCount, 300);
+    saveAs->save(20, QStringLiteral("Lead Tone"));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return sent.size() >= 2; }, 2000));
+    EXPECT_EQ(sent.at(0), write(0x5000000, "14 00 00 00 4C 65 61 64 20 54 6F 6E 65 00 00 00 00 00 00 00 00"));
+    EXPECT_EQ(sent.at(1), write(0x90000, "14 00 00 00")) << "then the processor switches to the saved patch";
+
+    // "Save Template": without a name nothing is sent and the dialog stays; with one the template
+    // goes out, the names are read again and then the dialog closes.
+    sent.clear();
+    bar.openSaveTemplate();
+    const auto* saveTemplate = interactions.open(Shown::saveTemplate);
+    ASSERT_NE(saveTemplate, nullptr);
+    EXPECT_EQ(bar.saveDialog(), saveTemplate->handle);
+    EXPECT_EQ(saveTemplate->index, 0);
+    EXPECT_TRUE(saveTemplate->initial.isEmpty());
+    saveTemplate->save(0, QString());
+    drain();
+    EXPECT_TRUE(sent.empty());
+    EXPECT_TRUE(saveTemplate->isOpen());
+    saveTemplate->save(0, QStringLiteral("Lead Split"));
+    ASSERT_TRUE(vxtest::spinUntil([&] { return !saveTemplate->isOpen(); }, 2000));
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x2000002, "05 00 00 00 4C 65 61 64 20 53 70 6C 69 74 00 00"),
+                                              request(0x2000004, "")}));
+
+    // Without a patch there is nothing to save.
+    c().setCurretPreset(nullptr);
+    drain();
+    const size_t before = interactions.shown.size();
+    bar.openSaveAs();
+    EXPECT_EQ(interactions.shown.size(), before);
+}
+
 TEST_F(EditorViewTest, PatchSettingsButtonOpensTheDialog)
 {
     open();

@@ -19,7 +19,8 @@ namespace vxtest {
 
 class RecordingInteractions final : public VXInteractions {
 public:
-    enum class Kind { confirm, prompt, progress, toast, busy, lock, choice, destinations, pick, captureImport };
+    enum class Kind { confirm, prompt, progress, toast, busy, lock, choice, destinations, pick, captureImport, saveAs,
+                      saveTemplate };
 
     struct Shown {
         Kind kind = Kind::confirm;
@@ -46,6 +47,12 @@ public:
         // A file or folder picker.
         VXFilePick::Mode pickMode = VXFilePick::Mode::files;
         std::function<void(const QStringList&)> onPicked;
+        // The save windows: the patch ("Save As") or template position chosen at first, the
+        // patches offered and how they are numbered, and the report of "OK".
+        int index = 0;
+        int patchCount = 0;
+        VXDeviceModel model = VXDeviceModel::none;
+        std::function<void(int, const QString&)> onSave;
 
         bool isOpen() const { return handle && handle->isOpen(); }
         // "OK" of a confirmation: closes it, then reports.
@@ -94,6 +101,16 @@ public:
         {
             if (onDestinations)
                 onDestinations(slots);
+        }
+        // "OK" of a save window with this patch or position and name. "Save As" closes after
+        // reporting; "Save Template" stays open (its owner closes it once the template is sent).
+        void save(int at, const QString& name) const
+        {
+            auto run = onSave;
+            if (run)
+                run(at, name);
+            if (kind == Kind::saveAs)
+                handle->close();
         }
         // The picker's answer (no paths: cancelled); it closes.
         void pickPaths(const QStringList& chosen) const
@@ -175,6 +192,27 @@ public:
         s.title = request.title;
         s.pickMode = request.mode;
         s.onPicked = std::move(request.onPicked);
+        return record(std::move(s));
+    }
+    VXInteractionRef saveAs(VXPatchSaveAs request) override
+    {
+        Shown s;
+        s.kind = Kind::saveAs;
+        s.title = request.title;
+        s.initial = request.name;
+        s.index = request.index;
+        s.model = request.model;
+        s.patchCount = request.patchCount;
+        s.onSave = std::move(request.onConfirm);
+        return record(std::move(s));
+    }
+    VXInteractionRef saveTemplate(VXTemplateSave request) override
+    {
+        Shown s;
+        s.kind = Kind::saveTemplate;
+        s.initial = request.name;
+        s.index = request.position;
+        s.onSave = std::move(request.onSave);
         return record(std::move(s));
     }
     VXInteractionRef toast(const QString& text, VXToastKind kind) override

@@ -6,10 +6,9 @@
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/popupMenu/popup_menu_text_entry.h"
 #include "Widgets/slider/vx_slider_app.h"
-#include "dialog/vx_name_filter.h"
-#include "dialog/vx_AlertWidget.h"
 #include "dialog/vx_preset_save_window.h"
-#include "dialog/save_template_dialog.h"
+#include "main/vx_interactions.h"
+#include "dialog/vx_name_filter.h"
 #include "model/VXConnectedDevice.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
@@ -85,6 +84,7 @@ VxSliderAppConfig sliderConfig(double min, double max, double value, std::functi
 EditToolBar::EditToolBar(EditToolBarServices services, VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
     , _services(services)
+    , _interactions(interactions)
     , _controller(
           new EditToolBarController(services.patch, services.library, services.globals, services.bus, interactions, this))
 {
@@ -213,29 +213,34 @@ void EditToolBar::openSaveAs()
     if (!_controller->hasPatch())
         return;
     QPointer<EditToolBarController> controller = _controller;
-    auto* box = VXAlertWidget::getPresetSaveWindow(this, vxTr(QStringLiteral("Save As")), _controller->patchName(),
-                                                   _controller->patchIndex(), _services.device.model(),
-                                                   VXPresetSaveWindow::kPatchCount,
-                                                   [controller](int index, const QString& name) {
-                                                       if (controller)
-                                                           controller->savePatch(index, name);
-                                                   });
-    VXAlertWidget::showAlertBox(this, box, VXAlertWidget::getAppDefaultStyle());
+    VXPatchSaveAs request;
+    request.title = vxTr(QStringLiteral("Save As"));
+    request.name = _controller->patchName();
+    request.index = _controller->patchIndex();
+    request.model = _services.device.model();
+    request.patchCount = VXPresetSaveWindow::kPatchCount;
+    request.onConfirm = [controller](int index, const QString& name) {
+        if (controller)
+            controller->savePatch(index, name);
+    };
+    _saveDialog = _interactions.saveAs(std::move(request));
 }
 
 void EditToolBar::openSaveTemplate()
 {
     QPointer<EditToolBarController> controller = _controller;
-    auto dialog = std::make_shared<std::weak_ptr<VXOverlayHandle>>();
-    const VXOverlayRef handle = SaveTemplateDialog::show(
-        [controller, dialog](int position, const QString& name) {
-            if (!controller)
-                return;
-            controller->saveTemplate(position, name, [dialog] {
-                if (auto h = dialog->lock())
-                    h->close();
-            });
-        },
-        0, QString(), this);
-    *dialog = handle;
+    // The dialog stays open after "OK" until the template is sent: this one, not a later one,
+    // closes then.
+    auto dialog = std::make_shared<std::weak_ptr<VXInteraction>>();
+    VXTemplateSave request;
+    request.onSave = [controller, dialog](int position, const QString& name) {
+        if (!controller)
+            return;
+        controller->saveTemplate(position, name, [dialog] {
+            if (auto h = dialog->lock())
+                h->close();
+        });
+    };
+    _saveDialog = _interactions.saveTemplate(std::move(request));
+    *dialog = _saveDialog;
 }

@@ -16,6 +16,7 @@ class ChainSelectMenu;
 class EventBus;
 class GlobalDataStruct;
 class VXConnectedDevice;
+class VXInteraction;
 class VXInteractions;
 class VXModelManagerCenter;
 class VXModelPresetControl;
@@ -52,6 +53,8 @@ public:
     void openSaveAs();
     // The "Save Template" dialog (what the menu's second entry does).
     void openSaveTemplate();
+    // The "Save As" or "Save Template" dialog opened last (through the interactions port), or null.
+    const std::shared_ptr<VXInteraction>& saveDialog() const { return _saveDialog; }
     ChainSelectMenu* templateMenu() const { return _templates; }
     // The 64 x 32 seat of the previous/next patch buttons, to the right of the name field.
     QWidget* stepSeat() const { return _stepSeat; }
@@ -65,6 +68,7 @@ protected:
 
 private:
     EditToolBarServices _services;
+    VXInteractions& _interactions;
     EditToolBarController* _controller;
     VXNameField* _name;
     QWidget* _stepSeat;
@@ -75,4 +79,5 @@ private:
     ChainSelectMenu* _templates;
     EditToolImageButton* _save;
     VXOverlayRef _menu;
+    std::shared_ptr<VXInteraction> _saveDialog;
 };
