@@ -2,6 +2,9 @@
 // value texts. Controllers build it; the row (VXParameSliderRow) draws it.
 #pragma once
 
+#include "res/colors.h"
+
+#include <QColor>
 #include <QString>
 
 #include <functional>
@@ -24,4 +27,6 @@ struct VXParameSliderConfig {
     QString title;
     double value = 0;
     VXParameSliderTexts texts;
+    // The slider's accent colour, handed in by the row's owner.
+    QColor accent = QColor::fromRgba(VXColors::defaultAppMain);
 };

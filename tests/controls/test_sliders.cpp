@@ -11,6 +11,7 @@
 #include "Widgets/slider/vx_slider_app.h"
 #include "Widgets/slider/vx_slider_track.h"
 
+#include "res/colors.h"
 #include "vx_components_package/vx_text.h"
 
 #include <vector>
@@ -223,6 +224,38 @@ TEST_F(SliderApp, PointerOverTheSliderSetsTheFlag)
     EXPECT_TRUE(sliderMouseOnScroll().value());
     delete slider;
     EXPECT_FALSE(sliderMouseOnScroll().value());
+}
+
+TEST_F(SliderApp, PaintsTheAccentColourItsOwnerHandsInAndTakesAnotherInPlace)
+{
+    // The look's accent is another colour: the slider paints only what it was handed.
+    const QColor look(0x30, 0xC0, 0x60);
+    VXColors::setAppMainColor(int64_t(look.rgba()));
+    const auto pixelsOf = [this](const QColor& colour) {
+        const QImage image = slider->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += QColor::fromRgba(image.pixel(x, y)).rgb() == colour.rgb();
+        return n;
+    };
+    const QColor handed(0xE0, 0x40, 0x40);
+    auto c = titled(0, 100, 50);
+    c.accent = handed;
+    make(c);
+    VXSliderTrack* track = slider->track();
+    EXPECT_EQ(track->activeColour(), handed);
+    EXPECT_GT(pixelsOf(handed), 0);
+    EXPECT_EQ(pixelsOf(look), 0);
+
+    const QColor other(0x40, 0x60, 0xE0);
+    c.accent = other;
+    slider->refresh(c);
+    EXPECT_EQ(slider->track(), track) << "refreshed in place";
+    EXPECT_EQ(track->activeColour(), other);
+    EXPECT_GT(pixelsOf(other), 0);
+    EXPECT_EQ(pixelsOf(handed), 0);
+    VXColors::setAppMainColor(VXColors::defaultAppMain);
 }
 
 // ---- SliderWidget ---------------------------------------------------------------------------------

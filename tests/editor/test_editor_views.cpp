@@ -431,6 +431,9 @@ TEST_F(EditorViewTest, TheToolBarFollowsThePatchItsScenesAndTheGlobalTempo)
     drain();
     EXPECT_EQ(shownTempo(), 150);
     EXPECT_EQ(bar->tempoSlider()->config().dtextColor, VXColors::appMain());
+    // Both sliders are handed the look's accent by the bar.
+    EXPECT_EQ(bar->tempoSlider()->config().accent, VXColors::appMain());
+    EXPECT_EQ(bar->volumeSlider()->config().accent, VXColors::appMain());
 
     // Scene 2 from the processor: the template menu can no longer be used.
     EXPECT_TRUE(bar->templateMenu()->controller().isEnabled());

@@ -53,6 +53,7 @@ void VXParameSliderRow::apply(bool freshSlider)
     c.minString = _config.texts.minString;
     c.moreThanPrefix = _config.texts.moreThanPrefix;
     c.valueSuffix = _config.texts.valueSuffix;
+    c.accent = _config.accent;
     c.height = 16;
     c.trackHeight = 8;
     // One row with the value box after the track: the value words ("Mute", "L20", ...) are what

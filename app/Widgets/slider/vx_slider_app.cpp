@@ -110,7 +110,7 @@ void VxSliderApp::apply()
     _track->setRange(_config.min, _config.max);
     _track->setValue(_config.value);
     _track->setTrackHeight(_config.trackHeight);
-    _track->setColours(VXColors::appMain(), _config.backgroundColor);
+    _track->setColours(_config.accent, _config.backgroundColor);
     relayout();
     updateGeometry();
     update();
@@ -167,7 +167,7 @@ void VxSliderApp::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::Antialiasing);
     const QRectF box = sliderBox();
     const double pen = VXSize::sr(1);
-    p.setPen(QPen(VXColors::appMain(), pen));
+    p.setPen(QPen(_config.accent, pen));
     p.setBrush(Qt::NoBrush);
     p.drawRoundedRect(box.adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(3), VXSize::sr(3));
     const double barHeight = std::max(0.0, VXSize::sh(_config.height - 12));

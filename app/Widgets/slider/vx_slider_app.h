@@ -10,6 +10,8 @@
 // sliderMouseOnScroll (Widgets/common/vx_app_flags.h) is true while the pointer is over it.
 #pragma once
 
+#include "res/colors.h"
+
 #include <QColor>
 #include <QString>
 #include <QWidget>
@@ -42,6 +44,8 @@ struct VxSliderAppConfig {
     bool lessMidValueIgnoreNegative = false;
     QString code; // a value-format code; when set, the value text comes from the catalogue
     QColor dtextColor{0xCC, 0xCC, 0xCC};
+    // The frame and the track's filled part: the owner hands in the look's accent colour.
+    QColor accent = QColor::fromRgba(VXColors::defaultAppMain);
     // Design points, scaled to the window by the slider.
     double height = 26;
     double trackHeight = 12;

@@ -608,6 +608,7 @@ VXMidiRow::VXMidiRow(int height, int sliderWidth, std::function<void(int, double
         cfg.trackHeight = 6;
         cfg.topCentre = false;
         cfg.backgroundColor = vxArgb(0xFF1A1A1A);
+        cfg.accent = VXColors::appMain();
         cfg.valueWidth = 44;
         cfg.onChanged = [this, f](double v) {
             if (_onChange)
@@ -892,6 +893,7 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
         cfg.isCeil = false;
         cfg.topCentre = true;
         cfg.backgroundColor = vxArgb(0xFF1A1A1A);
+        cfg.accent = VXColors::appMain();
         return cfg;
     };
     VxSliderAppConfig minCfg = sliderConfig("Min");

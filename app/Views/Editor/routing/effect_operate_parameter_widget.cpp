@@ -8,6 +8,7 @@
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/common/vx_scroll_style.h"
 #include "res/VXArtwork.h"
+#include "res/colors.h"
 #include "res/font.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
@@ -107,6 +108,14 @@ VXDownboxConfig downboxConfig(const RoutingRow& row)
     c.selectedIndex = row.selected;
     c.onChanged = row.onChoice;
     c.leftGap = EffectOperateParameterWidget::kLeftGap;
+    return c;
+}
+
+// The row's slider in the look's accent colour.
+VXParameSliderConfig sliderConfig(const RoutingRow& row)
+{
+    VXParameSliderConfig c = row.sliderConfig();
+    c.accent = VXColors::appMain();
     return c;
 }
 
@@ -221,7 +230,7 @@ QWidget* EffectOperateParameterWidget::makeRow(const RoutingRow& row) const
     switch (row.kind) {
     case RoutingRow::Kind::choice: return new VXDownboxRow(downboxConfig(row));
     case RoutingRow::Kind::output: return new VXDownboxMapRow(downboxMapConfig(row));
-    case RoutingRow::Kind::slider: return new VXParameSliderRow(row.sliderConfig());
+    case RoutingRow::Kind::slider: return new VXParameSliderRow(sliderConfig(row));
     }
     return nullptr;
 }
@@ -236,7 +245,7 @@ void EffectOperateParameterWidget::refreshRow(QWidget* widget, const RoutingRow&
         static_cast<VXDownboxMapRow*>(widget)->refresh(downboxMapConfig(row));
         break;
     case RoutingRow::Kind::slider:
-        static_cast<VXParameSliderRow*>(widget)->refresh(row.sliderConfig());
+        static_cast<VXParameSliderRow*>(widget)->refresh(sliderConfig(row));
         break;
     }
 }

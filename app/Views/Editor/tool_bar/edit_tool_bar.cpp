@@ -76,6 +76,7 @@ VxSliderAppConfig sliderConfig(double min, double max, double value, std::functi
     c.gap = 8;
     c.trackHeight = 6;
     c.backgroundColor = QColor(0xFF050505u);
+    c.accent = VXColors::appMain();
     return c;
 }
 
@@ -180,9 +181,11 @@ void EditToolBar::refresh()
     auto tempo = _tempo->config();
     tempo.value = _controller->bpm();
     tempo.dtextColor = tempoColour;
+    tempo.accent = VXColors::appMain();
     _tempo->refresh(tempo);
     auto volume = _volume->config();
     volume.value = _controller->volume();
+    volume.accent = VXColors::appMain();
     _volume->refresh(volume);
     _templates->setMenuEnabled(_controller->canEdit());
 }
