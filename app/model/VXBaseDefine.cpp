@@ -193,12 +193,6 @@ int getFSTapListIndexWithName(const QString& name, VXDeviceModel model)
     return at < 0 ? -2 : static_cast<int>(at);
 }
 
-int getFSTapListIndexWithName(const QString& name)
-{
-    const qsizetype at = kFSTapList().indexOf(name);
-    return at < 0 ? -2 : static_cast<int>(at);
-}
-
 int getPatchFsFuncListIndexWithName(const QString& name)
 {
     const qsizetype at = patchFsFuncList().indexOf(name);

@@ -70,10 +70,9 @@ QString urlNameToStrName(const QString& text);
 int getFsValueWithName(const QString& name);
 // The first name in kFSMapFunc's order with this code, or "error" when no row has it.
 QString getFsFuncNameWithValue(int code);
-// The position of a name in the external-footswitch list of the model (or of the connected
-// processor), or -2 when the list does not offer it.
+// The position of a name in the external-footswitch list of the model, or -2 when the list does
+// not offer it.
 int getFSTapListIndexWithName(const QString& name, VXDeviceModel model);
-int getFSTapListIndexWithName(const QString& name);
 // The position of a name in patchFsFuncList, or -2.
 int getPatchFsFuncListIndexWithName(const QString& name);
 // Whether a footswitch with this function code can carry MIDI messages; false for none.

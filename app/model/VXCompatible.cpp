@@ -1,6 +1,5 @@
 #include "model/VXCompatible.h"
 
-#include "model/VXConnectedDevice.h"
 #include "res/vx_functions.h"
 
 #include <QRegularExpression>
@@ -70,8 +69,6 @@ QString getAlgPath(VXDeviceModel model, const QString& v)
     return QString::fromLatin1(inWindow ? kAlgDataPath106 : kAlgDataPath107);
 }
 
-QString getAlgPath() { return getAlgPath(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion()); }
-
 bool currentFWIsRenameToneCatch(VXDeviceModel model, const QString& firmwareVersion)
 {
     static const QRegularExpression pattern(QStringLiteral("v(\\d+\\.\\d+\\.\\d+)"));
@@ -79,26 +76,14 @@ bool currentFWIsRenameToneCatch(VXDeviceModel model, const QString& firmwareVers
     return match.hasMatch() && match.captured(1) == QLatin1String("1.0.7");
 }
 
-bool currentFWIsRenameToneCatch()
-{
-    return currentFWIsRenameToneCatch(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion());
-}
-
 bool isAfterTime1(VXDeviceModel model, const QString& firmwareVersion)
 {
     return newerThan(model, firmwareVersion, "2.0.1", "1.0.2", "1.0.4");
 }
 
-bool isAfterTime1() { return isAfterTime1(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion()); }
-
 bool isQX510AndAfterTime1OrNotQx510(VXDeviceModel model, const QString& firmwareVersion)
 {
     return model == VXDeviceModel::qx510 ? isAfterTime1(model, firmwareVersion) : true;
-}
-
-bool isQX510AndAfterTime1OrNotQx510()
-{
-    return isQX510AndAfterTime1OrNotQx510(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion());
 }
 
 bool canUseToneCatch(VXDeviceModel model, const QString& firmwareVersion)
@@ -121,14 +106,7 @@ bool canUseToneCatch(VXDeviceModel model, const QString& firmwareVersion)
     return compareVersion(firmwareVersion, threshold) >= 0;
 }
 
-bool canUseToneCatch() { return canUseToneCatch(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion()); }
-
 bool canUseCommunityAlg(VXDeviceModel model, const QString& firmwareVersion)
 {
     return newerThan(model, firmwareVersion, "2.3.1", "1.2.0", "1.2.1");
-}
-
-bool canUseCommunityAlg()
-{
-    return canUseCommunityAlg(VXConnectedDevice::currentModel(), VXConnectedDevice::currentFirmwareVersion());
 }

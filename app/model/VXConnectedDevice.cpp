@@ -1,6 +1,5 @@
 #include "model/VXConnectedDevice.h"
 
-#include "model/VXAppModel.h"
 #include "model/VXCompatible.h"
 #include "res/vx_functions.h"
 
@@ -44,15 +43,3 @@ bool VXConnectedDevice::isOlderQX720Firmware() const
 
 bool VXConnectedDevice::canUseToneCatch() const { return ::canUseToneCatch(_model, _firmware); }
 bool VXConnectedDevice::canUseCommunityAlg() const { return ::canUseCommunityAlg(_model, _firmware); }
-
-VXDeviceModel VXConnectedDevice::currentModel()
-{
-    const VXAppModel* root = VXAppModel::instance();
-    return root ? root->connectedDevice().model() : VXDeviceModel::none;
-}
-
-QString VXConnectedDevice::currentFirmwareVersion()
-{
-    const VXAppModel* root = VXAppModel::instance();
-    return root ? root->connectedDevice().firmwareVersion() : QStringLiteral("1.0.0");
-}

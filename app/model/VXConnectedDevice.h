@@ -37,11 +37,6 @@ public:
     // Capture slots: 30 with the catalogue that names them "Dodod Evuda" n, else 10.
     int captureSlotCount() const { return isRenameToneCatch() ? 30 : 10; }
 
-    // The processor of the app's composition root, for code not yet handed its own (screens being
-    // moved to constructor injection). none and "1.0.0" without a root.
-    static VXDeviceModel currentModel();
-    static QString currentFirmwareVersion();
-
 Q_SIGNALS:
     // The model or the firmware text changed.
     void changed();

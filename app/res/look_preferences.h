@@ -1,5 +1,6 @@
-// Applying and changing the two look preferences: the accent colour ("color_id") and the font
-// size ("font_size").
+// Applying the two look preferences at start: the accent colour ("color_id") and the font size
+// ("font_size"). The Software Settings page changes them through the preferences service
+// (GlobalSoftwareSettings::setAccentColour, setFontSizeIndex), which announces them.
 #pragma once
 
 #include <cstdint>
@@ -9,9 +10,4 @@ struct VXLook {
     // and font size (absent: normal; an unknown value keeps the current shift), then every size
     // is recomputed.
     static void applyPreferences();
-
-    // The Software Settings page's handlers: store the choice, apply it and announce it on the
-    // event bus (VXFontSizeEvent / VXAppMainColorEvent) so the screens that listen rebuild.
-    static void changeFontSize(int index);
-    static void changeAppMainColor(int64_t argb);
 };

@@ -1,6 +1,5 @@
 #include "res/vx_functions.h"
 
-#include "model/VXConnectedDevice.h"
 #include "res/VXLocalizations.h"
 #include "utils/ex_string.h"
 
@@ -170,6 +169,5 @@ QStringList kFSTapList(VXDeviceModel model)
     return names;
 }
 
-QStringList kFSTapList() { return kFSTapList(VXConnectedDevice::currentModel()); }
 
 void resetFunctionTables() { tablesSlot().reset(); }

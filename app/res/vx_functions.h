@@ -29,8 +29,6 @@ const VXFsFunctionMap& kFSMapFuncMidi();
 // The external-footswitch choices of the given model (33, 34 or 33 names), built anew each call.
 // A device of no known model gets the QX-720 list.
 QStringList kFSTapList(VXDeviceModel model);
-// The same for the connected processor.
-QStringList kFSTapList();
 // The four modes of the patch footswitch (codes 51 to 54).
 const QStringList& patchFsFuncList();
 // The ten patch style names as the patch list stores them, untranslated.

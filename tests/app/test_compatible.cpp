@@ -140,15 +140,15 @@ TEST(CompatibleRules, TheConnectedDeviceAnswersForItsModelAndFirmwareAsTheyChang
     EXPECT_FALSE(device.isQX510AndAfterTime1OrNotQx510());
 }
 
-TEST(CompatibleRules, NoArgumentFormsReadTheProcessorOfTheCurrentRoot)
+TEST(CompatibleRules, TheRootsProcessorAnswersTheRulesForItsModelAndFirmware)
 {
     VXAppModel root;
     root.connectedDevice().setModel(VXDeviceModel::qx720);
     root.connectedDevice().setFirmwareVersion(QStringLiteral("V1.3.5"));
-    EXPECT_EQ(getAlgPath(), QString::fromLatin1(kAlgDataPath106));
-    EXPECT_TRUE(isAfterTime1());
+    EXPECT_EQ(root.connectedDevice().algPath(), QString::fromLatin1(kAlgDataPath106));
+    EXPECT_TRUE(root.connectedDevice().isAfterTime1());
     root.connectedDevice().setFirmwareVersion(QStringLiteral("V1.0.4"));
-    EXPECT_FALSE(isAfterTime1());
+    EXPECT_FALSE(root.connectedDevice().isAfterTime1());
 }
 
 struct BankCase {

@@ -127,9 +127,8 @@ TEST_F(FunctionTablesTest, TapListPerModel)
         EXPECT_EQ(getFSTapListIndexWithName(name, VXDeviceModel::qx510), c.qx510) << c.name;
     }
 
-    VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx510);
-    EXPECT_EQ(getFSTapListIndexWithName(QStringLiteral("Bypass")), 20);
-    EXPECT_EQ(kFSTapList().size(), 33);
+    EXPECT_EQ(getFSTapListIndexWithName(QStringLiteral("Bypass"), VXDeviceModel::qx510), 20);
+    EXPECT_EQ(kFSTapList(VXDeviceModel::qx510).size(), 33);
 }
 
 TEST_F(FunctionTablesTest, StoredCodeToChoiceAndBack)

@@ -238,7 +238,7 @@ TEST_F(AssetLoadTest, LoadsOnEveryModelAndFirmware)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firmware);
         connectDevice(c.model, QString::fromLatin1(c.firmware));
-        ASSERT_EQ(getAlgPath(), QString::fromLatin1(c.asset));
+        ASSERT_EQ(root->connectedDevice().algPath(), QString::fromLatin1(c.asset));
         EventCounter<VXloadJsonFinishEvent> finished;
         QSignalSpy loaded(&center(), &VXModelManagerCenter::catalogueLoaded);
         center().onInit();

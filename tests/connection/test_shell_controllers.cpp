@@ -161,12 +161,12 @@ TEST_F(Shell, ThePreferencesAnnounceTheLookTheSettingsPageChanges)
     int accents = 0, sizes = 0;
     QObject::connect(&p, &GlobalSoftwareSettings::accentColourChanged, [&] { ++accents; });
     QObject::connect(&p, &GlobalSoftwareSettings::fontSizeChanged, [&] { ++sizes; });
-    VXLook::changeAppMainColor(0xFF4F78FF);
+    p.setAccentColour(0xFF4F78FF);
     vxtest::drainPosted();
     EXPECT_EQ(accents, 1);
     EXPECT_EQ(sizes, 0);
     EXPECT_EQ(VXColors::app_main, 0xFF4F78FFu);
-    VXLook::changeFontSize(0);
+    p.setFontSizeIndex(0);
     vxtest::drainPosted();
     EXPECT_EQ(accents, 1);
     EXPECT_EQ(sizes, 1);

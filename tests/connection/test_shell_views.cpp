@@ -159,7 +159,7 @@ TEST_F(ShellViews, TheDrumPanelIsDrawnAgainWhenTheDrumMachineOrTheAccentColourCh
     EXPECT_TRUE(drawnAfter([&] { root.router().analysisData(0xA0000, {0, 50, 120, 0, 3, 0}); }));
     EXPECT_EQ(panel->label(), QStringLiteral("Metro 4/4▽"));
     EXPECT_FALSE(drawnAfter([&] { root.router().analysisData(0xA0002, {70}); })) << "the volume is not shown";
-    EXPECT_TRUE(drawnAfter([&] { VXLook::changeAppMainColor(0xFF4F78FF); }));
+    EXPECT_TRUE(drawnAfter([&] { root.preferences().setAccentColour(0xFF4F78FF); }));
     VXColors::setAppMainColor(VXColors::defaultAppMain);
 }
 

@@ -196,7 +196,7 @@ TEST_F(ControlTest, UnplugDropsThePendingRequestAndSecondWrite)
 TEST_F(ControlTest, CaptureListTenSlots)
 {
     setDevice(VXDeviceModel::qx720, QStringLiteral("V1.3.2"));
-    ASSERT_FALSE(currentFWIsRenameToneCatch());
+    ASSERT_FALSE(root->connectedDevice().isRenameToneCatch());
     VXByteList answer(170, 0);
     root->captures().readToneCatchList(answer);
     ASSERT_EQ(root->captures().slots().size(), 10);
@@ -219,7 +219,7 @@ TEST_F(ControlTest, CaptureListTenSlots)
 TEST_F(ControlTest, CaptureListThirtySlotsWithStates)
 {
     setDevice(VXDeviceModel::qx720, QStringLiteral("1.0.0"));
-    ASSERT_TRUE(currentFWIsRenameToneCatch());
+    ASSERT_TRUE(root->connectedDevice().isRenameToneCatch());
     VXByteList answer(510 + 30, 0);
     answer[510 + 29] = 1;
     root->captures().readToneCatchList(answer);

@@ -39,7 +39,7 @@ TEST_F(ControlTest, FirstEditOfASceneCopiesSceneZeroAndStopsFollowingThatParamet
 TEST_F(ControlTest, OnOldQX510AParameterBackAtSceneZerosValueKeepsItsOwn)
 {
     setDevice(VXDeviceModel::qx510, QStringLiteral("1.0.0"));
-    ASSERT_FALSE(isQX510AndAfterTime1OrNotQx510());
+    ASSERT_FALSE(root->connectedDevice().isQX510AndAfterTime1OrNotQx510());
     auto p = loadPatch();
     c().setCurretScene(1);
     c().setSelectModelIndex(0);

@@ -1,6 +1,7 @@
 // Colours, font sizes, text measuring, the look preferences, the scale helper and the artwork
 // resolver.
 #include "res/VXArtwork.h"
+#include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
 #include "res/colors.h"
 #include "res/font.h"
@@ -123,13 +124,14 @@ TEST_F(LookPreferences, AccentColourPreferenceKeepsLow32Bits)
 
 TEST_F(LookPreferences, SoftwareSettingsChangesAreStoredAppliedAndAnnounced)
 {
+    VXAppModel root;
     int fontEvents = 0, colourEvents = 0;
-    auto s1 = GlobalEventBus::sharedInstance().event().subscribe<VXFontSizeEvent>([&](const auto&) { ++fontEvents; });
-    auto s2 = GlobalEventBus::sharedInstance().event().subscribe<VXAppMainColorEvent>([&](const auto&) { ++colourEvents; });
-    VXLook::changeFontSize(0);
+    auto s1 = root.eventBus().subscribe<VXFontSizeEvent>([&](const auto&) { ++fontEvents; });
+    auto s2 = root.eventBus().subscribe<VXAppMainColorEvent>([&](const auto&) { ++colourEvents; });
+    root.preferences().setFontSizeIndex(0);
     EXPECT_EQ(PreferenceUtils::getInt(VXPrefKeys::fontSize, -1), 0);
     EXPECT_EQ(VXFonts::font_30, 32);
-    VXLook::changeAppMainColor(0xFF4F78FF);
+    root.preferences().setAccentColour(0xFF4F78FF);
     EXPECT_EQ(PreferenceUtils::getInt(VXPrefKeys::colorId, 0), 0xFF4F78FF);
     EXPECT_EQ(VXColors::app_main, 0xFF4F78FFu);
     EXPECT_TRUE(vxtest::spinUntil([&] { return fontEvents == 1 && colourEvents == 1; }));
