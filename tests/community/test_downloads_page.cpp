@@ -4,6 +4,7 @@
 #include "support/RecordingInteractions.h"
 #include "support/TempDir.h"
 
+#include "Views/Cloud/cloud_import_controller.h"
 #include "Views/Cloud/downloads_controller.h"
 #include "model/VXAppModel.h"
 #include "model/cloud/vx_file_manager.h"
@@ -287,4 +288,79 @@ TEST_F(DownloadsPage, TheTreeFollowsTheSignIn)
     app->userProvider().logout();
     vxtest::drainPosted();
     EXPECT_FALSE(c.isShown());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The import page of the patch list and the capture manager.
+
+TEST_F(DownloadsPage, TheImportPageShowsTheKindsFilesAndOpensTheFirstFolder)
+{
+    touch(presets + "/Clones only/a.clo");
+    touch(presets + "/Patch and more/p.prst");
+    touch(presets + "/Patch and more/notes.txt");
+    touch(presets + "/Patch and more/c.tone");
+    touch(presets + "/Second/q.prst");
+    touch(presets + "/loose.prst");
+    touch(presets + "/loose.clo");
+    touch(presets + "/loose.txt");
+    touch(presets + "/dotted.");
+    age(presets + "/Clones only", 50);
+    age(presets + "/Patch and more", 40);
+    age(presets + "/Second", 30);
+    age(presets + "/loose.prst", 20);
+    age(presets + "/loose.clo", 15);
+    age(presets + "/loose.txt", 10);
+    age(presets + "/dotted.", 5);
+
+    CloudImportController patches(0, {}, 7, services());
+    EXPECT_EQ(names(patches.topLevel()), (QStringList{"Patch and more/", "Second/", "loose.prst", "loose.txt"}));
+    EXPECT_TRUE(patches.isExpanded(0));
+    EXPECT_FALSE(patches.isExpanded(1));
+    EXPECT_EQ(names(CloudImportController::children(presets + "/Patch and more", 0)), QStringList{"p.prst"});
+    EXPECT_EQ(CloudImportController::countFiles(presets + "/Patch and more", 0), 1);
+    EXPECT_EQ(patches.title(), "Choose Download Preset");
+
+    CloudImportController clones(1, {0, 1, 2}, 0, services());
+    EXPECT_EQ(names(clones.topLevel()), (QStringList{"Clones only/", "Patch and more/", "loose.clo", "loose.txt"}));
+    EXPECT_EQ(names(CloudImportController::children(presets + "/Patch and more", 1)), QStringList{"c.tone"});
+    EXPECT_EQ(CloudImportController::countFiles(presets + "/Clones only", 1), 1);
+
+    // A loose file of another extension can be ticked; importing it asks for a clone file.
+    clones.toggle(presets + "/loose.txt");
+    clones.next();
+    EXPECT_EQ(toastTexts().back(), "Please select a clone file");
+}
+
+TEST_F(DownloadsPage, TheImportPageTicksAndNext)
+{
+    touch(presets + "/A/b.prst");
+    CloudImportController page(0, {}, 7, services());
+    page.next();
+    EXPECT_EQ(toastTexts().back(), "Cannot import an empty file");
+    CloudImportController clones(1, {}, 0, services());
+    clones.next();
+    EXPECT_EQ(toastTexts().back(), "Cannot import an empty file ");
+
+    const QString path = presets + "/A/b.prst";
+    page.toggle(path);
+    page.toggle(path);
+    page.toggle(path);
+    EXPECT_EQ(page.pathList(), QStringList{path});
+    EXPECT_TRUE(page.isChecked(path));
+
+    // "not a patch" files: the wrong-file warning, no destinations.
+    page.next();
+    EXPECT_EQ(ui.open(Kind::confirm)->title, "Warning");
+    EXPECT_EQ(ui.all(Kind::destinations).size(), 0u);
+}
+
+TEST_F(DownloadsPage, TheImportPagePreselectsTheCallersSlots)
+{
+    CloudImportController fromRow(0, {}, 7, services());
+    fromRow.importer().startImport({presets + "/x.prst"});
+    ASSERT_NE(ui.open(Kind::destinations), nullptr);
+    EXPECT_EQ(ui.open(Kind::destinations)->preselected, QList<int>{7});
+    CloudImportController fromSelection(0, {3, 4}, 7, services());
+    fromSelection.importer().startImport({presets + "/x.prst", presets + "/y.prst"});
+    EXPECT_EQ(ui.open(Kind::destinations)->preselected, (QList<int>{3, 4}));
 }

@@ -98,6 +98,10 @@ for lang in en zh; do
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; shoot community-presets;
     cloud-download 1; sleep 300; shoot community-downloading; sleep 1800; community-row 1; sleep 900;
     shoot community-tones; community-row 2; sleep 500; downloads-folder 0; sleep 300; shoot community-downloads; quit"
+  # the patch list's import from the downloads store: the import page over the Edit tab
+  run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; cloud-download 0; sleep 2500;
+    tab 0; sleep 500; patch-menu 5; sleep 200; patch-menu-pick Import Patch; sleep 300; patch-menu-pick Choose Dowloaded;
+    sleep 500; shoot import-from-downloads; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"

@@ -1,5 +1,6 @@
 #include "Views/Editor/vx_editor_page.h"
 
+#include "Views/Cloud/cloud_import_view.h"
 #include "Views/Cloud/upload/patch_list_upload.h"
 #include "Views/Editor/editor_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
@@ -17,6 +18,12 @@
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/vx_gradient_progress_bar.h"
 #include "model/VXAppModel.h"
+#include "model/VXCompatible.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/cloud/vx_file_manager.h"
+#include "provider/user_provider.h"
 #include "provider/user_menu_controller.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
@@ -114,6 +121,22 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
                                services.filterControl(), interactions, services.presetLibrary(), services.captures(),
                                services.connectedDevice(), services.presetLinks(), services.globalSettings()},
         services.signInGate(), this);
+    // "Import Patch" from the downloads store: the import page, over this window.
+    _patchUpload->setDownloadsOpener([this, app = &services, port = &interactions](const QList<int>& selection, int row) {
+        if (_downloadsImport && _downloadsImport->isOpen())
+            return;
+        _downloadsImport = CloudImportView::open(
+            this, 0, selection, row,
+            DownloadsServices{app->downloadsStore(), app->userProvider(), *port,
+                              VXOperateServices{app->presetLibrary(), app->captures(), app->userIRs(),
+                                                app->presetLinks(), app->deviceSession(), app->connectedDevice()},
+                              app->currentPatch(),
+                              [app] {
+                                  return currentFWIsRenameToneCatch(app->connectedDevice().model(),
+                                                                    app->connectedDevice().firmwareVersion());
+                              },
+                              {}});
+    });
     _patchListScreen =
         new VXPatchListScreen(services, patchList, interactions, _patchList, _patchUpload.get(), this);
     _patchListScreen->placeStepButtons(_toolBar->stepSeat());

@@ -6,6 +6,8 @@
 // refreshes the other panels in place when the current patch announces a change.
 #pragma once
 
+#include "Widgets/overlay/VXOverlayHost.h"
+
 #include <QPointer>
 #include <memory>
 #include <QWidget>
@@ -73,6 +75,7 @@ private:
     VXEditorPageController* _controller;
     QWidget* _patchList;
     std::unique_ptr<VXPatchListUpload> _patchUpload; // the list's community side
+    VXOverlayRef _downloadsImport;                   // the import page from the downloads store
     VXPatchListScreen* _patchListScreen;
     QWidget* _upper;
     QWidget* _lower;

@@ -9,7 +9,11 @@ VXPatchListUpload::VXPatchListUpload(const VXPresetUploadServices& services, Use
 {
 }
 
-void VXPatchListUpload::openDownloadedPatchImport(const QList<int>&, int) {}
+void VXPatchListUpload::openDownloadedPatchImport(const QList<int>& selection, int row)
+{
+    if (_openDownloads)
+        _openDownloads(selection, row);
+}
 
 bool VXPatchListUpload::checkLogin() { return _signInGate.checkLogin(); }
 
