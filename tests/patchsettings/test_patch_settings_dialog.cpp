@@ -11,6 +11,8 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QWheelEvent>
 
@@ -206,6 +208,86 @@ TEST_F(PatchSettingsDialogTest, ClicksWriteTheirMessages)
         for (const auto& m : k.expected)
             router().analysisData(m.address, m.bytes);
         drainEvents();
+        EXPECT_TRUE(sent.empty()) << k.name;
+        handle->close();
+        QApplication::processEvents();
+    }
+}
+
+// Every target of a full chain is reachable in the scrolling target column, and the stored one
+// is in view when its page is first shown. The rows once took only the viewport's height inside
+// the resizable scroll area, which cut off A6, B1-B6 and the patch and input targets.
+TEST_F(PatchSettingsDialogTest, TargetListsReachEveryTargetAndShowTheStoredOne)
+{
+    struct Case {
+        const char* name;
+        int tab;
+        std::function<void(VXModelPreset&)> store;
+        int markedRow;
+    };
+    // Rows with 12 occupied slots: "FS OFF", A1-A6, B1-B6, then the patch and input targets.
+    const Case cases[] = {
+        {"Para 1 on Input Level B", 1, [](auto& p) { p.qKnob.obj[0] = K + 3; }, 16},
+        {"Para 1 on Patch Tempo", 1, [](auto& p) { p.qKnob.obj[0] = K + 1; }, 14},
+        {"Para 1 on A1", 1, [](auto& p) { p.qKnob.obj[0] = 0; }, 1},
+        {"EXP2 Target 1 on Patch Volume", 4, [](auto& p) { p.exp.expTargetAlgorObjectList[4] = 12; }, 13},
+        {"EXP1 Target 1 on B6", 3, [](auto& p) { p.exp.expTargetAlgorObjectList[0] = 11; }, 12},
+    };
+    // A notch of the wheel over a widget, handed up the parents while none takes it, as the
+    // window system's wheel events are.
+    const auto wheelDown = [](QWidget* w) {
+        for (QPointF at = QRectF(w->rect()).center(); w; w = w->parentWidget()) {
+            QWheelEvent e(at, w->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+            QApplication::sendEvent(w, &e);
+            if (e.isAccepted())
+                break;
+            at = w->mapToParent(at);
+        }
+        QApplication::processEvents();
+    };
+    for (const auto& k : cases) {
+        auto p = loadSettingsPatch();
+        const int codes[] = {kDrvCode, kModCode, kDlyCode};
+        const int categories[] = {kDrv, kMod, kDly};
+        for (int slot = 0; slot < K; ++slot) {
+            p->slot.mod[slot] = categories[slot % 3];
+            p->slot.alg[slot] = codes[slot % 3];
+        }
+        k.store(*p);
+        auto* d = open();
+        ASSERT_NE(d, nullptr) << k.name;
+        tap(d->tabButtons()[k.tab]);
+        VXSettingRows* rows = nullptr;
+        QScrollArea* scroll = nullptr;
+        if (auto* quick = qobject_cast<VXQparamSettingPage*>(d->currentPage())) {
+            rows = quick->targets();
+            scroll = quick->targetScroll();
+        } else if (auto* exp = qobject_cast<VXEXPSettingPage*>(d->currentPage())) {
+            rows = exp->targets();
+            scroll = exp->targetScroll();
+        }
+        ASSERT_NE(rows, nullptr) << k.name;
+        ASSERT_EQ(rows->marked(), QList<int>{k.markedRow}) << k.name;
+        const QRect viewport = scroll->viewport()->rect();
+        const auto inView = [&](int row) {
+            const QRect r = rows->rowRect(row);
+            return viewport.contains(QRect(rows->mapTo(scroll->viewport(), r.topLeft()), r.size()));
+        };
+        // The stored target comes into view on the page's first showing.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return inView(k.markedRow); }, 3000)) << k.name;
+
+        // The rows keep their whole height: the scroll bar reaches the last one, and so does the wheel.
+        const int last = rows->rowCount() - 1;
+        EXPECT_GE(rows->height(), rows->rowRect(last).bottom()) << k.name;
+        QScrollBar* bar = scroll->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0) << k.name;
+        bar->setValue(0);
+        EXPECT_FALSE(inView(last)) << k.name;
+        for (int notch = 0; notch < 40 && bar->value() < bar->maximum(); ++notch)
+            wheelDown(rows);
+        EXPECT_EQ(bar->value(), bar->maximum()) << k.name;
+        EXPECT_TRUE(inView(last)) << k.name;
         EXPECT_TRUE(sent.empty()) << k.name;
         handle->close();
         QApplication::processEvents();

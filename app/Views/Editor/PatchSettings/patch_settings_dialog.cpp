@@ -19,12 +19,14 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPropertyAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace VXPatchSettings;
@@ -223,6 +225,31 @@ QScrollArea* scroller(QWidget* content, QWidget* parent)
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     s->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
     return s;
+}
+
+// Once, when a page is first shown: bring its marked target into view, row x 56 in 0.3 s easing
+// in, so a stored target far down the list (a pedal on the patch volume) is seen at once.
+void scrollToMarkedOnce(bool& firstScroll, QScrollArea* scroll, VXSettingRows* rows)
+{
+    if (!firstScroll)
+        return;
+    firstScroll = false;
+    // After the layout has given the rows their height, or the scroll bar has no range yet.
+    QTimer::singleShot(0, scroll, [scroll, rows] {
+        const auto marked = rows->marked();
+        if (marked.isEmpty())
+            return;
+        QScrollBar* bar = scroll->verticalScrollBar();
+        const int target = std::min(marked.first() * VXSize::h(56), bar->maximum());
+        if (target == bar->value())
+            return;
+        auto* move = new QPropertyAnimation(bar, "value", scroll);
+        move->setDuration(300);
+        move->setEasingCurve(QEasingCurve::InQuad);
+        move->setStartValue(bar->value());
+        move->setEndValue(target);
+        move->start(QAbstractAnimation::DeleteWhenStopped);
+    });
 }
 
 VXSettingRows::Row toRow(const TargetRow& r)
@@ -526,6 +553,11 @@ QSize VXSettingRows::sizeHint() const
     return {VXSize::w(200), int(_rows.size()) * VXSize::h(_rowHeight) + VXSize::h(16)};
 }
 
+QSize VXSettingRows::minimumSizeHint() const
+{
+    return {0, sizeHint().height()};
+}
+
 void VXSettingRows::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -778,7 +810,8 @@ VXQparamSettingPage::VXQparamSettingPage(VXPatchSettingsController* controller, 
     tv->setSpacing(0);
     tv->addWidget(header(QStringLiteral("Slot/Func - Slot FX"), targetCol));
     _targets = new VXSettingRows(56, [this](int row) { _c->clickQuickTarget(row); });
-    tv->addWidget(scroller(_targets, targetCol), 1);
+    _targetScroll = scroller(_targets, targetCol);
+    tv->addWidget(_targetScroll, 1);
     h->addWidget(targetCol, 1);
     h->addWidget(verticalDivider(this));
 
@@ -791,6 +824,11 @@ VXQparamSettingPage::VXQparamSettingPage(VXPatchSettingsController* controller, 
     pv->addWidget(scroller(_params, paramCol), 1);
     h->addWidget(paramCol, 1);
     refresh();
+}
+
+void VXQparamSettingPage::showEvent(QShowEvent*)
+{
+    scrollToMarkedOnce(_firstScroll, _targetScroll, _targets);
 }
 
 void VXQparamSettingPage::refresh()
@@ -932,15 +970,7 @@ DropdownSearchBase* VXEXPSettingPage::curveField() const { return _curve; }
 
 void VXEXPSettingPage::showEvent(QShowEvent*)
 {
-    if (!_firstScroll)
-        return;
-    _firstScroll = false;
-    // Once, when first shown: bring the marked target into view.
-    QTimer::singleShot(0, this, [this] {
-        const auto marked = _targets->marked();
-        if (!marked.isEmpty())
-            _targetScroll->verticalScrollBar()->setValue(marked.first() * VXSize::h(56));
-    });
+    scrollToMarkedOnce(_firstScroll, _targetScroll, _targets);
 }
 
 void VXEXPSettingPage::refresh()

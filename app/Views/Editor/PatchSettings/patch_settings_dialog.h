@@ -73,6 +73,9 @@ public:
     QRect rowRect(int i) const;
     const QList<int>& marked() const { return _marked; }
     QSize sizeHint() const override;
+    // The rows' full height: a resizable scroll area shrinks a widget to its viewport down to
+    // this, and every row must stay reachable by scrolling.
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -143,13 +146,19 @@ public:
     void refresh() override;
     VXTargetList* knobList() const { return _list; }
     VXSettingRows* targets() const { return _targets; }
+    QScrollArea* targetScroll() const { return _targetScroll; }
     VXSettingRows* params() const { return _params; }
+
+protected:
+    void showEvent(QShowEvent*) override;
 
 private:
     VXPatchSettingsController* _c;
     VXTargetList* _list;
+    QScrollArea* _targetScroll;
     VXSettingRows* _targets;
     VXSettingRows* _params;
+    bool _firstScroll = true;
 };
 
 class VXMidiSettingPage : public VXPatchSettingsPage {
@@ -173,6 +182,7 @@ public:
     int pedal() const { return _pedal; }
     VXTargetList* controlList() const { return _list; }
     VXSettingRows* targets() const { return _targets; }
+    QScrollArea* targetScroll() const { return _targetScroll; }
     VXSettingRows* params() const { return _params; }
     QWidget* rangeColumn() const { return _range; }
     VxSliderApp* minSlider() const;
