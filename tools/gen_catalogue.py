@@ -440,10 +440,10 @@ AMP_STYLES = [
     ("Bass", "Bass", "bass amp with a deep, round low end", "低频深沉圆润的贝斯音箱"),
 ]
 AMP_POOL = [
-    lambda: lst("Channel", "ValToStr_004"), lambda: lst("Channel", "ValToStr_006"), lambda: lst("Mode", "ValToStr_009"),
+    lambda: lst("Heat", "ValToStr_004"), lambda: lst("Channel", "ValToStr_006"), lambda: lst("Mode", "ValToStr_009"),
     lambda: lst("Voice", "ValToStr_010"), lambda: lst("Mode", "ValToStr_015"), lambda: lst("Power", "ValToStr_018", 1),
     lambda: lst("Boost", "ValToStr_048"), lambda: lst("Character", "ValToStr_049"), lambda: lst("Era", "ValToStr_050"),
-    lambda: lst("Mid Switch", "ValToStr_052", 2), lambda: lst("Power Tube", "ValToStr_139"), lambda: lst("Power Tube", "ValToStr_169"),
+    lambda: lst("Mid Switch", "ValToStr_052", 2), lambda: lst("Power Tube", "ValToStr_139"), lambda: lst("Tube Swap", "ValToStr_169"),
     lambda: knob("Sag", "ValToStr_043", 0, 10, 0, 0.5), lambda: knob("Channel No.", "ValToStr_047", 0, 2, 0, 1),
     lambda: lst("Mid Freq", "ValToStr_016", 2), lambda: knob("Master Trim", "ValToStr_140", -20, 20, 0, 0.5),
     lambda: knob("Input Trim", "ValToStr_167", -20, 20, 0, 0.5), lambda: switch("Bright"),
@@ -810,6 +810,9 @@ def check(catalog):
             knobs = alg["Widget"] if isinstance(alg["Widget"], list) else [alg["Widget"]]
             ids = [k["ID"] for k in knobs]
             assert len(ids) == len(set(ids)) and all(0 <= int(i) <= 24 for i in ids), alg["Name"]
+            # Two controls of one name cannot be told apart on the knob panel.
+            names = [k["Name"] for k in knobs]
+            assert len(names) == len(set(names)), (alg["Name"], names)
             for k in knobs:
                 code = k["Codeing"]
                 used.add(code)

@@ -5,6 +5,7 @@
 #include "res/vx_resources.h"
 
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -41,22 +42,41 @@ QString normalise(const QString& path)
     return p;
 }
 
-QString initials(const QString& model)
+// A word of a tile's label: sizes and numbers ("4x12", "7") whole, other words cut to `letters`.
+QString tileWord(const QString& word, int letters)
 {
-    const QStringList words = QString(model).replace(QLatin1Char('_'), QLatin1Char(' '))
-                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    QString out;
-    for (const QString& w : words) {
-        const QChar c = w.at(0);
+    QString kept;
+    bool hasDigit = false;
+    for (const QChar c : word) {
         if (c.isLetterOrNumber())
-            out += c.toUpper();
-        if (out.size() == 3)
-            break;
+            kept += c.toUpper();
+        hasDigit = hasDigit || c.isDigit();
     }
-    return out.isEmpty() ? QStringLiteral("?") : out;
+    return hasDigit ? kept : kept.left(letters);
 }
 
 } // namespace
+
+QStringList VXArtwork::tileLabel(const QString& model)
+{
+    // Initials made the models of one family alike ("Amber Clean" and "Amber Crunch" both "AC"):
+    // the first word leads, and the next two words follow, shortened, on a second line.
+    const QStringList words = QString(model).replace(QLatin1Char('_'), QLatin1Char(' '))
+                                  .split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    QStringList lines;
+    if (!words.isEmpty())
+        lines << tileWord(words.first(), 5);
+    QStringList rest;
+    for (qsizetype i = 1; i < words.size() && rest.size() < 2; ++i) {
+        const QString w = tileWord(words.at(i), 4);
+        if (!w.isEmpty())
+            rest << w;
+    }
+    if (!rest.isEmpty())
+        lines << rest.join(QLatin1Char(' '));
+    lines.removeAll(QString());
+    return lines.isEmpty() ? QStringList{QStringLiteral("?")} : lines;
+}
 
 QString VXArtwork::resourceFor(const QString& assetPath)
 {
@@ -136,10 +156,29 @@ void VXArtwork::paintCategoryTile(QPainter& p, const QRectF& r, const QString& c
     const QRectF band(r.left() + r.width() * 0.2, r.bottom() - r.height() * 0.16, r.width() * 0.6,
                       std::max<qreal>(1.5, r.height() * 0.05));
     p.fillRect(band, colours.value(1, main));
-    QFont f = VXFonts::pixelFont(std::max<qreal>(6, r.height() * 0.34), 700);
-    p.setFont(f);
+    // The label above the band: the lead word large, the rest smaller, each shrunk to fit.
+    const QStringList lines = tileLabel(model);
+    const QRectF text = r.adjusted(r.width() * 0.1, r.height() * 0.1, -r.width() * 0.1, -r.height() * 0.2);
+    const auto fitted = [&](const QString& line, qreal px) {
+        QFont f = VXFonts::pixelFont(std::max<qreal>(6, px), 700);
+        const qreal wide = QFontMetricsF(f).horizontalAdvance(line);
+        if (wide > text.width())
+            f = VXFonts::pixelFont(std::max<qreal>(5, px * text.width() / wide), 700);
+        return f;
+    };
     p.setPen(main);
-    p.drawText(r.adjusted(0, -r.height() * 0.06, 0, -r.height() * 0.06), Qt::AlignCenter, initials(model));
+    if (lines.size() == 1) {
+        p.setFont(fitted(lines.first(), r.height() * 0.3));
+        p.drawText(text, Qt::AlignCenter, lines.first());
+    } else {
+        const QRectF top(text.left(), text.top(), text.width(), text.height() * 0.55);
+        const QRectF bottom(text.left(), top.bottom(), text.width(), text.height() * 0.45);
+        p.setFont(fitted(lines.at(0), r.height() * 0.26));
+        p.drawText(top, Qt::AlignHCenter | Qt::AlignBottom, lines.at(0));
+        p.setPen(colours.value(1, main).lighter(130));
+        p.setFont(fitted(lines.at(1), r.height() * 0.17));
+        p.drawText(bottom, Qt::AlignHCenter | Qt::AlignTop, lines.at(1));
+    }
     p.restore();
 }
 

@@ -4,13 +4,14 @@
 // too), or painters registered in code. A name with no drawing is painted as a marked placeholder
 // so a missing picture is obvious on screen; a per-model effect icon
 // ("assets/image/EffectIcons/<CATEGORY>/<model>.png") without a drawing becomes a tile in its
-// category's colours with the model's initials.
+// category's colours with a short label of the model's name.
 #pragma once
 
 #include <QColor>
 #include <QPixmap>
 #include <QRectF>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <optional>
@@ -40,6 +41,10 @@ public:
 
     // The category name and model name of a per-model icon path, if it is one.
     static bool parseEffectIcon(const QString& assetPath, QString* category, QString* model);
+
+    // The one or two lines a model's tile shows: the first word, then up to two more, shortened.
+    // Models of one category never share one (the catalogue's tests hold it).
+    static QStringList tileLabel(const QString& model);
 
     static void paintPlaceholder(QPainter& painter, const QRectF& rect);
     static void paintCategoryTile(QPainter& painter, const QRectF& rect, const QString& category,

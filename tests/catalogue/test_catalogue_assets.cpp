@@ -4,6 +4,7 @@
 #include "support/CurrentPatchFixture.h"
 
 #include "model/VXCompatible.h"
+#include "res/VXArtwork.h"
 #include "res/VXKnobValueFormat.h"
 #include "model/VXCaptureList.h"
 #include "model/VXModelPreset/VXModelPreset.h"
@@ -16,6 +17,7 @@
 #include <QRegularExpression>
 #include <QSignalSpy>
 
+#include <map>
 #include <set>
 
 namespace {
@@ -141,6 +143,54 @@ TEST(CatalogueAssets, FormatAndContentProperties)
     EXPECT_TRUE(codesUsed.count("0x99999999"));
     for (const char* type : {"0", "2", "3", "4", "5"})
         EXPECT_TRUE(typesUsed.count(type)) << type;
+}
+
+// What a guitarist reads on the knob panel and in the model grid: no model offers two controls of
+// one name (every amp once showed two drop-downs named "Channel"), and no two models of a category
+// share a tile's label (Amber Clean and Amber Crunch once both read "AC").
+TEST(CatalogueAssets, ControlNamesAndModelTilesTellThingsApart)
+{
+    for (const char* asset : kAssets) {
+        SCOPED_TRACE(asset);
+        const json doc = json::parse(readAsset(asset).toStdString());
+        for (const json& cat : catalogOf(doc)) {
+            const std::string category = cat.at("Name").get<std::string>();
+            std::map<QStringList, std::string> tiles;
+            for (const json& alg : cat.at("Alg")) {
+                const std::string model = alg.at("Name").get<std::string>();
+                std::set<std::string> controls;
+                for (const json& k : knobsOf(alg))
+                    EXPECT_TRUE(controls.insert(k.at("Name").get<std::string>()).second)
+                        << category << " / " << model << ": two controls named " << k.at("Name");
+                const QStringList label = VXArtwork::tileLabel(QString::fromStdString(model));
+                const auto [seen, fresh] = tiles.emplace(label, model);
+                EXPECT_TRUE(fresh) << category << ": " << model << " and " << seen->second << " both read \""
+                                   << label.join(QLatin1Char('/')).toStdString() << '"';
+            }
+        }
+    }
+}
+
+TEST(CatalogueAssets, TileLabelsKeepTheWordsThatTellModelsApart)
+{
+    struct Case {
+        const char* model;
+        QStringList label;
+    };
+    const Case cases[] = {
+        {"Amber Clean", {"AMBER", "CLEA"}},
+        {"Amber Crunch", {"AMBER", "CRUN"}},
+        {"Amber Crunch Pre", {"AMBER", "CRUN PRE"}},
+        {"4x12 Slant Oak", {"4X12", "SLAN OAK"}},   // sizes stay whole
+        {"IR 2x12 Close", {"IR", "2X12 CLOS"}},
+        {"Graphic 10", {"GRAPH", "10"}},
+        {"Room", {"ROOM"}},
+        {"Ping-Pong", {"PINGP"}},
+        {"Velvet_Verb_HQ", {"VELVE", "VERB HQ"}}, // as a picture's file name spells it
+        {"", {"?"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(VXArtwork::tileLabel(QString::fromUtf8(c.model)), c.label) << c.model;
 }
 
 // The two files differ only in the capture category: ten "CATCH" slots or thirty "CLONE" ones.
