@@ -205,6 +205,8 @@ TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
     EXPECT_EQ(page->currentView(), view);
     EXPECT_FALSE(view->failureText()->isVisible());
     EXPECT_FALSE(view->tryAgainButton()->isVisible());
+    EXPECT_EQ(view->titleText()->text(), QStringLiteral("No Device Connected"));
+    EXPECT_TRUE(view->hintText()->isVisible());
     EXPECT_EQ(view->deviceRect().size(), QSizeF(120, 120));
 
     // A processor that connects and then answers nothing.
@@ -218,16 +220,25 @@ TEST_F(ShellViews, AFailedHandshakeSaysSoWithTryAgain)
     EXPECT_EQ(VXAppModel::current().connectionHandshake().failedAddress(), 0x90000u);
     EXPECT_EQ(controller.busyOverlay(), nullptr);
     EXPECT_EQ(host->topmostModal(), nullptr);
+    // One message: the title says the processor did not answer, the line under it what to try,
+    // and the long-wait hint is gone; the three stack without overlapping.
+    EXPECT_EQ(view->titleText()->text(), QStringLiteral("The processor did not answer"));
+    EXPECT_FALSE(view->hintText()->isVisible());
     EXPECT_TRUE(view->failureText()->isVisible());
     EXPECT_EQ(view->failureText()->text(),
-              QStringLiteral("The device did not answer. Please check the connection and try again."));
+              QStringLiteral("Unplug the USB cable and plug it in again, switch the processor off and on, or try another "
+                             "cable. Then click \"Try again\"."));
     ASSERT_TRUE(view->tryAgainButton()->isVisible());
     EXPECT_EQ(view->tryAgainButton()->shownLabel(), QStringLiteral("Try again"));
+    EXPECT_LE(view->titleText()->geometry().bottom(), view->failureText()->geometry().top());
+    EXPECT_LE(view->failureText()->geometry().bottom(), view->tryAgainButton()->geometry().top());
 
     tap(view->tryAgainButton());
     EXPECT_FALSE(controller.handshakeFailed());
     EXPECT_TRUE(controller.probing());
     EXPECT_FALSE(view->tryAgainButton()->isVisible());
+    EXPECT_EQ(view->titleText()->text(), QStringLiteral("No Device Connected"));
+    EXPECT_TRUE(view->hintText()->isVisible());
     delete page;
 }
 

@@ -30,7 +30,10 @@ NotConnectedView::NotConnectedView(ConnectPageController& controller, QWidget* p
     _hint->setFontSize(VXFonts::font_20);
     _hint->setColor(kGrey);
     _hint->setAlignment(Qt::AlignCenter);
-    _failure = new VXText(vxTr(QStringLiteral("The device did not answer. Please check the connection and try again.")), this);
+    // One literal: the translation table's key is the whole sentence.
+    _failure = new VXText(
+        vxTr(QStringLiteral("Unplug the USB cable and plug it in again, switch the processor off and on, or try another cable. Then click \"Try again\".")),
+        this);
     _failure->setFontSize(VXFonts::font_16);
     _failure->setColor(QColor(0xFFCCCCCCu));
     _failure->setAlignment(Qt::AlignCenter);
@@ -42,9 +45,14 @@ NotConnectedView::NotConnectedView(ConnectPageController& controller, QWidget* p
 
 void NotConnectedView::showFailure()
 {
+    // One message either way: a processor that was found but did not answer is not "No Device
+    // Connected", and the long-wait hint would say something else than the advice under the title.
     const bool failed = _controller.handshakeFailed();
+    _title->setText(failed ? vxTr(QStringLiteral("The processor did not answer")) : vxTr(QStringLiteral("No Device Connected")));
+    _hint->setVisible(!failed);
     _failure->setVisible(failed);
     _tryAgain->setVisible(failed);
+    relayout();
 }
 
 void NotConnectedView::resizeEvent(QResizeEvent*) { relayout(); }

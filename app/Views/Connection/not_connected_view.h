@@ -1,6 +1,7 @@
 // The view of the connection page while no processor is connected or its handshake runs: the
 // device picture and "No Device Connected" on the connection background. When a handshake failed
-// it also says so, with "Try again".
+// the page says that instead, as one message: the processor did not answer, what to try, and
+// "Try again".
 #pragma once
 
 #include <QWidget>
