@@ -3,7 +3,11 @@
 #include "res/VXLocalizations.h"
 
 #include <QDirIterator>
+#include <algorithm>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
 
@@ -71,7 +75,9 @@ const std::pair<const char*, const char*> kTellingRows[] = {
     {"Out Level", "发送电平"},
     {"Send Level", "发送电平"},
     {"Source", "输入源"},
-    {"Balance A", "A链相位"},
+    {"Balance A", "A链声像平衡"}, // pan, never phase (the glossary below)
+    {"Balance B", "B链声像平衡"},
+    {"Pan", "声像"},
     {"BPM", "鼓机速度"},
     {"Position", "模板位置"},
     {"Save Template", "储存效果链"},
@@ -254,4 +260,56 @@ TEST_F(Translations, EveryTranslatedLiteralInAppCodeIsAKey)
         }
         EXPECT_GT(literals, 0) << qPrintable(dir);
     }
+}
+
+// The glossary beside the tables gives each audio term one Chinese word: every row whose key holds
+// the term says it that way, no text uses a word the glossary avoids, and each exception is a row
+// that exists and holds the term. ("Pan" and the split's "Balance" once read as phase.)
+TEST_F(Translations, EveryGlossaryTermIsTranslatedOneWay)
+{
+    QFile file(qEnvironmentVariable("VX_SOURCE_DIR") + QStringLiteral("/assets/translations/glossary.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << qPrintable(error.errorString());
+    const QJsonArray terms = doc.object().value(QStringLiteral("terms")).toArray();
+    ASSERT_GE(terms.size(), 20);
+    const auto rows = VXLocalizations::readTableFile(VXLocalizations::builtInTablePath(QStringLiteral("zh_CN")));
+    ASSERT_FALSE(rows.isEmpty());
+    QStringList covered;
+    for (const auto& t : terms) {
+        const QJsonObject term = t.toObject();
+        const QString zhWord = term.value(QStringLiteral("zh")).toString();
+        ASSERT_FALSE(zhWord.isEmpty());
+        QStringList spellings;
+        for (const auto& e : term.value(QStringLiteral("en")).toArray())
+            spellings << QRegularExpression::escape(e.toString());
+        ASSERT_FALSE(spellings.isEmpty()) << qPrintable(zhWord);
+        covered << term.value(QStringLiteral("en")).toArray().first().toString().toLower();
+        const QRegularExpression holds(QStringLiteral("(?<![A-Za-z])(%1)(?![A-Za-z])").arg(spellings.join(QLatin1Char('|'))),
+                                       QRegularExpression::CaseInsensitiveOption);
+        QSet<QString> exceptions;
+        for (const auto& e : term.value(QStringLiteral("exceptions")).toArray()) {
+            const QString key = e.toObject().value(QStringLiteral("key")).toString();
+            EXPECT_FALSE(e.toObject().value(QStringLiteral("why")).toString().isEmpty()) << qPrintable(key);
+            const bool present = std::any_of(rows.begin(), rows.end(), [&](const auto& r) { return r.first == key; });
+            EXPECT_TRUE(present && holds.match(key).hasMatch()) << "stale exception: " << qPrintable(key);
+            exceptions.insert(key);
+        }
+        for (const auto& [key, text] : rows) {
+            if (!holds.match(key).hasMatch() || exceptions.contains(key))
+                continue;
+            EXPECT_TRUE(text.contains(zhWord)) << '"' << qPrintable(key) << "\" reads \"" << qPrintable(text)
+                                                << "\" without " << qPrintable(zhWord);
+        }
+        for (const auto& a : term.value(QStringLiteral("avoid")).toArray())
+            for (const auto& [key, text] : rows)
+                EXPECT_FALSE(text.contains(a.toString()))
+                    << '"' << qPrintable(key) << "\" uses " << qPrintable(a.toString()) << " for " << qPrintable(zhWord);
+    }
+    // The terms the editor's screens and the processor's controls use.
+    for (const char* term : {"pan", "gain", "level", "mix", "feedback", "tone", "presence", "depth", "rate",
+                             "pre-delay", "decay", "threshold", "ratio", "attack", "release", "cab", "ir", "capture",
+                             "scene", "patch"})
+        EXPECT_TRUE(covered.contains(QString::fromLatin1(term))) << term;
 }
