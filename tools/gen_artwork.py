@@ -18,6 +18,7 @@ Adding a picture:
 
 The output is deterministic.
 """
+import math
 import os
 import sys
 
@@ -178,33 +179,150 @@ def connect_device():
     return svg(body, 120)
 
 
+ACCENT = "#F4B755"  # the default accent colour (app/res/colors.h); the first run has not changed it yet
+
+TIPS_TEXT = {
+    "en": {
+        "title": "Getting started",
+        "subtitle": "Every change is sent to the processor at once.",
+        "tabs": "Edit, global settings and the community",
+        "drum": "Drum machine",
+        "ok": "Press OK to start editing",
+        "cards": [
+            ("Pick a patch", ["Click a patch in the list at", "the left, or step through", "them with the arrow keys."]),
+            ("Build the chain", ["Click a slot to choose its", "effect; drag slots to change", "their order."]),
+            ("Shape the sound", ["Drag a knob, turn the mouse", "wheel over it, or type a value", "in the field under it."]),
+            ("Scenes and saving", ["Switch scenes in the list beside", "the chain; save the patch with", "the tool bar's save button."]),
+        ],
+        "patches": ["A01-1  Clean Start", "A01-2  Edge Crunch", "A01-3  Lead Stack", "A01-4  Ambient Pad"],
+        "scene": "Scene",
+    },
+    "cn": {
+        "title": "快速上手",
+        "subtitle": "每次修改都会立即发送到设备。",
+        "tabs": "编辑、全局设置与社区",
+        "drum": "鼓机",
+        "ok": "点击“确定”开始编辑",
+        "cards": [
+            ("选择预设", ["在左侧列表中点击预设，", "或用方向键逐个切换。"]),
+            ("搭建效果链", ["点击效果槽选择效果；", "拖动效果槽调整顺序。"]),
+            ("调整音色", ["拖动旋钮、在旋钮上滚动鼠标", "滚轮，或在下方输入框输入数值。"]),
+            ("场景与保存", ["在效果链左侧的列表中切换场景；", "用工具栏的保存按钮保存预设。"]),
+        ],
+        "patches": ["A01-1  Clean Start", "A01-2  Edge Crunch", "A01-3  Lead Stack", "A01-4  Ambient Pad"],
+        "scene": "场景",
+    },
+}
+
+
+def tip_patch_list(x, y, names):
+    # the patch list: four rows, the second selected in the accent colour
+    body = ""
+    for i, name in enumerate(names):
+        ry = y + i * 30
+        selected = i == 1
+        body += ('<rect x="%d" y="%d" width="214" height="26" rx="5" fill="%s" stroke="%s" stroke-width="1.2"/>'
+                 % (x, ry, "#2A2418" if selected else "#1F2023", ACCENT if selected else "#303136"))
+        body += text(x + 10, ry + 18, 13, name, ACCENT if selected else "#CCCCCC", 700 if selected else 400)
+    return body
+
+
+def tip_chain(x, y):
+    # four slots of the chain, joined by the signal line; the third is being dragged
+    body = stroke("M%d %dH%d" % (x, y + 26, x + 214), "#5C5E68", 2)
+    for i, cat in enumerate(("DRV", "AMP", "DLY", "RVB")):
+        cx = x + i * 56
+        colour = CATEGORY_COLOURS[cat]
+        lift = -14 if i == 2 else 0
+        if i == 2:
+            body += ('<rect x="%d" y="%d" width="46" height="46" rx="8" fill="none" stroke="#3B3C3D" '
+                     'stroke-width="1.4" stroke-dasharray="4 3"/>' % (cx, y + 3))
+        body += ('<rect x="%d" y="%d" width="46" height="46" rx="8" fill="#16171A" stroke="%s" stroke-width="2.2"/>'
+                 % (cx + (8 if i == 2 else 0), y + 3 + lift, colour))
+        body += category_label(cat, cx + 23 + (8 if i == 2 else 0), y + 30 + lift, 10, colour)
+    # the selection's corner brackets around the first slot
+    bx, by, bw = x - 4, y - 1, 54
+    body += stroke("M%d %dh8M%d %dv8M%d %dh-8M%d %dv8M%d %dh8M%d %dv-8M%d %dh-8M%d %dv-8"
+                   % (bx, by, bx, by, bx + bw, by, bx + bw, by, bx, by + bw, bx, by + bw, bx + bw, by + bw,
+                      bx + bw, by + bw), ACCENT, 2)
+    # a hand-drawn drag arrow under the lifted slot
+    body += stroke("M%d %dq22 22 46 6" % (x + 120, y + 62), ACCENT, 2)
+    body += fill("M%d %dl-9 -1 5 8z" % (x + 168, y + 66), ACCENT)
+    return body
+
+
+def tip_knobs(x, y):
+    # three knobs as the knob panel draws them: a dark face, the value arc in the accent colour
+    body = ""
+    for i, (value, label) in enumerate(((0.35, "GAIN"), (0.6, "TONE"), (0.8, "LEVEL"))):
+        cx, cy, r = x + 36 + i * 71, y + 32, 24
+        start = math.radians(135)
+        sweep = math.radians(270)
+
+        def point(a, rad=r):
+            return cx + rad * math.cos(a), cy + rad * math.sin(a)
+        sx, sy = point(start)
+        ex, ey = point(start + sweep)
+        vx, vy = point(start + sweep * value)
+        body += ('<path d="M%.1f %.1fA%d %d 0 1 1 %.1f %.1f" fill="none" stroke="#333438" stroke-width="4" '
+                 'stroke-linecap="round"/>' % (sx, sy, r, r, ex, ey))
+        large = 1 if sweep * value > math.pi else 0
+        body += ('<path d="M%.1f %.1fA%d %d 0 %d 1 %.1f %.1f" fill="none" stroke="%s" stroke-width="4" '
+                 'stroke-linecap="round"/>' % (sx, sy, r, r, large, vx, vy, ACCENT))
+        body += circle(cx, cy, 17, "#1F2023") + circle(cx, cy, 17, "#45464B", 1.2)
+        px, py = point(start + sweep * value, 12)
+        body += stroke("M%.1f %.1fL%.1f %.1f" % (cx, cy, px, py), WHITE, 2.2)
+        body += text(cx, cy + 44, 11, label, "#CCCCCC", 700, "middle")
+    return body
+
+
+def tip_scenes(x, y, word):
+    # the scene list as the editor shows it, the second scene chosen, and the tool bar's save button
+    body = ""
+    for i in range(3):
+        ry = y + i * 32
+        chosen = i == 1
+        body += ('<rect x="%d" y="%d" width="120" height="26" rx="5" fill="%s" stroke="%s" stroke-width="1.2"/>'
+                 % (x, ry, "#2A2418" if chosen else "#1F2023", ACCENT if chosen else "#303136"))
+        body += text(x + 14, ry + 18, 13, "%s %d" % (word, i + 1), ACCENT if chosen else "#CCCCCC", 700 if chosen else 400)
+    sx, sy = x + 168, y + 26
+    body += ('<rect x="%d" y="%d" width="40" height="40" rx="8" fill="#1F2023" stroke="%s" stroke-width="1.6"/>'
+             % (sx, sy, ACCENT))
+    body += ('<g transform="translate(%d %d)">' % (sx + 8, sy + 8)
+             + stroke("M5 4h11l3 3v13H5z", ACCENT, 1.8) + stroke("M8 4v5h7V4", ACCENT, 1.6) + "</g>")
+    body += stroke("M%d %dH%d" % (x + 128, sy + 20, sx - 8), "#45464B", 1.4, ' stroke-dasharray="4 4"')
+    return body
+
+
 def tips(language):
-    # A marked placeholder for the first-run tips picture: it says what the real picture will
-    # point out, and it is plainly marked as a stand-in.
-    if language == "cn":
-        lines = ("首次使用提示", "在上方切换编辑、全局设置与社区页面", "鼓机面板：播放、速度、音量与节奏型",
-                 "（占位图片）")
-        callouts = ("切换页面", "鼓机")
-    else:
-        lines = ("First-run tips", "Switch between editing, global settings and the community above",
-                 "Drum panel: play, tempo, volume and pattern", "(placeholder artwork)")
-        callouts = ("Switch pages", "Drum machine")
-    body = ('<rect x="0" y="0" width="1300" height="740" fill="#000000" fill-opacity="0.82"/>'
-            '<rect x="6" y="6" width="1288" height="728" fill="none" stroke="#FF00FF" stroke-width="4" '
-            'stroke-dasharray="18 10"/>'
-            # the tab row and the drum panel outlined where the app bar shows them
-            '<rect x="262" y="12" width="432" height="54" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
-            'stroke-dasharray="6 5"/>'
-            '<rect x="1034" y="12" width="166" height="54" rx="6" fill="none" stroke="#F4B755" stroke-width="2" '
-            'stroke-dasharray="6 5"/>')
-    body += stroke("M478 70 L478 130", "#F4B755", 2) + fill("M472 76 L478 66 L484 76z", "#F4B755")
-    body += stroke("M1117 70 L1117 130", "#F4B755", 2) + fill("M1111 76 L1117 66 L1123 76z", "#F4B755")
-    body += text(478, 156, 22, callouts[0], "#F4B755", 700, "middle")
-    body += text(1117, 156, 22, callouts[1], "#F4B755", 700, "middle")
-    body += text(650, 330, 40, lines[0], WHITE, 700, "middle")
-    body += text(650, 392, 22, lines[1], "#CCCCCC", 400, "middle")
-    body += text(650, 432, 22, lines[2], "#CCCCCC", 400, "middle")
-    body += text(650, 500, 18, lines[3], "#FF66FF", 400, "middle")
+    # The first-run tips over the main page: the app bar's tabs and drum panel pointed out, then
+    # four cards, each with a small drawing in the editor's own shapes and a short caption.
+    t = TIPS_TEXT[language]
+    body = '<rect x="0" y="0" width="1300" height="740" fill="#08080A" fill-opacity="0.86"/>'
+    # what the app bar holds: the tab row and the drum panel, framed where they sit
+    for (x0, w, label, cx) in ((262, 432, t["tabs"], 478), (1034, 166, t["drum"], 1117)):
+        body += ('<rect x="%d" y="12" width="%d" height="54" rx="8" fill="none" stroke="%s" stroke-width="2"/>'
+                 % (x0, w, ACCENT))
+        body += stroke("M%d 72V104" % cx, ACCENT, 2) + fill("M%d 68l-6 9h12z" % cx, ACCENT)
+        body += text(cx, 128, 18, label, ACCENT, 700, "middle")
+    body += text(650, 196, 34, t["title"], WHITE, 700, "middle")
+    body += text(650, 228, 17, t["subtitle"], "#CCCCCC", 400, "middle")
+    drawings = (lambda x, y: tip_patch_list(x, y, t["patches"]), tip_chain, tip_knobs,
+                lambda x, y: tip_scenes(x, y, t["scene"]))
+    card_w, card_h, gap = 270, 290, 24
+    left = 650 - (4 * card_w + 3 * gap) // 2
+    for i, ((title, lines), draw) in enumerate(zip(t["cards"], drawings)):
+        x, y = left + i * (card_w + gap), 262
+        body += ('<rect x="%d" y="%d" width="%d" height="%d" rx="14" fill="#17181B" stroke="#303136" '
+                 'stroke-width="1.5"/>' % (x, y, card_w, card_h))
+        body += ('<rect x="%d" y="%d" width="%d" height="132" rx="10" fill="#0F1012"/>' % (x + 12, y + 12, card_w - 24))
+        body += draw(x + 28, y + 26)
+        body += circle(x + 30, y + 172, 13, ACCENT)
+        body += text(x + 30, y + 177.5, 15, str(i + 1), "#111111", 700, "middle")
+        body += text(x + 52, y + 178, 19, title, WHITE, 700)
+        for n, line in enumerate(lines):
+            body += text(x + 18, y + 212 + n * 22, 15, line, "#CCCCCC")
+    body += text(650 - 14, 687, 16, t["ok"], "#CCCCCC", 400, "end")
     return rect_svg(1300, 740, body)
 
 

@@ -16,6 +16,7 @@
 #include "vx_components_package/vx_text.h"
 
 #include <QBoxLayout>
+#include <QFile>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -369,4 +370,38 @@ TEST(Artwork, RegisteredPainterWinsOverTheResource)
     VXArtwork::registerPainter(name, [](QPainter& p, const QRectF& r) { p.fillRect(r, QColor(0xFF123456)); });
     EXPECT_EQ(VXArtwork::kind(name), VXArtwork::Kind::Drawing);
     EXPECT_EQ(countColour(render(name), 0xFF123456), 48 * 48);
+}
+
+// The first-run tips are finished artwork in both languages: a drawing of ours (not the marked
+// placeholder), no magenta stand-in frame and no "placeholder" text, the accent colour present,
+// and each language's picture in its own words.
+TEST(Artwork, FirstRunTipsAreFinishedInBothLanguages)
+{
+    struct Case {
+        const char* path;
+        const char* mustSay;
+    };
+    const Case cases[] = {
+        {"assets/image/Connect/img_tips_en.png", "Getting started"},
+        {"assets/image/Connect/img_tips_cn.png", "快速上手"},
+    };
+    for (const Case& c : cases) {
+        const QString path = QString::fromUtf8(c.path);
+        ASSERT_EQ(VXArtwork::kind(path), VXArtwork::Kind::Drawing) << c.path;
+        QFile file(VXArtwork::resourceFor(path));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << c.path;
+        const QString svg = QString::fromUtf8(file.readAll());
+        EXPECT_FALSE(svg.contains(QStringLiteral("placeholder"), Qt::CaseInsensitive)) << c.path;
+        EXPECT_FALSE(svg.contains(QStringLiteral("占位"))) << c.path;
+        EXPECT_FALSE(svg.contains(QStringLiteral("#FF00FF"), Qt::CaseInsensitive)) << c.path;
+        EXPECT_TRUE(svg.contains(QString::fromUtf8(c.mustSay))) << c.path;
+
+        QImage img(650, 370, QImage::Format_ARGB32_Premultiplied);
+        img.fill(Qt::black);
+        QPainter p(&img);
+        VXArtwork::paint(p, QRectF(0, 0, 650, 370), path);
+        p.end();
+        EXPECT_EQ(countColour(img, 0xFFFF00FF), 0) << c.path;
+        EXPECT_GT(countColour(img, VXColors::defaultAppMain), 200) << c.path;
+    }
 }
