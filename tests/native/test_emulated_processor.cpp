@@ -225,6 +225,50 @@ TEST_F(Emulator, WritesChangeTheStateAndListOperationsAreAcknowledged)
     EXPECT_TRUE(exchange(0x7000000, le32(6)).empty()); // a free slot has no record
 }
 
+// The processor keeps what the editor sends to the current patch: a new chain order and a model
+// placed in a slot come back with the patch, are stored by "Save Patch", and are dropped when
+// another patch is chosen without saving.
+TEST_F(Emulator, ChainEditsComeBackWithThePatchAndSavePatchStoresThem)
+{
+    proc.withState([](emu::State& s) { s.currentPatch = 4; });
+    const Bytes order { 1, 0, 2, 3, 4, 5, 6, 7, 8, 9, 11, 10 };
+    EXPECT_EQ(exchange(0x1040001, order, emu::kWrite), (std::vector<Answer> { { 0x1040001, order } }));
+    // Slot 3 gets category 4, model 0x4000034, on.
+    const Bytes model { 3, 4, 0x34, 0x00, 0x00, 0x04, 1 };
+    EXPECT_EQ(exchange(0x1040002, model, emu::kWrite).size(), 1u);
+
+    auto edited = exchange(0x1000000, le32(4));
+    ASSERT_EQ(edited.size(), 1u);
+    const Bytes stream(edited[0].bytes.begin() + 4, edited[0].bytes.end());
+    EXPECT_EQ(emu::State::chainOrder(stream), order);
+    Bytes expected = emu::State::patchStream("Patch 5");
+    emu::State::setChainOrder(expected, order);
+    emu::State::setSlotModel(expected, 3, 4, 0x4000034);
+    EXPECT_EQ(stream, expected);
+    // Not stored until saved: the list's copy (0x1000001) is still the old one.
+    auto listed = exchange(0x1000001, le32(4));
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(Bytes(listed[0].bytes.begin() + 4, listed[0].bytes.end()), emu::State::patchStream("Patch 5"));
+
+    // "Save Patch" under a new name stores the edited patch.
+    EXPECT_EQ(exchange(0x5000000, cat({ le32(4), emu::fixedText("Saved", 17) }), emu::kWrite).size(), 1u);
+    EXPECT_TRUE(exchange(0x90000, le32(5), emu::kWrite).empty());
+    EXPECT_TRUE(exchange(0x90000, le32(4), emu::kWrite).empty());
+    auto saved = exchange(0x1000000, le32(4));
+    ASSERT_EQ(saved.size(), 1u);
+    const Bytes savedStream(saved[0].bytes.begin() + 4, saved[0].bytes.end());
+    EXPECT_EQ(emu::State::chainOrder(savedStream), order);
+    EXPECT_EQ(emu::State::patchText(savedStream, emu::State::kNameAt, 17), "Saved");
+
+    // A change left unsaved goes when another patch is chosen.
+    EXPECT_EQ(exchange(0x1040001, Bytes { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }, emu::kWrite).size(), 1u);
+    EXPECT_TRUE(exchange(0x90000, le32(5), emu::kWrite).empty());
+    EXPECT_TRUE(exchange(0x90000, le32(4), emu::kWrite).empty());
+    auto again = exchange(0x1000000, le32(4));
+    ASSERT_EQ(again.size(), 1u);
+    EXPECT_EQ(emu::State::chainOrder(Bytes(again[0].bytes.begin() + 4, again[0].bytes.end())), order);
+}
+
 TEST_F(Emulator, AUserIrWriteIsStoredOnlyWhenItsSumHolds)
 {
     // Slot 3, "Amp", samples 1 and -1: the sum is 0x21 + 'A' 'm' 'p' + 1 + 4 * 0xFF = 0x053C.

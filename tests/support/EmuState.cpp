@@ -135,6 +135,34 @@ void State::setPatchText(Bytes& stream, size_t offset, size_t width, const std::
     std::copy(t.begin(), t.end(), stream.begin() + static_cast<std::ptrdiff_t>(at + offset));
 }
 
+bool State::setChainOrder(Bytes& stream, const Bytes& sequence)
+{
+    const auto [at, size] = findSection(stream, 4);
+    if (at == std::string::npos || size < size_t(kSlots) * 6 || sequence.size() < size_t(kSlots))
+        return false;
+    std::copy_n(sequence.begin(), kSlots, stream.begin() + static_cast<std::ptrdiff_t>(at));
+    return true;
+}
+
+bool State::setSlotModel(Bytes& stream, int slot, int category, int32_t modelCode)
+{
+    const auto [at, size] = findSection(stream, 4);
+    if (at == std::string::npos || size < size_t(kSlots) * 6 || slot < 0 || slot >= kSlots)
+        return false;
+    stream[at + kSlots + size_t(slot)] = uint8_t(category);
+    for (int i = 0; i < 4; ++i)
+        stream[at + 2 * kSlots + 4 * size_t(slot) + size_t(i)] = uint8_t(uint32_t(modelCode) >> (8 * i));
+    return true;
+}
+
+Bytes State::chainOrder(const Bytes& stream)
+{
+    const auto [at, size] = findSection(stream, 4);
+    if (at == std::string::npos || size < size_t(kSlots))
+        return {};
+    return Bytes(stream.begin() + static_cast<std::ptrdiff_t>(at), stream.begin() + static_cast<std::ptrdiff_t>(at) + kSlots);
+}
+
 std::string State::patchText(const Bytes& stream, size_t offset, size_t width)
 {
     const auto [at, size] = findSection(stream, 1);

@@ -35,6 +35,10 @@ struct State
     // read from the streams' texts.
     std::array<Bytes, kPatches> patches;
     Bytes editBuffer; // what 0x1000001 with index -1 stored last
+    // The current patch as the editor changed it since it was loaded (the chain order and the
+    // slots' models), kept until another patch is chosen and stored by "Save Patch"; empty: as
+    // stored.
+    Bytes editedPatch;
     int currentPatch = 0;
     int currentScene = 0;
     int32_t unsavedMark = 0; // 0x3000003: 1 when the current patch was changed on the processor
@@ -61,6 +65,12 @@ struct State
     // The texts of a patch (section 1), set in place; a stream without section 1 gets one.
     static void setPatchText(Bytes& stream, size_t offset, size_t width, const std::string& text);
     static std::string patchText(const Bytes& stream, size_t offset, size_t width);
+    // The effect section (section 4: the slot number per chain position, the category and the
+    // model code per slot), changed in place; false when the stream has no such section or the
+    // slot is out of range.
+    static bool setChainOrder(Bytes& stream, const Bytes& sequence);
+    static bool setSlotModel(Bytes& stream, int slot, int category, int32_t modelCode);
+    static Bytes chainOrder(const Bytes& stream);
     static constexpr size_t kNameAt = 4, kNameBytes = 17;
     static constexpr size_t kAuthorAt = 21, kAuthorBytes = 20;
     static constexpr size_t kInfoAt = 41, kInfoBytes = 50;

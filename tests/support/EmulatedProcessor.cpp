@@ -273,6 +273,13 @@ void EmulatedProcessor::spoilAnswersLocked(int32_t address, const Packet& p, std
     }
 }
 
+Bytes& EmulatedProcessor::editedCurrentLocked()
+{
+    if (_state.editedPatch.empty())
+        _state.editedPatch = _state.patches[size_t(_state.currentPatch)];
+    return _state.editedPatch;
+}
+
 EmulatedProcessor::Outgoing EmulatedProcessor::acknowledgeLocked(int32_t operation, int32_t index, bool withIndex)
 {
     Bytes payload = concat({ le(operation, 4), le(1, 4) });
@@ -298,7 +305,9 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::answerRequestLocked(
             return one(concat({ le(-1, 4), s.editBuffer }));
         if (index < 0 || index >= State::kPatches)
             return {};
-        return one(concat({ le(index, 4), s.patches[size_t(index)] }));
+        // The current patch comes with the changes the editor made to it.
+        const bool edited = p.address == 0x1000000 && index == s.currentPatch && !s.editedPatch.empty();
+        return one(concat({ le(index, 4), edited ? s.editedPatch : s.patches[size_t(index)] }));
     }
     case 0x1080000:
         return one(s.patchListAnswer());
@@ -372,8 +381,10 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
     switch (p.address) {
     case 0x90000: {
         const int64_t index = getLE(in, 0, 4);
-        if (validPatch(index))
+        if (validPatch(index)) {
             s.currentPatch = int(index);
+            s.editedPatch.clear(); // unsaved changes go with the patch they were made to
+        }
         return {}; // the editor asks for the patch itself
     }
     case 0x3000001: {
@@ -406,13 +417,29 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
             State::setPatchText(s.patches[size_t(pos)], State::kStyleAt, State::kStyleBytes, readText(in, 4, 10));
         return confirm(0x1010000, int32_t(pos));
     }
+    case 0x1040001: {
+        // The chain order: the slot number at each chain position.
+        Bytes& edited = editedCurrentLocked();
+        State::setChainOrder(edited, in);
+        return echo;
+    }
+    case 0x1040002: {
+        // {slot int8, category int8, model int32, on/off int8}: a model placed in a slot.
+        if (in.size() >= 6) {
+            Bytes& edited = editedCurrentLocked();
+            State::setSlotModel(edited, int(int8_t(in[0])), int(int8_t(in[1])), int32_t(getLE(in, 2, 4)));
+        }
+        return echo;
+    }
     case 0x5000000: {
         const int64_t pos = getLE(in, 0, 4);
         if (validPatch(pos)) {
-            Bytes stream = s.patches[size_t(s.currentPatch)];
+            Bytes stream = s.editedPatch.empty() ? s.patches[size_t(s.currentPatch)] : s.editedPatch;
             State::setPatchText(stream, State::kNameAt, State::kNameBytes, readText(in, 4, 17));
             s.patches[size_t(pos)] = std::move(stream);
             s.unsavedMark = 0;
+            if (pos == s.currentPatch)
+                s.editedPatch.clear(); // stored now, under its new name
         }
         return echo;
     }

@@ -176,6 +176,8 @@ private:
     std::vector<Outgoing> answerRequestLocked(const Packet& p);
     std::vector<Outgoing> applyWriteLocked(const Packet& p);
     Outgoing acknowledgeLocked(int32_t operation, int32_t index, bool withIndex = true);
+    // The current patch's edited copy, made from the stored patch on the first change.
+    Bytes& editedCurrentLocked();
     void spoilAnswersLocked(int32_t address, const Packet& p, std::vector<Outgoing>& out);
     void deliver(std::vector<Outgoing> out);
     void lateLoop();
