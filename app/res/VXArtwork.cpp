@@ -60,15 +60,17 @@ QString tileWord(const QString& word, int letters)
 QStringList VXArtwork::tileLabel(const QString& model)
 {
     // Initials made the models of one family alike ("Amber Clean" and "Amber Crunch" both "AC"):
-    // the first word leads, and the next two words follow, shortened, on a second line.
+    // the first word leads, and the next word follows on a second line (up to seven letters), or
+    // the next two, four letters each.
     const QStringList words = QString(model).replace(QLatin1Char('_'), QLatin1Char(' '))
                                   .split(QLatin1Char(' '), Qt::SkipEmptyParts);
     QStringList lines;
     if (!words.isEmpty())
         lines << tileWord(words.first(), 5);
+    const QStringList next = words.mid(1, 2);
     QStringList rest;
-    for (qsizetype i = 1; i < words.size() && rest.size() < 2; ++i) {
-        const QString w = tileWord(words.at(i), 4);
+    for (const QString& word : next) {
+        const QString w = tileWord(word, next.size() == 1 ? 7 : 4);
         if (!w.isEmpty())
             rest << w;
     }

@@ -178,8 +178,10 @@ TEST(CatalogueAssets, TileLabelsKeepTheWordsThatTellModelsApart)
         QStringList label;
     };
     const Case cases[] = {
-        {"Amber Clean", {"AMBER", "CLEA"}},
-        {"Amber Crunch", {"AMBER", "CRUN"}},
+        {"Amber Clean", {"AMBER", "CLEAN"}},
+        {"Amber Crunch", {"AMBER", "CRUNCH"}},
+        {"Opto Leveler", {"OPTO", "LEVELER"}},
+        {"Bass Preamp Drive", {"BASS", "PREA DRIV"}},
         {"Amber Crunch Pre", {"AMBER", "CRUN PRE"}},
         {"4x12 Slant Oak", {"4X12", "SLAN OAK"}},   // sizes stay whole
         {"IR 2x12 Close", {"IR", "2X12 CLOS"}},
