@@ -1,6 +1,7 @@
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 
 #include "Views/Editor/border/vx_border.h"
+#include "Widgets/common/vx_scroll_style.h"
 #include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/slider/vx_slider_app.h"
 #include "model/VXCompatible.h"
@@ -223,7 +224,10 @@ QScrollArea* scroller(QWidget* content, QWidget* parent)
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    s->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; } QScrollArea > QWidget > QWidget { background: transparent; }"));
+    // The app's thin grey bar: the target lists overflow the panel with a full chain.
+    vxStyleScrollArea(s, 4);
+    s->viewport()->setAutoFillBackground(false);
+    content->setAutoFillBackground(false);
     return s;
 }
 
