@@ -61,6 +61,31 @@ std::map<std::pair<int, QString>, CatalogueModel> catalogueModels()
     return out;
 }
 
+// Appends the 8-byte scene names to the scene section (type 5) of a section stream and grows
+// its size field.
+void appendSceneNames(emu::Bytes& stream, const QStringList& names)
+{
+    for (size_t at = 0; at + 8 <= stream.size();) {
+        const int64_t type = emu::getLE(stream, at, 4);
+        const int64_t size = emu::getLE(stream, at + 4, 4);
+        if (size < 0 || at + 8 + size_t(size) > stream.size())
+            return;
+        if (type == 5) {
+            emu::Bytes text;
+            for (const QString& name : names) {
+                const emu::Bytes one = emu::fixedText(name.toStdString(), 8);
+                text.insert(text.end(), one.begin(), one.end());
+            }
+            stream.insert(stream.begin() + static_cast<std::ptrdiff_t>(at + 8 + size_t(size)), text.begin(), text.end());
+            emu::Bytes grown;
+            emu::putLE(grown, uint64_t(size) + text.size(), 4);
+            std::copy(grown.begin(), grown.end(), stream.begin() + static_cast<std::ptrdiff_t>(at + 4));
+            return;
+        }
+        at += 8 + size_t(size);
+    }
+}
+
 } // namespace
 
 QStringList fixturePatchNames() { return {QStringLiteral("full"), QStringLiteral("gaps")}; }
@@ -128,6 +153,17 @@ emu::Bytes fixturePatch(const QString& which, const QString& name)
     p.patchMidi[0].channel = 0;
     p.patchMidi[0].command = 128;
     p.patchMidi[0].data = 12;
+    // The routing of a parallel rig, every field set as the processor's own patches have them:
+    // both chains from the input (summed), chain A to every output at unity and a little left,
+    // chain B 3 dB down and a little right.
+    p.temp.inputSource = {0, 0};
+    p.temp.outputSource = {0, 0};
+    for (int chain = 0; chain < 2; ++chain) {
+        p.setInputSourceParam(chain, 0, 2, nullptr);            // channel: Sum
+        p.setInputSourceParam(chain, 1, chain ? -2 : 0, nullptr); // level, dB
+        p.setOutputSourceParam(chain, 0, chain ? -3 : 0, nullptr);
+        p.setOutputSourceParam(chain, 1, chain ? 20 : -20, nullptr); // pan
+    }
     const VXByteList bytes = p.getStreamBytes();
     emu::Bytes out(bytes.begin(), bytes.end());
     // The app's writer keeps the layout section at its 8 bytes; the processor's own patches carry
@@ -137,6 +173,9 @@ emu::Bytes fixturePatch(const QString& which, const QString& name)
         const uint8_t counts[] = {uint8_t(p.presetInfo.fsMidiCount), uint8_t(p.presetInfo.patchMidiCount)};
         out.insert(out.begin() + 16, std::begin(counts), std::end(counts));
     }
+    // Likewise the scene section: the processor's patches end it with the scene names, 8 bytes
+    // each, which the writer leaves out.
+    appendSceneNames(out, p.scene.sceneName);
     return out;
 }
 

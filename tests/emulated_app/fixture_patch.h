@@ -1,6 +1,7 @@
 // Lived-in patches for the emulated processor's current patch (--patch): a full chain of twelve
-// models with their catalogue defaults, switched footswitches, quick knobs, pedal targets and
-// MIDI messages, so screenshots show the editor as a guitarist's patch fills it.
+// models with their catalogue defaults, named scenes, a parallel routing with every level and pan
+// set, switched footswitches, quick knobs, pedal targets and MIDI messages, so screenshots show
+// the editor as a guitarist's patch fills it.
 #pragma once
 
 #include "EmuState.h"

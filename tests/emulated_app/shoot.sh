@@ -47,7 +47,7 @@ for lang in en zh; do
     shoot edit-ir; slot 5; sleep 300; shoot edit-eq; notes close; sleep 700; shoot edit-notes-closed; notes open;
     patch-settings; sleep 300; shoot patch-settings-footswitch; settings-tab 1; sleep 200; shoot patch-settings-quick;
     settings-tab 2; sleep 200; shoot patch-settings-midi; settings-tab 3; sleep 200; shoot patch-settings-exp1;
-    settings-tab 4; sleep 200; shoot patch-settings-exp2; close; quit"
+    settings-tab 4; sleep 200; shoot patch-settings-exp2; settings-tab 5; sleep 200; shoot patch-settings-exp3; close; quit"
   # The patch upload form from the patch list's menu, filled in, its lower rows, the cover's crop
   # dialog and the form with the cover.
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 0; sleep 300; patch-menu 3;
@@ -57,6 +57,16 @@ for lang in en zh; do
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 0; sleep 300; patch-menu 3;
     patch-menu-pick Upload Cloud; sleep 1500; upload-scroll 100; sleep 300; upload-help video; sleep 300;
     shoot upload-help-video; close; sleep 200; upload-captures 0; sleep 1500; shoot upload-capture-form; quit"
+  # What the processor holds: the global tempo switched on (the tool bar's tempo in the accent
+  # colour), "Drum Sync" on, a slot dragged and the patch saved, then chosen again (the chain
+  # comes back in its new order)
+  run "$lang" "$dir" --patch full --steps "wait main; tab 0; sleep 300; global-tempo on 140; sleep 300; shoot edit-global-tempo;
+    drum; sleep 900; drum-sync; sleep 200; shoot drum-dialog-sync; close; slot-drag 0 2; sleep 300; shoot edit-slot-dragged;
+    save-patch; sleep 300; patch-row 1; sleep 500; patch-row 0; expect-chain; sleep 300; shoot edit-saved-chain; quit"
+  # The routing nodes of a QX-510 (its own output entries) and its patch settings
+  run "$lang" "$dir" --model qx510 --firmware V2.3.0 --patch full --steps "wait main; tab 0; sleep 300; routing-node a-in; sleep 200;
+    shoot routing-qx510-a-input; routing-node a-out; sleep 200; shoot routing-qx510-a-output; routing-node b-out; sleep 200;
+    shoot routing-qx510-b-output; patch-settings; settings-tab 5; sleep 300; shoot patch-settings-qx510-exp3; quit"
   run "$lang" "$dir" --patch gaps --steps "wait main; tab 0; sleep 300; scene 1; sleep 300; shoot edit-scene2-gaps; quit"
   # routing nodes, the template menu and Save Template
   run "$lang" "$dir" --patch full --steps "wait main; tab 0; sleep 300; routing-node a-in; sleep 200; shoot routing-a-input;
