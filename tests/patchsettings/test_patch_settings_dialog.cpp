@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QAbstractAnimation>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -274,8 +275,11 @@ TEST_F(PatchSettingsDialogTest, TargetListsReachEveryTargetAndShowTheStoredOne)
             const QRect r = rows->rowRect(row);
             return viewport.contains(QRect(rows->mapTo(scroll->viewport(), r.topLeft()), r.size()));
         };
-        // The stored target comes into view on the page's first showing.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return inView(k.markedRow); }, 3000)) << k.name;
+        // The stored target comes into view on the page's first showing, and the scroll to it ends
+        // (on a slow machine it still runs while the wheel turns below).
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            return inView(k.markedRow) && scroll->findChildren<QAbstractAnimation*>().isEmpty();
+        }, 5000)) << k.name;
 
         // The rows keep their whole height: the scroll bar reaches the last one, and so does the wheel.
         const int last = rows->rowCount() - 1;
