@@ -217,13 +217,14 @@ QWidget* verticalDivider(QWidget* parent)
     return line;
 }
 
-QScrollArea* scroller(QWidget* content, QWidget* parent)
+QScrollArea* scroller(QWidget* content, QWidget* parent, Qt::ScrollBarPolicy vertical = Qt::ScrollBarAsNeeded)
 {
     auto* s = new QScrollArea(parent);
     s->setWidget(content);
     s->setWidgetResizable(true);
     s->setFrameShape(QFrame::NoFrame);
     s->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    s->setVerticalScrollBarPolicy(vertical);
     // The app's thin grey bar: the target lists overflow the panel with a full chain.
     vxStyleScrollArea(s, 4);
     s->viewport()->setAutoFillBackground(false);
@@ -534,6 +535,23 @@ VXSettingRows::VXSettingRows(int rowHeight, std::function<void(int)> onClick, QW
     : QWidget(parent), _rowHeight(rowHeight), _onClick(std::move(onClick))
 {
     setCursor(Qt::PointingHandCursor);
+    // A resizable scroll area shrinks its widget to the viewport down to the widget's minimum:
+    // the rows keep their full height, at every scale, so every row stays reachable. (A minimum
+    // size also takes effect at once, on a page not shown yet too.)
+    VXScaled::bind(this, this, [this] { keepFullHeight(); });
+}
+
+void VXSettingRows::keepFullHeight()
+{
+    // Resized here as well: on a page not shown the scroll area lays its widget out only when
+    // the page shows, and the rows would keep a height of another scale or row count.
+    const int full = sizeHint().height();
+    setMinimumHeight(full);
+    // Once the layouts of the new scale or content are done: the viewport's width, the full height.
+    QTimer::singleShot(0, this, [this] {
+        if (QWidget* viewport = parentWidget())
+            resize(viewport->width(), std::max(minimumHeight(), viewport->height()));
+    });
 }
 
 void VXSettingRows::setRows(const QList<Row>& rows, const QList<int>& marked)
@@ -542,7 +560,7 @@ void VXSettingRows::setRows(const QList<Row>& rows, const QList<int>& marked)
     _rows = rows;
     _marked = marked;
     if (sizeChanged)
-        updateGeometry();
+        keepFullHeight();
     update();
 }
 
@@ -557,10 +575,6 @@ QSize VXSettingRows::sizeHint() const
     return {VXSize::w(200), int(_rows.size()) * VXSize::h(_rowHeight) + VXSize::h(16)};
 }
 
-QSize VXSettingRows::minimumSizeHint() const
-{
-    return {0, sizeHint().height()};
-}
 
 void VXSettingRows::paintEvent(QPaintEvent*)
 {
@@ -814,7 +828,7 @@ VXQparamSettingPage::VXQparamSettingPage(VXPatchSettingsController* controller, 
     tv->setSpacing(0);
     tv->addWidget(header(QStringLiteral("Slot/Func - Slot FX"), targetCol));
     _targets = new VXSettingRows(56, [this](int row) { _c->clickQuickTarget(row); });
-    _targetScroll = scroller(_targets, targetCol);
+    _targetScroll = scroller(_targets, targetCol, Qt::ScrollBarAlwaysOn);
     tv->addWidget(_targetScroll, 1);
     h->addWidget(targetCol, 1);
     h->addWidget(verticalDivider(this));
@@ -825,7 +839,7 @@ VXQparamSettingPage::VXQparamSettingPage(VXPatchSettingsController* controller, 
     pv->setSpacing(0);
     pv->addWidget(header(QStringLiteral("Para"), paramCol));
     _params = new VXSettingRows(40, [this](int row) { _c->clickQuickParam(row); });
-    pv->addWidget(scroller(_params, paramCol), 1);
+    pv->addWidget(scroller(_params, paramCol, Qt::ScrollBarAlwaysOn), 1);
     h->addWidget(paramCol, 1);
     refresh();
 }
@@ -905,7 +919,7 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
     tv->setSpacing(0);
     tv->addWidget(header(QStringLiteral("Slot/Func - Slot FX"), targetCol));
     _targets = new VXSettingRows(56, [this](int row) { _c->clickExpTarget(_pedal, row); });
-    _targetScroll = scroller(_targets, targetCol);
+    _targetScroll = scroller(_targets, targetCol, Qt::ScrollBarAlwaysOn);
     tv->addWidget(_targetScroll, 1);
     h->addWidget(targetCol, 2);
     h->addWidget(verticalDivider(this));
@@ -916,7 +930,7 @@ VXEXPSettingPage::VXEXPSettingPage(VXPatchSettingsController* controller, int pe
     pv->setSpacing(0);
     pv->addWidget(header(QStringLiteral("Para"), paramCol));
     _params = new VXSettingRows(40, [this](int row) { _c->clickExpParam(_pedal, row); });
-    pv->addWidget(scroller(_params, paramCol), 1);
+    pv->addWidget(scroller(_params, paramCol, Qt::ScrollBarAlwaysOn), 1);
     h->addWidget(paramCol, 1);
     h->addWidget(verticalDivider(this));
 

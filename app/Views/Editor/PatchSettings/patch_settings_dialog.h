@@ -73,9 +73,6 @@ public:
     QRect rowRect(int i) const;
     const QList<int>& marked() const { return _marked; }
     QSize sizeHint() const override;
-    // The rows' full height: a resizable scroll area shrinks a widget to its viewport down to
-    // this, and every row must stay reachable by scrolling.
-    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -83,6 +80,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent*) override;
 
 private:
+    void keepFullHeight();
+
     int _rowHeight;
     std::function<void(int)> _onClick;
     QList<Row> _rows;
