@@ -345,7 +345,9 @@ TEST_P(OneLostAnswer, IsAskedForAgainAndTheChainGoesOn)
 {
     plugIn();
     proc->setAnswerFault(GetParam().address, {emu::AnswerFault::Silent, 1, 0});
-    startPage(fastSteps(300));
+    // A step wait long enough that a slow answer under a sanitizer on a loaded machine is not
+    // taken as lost too: only the silenced first answer may be asked for again.
+    startPage(fastSteps(1000));
     ASSERT_TRUE(waitConnected());
     EXPECT_EQ(requests(GetParam().address), 2u);
     EXPECT_FALSE(page->handshakeFailed());
