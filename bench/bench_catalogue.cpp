@@ -1,5 +1,6 @@
 // Loading a catalogue asset and building the catalogue from it, as happens after every
 // firmware-version answer during the handshake.
+#include "model/VXAppModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
@@ -28,7 +29,7 @@ void loadAsset(benchmark::State& state, const char* relative)
     rules.firmwareVersion = QStringLiteral("V1.3.5");
     rules.canUseToneCatch = rules.isAfterTime1 = rules.canUseCommunityAlg = true;
     const QString path = VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(relative));
-    auto& center = VXModelManagerCenter::sharedInstance();
+    auto& center = VXAppModel::current().catalogue();
     for (auto _ : state) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {

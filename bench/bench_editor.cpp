@@ -53,7 +53,7 @@ void loadTwelveSlotPatch()
     VXAppModel::current().globalSettings().setFirwareVersion(QStringLiteral("V1.1.1"));
     QFile f(QString::fromUtf8(vxSourceDir()) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
     f.open(QIODevice::ReadOnly);
-    VXModelManagerCenter::sharedInstance().loadCatalogueText(f.readAll(), VXModelManagerCenter::sharedInstance().currentLoadRules());
+    VXAppModel::current().catalogue().loadCatalogueText(f.readAll(), VXAppModel::current().catalogue().currentLoadRules());
     auto p = std::make_shared<VXModelPreset>();
     p->init();
     p->initSubData();
@@ -64,8 +64,8 @@ void loadTwelveSlotPatch()
         p->scene.effectSlotState[k] = 1;
     }
     p->scene.empty[0] = 1;
-    VXModelPresetControl::sharedInstance().setCurretPreset(p);
-    VXModelPresetControl::sharedInstance().setSelectModelIndex(3);
+    VXAppModel::current().currentPatch().setCurretPreset(p);
+    VXAppModel::current().currentPatch().setSelectModelIndex(3);
 }
 
 struct Page {
@@ -150,9 +150,9 @@ void BM_ChainDragMove(benchmark::State& state)
     // A split before position 2, dragged to and fro between positions 0 and 5: every move
     // enters another element, so the split steps and the rows are derived again.
     {
-        VXModelPresetControl::SendingOff quiet(VXModelPresetControl::sharedInstance());
-        VXModelPresetControl::sharedInstance().setSplitNodeAddr(2);
-        VXModelPresetControl::sharedInstance().setMixNodeAddr(4);
+        VXModelPresetControl::SendingOff quiet(VXAppModel::current().currentPatch());
+        VXAppModel::current().currentPatch().setSplitNodeAddr(2);
+        VXAppModel::current().currentPatch().setMixNodeAddr(4);
     }
     chain.refresh();
     QPointF split;

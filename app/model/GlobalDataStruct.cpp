@@ -1,6 +1,5 @@
 #include "model/GlobalDataStruct.h"
 
-#include "model/VXAppModel.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXConnectedDevice.h"
 #include "usb_tools/VXMIDIMessage.h"
@@ -41,8 +40,6 @@ GlobalDataStruct::GlobalDataStruct(VXOutbox& outbox, VXReplyRouter& router, cons
 }
 
 GlobalDataStruct::~GlobalDataStruct() = default;
-
-GlobalDataStruct& GlobalDataStruct::sharedInstance() { return VXAppModel::current().globalSettings(); }
 
 bool GlobalDataStruct::writeItem(uint32_t address, VXMapDataEle field)
 {

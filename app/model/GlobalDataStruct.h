@@ -137,10 +137,6 @@ public:
                      JackCount jackCount, QObject* parent = nullptr);
     ~GlobalDataStruct() override;
 
-    // The record of the app's composition root, for code not yet handed it (screens being moved to
-    // constructor injection).
-    static GlobalDataStruct& sharedInstance();
-
     // ---- state (read by views) ---------------------------------------------------------------
     const GlobalDataIO& ioData() const { return _ioData; }
     const GlobalDataUSBAudio& usbAudioData() const { return _usbAudioData; }

@@ -94,11 +94,11 @@ TEST_F(AppModelTest, TheProcessRootIsBuiltOnceAndALocalRootIsCurrentWhileItLives
     {
         VXAppModel local;
         EXPECT_EQ(&VXAppModel::current(), &local);
-        EXPECT_EQ(&VXModelPresetControl::sharedInstance(), &local.currentPatch());
+        EXPECT_EQ(&VXAppModel::current().currentPatch(), &local.currentPatch());
         EXPECT_EQ(&GlobalEventBus::sharedInstance().event(), &local.eventBus());
     }
     EXPECT_EQ(&VXAppModel::current(), &app);
-    EXPECT_EQ(&VXModelPresetControl::sharedInstance(), &app.currentPatch());
+    EXPECT_EQ(&VXAppModel::current().currentPatch(), &app.currentPatch());
 }
 
 TEST_F(AppModelTest, TheFeatureRulesFollowTheRecordsFirmwareAndTheLinksModel)

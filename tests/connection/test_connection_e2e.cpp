@@ -7,6 +7,7 @@
 #include "Views/AppBar/vx_app_bar.h"
 #include "main/main_page_controller.h"
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
 #include "model/VXConnectedDevice.h"
 #include "usb_tools/VXDeviceManager.h"
 
@@ -106,7 +107,7 @@ TEST_F(ConnectionPageE2E, HandshakeTraceAndItsTimes)
     EXPECT_EQ(library().presetList().size(), 300);
     ASSERT_TRUE(control().curretPreset());
     EXPECT_EQ(control().curretPreset()->presetInfo.name, QStringLiteral("Clean Start"));
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().firwareVersion(), QStringLiteral("V1.1.1"));
+    EXPECT_EQ(VXAppModel::current().globalSettings().firwareVersion(), QStringLiteral("V1.1.1"));
     EXPECT_EQ(VXAppBar::getNavLogoPath(VXAppModel::current().connectedDevice().model()), QStringLiteral("assets/image/Nav/nav_logo_marun.png"));
 }
 

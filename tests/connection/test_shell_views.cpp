@@ -23,6 +23,7 @@
 #include "model/GlobalDataStruct.h"
 #include "res/look_preferences.h"
 #include "usb_tools/VXReplyRouter.h"
+#include "model/VXAppModel.h"
 #include "model/VXDrumMachine.h"
 #include "vx_components_package/vx_button.h"
 #include "vx_components_package/vx_text.h"
@@ -104,12 +105,12 @@ TEST_F(ShellViews, TabsSelectTheirPagesAndTheRedDotFollowsTheUpdateFlags)
     EXPECT_EQ(page->currentPage()->objectName(), QStringLiteral("tab9"));
 
     EXPECT_FALSE(bar->tab(2)->hasUpdateIcon());
-    GlobalDataStruct::sharedInstance().setUpdateFlags(false, true);
+    VXAppModel::current().globalSettings().setUpdateFlags(false, true);
     EXPECT_TRUE(bar->tab(2)->hasUpdateIcon());
     EXPECT_EQ(bar->tab(2)->dotRect().size(), QSizeF(8, 8));
-    GlobalDataStruct::sharedInstance().setUpdateFlags(true, false);
+    VXAppModel::current().globalSettings().setUpdateFlags(true, false);
     EXPECT_TRUE(bar->tab(2)->hasUpdateIcon());
-    GlobalDataStruct::sharedInstance().setUpdateFlags(false, false);
+    VXAppModel::current().globalSettings().setUpdateFlags(false, false);
     EXPECT_FALSE(bar->tab(2)->hasUpdateIcon());
     EXPECT_FALSE(bar->tab(0)->hasUpdateIcon());
 
@@ -347,7 +348,7 @@ TEST_F(ShellViewsE2E, DrumPanelAndDialogWriteEachChangeAtOnce)
     startPage();
     ASSERT_TRUE(waitMainPage());
     DrumWidget* panel = page->mainPage()->appBar()->drumPanel();
-    const GlobalDataStruct& record = GlobalDataStruct::sharedInstance();
+    const GlobalDataStruct& record = VXAppModel::current().globalSettings();
     // The processor's drum block arrived with the handshake: pattern 0, tempo 120.
     EXPECT_EQ(panel->label(), QStringLiteral("Metro 1/4▽"));
     EXPECT_EQ(panel->playImage(), QStringLiteral("assets/image/Nav/nav_btn_drum_play.png"));
@@ -394,7 +395,7 @@ TEST_F(ShellViewsE2E, DrumPanelAndDialogWriteEachChangeAtOnce)
     tap(dialog->syncSwitch());
     ASSERT_TRUE(waitPayload(0xA0001));
     EXPECT_EQ(payloads(0xA0001).back(), (emu::Bytes{0x01}));
-    EXPECT_EQ(VXModelPresetControl::sharedInstance().getBpm(), 96);
+    EXPECT_EQ(VXAppModel::current().currentPatch().getBpm(), 96);
     EXPECT_EQ(dialog->shownBpm(), 96);
     EXPECT_EQ(dialog->bpmSlider()->entry()->text(), QStringLiteral("96"));
     spinFor(200);
@@ -463,7 +464,7 @@ TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogCl
 {
     startPage();
     ASSERT_TRUE(waitMainPage());
-    auto& control = VXModelPresetControl::sharedInstance();
+    auto& control = VXAppModel::current().currentPatch();
     // Scene 1 gets a tempo of its own.
     control.changeScene(1);
     control.setBpmWithInt(132);
@@ -471,11 +472,11 @@ TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogCl
     spinFor(400); // the processor's reports of these edits come back first
     VXDrumMachine& drum = VXAppModel::current().drumMachine();
     // Before the dialog was ever opened the drum does not follow scenes.
-    GlobalDataStruct::sharedInstance().setItem(0xA0001, 1);
+    VXAppModel::current().globalSettings().setItem(0xA0001, 1);
     proc->sendPacket(0x3000001, {1, 0, 0, 0});
     ASSERT_TRUE(spinUntil([&] { return control.curretScene() == 1; }, 3000));
     spinFor(100);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 120);
+    EXPECT_EQ(VXAppModel::current().globalSettings().drumData().bpm, 120);
 
     const VXOverlayRef dialog = DrumDialog::show(window.get(), drum, VXDrumMachine::patternNames(), {});
     EXPECT_TRUE(drum.followsScenes());
@@ -483,7 +484,7 @@ TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogCl
     const size_t tempoWrites = payloads(0xA0003).size();
     proc->sendPacket(0x3000001, {0, 0, 0, 0});
     proc->sendPacket(0x3000001, {1, 0, 0, 0});
-    ASSERT_TRUE(spinUntil([&] { return GlobalDataStruct::sharedInstance().drumData().bpm == 132; }, 3000));
+    ASSERT_TRUE(spinUntil([&] { return VXAppModel::current().globalSettings().drumData().bpm == 132; }, 3000));
     EXPECT_EQ(drum.bpm(), 132);
     spinFor(200);
     EXPECT_EQ(payloads(0xA0003).size(), tempoWrites) << "stored only";
@@ -500,12 +501,12 @@ TEST_F(ShellViewsE2E, WithSyncOnASceneAnswerSetsTheDrumTempoEvenAfterTheDialogCl
     again->close();
 
     // With sync off the tempo stays.
-    GlobalDataStruct::sharedInstance().setItem(0xA0001, 0);
+    VXAppModel::current().globalSettings().setItem(0xA0001, 0);
     spinFor(300);
     proc->sendPacket(0x3000001, {0, 0, 0, 0});
     ASSERT_TRUE(spinUntil([&] { return control.curretScene() == 0; }, 3000));
     spinFor(100);
-    EXPECT_EQ(GlobalDataStruct::sharedInstance().drumData().bpm, 132);
+    EXPECT_EQ(VXAppModel::current().globalSettings().drumData().bpm, 132);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "usb_tools/VXReplyRouter.h"
 
 #include "model/GlobalDataStruct.h"
+#include "model/VXAppModel.h"
 #include "model/VXGlobalEQModel.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
@@ -72,7 +73,7 @@ TEST_F(DispatchEndToEnd, KnobEditGoesOutAndItsEchoIsInTheModelBeforeTheNotice)
     auto sub = rig->bus().subscribe<VXMessageNoticeEvent>([&](const VXMessageNoticeEvent& e) {
         seen.emplace_back(e.address, patch->scene.effectSlotAlgroParam[3 * 25 + 7]);
     });
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = VXAppModel::current().currentPatch();
     c.setSelectModelIndex(3);
     c.algKnobChangeValue(7, 0.5);
     ASSERT_TRUE(proc->waitForPackets(1));

@@ -8,6 +8,7 @@
 #include "Views/Editor/editor_session.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
+#include "model/VXAppModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "support/QtTestHelpers.h"
 #include "support/RecordingInteractions.h"
@@ -31,7 +32,7 @@ inline void loadBuiltInCatalogue()
 {
     QFile f(QString::fromUtf8(vxSourceDir()) + QStringLiteral("/assets/data/v1.0.7_alg_data.json"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    auto& catalogue = VXModelManagerCenter::sharedInstance();
+    auto& catalogue = VXAppModel::current().catalogue();
     ASSERT_TRUE(catalogue.loadCatalogueText(f.readAll(), catalogue.currentLoadRules()).ok);
 }
 

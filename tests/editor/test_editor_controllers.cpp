@@ -4,6 +4,7 @@
 // bar's writes.
 #include "EditorFixture.h"
 
+#include "model/VXAppModel.h"
 #include "model/VXUserIRList.h"
 
 #include "Views/Editor/editor_page_controller.h"
@@ -22,7 +23,7 @@ using Tap = VXModelSelectController::TapResult;
 
 int64_t cost(int category, int position)
 {
-    auto& center = VXModelManagerCenter::sharedInstance();
+    auto& center = VXAppModel::current().catalogue();
     return center.getAlgTime(center.getModels(category, QStringLiteral("All")).at(position));
 }
 
@@ -48,7 +49,7 @@ protected:
 
     std::shared_ptr<VXModel> drive(int position) const
     {
-        return VXModelManagerCenter::sharedInstance().getModels(3, QStringLiteral("All")).at(position);
+        return VXAppModel::current().catalogue().getModels(3, QStringLiteral("All")).at(position);
     }
 
     std::shared_ptr<VXModelPreset> patch;
@@ -135,7 +136,7 @@ TEST_F(BrowserTest, IrAndCaptureCategoriesWithTwoSuchSlots)
 
 TEST_F(BrowserTest, CategoryAvailabilityByItsCheapestModel)
 {
-    auto& center = VXModelManagerCenter::sharedInstance();
+    auto& center = VXAppModel::current().catalogue();
     center.setAlgTimes(QStringLiteral("MOD"), {40, 30, 50});
     answerTime(3, 30);
     EXPECT_TRUE(browser->canCategory(9));
@@ -148,7 +149,7 @@ TEST_F(BrowserTest, CategoryAvailabilityByItsCheapestModel)
 
 TEST_F(BrowserTest, FirstFittingModelCountsOnlyPositionsThatHoldAModel)
 {
-    auto& center = VXModelManagerCenter::sharedInstance();
+    auto& center = VXAppModel::current().catalogue();
     const int models = int(center.getModels(11, QStringLiteral("All")).size());
     QList<int> costs(models, 90);
     costs.append(10); // a cost beyond the category's models

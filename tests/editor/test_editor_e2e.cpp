@@ -4,6 +4,7 @@
 // packet.
 #include "EditorEndToEndFixture.h"
 
+#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXUserIRList.h"
 
@@ -245,7 +246,7 @@ TEST_F(EditorEndToEnd, EveryActionReachesTheProcessorAsExactlyTheseBytes)
 
 TEST_F(EditorEndToEnd, SavePatchWithItsTimings)
 {
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = VXAppModel::current().currentPatch();
     int refreshes = 0;
     auto sub = GlobalEventBus::sharedInstance().event().subscribe<TextEvent>([&](const TextEvent& e) {
         refreshes += e.text == QLatin1String("SavePatchRefresh");
@@ -438,7 +439,7 @@ TEST_F(EditorEndToEnd, ASceneOtherThanZeroClosesPopupsButNotDialogs)
     ASSERT_TRUE(prompt->isOpen());
     // The processor reports a change to scene 2.
     proc->sendPacket(0x3000001, Bytes{2, 0, 0, 0});
-    ASSERT_TRUE(vxtest::spinUntil([] { return VXModelPresetControl::sharedInstance().curretScene() == 2; }, kWaitMs));
+    ASSERT_TRUE(vxtest::spinUntil([] { return VXAppModel::current().currentPatch().curretScene() == 2; }, kWaitMs));
     vxtest::drainPosted();
     EXPECT_FALSE(bar->saveMenu()->isOpen());
     EXPECT_TRUE(prompt->isOpen());

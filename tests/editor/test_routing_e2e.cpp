@@ -18,6 +18,7 @@
 #include "dialog/save_template_dialog.h"
 #include "dialog/vx_name_filter.h"
 #include "vx_components_package/vx_button.h"
+#include "model/VXAppModel.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ protected:
 TEST_F(RoutingEndToEnd, EndNodeChoicesAndSlidersReachTheProcessorAsTheseBytes)
 {
     ASSERT_EQ(page->routingPanel(), nullptr);
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = VXAppModel::current().currentPatch();
 
     // Chain A's output: "Unbalanced".
     tapNode(chain().aOutputItem());
@@ -152,7 +153,7 @@ TEST_F(RoutingEndToEnd, TemplatesRedrawTheChainAndTheirNodesAreEdited)
     proc->withState([](emu::State& s) {
         s.userTemplateNames = {"Clean Y", "", "Wet Dry", "", ""};
     });
-    auto& c = VXModelPresetControl::sharedInstance();
+    auto& c = VXAppModel::current().currentPatch();
     EXPECT_FALSE(chain().splitItem());
 
     // The button reads the user templates; an empty place shows "Empty".
@@ -245,7 +246,7 @@ TEST_F(RoutingEndToEnd, SaveTemplateStoresThePositionAndNameThenReadsTheNames)
                   {{0x2000002, 18, withText(hex("05 00 00 00"), "Lead Split", 12)}, {0x2000004, 17, {}}});
     ASSERT_TRUE(vxtest::spinUntil([&] { return topDialog<SaveTemplateDialog>() == nullptr; }, kWaitMs));
     ASSERT_TRUE(vxtest::spinUntil(
-        [&] { return VXModelPresetControl::sharedInstance().userTemplateNames().value(0) == QStringLiteral("Lead Split"); },
+        [&] { return VXAppModel::current().currentPatch().userTemplateNames().value(0) == QStringLiteral("Lead Split"); },
         kWaitMs));
 }
 

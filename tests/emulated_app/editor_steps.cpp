@@ -10,6 +10,7 @@
 #include "Views/Editor/scene_list/scene_list.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Views/Editor/vx_editor_page.h"
+#include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "Widgets/image_button.h"
 #include "Widgets/overlay/VXOverlayHost.h"
@@ -52,7 +53,7 @@ VX_EMU_STEP("slot", "slot <position 0..11>   (taps a chain slot: A1..A6 are 0..5
         return status;
     const int position = intArg(call, 0, 0);
     clickAt(page->chainView(), page->chainView()->slotRect(position).center().toPoint());
-    if (VXModelPresetControl::sharedInstance().selectModelIndex() != position) {
+    if (VXAppModel::current().currentPatch().selectModelIndex() != position) {
         *call.error = QStringLiteral("slot: position %1 was not selected").arg(position);
         return EmuStepStatus::failed;
     }

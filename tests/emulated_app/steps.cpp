@@ -180,7 +180,7 @@ VX_EMU_STEP("plug", "plug")
 
 VX_EMU_STEP("update-flags", "update-flags <software 0|1> <firmware 0|1>   (the red dot of Global Settings)")
 {
-    GlobalDataStruct::sharedInstance().setUpdateFlags(intArg(call, 0, 0) != 0, intArg(call, 1, 0) != 0);
+    VXAppModel::current().globalSettings().setUpdateFlags(intArg(call, 0, 0) != 0, intArg(call, 1, 0) != 0);
     return EmuStepStatus::done;
 }
 

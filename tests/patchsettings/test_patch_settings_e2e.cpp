@@ -88,7 +88,7 @@ protected:
         p->presetInfo.patchMidiCount = 2;
         p->fsMidi = QList<VXModelPresetMidi>(p->presetInfo.fsCount * 3);
         p->patchMidi = QList<VXModelPresetMidi>(2);
-        VXModelPresetControl::sharedInstance().setCurretPreset(p);
+        VXAppModel::current().currentPatch().setCurretPreset(p);
         return p;
     }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Current patches for tests: a blank 12-slot patch in chain order, one whose twelve positions each
 // hold an effect, and a model placed in a slot with its catalogue defaults.
+#include "model/VXAppModel.h"
 #include "model/VXModelManager/VXModel.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
@@ -40,7 +41,7 @@ inline std::shared_ptr<VXModelPreset> installFilledCurrentPatch()
         p->slot.mod[k] = 1;
         p->slot.alg[k] = 0x100;
     }
-    VXModelPresetControl::sharedInstance().setCurretPreset(p);
+    VXAppModel::current().currentPatch().setCurretPreset(p);
     return p;
 }
 

@@ -3,7 +3,6 @@
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "res/VXKnobValueFormat.h"
-#include "model/VXAppModel.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "utils/source_dir.h"
@@ -45,8 +44,6 @@ VXModelManagerCenter::VXModelManagerCenter(const VXConnectedDevice& device, Even
 }
 
 VXModelManagerCenter::~VXModelManagerCenter() = default;
-
-VXModelManagerCenter& VXModelManagerCenter::sharedInstance() { return VXAppModel::current().catalogue(); }
 
 bool VXModelManagerCenter::connectedIs510() const { return _device.model() == VXDeviceModel::qx510; }
 

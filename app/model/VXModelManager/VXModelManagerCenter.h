@@ -29,10 +29,6 @@ public:
     VXModelManagerCenter(const VXConnectedDevice& device, EventBus& bus, QObject* parent = nullptr);
     ~VXModelManagerCenter() override;
 
-    // The catalogue of the app's composition root, for code not yet handed it (screens being
-    // moved to constructor injection).
-    static VXModelManagerCenter& sharedInstance();
-
     // ---- state -----------------------------------------------------------------------------
     // Read-only once loaded: nothing of a patch, a slot or the processor's lists is kept here.
     const QList<std::shared_ptr<VXModelCategory>>& categories() const { return _categories; }

@@ -1,6 +1,5 @@
 #include "model/VXModelPreset/VXModelPresetControl.h"
 
-#include "model/VXAppModel.h"
 #include "model/VXBaseDefine.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXCompatible.h"
@@ -50,8 +49,6 @@ int sceneBit(int scene) { return scene >= 0 && scene < 31 ? 1 << scene : 0; }
 
 // ---------------------------------------------------------------------------------------------
 // Life and collaborators
-
-VXModelPresetControl& VXModelPresetControl::sharedInstance() { return VXAppModel::current().currentPatch(); }
 
 VXModelPresetControl::VXModelPresetControl(VXOutbox& outbox, VXReplyRouter& router, VXControlCatalogue& catalogue,
                                            const VXConnectedDevice& device, VXControlGlobalTempo tempo, EventBus& bus,

@@ -78,10 +78,6 @@ public:
                          QObject* parent = nullptr);
     ~VXModelPresetControl() override;
 
-    // The current patch of the app's composition root, for code not yet handed it (screens being
-    // moved to constructor injection).
-    static VXModelPresetControl& sharedInstance();
-
     // ---- state (read by views) ---------------------------------------------------------------
     int curretIndex() const { return _curretIndex; }   // 0 to 299
     int curretScene() const { return _curretScene; }   // 0 to sceneCount - 1

@@ -25,7 +25,7 @@ void usePatch(int split, int mix, int scene = 0, std::function<void(VXModelPrese
     VXDeviceManager::instance();
     VXAppModel::current().connectedDevice().setModel(VXDeviceModel::qx720);
     VXAppModel::current().globalSettings().setFirwareVersion(QStringLiteral("V1.1.1"));
-    auto& center = VXModelManagerCenter::sharedInstance();
+    auto& center = VXAppModel::current().catalogue();
     if (center.categories().isEmpty()) {
         QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
         if (file.open(QIODevice::ReadOnly))

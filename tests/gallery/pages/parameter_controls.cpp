@@ -81,13 +81,13 @@ bool loadCatalogue()
     rules.canUseToneCatch = true;
     rules.isAfterTime1 = true;
     rules.canUseCommunityAlg = true;
-    loaded = VXModelManagerCenter::sharedInstance().loadCatalogueText(file.readAll(), rules).ok;
+    loaded = VXAppModel::current().catalogue().loadCatalogueText(file.readAll(), rules).ok;
     return loaded;
 }
 
 std::shared_ptr<VXModel> findModel(const QString& category, const QString& name)
 {
-    for (const auto& c : VXModelManagerCenter::sharedInstance().categories()) {
+    for (const auto& c : VXAppModel::current().catalogue().categories()) {
         if (c->name != category)
             continue;
         for (const auto& m : c->models)
@@ -113,7 +113,7 @@ QList<VXKnobControl> defaultControls(int category, const std::shared_ptr<VXModel
 void panel(GalleryStage& stage, const QString& category, const QString& name)
 {
     // Pages shown before may have left a current patch (all zeros): the panels show the defaults.
-    VXModelPresetControl::sharedInstance().setCurretPreset(nullptr);
+    VXAppModel::current().currentPatch().setCurretPreset(nullptr);
     if (!loadCatalogue()) {
         stage.log(QStringLiteral("catalogue not found"));
         return;
@@ -128,7 +128,7 @@ void panel(GalleryStage& stage, const QString& category, const QString& name)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
     bool band = false;
-    const auto owner = VXModelManagerCenter::sharedInstance().getCategortWithModel(model);
+    const auto owner = VXAppModel::current().catalogue().getCategortWithModel(model);
     for (const VXKnobControl& c : defaultControls(owner ? owner->index : -1, model)) {
         if (c.kind == VXKnobControl::Kind::eqBandSlider && !band) {
             layout->addWidget(ruler());

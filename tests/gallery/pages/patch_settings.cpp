@@ -22,7 +22,7 @@ void useProcessor(VXDeviceModel model, const QString& firmware)
     VXDeviceManager::instance();
     VXAppModel::current().connectedDevice().setModel(model);
     VXAppModel::current().globalSettings().setFirwareVersion(firmware);
-    auto& center = VXModelManagerCenter::sharedInstance();
+    auto& center = VXAppModel::current().catalogue();
     if (center.categories().isEmpty()) {
         QFile file(VXModelManagerCenter::resolveAssetPath(QString::fromLatin1(kAlgDataPath107)));
         if (file.open(QIODevice::ReadOnly))
@@ -86,7 +86,7 @@ void usePatch()
     set(2, 12, -1, 0, 100, 1);
     set(4, 0, 0, 0, -1.0, 1);
     set(8, 4, 2, 20, 90, 0); // A5 is empty: shown as "FS OFF", kept in the patch
-    VXModelPresetControl::sharedInstance().setCurretPreset(p);
+    VXAppModel::current().currentPatch().setCurretPreset(p);
 }
 
 void openAt(GalleryStage& stage, int tab, std::function<void(PatchSettingsDialog&)> then = {})
