@@ -774,6 +774,92 @@ ARTWORK.update({
 })
 
 
+# --- firmware update: browse button, instruction pictures, update-mode pictures -----------------
+
+ACCENT = "#F4B755"
+
+
+def browse_folder():
+    # an open folder (white: the button tints it with the accent colour)
+    return svg(stroke("M3 7.5V18a1.5 1.5 0 0 0 1.5 1.5h15A1.5 1.5 0 0 0 21 18V9a1.5 1.5 0 0 0-1.5-1.5H12l-2-2.5H4.5"
+                      "A1.5 1.5 0 0 0 3 6.5z", width=1.8) + stroke("M3 11h18", width=1.6))
+
+
+def floor_unit(switches, held, knob_held, width=300, height=100):
+    # a floor processor seen from the front: screen, the MENU/VALUE knob, a row of footswitches;
+    # the footswitches (and the knob) to hold while powering on are ringed in the accent colour
+    body = ('<rect x="10" y="18" width="%d" height="%d" rx="10" fill="#1C1D20" stroke="#8C8C8C" stroke-width="2"/>'
+            % (width - 20, height - 30))
+    body += '<rect x="%d" y="28" width="70" height="24" rx="3" fill="#0A0A0B" stroke="#6A6A6A" stroke-width="1.2"/>' % (
+        width // 2 - 35)
+    kx = width // 2 + 60
+    body += circle(kx, 40, 9, "#2B2C2E") + circle(kx, 40, 9, ACCENT if knob_held else "#8C8C8C", 2.4 if knob_held else 1.4)
+    body += stroke("M%d 40l0 -6" % kx, "#CCCCCC", 1.4)
+    step = (width - 60) / max(1, switches - 1) if switches > 1 else 0
+    for i in range(switches):
+        cx = 30 + i * step if switches > 1 else width / 2
+        on = (i + 1) in held
+        body += circle("%.1f" % cx, 70, 8, "#2B2C2E") + circle("%.1f" % cx, 70, 8, ACCENT if on else "#A0A0A0",
+                                                               2.6 if on else 1.6)
+        if on:
+            body += circle("%.1f" % cx, 70, 12.5, ACCENT, 1.2)
+    # the power switch at the back, and the USB cable that stays plugged in
+    body += stroke("M%d 18v-8h16" % (width - 40), "#CCCCCC", 1.6) + circle(width - 16, 10, 4, ACCENT, 1.6)
+    body += stroke("M40 18v-8H14", "#8C8C8C", 2) + '<rect x="4" y="6" width="10" height="8" rx="1.5" fill="#8C8C8C"/>'
+    return rect_svg(width, height, body)
+
+
+def update_note(model):
+    def make():
+        if model == "720":
+            return floor_unit(8, (1, 6, 7), False)
+        if model == "640":
+            return floor_unit(4, (3, 4), True)
+        return floor_unit(3, (2, 3), True)
+    return make
+
+
+def update_mode_device(switches):
+    # the processor in its update mode: its screen shows a filling bar
+    def make():
+        body = ('<rect x="10" y="14" width="180" height="92" rx="10" fill="#1C1D20" stroke="#8C8C8C" stroke-width="2"/>'
+                '<rect x="60" y="24" width="80" height="30" rx="3" fill="#0A0A0B" stroke="#6A6A6A" stroke-width="1.2"/>'
+                '<rect x="68" y="36" width="64" height="6" rx="3" fill="#2B2C2E"/>'
+                '<rect x="68" y="36" width="38" height="6" rx="3" fill="%s"/>' % ACCENT)
+        step = 140 / max(1, switches - 1)
+        for i in range(switches):
+            cx = 30 + i * step
+            body += circle("%.1f" % cx, 84, 7, "#2B2C2E") + circle("%.1f" % cx, 84, 7, "#A0A0A0", 1.6)
+        return rect_svg(200, 120, body)
+    return make
+
+
+def update_mode_link():
+    # the computer and the processor joined by the USB cable, data going down it
+    body = ('<rect x="16" y="14" width="76" height="54" rx="4" fill="#1C1D20" stroke="#8C8C8C" stroke-width="2"/>'
+            '<rect x="24" y="22" width="60" height="38" rx="2" fill="#0A0A0B"/>'
+            + stroke("M44 76h20M54 68v8", "#8C8C8C", 2)
+            + '<rect x="120" y="62" width="66" height="40" rx="6" fill="#1C1D20" stroke="#8C8C8C" stroke-width="2"/>'
+            + circle(137, 88, 5, "#A0A0A0", 1.4) + circle(153, 88, 5, "#A0A0A0", 1.4) + circle(169, 88, 5, "#A0A0A0", 1.4)
+            + stroke("M92 44C112 44 112 70 120 74", ACCENT, 2.2)
+            + fill("M38 36h32l-16 16z", ACCENT))
+    return rect_svg(200, 120, body)
+
+
+ARTWORK.update({
+    "global/global_settings_btn_brow.png": browse_folder,
+    "global/global_settings_img_firmware_update_note.png": update_note("720"),
+    "global/global_settings_img_firmware_update_note_640.png": update_note("640"),
+    "global/global_settings_img_firmware_update_note_510.png": update_note("510"),
+    "Connect/connect_img_marun 1.png": update_mode_device(8),
+    "Connect/connect_img_marun 2.png": update_mode_link,
+    "Connect/connect_img_oriska ii.png": update_mode_device(4),
+    "Connect/connect_device_oriska ii.png": update_mode_link,
+    "Connect/connect_img_kelvo 1.png": update_mode_device(3),
+    "Connect/connect_img_kelvo 2.png": update_mode_link,
+})
+
+
 def outputs():
     for name, make in sorted(ARTWORK.items()):
         assert name.endswith(".png"), name

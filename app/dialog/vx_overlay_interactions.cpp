@@ -1,6 +1,7 @@
 #include "dialog/vx_overlay_interactions.h"
 
 #include "Widgets/overlay/VXOverlayHost.h"
+#include "Widgets/settings_rows/global_widges.h"
 #include "Widgets/toasat.h"
 #include "dialog/dialog_helper.h"
 #include "dialog/save_template_dialog.h"
@@ -76,6 +77,16 @@ VXProgressRef VXOverlayInteractions::progress(const QString& title)
     QObject::connect(handle.get(), &VXProgressInteraction::statusChanged, handle.get(),
                      [status](const QString& s) { status->setValue(s); });
     return follow(DialogHelper::linearProgressDialog(value, status, title, {}, _context), std::move(handle));
+}
+
+VXProgressRef VXOverlayInteractions::updateProgress(const QString& title, const QString& text)
+{
+    auto handle = std::make_shared<VXProgressInteraction>();
+    handle->setStatus(text);
+    auto percent = std::make_shared<VXProgressPercent>(handle->value() * 100.0);
+    QObject::connect(handle.get(), &VXProgressInteraction::valueChanged, handle.get(),
+                     [percent](double v) { percent->setValue(v * 100.0); });
+    return follow(GlobalWidgets::getProgressAlert(_context, title, text, percent), std::move(handle));
 }
 
 VXInteractionRef VXOverlayInteractions::toast(const QString& text, VXToastKind kind)

@@ -18,6 +18,7 @@ public:
     VXInteractionRef confirm(VXConfirmation request) override;
     VXInteractionRef prompt(VXTextPrompt request) override;
     VXProgressRef progress(const QString& title) override;
+    VXProgressRef updateProgress(const QString& title, const QString& text) override;
     VXInteractionRef toast(const QString& text, VXToastKind kind) override;
     VXInteractionRef busy() override;
     VXInteractionRef busyWithText(const QString& text) override;

@@ -170,6 +170,15 @@ public:
     virtual VXInteractionRef prompt(VXTextPrompt request) = 0;
     // A progress dialog the user cannot close; its owner closes it when the work ends.
     virtual VXProgressRef progress(const QString& title) = 0;
+    // The update dialog's download bar: `title`, a rule, `text` and a read-only bar that shows the
+    // value (0 to 1) as a percentage; no buttons, the owner closes it. A port that has no such look
+    // shows the plain progress dialog with `text` as its status line.
+    virtual VXProgressRef updateProgress(const QString& title, const QString& text)
+    {
+        VXProgressRef handle = progress(title);
+        handle->setStatus(text);
+        return handle;
+    }
     // The short notice that goes by itself (one at a time: a new one replaces the one shown).
     virtual VXInteractionRef toast(const QString& text, VXToastKind kind) = 0;
     // The spinner over the window while the processor is being read; the user cannot close it.

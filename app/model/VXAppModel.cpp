@@ -16,6 +16,7 @@
 #include "model/cloud/vx_file_manager.h"
 #include "utils/vx_task_manager.h"
 #include "main/platform/browser.h"
+#include "model/VXUpdateCheck.h"
 #include "main/platform/network_status.h"
 #include "provider/filter_control.h"
 #include "provider/user_menu_controller.h"
@@ -81,6 +82,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<UserInfoSharedInstance> signInGate;
     std::unique_ptr<VXBrowser> ownBrowser;
     VXBrowser* browser = nullptr;
+    std::unique_ptr<VXUpdateCheck> updates;
 };
 
 VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>())
@@ -187,6 +189,10 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     if (!options.browser)
         p.ownBrowser = std::make_unique<VXDesktopBrowser>();
     p.browser = options.browser ? options.browser : p.ownBrowser.get();
+    const VXUpdateBases updateBases = VXUpdateBases::fromSettings();
+    for (const QString& warning : updateBases.warnings())
+        qWarning().noquote() << warning;
+    p.updates = std::make_unique<VXUpdateCheck>(*p.network, *p.globals, *p.device, updateBases);
 
     _previous = currentRoot();
     currentRoot() = this;
@@ -197,6 +203,7 @@ VXAppModel::~VXAppModel()
     if (currentRoot() == this)
         currentRoot() = _previous;
     Parts& p = *_p;
+    p.updates.reset();
     p.browser = nullptr;
     p.ownBrowser.reset();
     p.downloads.reset();
@@ -254,6 +261,7 @@ VelmoraCommunityController& VXAppModel::communityMenu() const { return *_p->comm
 VXFileManager& VXAppModel::downloadsStore() const { return *_p->downloads; }
 UserInfoSharedInstance& VXAppModel::signInGate() const { return *_p->signInGate; }
 VXBrowser& VXAppModel::browser() const { return *_p->browser; }
+VXUpdateCheck& VXAppModel::updateCheck() const { return *_p->updates; }
 
 VXAppModel& VXAppModel::create()
 {

@@ -18,7 +18,9 @@
 //   8. the preferences (the editor's own flags, the window size, the look);
 //   9. the community account: the network access, the connectivity check, the signed-in user (on
 //      the app's credential store), the request layer on the community bases of this run, the
-//      filter catalogues, the community menu row and the sign-in gate, and the web browser.
+//      filter catalogues, the community menu row and the sign-in gate, and the web browser;
+//  10. the update check over the same network access, the global settings record and the
+//      connected device.
 // Nothing is started: the app shell starts scanning for the processor when its first page shows.
 // Destruction runs in the reverse order.
 //
@@ -43,6 +45,7 @@ class QNetworkAccessManager;
 class UserInfoSharedInstance;
 class UserProvider;
 class VXBrowser;
+class VXUpdateCheck;
 class VXNetworkStatus;
 class VelmoraCommunityController;
 class GlobalDataStruct;
@@ -123,6 +126,8 @@ public:
     UserInfoSharedInstance& signInGate() const;
     // The system's web browser (the community's web pages).
     VXBrowser& browser() const;
+    // 10. The update check (the red dots) and the update downloads, on the update bases of this run.
+    VXUpdateCheck& updateCheck() const;
 
     // ---- the process's root --------------------------------------------------------------
     // The app builds one root at start-up and keeps it (create); a root built on its own is the

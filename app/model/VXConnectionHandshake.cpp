@@ -354,9 +354,15 @@ void VXConnectionHandshake::enterUpdateMode()
         return;
     const QString path = _pendingFirmwarePath;
     _pendingFirmwarePath.clear();
-    if (auto device = _s.link.getCurrentDevice())
-        device->startUpdateFirmware(path);
+    // Started or not, the path is no longer pending: the page offers its button again on a refusal.
+    const int result = _s.session.startFirmwareUpdate(path);
+    if (result != 0) {
+        qWarning().noquote() << QStringLiteral("the firmware update did not start (%1)").arg(result);
+        Q_EMIT firmwareUpdateFailed(result);
+    }
 }
+
+VXDeviceModel VXConnectionHandshake::deviceModel() const { return _s.device.model(); }
 
 void VXConnectionHandshake::onProcess(const VXMessageProcessEvent& e)
 {
@@ -365,6 +371,9 @@ void VXConnectionHandshake::onProcess(const VXMessageProcessEvent& e)
             setProgress(double(e.done) / double(e.total) * 100.0);
     } else if (e.phase != 0) {
         setProgress(0.0);
+        // A failure that only brought the button back went unnoticed: it is said.
+        if (e.phase == -1 && _status == ConnectionStatus::connected_Firmware)
+            Q_EMIT firmwareUpdateFailed(-1);
     }
 }
 

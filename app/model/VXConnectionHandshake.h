@@ -25,6 +25,7 @@
 
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "thirdTools/EventBus/vx_events.h"
+#include "model/VXDeviceModel.h"
 
 #include <QObject>
 #include <QString>
@@ -96,6 +97,8 @@ public:
     double progress() const { return _progress; }
     // The firmware file an update waits to start with (announced before the processor restarts).
     QString pendingFirmwarePath() const { return _pendingFirmwarePath; }
+    // The model of the connected processor (none without one).
+    VXDeviceModel deviceModel() const;
     Step step() const { return _step; }
     bool probing() const { return _probeTimer.isActive(); }
     // The handshake ended without the processor's answer to this address.
@@ -117,6 +120,9 @@ Q_SIGNALS:
     void connecting();
     // The processor went away and its state is forgotten: what was open for it closes.
     void processorGone();
+    // In update mode: the library refused to start the firmware update (its answer), or the
+    // update ended without success (-1).
+    void firmwareUpdateFailed(int code);
 
 private:
     class Operation;

@@ -35,6 +35,10 @@ VXDeviceSession::VXDeviceSession(VXOutbox& outbox, VXReplyRouter& router, VXDevi
     connect(&_link, &VXDeviceManager::progressTextChanged, this, progress);
     connect(&_link, &VXDeviceManager::wirelessDriverTransferEnded, this,
             &VXDeviceSession::wirelessDriverTransferEnded);
+    _processSubscription = bus.subscribe<VXMessageProcessEvent>([this](const VXMessageProcessEvent& e) {
+        if (e.source == 1 || e.source == 2)
+            Q_EMIT updateProgressReported(e.source, e.phase, e.done, e.total);
+    });
 }
 
 VXDeviceSession::~VXDeviceSession() = default;
@@ -136,10 +140,33 @@ void VXDeviceSession::announceTransferProgress()
     Q_EMIT wirelessDriverProgress(value, text);
 }
 
-void VXDeviceSession::startUpdateBootFromPrompt()
+int VXDeviceSession::startUpdateBootFromPrompt()
 {
     const QString path = _link.firmwarePath;
+    int result = -1;
     if (const auto device = _link.getCurrentDevice())
-        device->startUpdateBootload(path);
+        result = device->startUpdateBootload(path);
     _link.firmwarePath = QString();
+    return result;
+}
+
+bool VXDeviceSession::jumpToUpdateMode(const QString& firmwarePath)
+{
+    if (!_outbox.write(Addr::VX_CMD_CODE_ADDR_ENTER_UPDATE_MODE, VXPayloadMap()))
+        return false;
+    VXJumpFirmwareEvent jump;
+    jump.path = firmwarePath;
+    _bus.fire(std::move(jump));
+    return true;
+}
+
+int VXDeviceSession::startFirmwareUpdate(const QString& firmwarePath)
+{
+    const auto device = _link.getCurrentDevice();
+    if (!device)
+        return -1;
+    const int result = device->startUpdateFirmware(firmwarePath);
+    if (result == 0)
+        _link.firmwarePath = firmwarePath; // the wireless-driver check after the update reads it
+    return result;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "model/VXByteList.h"
+#include "thirdTools/EventBus/global_event_bus.h"
 
 #include <QObject>
 #include <QPointer>
@@ -43,8 +44,18 @@ public:
 
     // The wireless-driver transfer of the last firmware file, started from the prompt that
     // wirelessDriverUpdateNeeded asked the screens to show; the file is forgotten so the check
-    // cannot ask again before another firmware update.
-    void startUpdateBootFromPrompt();
+    // cannot ask again before another firmware update. The library's answer: -4 when it accepted
+    // the file, -1 (no processor, busy) or -2 (no usable file) when nothing will come.
+    int startUpdateBootFromPrompt();
+
+    // ---- the firmware update road ----------------------------------------------------------
+    // Sends the processor to its update mode (0x500000E, no payload) and announces the firmware
+    // file to write once it is back in that mode (VXJumpFirmwareEvent). false when the message did
+    // not leave (no processor); nothing is announced then.
+    bool jumpToUpdateMode(const QString& firmwarePath);
+    // Starts writing `firmwarePath` to a processor in its update mode and keeps the path for the
+    // wireless-driver check after the update; the library's answer (0 started).
+    int startFirmwareUpdate(const QString& firmwarePath);
 
 Q_SIGNALS:
     // An acknowledgement (0x6000000) with its payload: [address][result][item] or shorter forms.
@@ -63,6 +74,9 @@ Q_SIGNALS:
     // end (finished or refused by the processor): what the screens show while it runs.
     void wirelessDriverProgress(double value, const QString& text);
     void wirelessDriverTransferEnded();
+    // A progress report of the library's long operations (source 2 the firmware, 1 the wireless
+    // driver): phase 1 done of total, 0 a part finished, -1 ended without success.
+    void updateProgressReported(int source, int phase, int done, int total);
     // Answers of a factory reset and a system-log export.
     void factoryResetAnswered(const VXByteList& data);
     void systemLogAnswered(const VXByteList& data);
@@ -77,6 +91,7 @@ private:
     VXOutbox& _outbox;
     VXDeviceManager& _link;
     EventBus& _bus;
+    EventSubscription _processSubscription;
     double _shownProgress = 0.0;
     QString _shownProgressText;
 };

@@ -20,3 +20,8 @@ QStringList VXBuildSettings::demoVideoPageHosts()
 }
 QString VXBuildSettings::demoVideoPlayerHost() { return QString::fromUtf8(VX_BUILD_DEMO_VIDEO_PLAYER_HOST); }
 QString VXBuildSettings::demoVideoShortLinkHost() { return QString::fromUtf8(VX_BUILD_DEMO_VIDEO_SHORT_HOST); }
+QString VXBuildSettings::updateBase() { return QString::fromUtf8(VX_BUILD_UPDATE_BASE); }
+QString VXBuildSettings::fileBase() { return QString::fromUtf8(VX_BUILD_FILE_BASE); }
+QString VXBuildSettings::updateNewsPage() { return QString::fromUtf8(VX_BUILD_UPDATE_NEWS_PAGE); }
+QString VXBuildSettings::firmwareSupportPage() { return QString::fromUtf8(VX_BUILD_FIRMWARE_SUPPORT_PAGE); }
+QString VXBuildSettings::installerUrl() { return QString::fromUtf8(VX_BUILD_INSTALLER_URL); }

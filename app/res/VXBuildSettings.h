@@ -30,4 +30,13 @@ struct VXBuildSettings {
     static QStringList demoVideoPageHosts();
     static QString demoVideoPlayerHost();
     static QString demoVideoShortLinkHost();
+    // The update server and the file server (scheme and host, ending in "/"), the news page of
+    // "View Updates >", the firmware support page of "Download firmware >" and the editor's
+    // installer. The editor reads them through VXUpdateBases, where preferences and the
+    // environment can point it elsewhere.
+    static QString updateBase();
+    static QString fileBase();
+    static QString updateNewsPage();
+    static QString firmwareSupportPage();
+    static QString installerUrl();
 };

@@ -2,6 +2,7 @@
 
 #include "model/VXAppModel.h"
 #include "model/VXConnectedDevice.h"
+#include "model/VXFirmwareFile.h"
 #include "thirdTools/EventBus/vx_events.h"
 #include "usb_tools/VXDeviceMessageSink.h"
 #include "usb_tools/device_manager.h"
@@ -142,10 +143,9 @@ bool VXDevice::isDevice640() const { return _name == QLatin1String(kPortNameQX64
 
 bool VXDevice::isDeviceFirmware(const VXByteList& bytes) const
 {
-    const char* tag = isDevice510() ? "QX510" : isDevice720() ? "QX720" : isDevice640() ? "QX640" : nullptr;
-    if (tag == nullptr || bytes.size() < 21)
-        return false;
-    return std::memcmp(bytes.data() + 16, tag, 5) == 0;
+    // The whole header must be there: the version shown beside the file is read from byte 33.
+    return VXFirmwareFile::isForModel(
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())), model());
 }
 
 int VXDevice::startUpdateFirmware(const QString& path) { return DeviceManager::deviceStartUpdateFirmware(_handle, path); }

@@ -66,7 +66,8 @@ public:
     bool isDevice510() const;
     bool isDevice640() const;
     VXDeviceModel model() const { return vxModelFromPortName(_name); }
-    // Whether a firmware file is meant for this model (bytes 16 to 20 name it).
+    // Whether a firmware file is meant for this model (bytes 16 to 20 name it; the whole 96-byte
+    // header must be there).
     bool isDeviceFirmware(const VXByteList& bytes) const;
 
     int startUpdateFirmware(const QString& path);

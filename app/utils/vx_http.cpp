@@ -158,25 +158,42 @@ void VXHttpCall::onMetaData()
         fail(VXHttpResult::Outcome::tooLarge, QStringLiteral("the reply is larger than allowed"));
 }
 
+bool VXHttpCall::takeBody()
+{
+    const QByteArray chunk = _reply->readAll();
+    _receivedCount += chunk.size();
+    if (_request.limits.maxBodyBytes > 0 && _receivedCount > _request.limits.maxBodyBytes) {
+        fail(VXHttpResult::Outcome::tooLarge, QStringLiteral("the reply is larger than allowed"));
+        return false;
+    }
+    if (!_sink) {
+        _received += chunk;
+    } else if (!chunk.isEmpty() && !_sink(chunk)) {
+        fail(VXHttpResult::Outcome::networkError, QStringLiteral("the reply could not be stored"));
+        return false;
+    }
+    if (!chunk.isEmpty()) {
+        bool ok = false;
+        const qint64 declared = _reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+        Q_EMIT bodyProgress(_receivedCount, ok ? declared : -1);
+    }
+    return !_finished;
+}
+
 void VXHttpCall::onReadyRead()
 {
     onProgress();
     if (_finished || !_reply)
         return;
-    _received += _reply->readAll();
-    if (_request.limits.maxBodyBytes > 0 && _received.size() > _request.limits.maxBodyBytes)
-        fail(VXHttpResult::Outcome::tooLarge, QStringLiteral("the reply is larger than allowed"));
+    takeBody();
 }
 
 void VXHttpCall::onReplyFinished()
 {
     if (_finished || !_reply)
         return;
-    _received += _reply->readAll();
-    if (_request.limits.maxBodyBytes > 0 && _received.size() > _request.limits.maxBodyBytes) {
-        fail(VXHttpResult::Outcome::tooLarge, QStringLiteral("the reply is larger than allowed"));
+    if (!takeBody() || !_reply)
         return;
-    }
     const QNetworkReply::NetworkError error = _reply->error();
     const QVariant status = _reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (error == QNetworkReply::NoError || (isStatusError(error) && status.isValid())) {

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <functional>
+
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -106,13 +108,22 @@ public:
     bool isFinished() const { return _finished; }
     const VXHttpResult& result() const { return _result; }
 
+    // Hands the reply body to `sink` as it arrives instead of keeping it (a download into a file);
+    // the result's body is then empty. A sink that returns false (the disk is full) ends the call
+    // as a network error. Set before start().
+    void setBodySink(std::function<bool(const QByteArray& chunk)> sink) { _sink = std::move(sink); }
+
 Q_SIGNALS:
     void finished(const VXHttpResult& result);
+    // Body bytes received so far and the declared total (-1 when the reply declares none).
+    void bodyProgress(qint64 received, qint64 total);
 
 private:
     void onProgress();
     void onMetaData();
     void onReadyRead();
+    // Takes what arrived into the body or the sink; false when that ended the call.
+    bool takeBody();
     void onReplyFinished();
     void fail(VXHttpResult::Outcome outcome, const QString& error);
     void finish(VXHttpResult result);
@@ -125,6 +136,8 @@ private:
     QTimer _idleTimer;
     QTimer _wholeTimer;
     QByteArray _received;
+    std::function<bool(const QByteArray&)> _sink;
+    qint64 _receivedCount = 0;
     bool _started = false;
     bool _finished = false;
     bool _sent = false;

@@ -2,7 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QCoreApplication>
+#include <QMutex>
 #include <QStandardPaths>
+#include <QStringList>
+#include <QTemporaryFile>
 
 #include <cerrno>
 
@@ -45,4 +49,46 @@ QString vxFreshPrivateTempFolder(const QString& name)
     if (!QDir().mkpath(folder.path()))
         return {};
     return folder.path();
+}
+
+namespace {
+
+QMutex& keptFilesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+QStringList& keptFiles()
+{
+    static QStringList files;
+    return files;
+}
+
+void removeKeptFiles()
+{
+    QMutexLocker locker(&keptFilesLock());
+    for (const QString& file : std::as_const(keptFiles()))
+        QFile::remove(file);
+    keptFiles().clear();
+}
+
+} // namespace
+
+QString vxPrivateTempFile(const QString& pattern)
+{
+    const QString base = vxPrivateTempFolder();
+    if (base.isEmpty() || pattern.isEmpty() || pattern.contains(QLatin1Char('/')))
+        return {};
+    QTemporaryFile file(base + QLatin1Char('/') + pattern);
+    file.setAutoRemove(false);
+    if (!file.open())
+        return {};
+    const QString path = file.fileName();
+    file.close();
+    QMutexLocker locker(&keptFilesLock());
+    if (keptFiles().isEmpty() && QCoreApplication::instance())
+        qAddPostRoutine(removeKeptFiles);
+    keptFiles() << path;
+    return path;
 }

@@ -13,3 +13,8 @@ QString vxPrivateTempFolder();
 // A fresh, empty folder `name` inside the private temporary folder (an older one of that name is
 // removed with its content first); empty when it cannot be made.
 QString vxFreshPrivateTempFolder(const QString& name);
+
+// A new file of a unique name in the private temporary folder (`pattern` as QTemporaryFile takes
+// it, "firmware-XXXXXX.bin"), empty and owner-only, kept until the application ends and then
+// removed; empty when it cannot be made.
+QString vxPrivateTempFile(const QString& pattern);

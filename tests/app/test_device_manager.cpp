@@ -317,13 +317,16 @@ TEST_F(DeviceManagerTest, TheModelComesFromThePortNameTheDeviceWasFoundBy)
         EXPECT_EQ(manager().getPresertPIndex(7), c.bankOf7);
         EXPECT_EQ(manager().getPresertMIndex(7), c.positionOf7);
 
-        VXByteList file(32, 0);
+        VXByteList file(96, 0);
         for (const char* tag : {"QX720", "QX510", "QX640"}) {
             std::copy(tag, tag + 5, file.begin() + 16);
             EXPECT_EQ(device->isDeviceFirmware(file), std::string(tag) == c.firmwareTag) << tag;
         }
         std::copy(c.firmwareTag, c.firmwareTag + 5, file.begin() + 16);
         EXPECT_FALSE(device->isDeviceFirmware(VXByteList(file.begin(), file.begin() + 20)));
+        // Files of 21 to 95 bytes name the model but have no whole header (no byte 33).
+        EXPECT_FALSE(device->isDeviceFirmware(VXByteList(file.begin(), file.begin() + 21)));
+        EXPECT_FALSE(device->isDeviceFirmware(VXByteList(file.begin(), file.begin() + 95)));
     }
 }
 

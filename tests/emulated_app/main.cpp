@@ -7,6 +7,7 @@
 #include "HandshakeReady.h"
 #include "StandInHttpServer.h"
 #include "ZipBuilder.h"
+#include "FirmwareBuilder.h"
 #include "fixture_patch.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
@@ -202,6 +203,30 @@ void scriptCommunity(vxtest::StandInHttpServer& server)
     server.script("/api/v1/presetdownload", download);
 }
 
+// The stand-in update and file server: a newer editor and a newer firmware are listed, and the
+// firmware file of `model` (a whole, valid one) and the installer come slowly enough for their
+// progress bars to be seen.
+void scriptUpdates(vxtest::StandInHttpServer& server, const std::string& model)
+{
+    server.script("/software_info/tp5/public/index.php",
+                  vxtest::StandInReply::json(R"({"code":200,"msg":"","data":[{"version":"1.3.1","fmwr_ver":"9.0.0"}]})"));
+    vxtest::FirmwareSpec spec;
+    spec.model = model;
+    for (auto& section : spec.sections)
+        section.assign(6000, 0x42);
+    const auto image = vxtest::buildFirmware(spec);
+    vxtest::StandInReply file;
+    file.body = QByteArray(reinterpret_cast<const char*>(image.data()), qsizetype(image.size()));
+    file.mode = vxtest::StandInReply::Mode::slowDrip;
+    file.dripBytes = 1024;
+    file.dripIntervalMs = 100;
+    for (const char* path : {"/prod/qx-720/QX-720.bin", "/prod/qx-640/QX-640.bin", "/prod/qx-510/QX-510.bin"})
+        server.script(path, file);
+    vxtest::StandInReply installer = file;
+    installer.body = QByteArray(40000, 'i');
+    server.script("/prod/qx-720/Oriska%20DA%20Marun.pkg", installer);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,6 +261,7 @@ int main(int argc, char** argv)
         {QStringLiteral("slot-time"), QStringLiteral("answers every slot's time read with this time (models that cost more are dimmed)"),
          QStringLiteral("time")},
         {QStringLiteral("community"), QStringLiteral("runs a stand-in community server that the sign-in and the browse lists reach")},
+        {QStringLiteral("updates"), QStringLiteral("runs a stand-in update server listing a newer editor and firmware")},
         {QStringLiteral("list-steps"), QStringLiteral("prints the steps and exits")},
     });
     parser.process(app);
@@ -267,6 +293,16 @@ int main(int argc, char** argv)
         community = std::make_unique<vxtest::StandInHttpServer>();
         scriptCommunity(*community);
         PreferenceUtils::setString(QString::fromLatin1(VXCommunityBases::kApiPreference), community->base());
+    }
+    std::unique_ptr<vxtest::StandInHttpServer> updates;
+    if (parser.isSet(QStringLiteral("updates"))) {
+        updates = std::make_unique<vxtest::StandInHttpServer>();
+        const QString model = parser.value(QStringLiteral("model"));
+        scriptUpdates(*updates, model == QLatin1String("qx510") ? "QX510" : model == QLatin1String("qx640") ? "QX640" : "QX720");
+        for (const char* key : {"update_base", "file_base"})
+            PreferenceUtils::setString(QString::fromLatin1(key), updates->base());
+        PreferenceUtils::setString(QStringLiteral("installer_url"),
+                                   updates->base() + QStringLiteral("prod/qx-720/Oriska%20DA%20Marun.pkg"));
     }
     const QString shots = parser.value(QStringLiteral("shots"));
     if (!shots.isEmpty())

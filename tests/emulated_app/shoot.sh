@@ -112,6 +112,15 @@ for lang in en zh; do
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; cloud-download 0; sleep 2500;
     tab 0; sleep 500; patch-menu 5; sleep 200; patch-menu-pick Import Patch; sleep 300; patch-menu-pick Choose Dowloaded;
     sleep 500; shoot import-from-downloads; quit"
+  # the update roads: the firmware page of a QX-720 and a QX-510, the offer and the download bar,
+  # the software page's offer, the update-mode page mid-update and the wireless-driver prompt
+  run "$lang" "$dir" --updates --steps "wait main; tab 2; sleep 300; global 9; sleep 400; shoot firmware-page;
+    fw-check; sleep 600; shoot firmware-offer; prompt-ok; sleep 700; shoot firmware-downloading; sleep 3500;
+    shoot firmware-download-complete; close; global 8; sleep 300; sw-check; sleep 600; shoot software-offer; close;
+    wireless-prompt; sleep 300; shoot wireless-prompt; quit"
+  run "$lang" "$dir" --model qx510 --firmware V2.3.0 --steps "wait main; tab 2; sleep 300; global 9; sleep 400;
+    shoot firmware-page-qx510; quit"
+  run "$lang" "$dir" --update-mode --steps "wait update-mode; update-progress 42; sleep 300; shoot update-mode-progress; quit"
   rm -f "$dir.log"
 done
 echo "screenshots in $OUT/en and $OUT/zh"

@@ -5,6 +5,7 @@
 #include "main/main_page_controller.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
+#include "model/VXUpdateCheck.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
@@ -99,6 +100,8 @@ VXMainPage::VXMainPage(MainPageController& tabs, VXAppModel& services, VXInterac
                                            _services.preferences()},
                         this);
     _column->addWidget(_bar);
+    // Once per app bar, so once per connection: the red dots of newer versions.
+    _services.updateCheck().checkSilently();
     connect(&_tabs, &MainPageController::tabIndexChanged, this, &VXMainPage::showTab);
     showTab(_tabs.tabIndex());
     GlobalSoftwareSettings& settings = _services.preferences();

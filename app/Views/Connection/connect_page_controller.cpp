@@ -3,8 +3,11 @@
 #include "main/main_page_controller.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXDeviceSession.h"
+#include "model/VXFirmwareFile.h"
 #include "res/VXLocalizations.h"
 #include "utils/fuc_ext.h"
+
+#include <QFileInfo>
 
 ConnectPageController::ConnectPageController(VXConnectionHandshake& connection, VXDeviceSession& session,
                                              GlobalSoftwareSettings& preferences, VXInteractions& interactions,
@@ -38,6 +41,13 @@ ConnectPageController::ConnectPageController(VXConnectionHandshake& connection, 
         if (auto progress = std::move(_driverProgress))
             progress->close();
     });
+    connect(&_session, &VXDeviceSession::updateProgressReported, this,
+            [this](int source, int phase, int, int) { onUpdateProgress(source, phase); });
+    connect(&_connection, &VXConnectionHandshake::firmwareUpdateFailed, this, [this](int) {
+        firmwareTip(vxTr(QStringLiteral("The firmware update failed. Please check the file and try again.")));
+    });
+    connect(&_connection, &VXConnectionHandshake::statusChanged, this, &ConnectPageController::firmwarePickChanged);
+    connect(&_connection, &VXConnectionHandshake::progressChanged, this, &ConnectPageController::firmwarePickChanged);
     setTiming(Timing());
     // A page made while the handshake runs shows its overlays at once.
     if (_connection.busy())
@@ -48,8 +58,9 @@ ConnectPageController::ConnectPageController(VXConnectionHandshake& connection, 
 
 ConnectPageController::~ConnectPageController()
 {
-    if (_busyOverlay)
-        _busyOverlay->close();
+    for (const VXInteractionRef& open : {_busyOverlay, _pickBusy, _picker})
+        if (open)
+            open->close();
 }
 
 void ConnectPageController::askForWirelessDriverUpdate()
@@ -71,7 +82,74 @@ void ConnectPageController::startWirelessDriverUpdate()
 {
     _driverPrompt.reset();
     _driverProgress = _interactions.progress(vxTr(QStringLiteral("Wireless driver Updating")));
-    _session.startUpdateBootFromPrompt();
+    // -4: the library took the file; anything else means no progress will ever come, and the
+    // dialog (which the user cannot close) must not stay.
+    const int result = _session.startUpdateBootFromPrompt();
+    if (result == -4) {
+        _driverTransferRunning = true;
+        return;
+    }
+    if (auto progress = std::move(_driverProgress))
+        progress->close();
+    _interactions.toast(vxTr(QStringLiteral("The wireless driver update failed.")), VXToastKind::error);
+}
+
+void ConnectPageController::onUpdateProgress(int source, int phase)
+{
+    if (source != 1 || !_driverTransferRunning || phase == 1)
+        return;
+    _driverTransferRunning = false;
+    if (auto progress = std::move(_driverProgress))
+        progress->close();
+    if (phase == -1)
+        _interactions.toast(vxTr(QStringLiteral("The wireless driver update failed.")), VXToastKind::error);
+}
+
+void ConnectPageController::pickFirmware()
+{
+    if (!canPickFirmware())
+        return;
+    _picking = true;
+    Q_EMIT firmwarePickChanged();
+    _pickBusy = _interactions.busy();
+    VXFilePick pick;
+    pick.mode = VXFilePick::Mode::files;
+    pick.title = vxTr(QStringLiteral("Firmware Update"));
+    pick.onPicked = [this](const QStringList& paths) { onFirmwarePicked(paths); };
+    _picker = _interactions.pick(std::move(pick));
+}
+
+void ConnectPageController::onFirmwarePicked(const QStringList& paths)
+{
+    _picker.reset();
+    if (auto busy = std::move(_pickBusy))
+        busy->close();
+    _picking = false;
+    if (!paths.isEmpty()) {
+        const QString path = paths.first();
+        const QString name = QFileInfo(path).fileName();
+        const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+        // Exactly "bin": "update.BIN" is refused.
+        if (dot < 0 || name.mid(dot + 1) != QLatin1String("bin")) {
+            _interactions.toast(vxTr(QStringLiteral("Please check the file you want to update and try again. ")),
+                                VXToastKind::error);
+        } else if (VXFirmwareFile::checkFile(path, deviceModel()) != VXFirmwareFile::Verdict::ok) {
+            _interactions.toast(vxTr(QStringLiteral("The firmware file is not compatible with your device. ")),
+                                VXToastKind::error);
+        } else if (const int result = _session.startFirmwareUpdate(path); result != 0) {
+            firmwareTip(vxTr(QStringLiteral("The firmware update failed. Please check the file and try again.")));
+        }
+    }
+    Q_EMIT firmwarePickChanged();
+}
+
+void ConnectPageController::firmwareTip(const QString& text)
+{
+    VXConfirmation tip;
+    tip.title = vxTr(QStringLiteral("Firmware Update"));
+    tip.text = text;
+    tip.cancellable = false;
+    _interactions.confirm(std::move(tip));
 }
 
 void ConnectPageController::setTiming(const Timing& timing)
@@ -115,8 +193,12 @@ void ConnectPageController::onLockChanged(bool shown)
 
 void ConnectPageController::onProcessorGone()
 {
-    // The processor went away: every dialog of the window closes.
+    // The processor went away: every dialog of the window closes, a firmware picker with them.
     _interactions.closeAll();
+    _picker.reset();
+    _pickBusy.reset();
+    _picking = false;
+    _driverTransferRunning = false;
     Q_EMIT processorGone();
 }
 

@@ -78,9 +78,18 @@ public:
     bool handshakeFailed() const { return _connection.handshakeFailed(); }
     bool probing() const { return _connection.probing(); }
 
+    // The update-mode page: the processor's model (its pictures), and whether its "Firmware
+    // Update" button shows (no update runs and no file is pending).
+    VXDeviceModel deviceModel() const { return _connection.deviceModel(); }
+    bool canPickFirmware() const { return progress() <= 0 && pendingFirmwarePath().isEmpty() && !_picking; }
+
     // ---- actions ---------------------------------------------------------------------------
     // "Try again" after a failed handshake: the probe and the chain start over.
     void retryHandshake();
+    // "Firmware Update" of the update-mode page: the picker, then the file's checks (extension
+    // exactly "bin", the whole header for the connected model), then the update with that file,
+    // kept for the wireless-driver check. A refused file is said by a toast; nothing is written.
+    void pickFirmware();
     // Every resize event of the window (the save follows after the last one).
     void onWindowResize();
 
@@ -92,6 +101,8 @@ Q_SIGNALS:
     void handshakeFailedChanged();
     // The processor went away and every dialog of the window was closed.
     void processorGone();
+    // canPickFirmware() may have changed.
+    void firmwarePickChanged();
 
 private:
     void onBusyChanged(bool busy);
@@ -100,6 +111,9 @@ private:
     void saveWindowSize();
     void askForWirelessDriverUpdate();
     void startWirelessDriverUpdate();
+    void onFirmwarePicked(const QStringList& paths);
+    void firmwareTip(const QString& text);
+    void onUpdateProgress(int source, int phase);
 
     VXConnectionHandshake& _connection;
     VXDeviceSession& _session;
@@ -109,6 +123,10 @@ private:
     VXInteractionRef _lockOverlay;
     VXInteractionRef _driverPrompt;
     VXProgressRef _driverProgress;
+    VXInteractionRef _pickBusy;
+    VXInteractionRef _picker;
+    bool _picking = false;
+    bool _driverTransferRunning = false;
     Timing _timing;
     MainPageController* _tabs;
     std::function<QSizeF()> _readWindowSize;

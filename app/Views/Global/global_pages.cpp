@@ -6,6 +6,9 @@
 #include "Views/Global/pages/device_pages.h"
 #include "Views/Global/pages/other_pages.h"
 #include "Views/Global/pages/settings_page_view.h"
+#include "Views/Global/update/firmware_page.h"
+#include "Views/Global/update/firmware_page_controller.h"
+#include "Views/Global/update/software_download.h"
 
 QWidget* makeGlobalPage(int row, const VXGlobalPageServices& s, QWidget* parent)
 {
@@ -43,6 +46,22 @@ QWidget* makeGlobalPage(int row, const VXGlobalPageServices& s, QWidget* parent)
     case Row::softwareSettings: {
         auto* c = new SoftwareSettingsController(s.preferences, s.record, s.desktop, s.interactions);
         auto* view = new SoftwareSettingsPage(*c, parent);
+        c->setParent(view);
+        if (s.updates && s.browser) {
+            auto* download = new SoftwareDownloadController(*s.updates, s.interactions, *s.browser, s.desktop, view);
+            download->setSetupDelayMs(s.setupDelayMs);
+            QObject::connect(c, &SoftwareSettingsController::checkUpdateRequested, download,
+                             &SoftwareDownloadController::checkUpdate);
+        }
+        return view;
+    }
+    case Row::firmwareSettings: {
+        if (!s.updates || !s.browser)
+            return nullptr;
+        auto* c = new FirmwarePageController(
+            FirmwarePageController::Services{s.record, s.device, s.session, *s.updates, s.interactions, *s.browser});
+        c->setRestartLimitMs(s.restartLimitMs);
+        auto* view = new FirmwarePage(*c, parent);
         c->setParent(view);
         return view;
     }

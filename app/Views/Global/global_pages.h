@@ -5,6 +5,8 @@
 #include <QString>
 
 class GlobalDataStruct;
+class VXBrowser;
+class VXUpdateCheck;
 class GlobalSoftwareSettings;
 class QWidget;
 class VXConnectedDevice;
@@ -27,8 +29,14 @@ struct VXGlobalPageServices {
     int controlsDisplayDelayMs = 500;
     int eqRetryMs = 2000;
     int resetTimeoutMs = 30000;
+    // The update check and downloads, and the browser of "View Updates >"; without them the
+    // "Check Update" buttons do nothing.
+    VXUpdateCheck* updates = nullptr;
+    VXBrowser* browser = nullptr;
+    int setupDelayMs = 1000;     // the installer's offer after its download
+    int restartLimitMs = 20000;  // the firmware page's wait for the processor to restart
 };
 
-// The page of menu row `row` (GlobalSettingsController::Row); null for a row whose page is made
-// elsewhere (the firmware page).
+// The page of menu row `row` (GlobalSettingsController::Row); null for a row without one (the
+// update pages without the update services).
 QWidget* makeGlobalPage(int row, const VXGlobalPageServices& services, QWidget* parent);

@@ -7,11 +7,17 @@
 
 VXGlobalSettingsTab::VXGlobalSettingsTab(VXAppModel& app, VXInteractions& interactions, VXDesktop& desktop,
                                          QWidget* parent)
-    : VXGlobalSettingsTab(VXGlobalPageServices{app.globalSettings(), app.globalEQ(), app.connectedDevice(),
-                                               app.deviceSession(), app.presetLibrary(), app.preferences(),
-                                               interactions, desktop},
-                          parent)
+    : VXGlobalSettingsTab(servicesOf(app, interactions, desktop), parent)
 {
+}
+
+VXGlobalPageServices VXGlobalSettingsTab::servicesOf(VXAppModel& app, VXInteractions& interactions, VXDesktop& desktop)
+{
+    VXGlobalPageServices s{app.globalSettings(), app.globalEQ(), app.connectedDevice(), app.deviceSession(),
+                           app.presetLibrary(),  app.preferences(), interactions,         desktop};
+    s.updates = &app.updateCheck();
+    s.browser = &app.browser();
+    return s;
 }
 
 VXGlobalSettingsTab::VXGlobalSettingsTab(const VXGlobalPageServices& services, QWidget* parent)

@@ -17,6 +17,8 @@ public:
     VXGlobalSettingsTab(VXAppModel& app, VXInteractions& interactions, VXDesktop& desktop, QWidget* parent = nullptr);
     // The same over services a test puts together.
     VXGlobalSettingsTab(const VXGlobalPageServices& services, QWidget* parent = nullptr);
+    // The pages' services of the root.
+    static VXGlobalPageServices servicesOf(VXAppModel& app, VXInteractions& interactions, VXDesktop& desktop);
 
     GlobalSettingsController& controller() const { return *_controller; }
     GlobalControllerWidget* screen() const { return _screen; }
