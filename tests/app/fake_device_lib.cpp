@@ -18,6 +18,8 @@ void FakeLib::resetDevice()
     disconnected.clear();
     sentMessages.clear();
     nextSequence = 0;
+    updateResult = 0;
+    bootResult = -4;
     refuseSendsWith = 0;
 }
 
@@ -102,12 +104,12 @@ FAKE_EXPORT void disConnectDevice(void* device) { fake.disconnected.push_back(de
 FAKE_EXPORT int32_t deviceStartUpdate(void*, const char* path)
 {
     fake.lastPath = path;
-    return 0;
+    return fake.updateResult;
 }
 FAKE_EXPORT int32_t deviceStartBoot(void*, const char* path)
 {
     fake.lastPath = path;
-    return -4;
+    return fake.bootResult;
 }
 FAKE_EXPORT bool checkDeviceNeedUpdateBoot(void*, const char* path, int32_t a, int32_t b, int32_t c, int32_t d,
                                            int32_t e, int32_t f, int32_t g, int32_t h)

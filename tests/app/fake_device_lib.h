@@ -46,6 +46,8 @@ struct FakeLib {
 
     std::vector<int32_t> bootArgs;
     std::string lastPath;
+    int32_t updateResult = 0; // what deviceStartUpdate answers
+    int32_t bootResult = -4;  // what deviceStartBoot answers (-4: the file was taken)
 
     // Back to an empty port list and a fresh device; the runtime block stays bound.
     void resetDevice();

@@ -299,3 +299,61 @@ TEST_F(DispatchLinkTest, AMessageTheLibraryRefusesIsNoTaskAndNoSuccess)
 }
 
 } // namespace
+
+// The prompt's transfer that never starts or ends without success: its progress dialog, which the
+// user cannot close, goes, and the user is told; a transfer that finishes closes it quietly.
+TEST_F(DispatchLinkTest, AWirelessDriverTransferThatFailsClosesItsDialogAndSaysSo)
+{
+    using Kind = vxtest::RecordingInteractions::Kind;
+    vxtest::TempDir dir;
+    const QString path = QString::fromStdString(dir.file("fw.bin"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("FRMW");
+    f.close();
+    const auto report = [&](int64_t phase) {
+        VXMessageProcessEvent e;
+        e.source = 1;
+        e.phase = phase;
+        e.done = 0;
+        e.total = 0;
+        root->eventBus().fire(std::move(e));
+        vxtest::drainPosted();
+    };
+    struct Case {
+        const char* name;
+        int32_t startResult;
+        int64_t endPhase; // after a started transfer; 2: none
+        bool failureSaid;
+    };
+    const Case cases[] = {
+        {"busy or no processor", -1, 2, true},
+        {"no usable file", -2, 2, true},
+        {"started, then failed", -4, -1, true},
+        {"started, then finished", -4, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        vxtest::RecordingInteractions interactions;
+        ConnectPageController page(root->connectionHandshake(), root->deviceSession(), root->preferences(),
+                                   interactions);
+        fake.bootResult = c.startResult;
+        link().firmwarePath = path;
+        receive(0x5000013, {1, 2, 3, 4, 5, 6, 7, 8});
+        ASSERT_TRUE(vxtest::spinUntil([&] { return interactions.open(Kind::confirm) != nullptr; }, 1000));
+        interactions.open(Kind::confirm)->confirm();
+        ASSERT_EQ(interactions.all(Kind::progress).size(), 1u);
+        if (c.endPhase != 2) {
+            EXPECT_TRUE(interactions.all(Kind::progress)[0]->isOpen());
+            report(c.endPhase);
+        }
+        EXPECT_FALSE(interactions.all(Kind::progress)[0]->isOpen()) << "the dialog never stays open for good";
+        EXPECT_EQ(page.wirelessDriverProgress(), nullptr);
+        const auto toasts = interactions.toasts();
+        ASSERT_EQ(toasts.size(), c.failureSaid ? 1u : 0u);
+        if (c.failureSaid) {
+            EXPECT_EQ(toasts[0].first, QStringLiteral("The wireless driver update failed."));
+            EXPECT_EQ(toasts[0].second, VXToastKind::error);
+        }
+    }
+}
