@@ -12,11 +12,15 @@
 #include "vx_components_package/vx_text.h"
 
 #include <QDebug>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -118,7 +122,12 @@ PromptDialog::PromptDialog(Config config) : VXDialog(panelStyle(400)), _config(s
         buttons << _cancel;
     }
     if (_config.ifExpBtn) {
-        _extra = new ConfirmButton(width, vxTr(_config.expText), [this] {
+        // The third button takes the room its label needs (up to 170 design points): "View
+        // Updates >" was cut short at the width of the other two.
+        const QString label = vxTr(_config.expText);
+        const double needed = QFontMetricsF(VXFonts::font(VXFonts::font_14)).horizontalAdvance(label) / VXSize::widthFactor() + 24;
+        const int extraWidth = std::clamp(int(std::ceil(needed)), width, 170);
+        _extra = new ConfirmButton(extraWidth, label, [this] {
             if (_config.onExp)
                 _config.onExp();
             closeSelf();

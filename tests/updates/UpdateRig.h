@@ -3,6 +3,7 @@
 // and firmware text set by hand.
 #pragma once
 
+#include "support/FirmwareBuilder.h"
 #include "support/QtTestHelpers.h"
 #include "support/StandInHttpServer.h"
 
@@ -31,6 +32,21 @@ inline QByteArray updateAnswer(const char* version, const char* firmware)
 {
     return QByteArray(R"({"code":200,"msg":"","data":[{"version":")") + version + R"(","fmwr_ver":")" + firmware
            + R"("}]})";
+}
+
+// A whole, valid firmware file (FirmwareBuilder) for `model` with version major.minor.patch.
+inline QByteArray firmwareBytes(const std::string& model = "QX720", uint8_t major = 1, uint8_t minor = 2,
+                                uint8_t patch = 7)
+{
+    FirmwareSpec spec;
+    spec.model = model;
+    spec.major = major;
+    spec.minor = minor;
+    spec.patch = patch;
+    for (auto& section : spec.sections)
+        section.assign(64, 0x33);
+    const auto bytes = buildFirmware(spec);
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
 }
 
 inline constexpr const char* kUpdatePath = "/software_info/tp5/public/index.php";

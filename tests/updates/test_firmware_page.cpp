@@ -3,7 +3,6 @@
 // with no payload and the announcement of the file), the wait for the restart, and progress.
 #include "UpdateRig.h"
 
-#include "FirmwareBuilder.h"
 #include "Views/Global/update/firmware_page_controller.h"
 #include "model/VXDeviceSession.h"
 #include "support/RecordingBrowser.h"
@@ -19,19 +18,6 @@ using Kind = RecordingInteractions::Kind;
 namespace {
 
 constexpr uint32_t kJump = 0x500000E;
-
-QByteArray firmwareBytes(const std::string& model = "QX720", uint8_t major = 1, uint8_t minor = 2, uint8_t patch = 7)
-{
-    FirmwareSpec spec;
-    spec.model = model;
-    spec.major = major;
-    spec.minor = minor;
-    spec.patch = patch;
-    for (auto& section : spec.sections)
-        section.assign(64, 0x33);
-    const auto bytes = buildFirmware(spec);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
 
 class FirmwarePageTest : public UpdateRig {
 protected:

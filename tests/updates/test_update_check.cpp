@@ -56,16 +56,18 @@ TEST(UpdateAnswer, AnotherCodeIsReadWithoutItsData)
 
 // ---- what an answer means --------------------------------------------------------------------
 
-TEST(UpdateFindings, FlagTable)
+// The answers, the processor's firmware and the flags they give (editor 1.3.0).
+struct FlagCase {
+    const char* name;
+    QByteArray body;
+    const char* firmware;
+    bool software;
+    bool firmwareFlag;
+};
+
+std::vector<FlagCase> flagTable()
 {
-    struct Case {
-        const char* name;
-        QByteArray body;
-        const char* firmware;
-        bool software;
-        bool firmwareFlag;
-    };
-    const std::vector<Case> cases = {
+    return {
         {"newer app, same firmware", updateAnswer("1.3.1", "1.0.4"), "V1.0.4", true, false},
         {"newer app and firmware", updateAnswer("1.3.1", "1.0.4"), "V1.0.3", true, true},
         {"a later part is newer", updateAnswer("1.3.0", "1.0.5,1.1.0"), "V1.0.6", false, true},
@@ -77,7 +79,12 @@ TEST(UpdateFindings, FlagTable)
          "V1.0.6", true, true},
         {"empty data", R"({"code":200,"data":[]})", "V1.0.0", false, false},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(UpdateFindings, FlagTable)
+{
+    const std::vector<FlagCase> cases = flagTable();
+    for (const FlagCase& c : cases) {
         const auto answer = vxParseUpdateAnswer(c.body);
         ASSERT_TRUE(answer) << c.name;
         const VXUpdateFindings f = vxEvaluateUpdate(*answer, QStringLiteral("1.3.0"), QString::fromLatin1(c.firmware));
@@ -135,20 +142,8 @@ class UpdateCheckService : public UpdateRig {};
 
 TEST_F(UpdateCheckService, SilentCheckSetsTheRedDotFlagsFromTheTable)
 {
-    struct Case {
-        const char* name;
-        QByteArray body;
-        const char* firmware;
-        bool software;
-        bool firmwareFlag;
-    };
-    const std::vector<Case> cases = {
-        {"software only", updateAnswer("1.3.1", "1.0.4"), "V1.0.4", true, false},
-        {"both", updateAnswer("1.3.1", "1.0.4"), "V1.0.3", true, true},
-        {"firmware", updateAnswer("1.3.0", "1.0.5,1.1.0"), "V1.0.6", false, true},
-        {"none", updateAnswer("1.3.0", "1.0.5"), "V1.0.6", false, false},
-    };
-    for (const Case& c : cases) {
+    const std::vector<FlagCase> cases = flagTable();
+    for (const FlagCase& c : cases) {
         SCOPED_TRACE(c.name);
         server.script(kUpdatePath, StandInReply::json(c.body));
         setProcessor(VXDeviceModel::qx720, QString::fromLatin1(c.firmware));

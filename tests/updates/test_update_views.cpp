@@ -2,8 +2,10 @@
 // with the picker seam scripted; what the page shows follows its controller's signal.
 #include "UpdateRig.h"
 
-#include "FirmwareBuilder.h"
+#include "Views/AppBar/vx_app_bar.h"
+#include "Views/AppBar/vx_main_page.h"
 #include "Views/Global/update/firmware_page.h"
+#include "main/main_page_controller.h"
 #include "Views/Global/update/firmware_page_controller.h"
 #include "support/RecordingBrowser.h"
 #include "support/RecordingInteractions.h"
@@ -19,16 +21,6 @@ using namespace vxtest;
 using Kind = RecordingInteractions::Kind;
 
 namespace {
-
-QByteArray firmwareBytes(const std::string& model)
-{
-    FirmwareSpec spec;
-    spec.model = model;
-    for (auto& section : spec.sections)
-        section.assign(32, 0x11);
-    const auto bytes = buildFirmware(spec);
-    return QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-}
 
 class FirmwarePageView : public UpdateRig {
 protected:
@@ -150,6 +142,37 @@ TEST_F(FirmwarePageView, CheckUpdateAndTheSupportLinkAreWired)
     ASSERT_TRUE(spinUntil([&] { return ui.open(Kind::confirm) != nullptr; }, 5000));
     QTest::mouseClick(page->supportLink(), Qt::LeftButton);
     EXPECT_EQ(browser.opened.size(), 1);
+}
+
+// The app bar's silent check: each main page (once per connection) asks once, and the Global
+// Settings tab's red dot shows what the answer says.
+class AppBarCheck : public UpdateRig {};
+
+TEST_F(AppBarCheck, EachAppBarChecksOnceAndTheRedDotFollows)
+{
+    VXMainPage::setPageFactory(0, [](VXAppModel&, VXInteractions&, QWidget* parent) { return new QWidget(parent); });
+    server.script(kUpdatePath, StandInReply::json(updateAnswer("1.3.0", "1.0.5")));
+    setProcessor(VXDeviceModel::qx720, QStringLiteral("V1.0.4"));
+    RecordingInteractions ui;
+    MainPageController tabs;
+    {
+        VXMainPage page(tabs, *root, ui);
+        ASSERT_TRUE(server.waitForRequests(1));
+        ASSERT_TRUE(spinUntil([&] { return record().hasNewFirmware(); }, 5000));
+        EXPECT_FALSE(record().hasNewSoftware());
+        EXPECT_TRUE(page.appBar()->tab(MainPageController::globalSettings)->hasUpdateIcon());
+        spinFor(100);
+        EXPECT_EQ(server.requestsTo(kUpdatePath).size(), 1) << "once per app bar";
+    }
+    // The next connection's bar clears the dots first and sets them from its own answer.
+    server.script(kUpdatePath, StandInReply::json(updateAnswer("1.3.0", "1.0.0")).after(300));
+    VXMainPage again(tabs, *root, ui);
+    EXPECT_FALSE(record().hasNewFirmware());
+    EXPECT_FALSE(again.appBar()->tab(MainPageController::globalSettings)->hasUpdateIcon());
+    ASSERT_TRUE(server.waitForRequests(2));
+    spinFor(500);
+    EXPECT_FALSE(record().hasNewFirmware());
+    VXMainPage::setPageFactory(0, {});
 }
 
 } // namespace

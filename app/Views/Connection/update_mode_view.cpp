@@ -43,28 +43,7 @@ protected:
     }
 };
 
-EQSliderWidgetConfig barConfig(double value)
-{
-    EQSliderWidgetConfig c;
-    c.alignment = EQSliderAlignment::UpAndDown;
-    c.width = 300;
-    c.height = 50;
-    c.min = 0;
-    c.max = 100;
-    c.step = 1;
-    c.value = value;
-    c.codeing = QStringLiteral("ValToStr_000000");
-    c.symbol = QStringLiteral("%");
-    c.activeColor = VXColors::appMain();
-    c.backgroundColor = QColor(0x21, 0x22, 0x25);
-    c.fontSize = VXFonts::font_14;
-    c.id = 1;
-    c.active = true;
-    c.enabled = false; // read-only
-    c.onChanged = [](double) {};
-    c.onTouch = [](bool, double, int) {};
-    return c;
-}
+EQSliderWidgetConfig barConfig(double value) { return GlobalWidgets::progressBarConfig(value, 300, 50, VXFonts::font_14); }
 
 QString picture(VXDeviceModel model, int which)
 {

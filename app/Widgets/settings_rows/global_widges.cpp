@@ -127,6 +127,29 @@ VXRichTextButRow* GlobalWidgets::getRichTextButWidget(const QString& textPart, c
     return new VXRichTextButRow({textPart, highlighted, buttonText, std::move(onPressed)});
 }
 
+EQSliderWidgetConfig GlobalWidgets::progressBarConfig(double value, double width, double height, double fontSize)
+{
+    EQSliderWidgetConfig c;
+    c.alignment = EQSliderAlignment::UpAndDown;
+    c.width = width; // scaled as text: the width factor
+    c.height = height;
+    c.min = 0;
+    c.max = 100;
+    c.step = 1;
+    c.value = value;
+    c.codeing = QStringLiteral("ValToStr_000000");
+    c.symbol = QStringLiteral("%");
+    c.activeColor = VXColors::appMain();
+    c.backgroundColor = QColor(0x21, 0x22, 0x25);
+    c.fontSize = fontSize;
+    c.id = 1;
+    c.active = true;
+    c.enabled = false; // read-only: no dragging, no typing
+    c.onChanged = [](double) {};
+    c.onTouch = [](bool, double, int) {};
+    return c;
+}
+
 VXOverlayRef GlobalWidgets::getProgressAlert(QWidget* context, const QString& title, const QString& textPart,
                                              std::shared_ptr<VXProgressPercent> progress)
 {
@@ -148,27 +171,7 @@ VXOverlayRef GlobalWidgets::getProgressAlert(QWidget* context, const QString& ti
     column->addWidget(body);
     VXScaled::addSpacing(column, 20);
     const double value = progress ? progress->value() : 0;
-    auto makeConfig = [](double v) {
-        EQSliderWidgetConfig c;
-        c.alignment = EQSliderAlignment::UpAndDown;
-        c.width = 300; // scaled as text: the width factor
-        c.height = 40;
-        c.min = 0;
-        c.max = 100;
-        c.step = 1;
-        c.value = v;
-        c.codeing = QStringLiteral("ValToStr_000000");
-        c.symbol = QStringLiteral("%");
-        c.activeColor = VXColors::appMain();
-        c.backgroundColor = QColor(0x21, 0x22, 0x25);
-        c.fontSize = VXFonts::font_12;
-        c.id = 1;
-        c.active = true;
-        c.enabled = false; // read-only: no dragging, no typing
-        c.onChanged = [](double) {};
-        c.onTouch = [](bool, double, int) {};
-        return c;
-    };
+    auto makeConfig = [](double v) { return progressBarConfig(v, 300, 40, VXFonts::font_12); };
     auto* bar = new EQSliderWidget(makeConfig(value));
     bar->setObjectName(QStringLiteral("progressBar"));
     column->addWidget(bar);

@@ -67,6 +67,8 @@ public:
                                           std::function<void(bool)> onPressed);
     static VXRichTextButRow* getRichTextButWidget(const QString& text, const QString& highlighted,
                                                   const QString& buttonText, std::function<void(bool)> onPressed);
+    // The read-only percentage bar (0 to 100, the value followed by "%") of the update dialogs.
+    static EQSliderWidgetConfig progressBarConfig(double value, double width, double height, double fontSize);
     // Opens the modal progress alert (no buttons; neither a tap outside nor Escape closes it) and
     // returns its handle: the owner updates `progress` (0..100) and closes the alert through the
     // handle when its work ends.

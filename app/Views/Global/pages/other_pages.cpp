@@ -1,5 +1,6 @@
 #include "Views/Global/pages/other_pages.h"
 
+#include "Widgets/common/vx_red_dot.h"
 #include "Widgets/settings_rows/global_widges.h"
 #include "main/vx_desktop.h"
 #include "model/GlobalDataStruct.h"
@@ -375,24 +376,6 @@ bool SoftwareSettingsController::hasNewSoftware() const { return _record.hasNewS
 QString SoftwareSettingsController::aboutAddress() { return VXBuildSettings::makerWebBase() + QStringLiteral("about?type=1"); }
 void SoftwareSettingsController::openAbout() { _desktop.openUrl(QUrl(aboutAddress())); }
 
-namespace {
-// The red dot beside "Check Update".
-class Dot : public QWidget {
-public:
-    Dot() { VXScaled::fixedSize(this, 8, 8); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xE5, 0x3E, 0x3E));
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-} // namespace
-
 SoftwareSettingsPage::SoftwareSettingsPage(SoftwareSettingsController& controller, QWidget* parent)
     : QWidget(parent), _controller(controller)
 {
@@ -424,7 +407,7 @@ SoftwareSettingsPage::SoftwareSettingsPage(SoftwareSettingsController& controlle
                                                     [&controller](bool) { Q_EMIT controller.checkUpdateRequested(); });
     _version = version;
     versionLine->addWidget(version);
-    _dot = new Dot;
+    _dot = new VXRedDot;
     versionLine->addWidget(_dot, 0, Qt::AlignTop);
     versionLine->addStretch(1);
     column->addLayout(versionLine);

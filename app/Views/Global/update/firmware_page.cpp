@@ -2,6 +2,7 @@
 
 #include "Views/Global/update/firmware_page_controller.h"
 #include "Widgets/common/vx_entry_field.h"
+#include "Widgets/common/vx_red_dot.h"
 #include "Widgets/common/vx_scroll_style.h"
 #include "Widgets/settings_rows/global_widges.h"
 #include "Widgets/settings_rows/vx_text_but_row.h"
@@ -96,22 +97,6 @@ protected:
     }
 };
 
-// The red dot beside "Check Update".
-class Dot : public QWidget {
-public:
-    Dot() { VXScaled::fixedSize(this, 8, 8); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(0xE5, 0x3E, 0x3E));
-        p.drawEllipse(QRectF(rect()));
-    }
-};
-
 } // namespace
 
 FirmwarePage::FirmwarePage(FirmwarePageController& controller, QWidget* parent)
@@ -122,10 +107,14 @@ FirmwarePage::FirmwarePage(FirmwarePageController& controller, QWidget* parent)
     auto* scroll = new QScrollArea(this);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    vxStyleScrollArea(scroll, 4);
     outer->addWidget(scroll);
     auto* content = new QWidget;
+    content->setObjectName(QStringLiteral("firmwarePageBody"));
+    // The scroll area's style sheet would paint the page white: the body stays see-through.
+    content->setStyleSheet(QStringLiteral("#firmwarePageBody { background: transparent; }"));
     scroll->setWidget(content);
+    scroll->viewport()->setAutoFillBackground(false);
+    vxStyleScrollArea(scroll, 4);
     auto* column = new QVBoxLayout(content);
     VXScaled::margins(column, 50, 30, 50, 30);
     VXScaled::spacing(column, 15);
@@ -134,7 +123,7 @@ FirmwarePage::FirmwarePage(FirmwarePageController& controller, QWidget* parent)
     _version = GlobalWidgets::getTextButWidget(0, controller.currentVersionText(), vxTr(QStringLiteral("Check Update")),
                                                [&controller](bool) { controller.checkUpdate(); });
     versionLine->addWidget(_version);
-    _dot = new Dot;
+    _dot = new VXRedDot;
     versionLine->addWidget(_dot, 0, Qt::AlignTop);
     versionLine->addStretch(1);
     column->addLayout(versionLine);
