@@ -857,6 +857,30 @@ ARTWORK.update({
     "Connect/connect_device_oriska ii.png": update_mode_link,
     "Connect/connect_img_kelvo 1.png": update_mode_device(3),
     "Connect/connect_img_kelvo 2.png": update_mode_link,
+# --- the capture manager (24 x 24, white: the manager tints them grey, light or red) -------------
+
+def batch_file():
+    # two ticked boxes with their lines: choosing several
+    return svg(stroke("M4 5h5v5H4zM4 14h5v5H4z", width=1.6) + stroke("M5.2 7.6l1.3 1.3 2.2-2.4", width=1.4)
+               + stroke("M12 7.5h8M12 16.5h8", width=1.8))
+
+
+def more_options():
+    return svg(circle(6, 12, 1.8) + circle(12, 12, 1.8) + circle(18, 12, 1.8))
+
+
+def upload_cloud():
+    return svg(stroke("M7 17.5H6a4 4 0 0 1-.6-7.95A6 6 0 0 1 17 8.5a4.5 4.5 0 0 1 1 8.9h-1", width=1.6)
+               + stroke("M12 20v-8M9 15l3-3 3 3", width=1.8))
+
+
+ARTWORK.update({
+    "Button/btn_batch_file.png": batch_file,
+    "Button/btn_more_options.png": more_options,
+    "Button/edit_pop_icon_export.png": pop_icon("export"),
+    "Button/edit_pop_icon_delete.png": pop_icon("delete"),
+    "Button/edit_pop_icon_rename.png": rename_icon,
+    "Community/edit pop_icon_upload.png": upload_cloud,
 })
 
 

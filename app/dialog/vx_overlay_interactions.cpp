@@ -174,6 +174,8 @@ VXInteractionRef VXOverlayInteractions::pick(VXFilePick request)
         dialog->setOption(QFileDialog::ShowDirsOnly);
     } else {
         dialog->setFileMode(QFileDialog::ExistingFiles);
+        if (!request.nameFilter.isEmpty())
+            dialog->setNameFilter(request.nameFilter);
     }
     auto handle = std::make_shared<VXInteraction>();
     auto answered = std::make_shared<bool>(false);

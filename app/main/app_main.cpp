@@ -38,7 +38,7 @@ int VXAppMain::start(QWidget* window, const VXAppStartOptions& options)
     });
 
     // The capture conversion's files; a failure there is the helper's to report and stops nothing.
-    TcHelper::sharedInstance().init();
+    model.captureConversion().init();
 
     window->setWindowTitle(QStringLiteral("QX-720"));
     auto* root = new MyApp(model, prefs.languageCode, window, control);

@@ -131,6 +131,8 @@ struct VXFilePick {
     enum class Mode { files, folder };
     Mode mode = Mode::files;
     QString title;
+    // Files only: the kinds offered, as a file dialog's name filter ("WAV (*.wav)"); empty: any.
+    QString nameFilter;
     std::function<void(const QStringList&)> onPicked;
 };
 

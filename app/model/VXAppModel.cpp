@@ -2,18 +2,21 @@
 
 #include "model/GlobalDataStruct.h"
 #include "model/GlobalSoftwareSettings.h"
+#include "model/PreListenerManage.h"
 #include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXConnectionHandshake.h"
 #include "model/VXDeviceSession.h"
 #include "model/VXDrumMachine.h"
 #include "model/VXGlobalEQModel.h"
+#include "model/VXModelOperate.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/VXModelPreset/VXPresetLinks.h"
 #include "model/VXUserIRList.h"
 #include "model/cloud/vx_file_manager.h"
+#include "utils/tc_helper.h"
 #include "utils/vx_task_manager.h"
 #include "main/platform/browser.h"
 #include "model/VXUpdateCheck.h"
@@ -27,6 +30,7 @@
 #include "res/http_request.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 #include "usb_tools/VXDeviceManager.h"
+#include "usb_tools/device_manager.h"
 #include "usb_tools/VXOutbox.h"
 #include "usb_tools/VXReplyRouter.h"
 #include "utils/SecureStore.h"
@@ -70,6 +74,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<VXDeviceSession> session;
     std::unique_ptr<VXConnectionHandshake> handshake;
     std::unique_ptr<VTaskMangager> tasks;
+    std::unique_ptr<TcHelper> conversion;
     VXPresetLinks links;
     std::unique_ptr<GlobalSoftwareSettings> preferences;
     std::unique_ptr<QNetworkAccessManager> network;
@@ -83,6 +88,7 @@ struct VXAppModel::Parts {
     std::unique_ptr<VXBrowser> ownBrowser;
     VXBrowser* browser = nullptr;
     std::unique_ptr<VXUpdateCheck> updates;
+    std::unique_ptr<PreListenerManage> preListen;
 };
 
 VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>())
@@ -122,6 +128,7 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     p.handshake = std::make_unique<VXConnectionHandshake>(VXConnectionHandshake::Services{
         *p.link, *p.bus, *p.patch, *p.library, *p.globals, *p.userIRs, *p.captures, *p.session, *p.device});
     p.tasks = std::make_unique<VTaskMangager>();
+    p.conversion = std::make_unique<TcHelper>(*p.bus, TcHelper::libraryNative(*p.link));
 
     // What the feature rules read: the model of the processor the link found, the firmware text
     // the record holds; the catalogue for that pair is loaded at each firmware answer.
@@ -193,6 +200,11 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     for (const QString& warning : updateBases.warnings())
         qWarning().noquote() << warning;
     p.updates = std::make_unique<VXUpdateCheck>(*p.network, *p.globals, *p.device, updateBases);
+    // The community's pre-listen: patches into the edit buffer, with the network check.
+    VXNetworkStatus* connectivity = p.connectivity.get();
+    p.preListen = std::make_unique<PreListenerManage>(
+        VXOperateServices{*p.library, *p.captures, *p.userIRs, p.links, *p.session, *p.device}, *p.outbox,
+        [connectivity] { return connectivity->isOnline(); });
 
     _previous = currentRoot();
     currentRoot() = this;
@@ -203,6 +215,7 @@ VXAppModel::~VXAppModel()
     if (currentRoot() == this)
         currentRoot() = _previous;
     Parts& p = *_p;
+    p.preListen.reset();
     p.updates.reset();
     p.browser = nullptr;
     p.ownBrowser.reset();
@@ -250,6 +263,12 @@ VXDrumMachine& VXAppModel::drumMachine() const { return *_p->drum; }
 VXDeviceSession& VXAppModel::deviceSession() const { return *_p->session; }
 VXConnectionHandshake& VXAppModel::connectionHandshake() const { return *_p->handshake; }
 VTaskMangager& VXAppModel::taskQueue() const { return *_p->tasks; }
+TcHelper& VXAppModel::captureConversion() const { return *_p->conversion; }
+PreListenerManage& VXAppModel::preListen() const { return *_p->preListen; }
+std::function<QString(const QString& path)> VXAppModel::wavNormaliser() const
+{
+    return [](const QString& path) { return DeviceManager::getNormalWav(path); };
+}
 const VXPresetLinks& VXAppModel::presetLinks() const { return _p->links; }
 GlobalSoftwareSettings& VXAppModel::preferences() const { return *_p->preferences; }
 QNetworkAccessManager& VXAppModel::network() const { return *_p->network; }

@@ -13,12 +13,13 @@
 //   6. the current patch, then the patch library (the 300 rows), the user IRs, the captures and the
 //      drum machine (on the record's drum group);
 //   7. the device session (acknowledgements, lock notices, device information, the wireless-driver
-//      check), then the connection handshake over all of the above, and the queue of stepped
-//      device operations;
+//      check), then the connection handshake over all of the above, the queue of stepped
+//      device operations and the model-file conversion (on the library over the device link);
 //   8. the preferences (the editor's own flags, the window size, the look);
 //   9. the community account: the network access, the connectivity check, the signed-in user (on
 //      the app's credential store), the request layer on the community bases of this run, the
-//      filter catalogues, the community menu row and the sign-in gate, and the web browser;
+//      filter catalogues, the community menu row and the sign-in gate, the web browser, and the
+//      pre-listen of downloaded patches.
 //  10. the update check over the same network access, the global settings record and the
 //      connected device.
 // Nothing is started: the app shell starts scanning for the processor when its first page shows.
@@ -66,6 +67,8 @@ class VXReplyRouter;
 struct VXPresetLinks;
 class VXUserIRList;
 class VTaskMangager;
+class TcHelper;
+class PreListenerManage;
 
 // What a test may put in place of the outside world when it builds a root.
 struct VXAppModelOptions {
@@ -107,6 +110,11 @@ public:
     VXConnectionHandshake& connectionHandshake() const;
     // The queue of stepped device operations (the user IR import): one runs, one may wait.
     VTaskMangager& taskQueue() const;
+    // Model files into captures through the library, one at a time (its files prepared by init()).
+    TcHelper& captureConversion() const;
+    // The library's WAV normalisation (the path of a file in, its mono 24-bit 44100 Hz form out,
+    // "" when it failed), for the user IR import.
+    std::function<QString(const QString& path)> wavNormaliser() const;
     // What patch files and the patch record need of the services (the processor, the patch list,
     // catalogue lookups, capture states), for imports and exports.
     const VXPresetLinks& presetLinks() const;
@@ -128,6 +136,8 @@ public:
     VXBrowser& browser() const;
     // 10. The update check (the red dots) and the update downloads, on the update bases of this run.
     VXUpdateCheck& updateCheck() const;
+    // The community's pre-listen of a downloaded patch in the processor's edit buffer.
+    PreListenerManage& preListen() const;
 
     // ---- the process's root --------------------------------------------------------------
     // The app builds one root at start-up and keeps it (create); a root built on its own is the

@@ -55,6 +55,34 @@ void VXCaptureList::setSlots(QList<VXToneCatch> list)
 
 void VXCaptureList::getToneCatchList() { _outbox.request(Addr::VX_CMD_CODE_ADDR_CAPTURE_LIST); }
 
+QString VXCaptureList::defaultName(int slot) const
+{
+    return QStringLiteral("%1 %2")
+        .arg(_device.isRenameToneCatch() ? QStringLiteral("Dodod Evuda") : QStringLiteral("Vedo Dadez"))
+        .arg(slot + 1);
+}
+
+void VXCaptureList::storeSlotCleared(int slot)
+{
+    if (slot < 0 || slot >= _slots.size())
+        return;
+    VXToneCatch& c = _slots[slot];
+    const QString name = defaultName(slot);
+    if (c.name == name && c.state == 0)
+        return;
+    c.name = name;
+    c.state = 0;
+    Q_EMIT slotsChanged();
+}
+
+void VXCaptureList::storeSlotName(int slot, const QString& name)
+{
+    if (slot < 0 || slot >= _slots.size() || _slots[slot].name == name)
+        return;
+    _slots[slot].name = name;
+    Q_EMIT slotsChanged();
+}
+
 void VXCaptureList::deleteToneCatch(int slot)
 {
     if (validSlot(slot))
@@ -137,7 +165,7 @@ void VXCaptureList::readToneCatchList(const VXByteList& bytes)
         const size_t at = size_t(i) * 17;
         QString name = at < all.size() ? getDataString(all.subspan(at, std::min<size_t>(17, all.size() - at))) : QString();
         if (name.isEmpty())
-            name = QStringLiteral("%1 %2").arg(thirty ? QStringLiteral("Dodod Evuda") : QStringLiteral("Vedo Dadez")).arg(i + 1);
+            name = defaultName(i);
         list.append(VXToneCatch(name));
     }
     const size_t statesAt = size_t(17) * count;

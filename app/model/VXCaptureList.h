@@ -30,6 +30,14 @@ public:
     void setSlots(QList<VXToneCatch> list);
     int slotCount() const;
 
+    // What the manager shows at once, before the processor's next list: a deleted slot is free
+    // under its default name, a renamed one carries its new name (slotsChanged once, not for a
+    // change that leaves the slot as it was).
+    void storeSlotCleared(int slot);
+    void storeSlotName(int slot, const QString& name);
+    // "Dodod Evuda n" (30 slots) or "Vedo Dadez n" (10 slots), n counted from 1.
+    QString defaultName(int slot) const;
+
     void getToneCatchList();
     void deleteToneCatch(int slot);
     void renameToneCatch(int slot, const QString& name);

@@ -49,6 +49,12 @@ VXModelOperate::VXModelOperate(QList<int> indices, uint32_t command, VXOperateSe
 
 VXModelOperate::~VXModelOperate() = default;
 
+void VXModelOperate::stop()
+{
+    if (isRunning())
+        finish(stopped);
+}
+
 void VXModelOperate::startOperate()
 {
     if (_started || _status != running)
@@ -127,6 +133,10 @@ void VXModelOperate::checkTask(const VXByteList& ack)
     if (CoverCharListToInt(d.subspan(4), 4) != 1)
         return;
     const bool withItem = ack.size() >= 12;
+    // Only the capture delete is acknowledged without its item; any other short answer could be
+    // another item's and would count this one as written unconfirmed.
+    if (!withItem && _command != kDeleteCapture)
+        return;
     if (withItem && CoverCharListToInt(d.subspan(8), 4) != expectedItem())
         return;
 

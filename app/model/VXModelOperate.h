@@ -49,7 +49,7 @@ public:
     static constexpr uint32_t kClearPatch = 0x5000001;
     static constexpr uint32_t kDeleteCapture = 0x7000001;
 
-    enum Status { running = 0, done = 1, timedOut = -1, fileRefused = -2 };
+    enum Status { running = 0, done = 1, timedOut = -1, fileRefused = -2, stopped = -3 };
 
     struct Timing {
         int itemTimeoutMs = 2000;
@@ -72,6 +72,8 @@ public:
     // Sends the first item. Does nothing once started or ended. An operation without items ends
     // at once, done.
     void startOperate();
+    // Its starter no longer wants it: nothing is sent again; ends stopped (once), when it runs.
+    void stop();
 
     uint32_t command() const { return _command; }
     const QList<int>& indices() const { return _indices; }

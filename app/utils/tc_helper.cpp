@@ -8,6 +8,7 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QPointer>
 #include <QTimer>
 
 #include <atomic>
@@ -21,9 +22,10 @@ constexpr uint64_t kUnset = ~uint64_t(0);
 
 class LibraryNative final : public TcNative {
 public:
+    explicit LibraryNative(VXDeviceManager& link) : _link(link) {}
     void* currentDevice() override
     {
-        const auto device = VXDeviceManager::instance().getCurrentDevice();
+        const auto device = _link.getCurrentDevice();
         return device ? device->handle() : nullptr;
     }
     int namConvertCloData(void* device, const QString& inputWav, const QString& outputWav, const QString& modelPath,
@@ -31,6 +33,9 @@ public:
     {
         return DeviceManager::namConvertCloData(device, inputWav, outputWav, modelPath, buffer, length);
     }
+
+private:
+    VXDeviceManager& _link;
 };
 
 class QtTcTimer final : public TcTimer {
@@ -56,8 +61,6 @@ private:
     QTimer _timer;
     std::function<void()> _tick;
 };
-
-TcHelper* gHelper = nullptr;
 
 } // namespace
 
@@ -90,23 +93,17 @@ std::vector<std::unique_ptr<uint64_t>>& orphanWords()
 }
 } // namespace
 
-TcHelper& TcHelper::sharedInstance()
+TcHelper::TcHelper(EventBus& bus, std::unique_ptr<TcNative> native, TimerFactory timers, QObject* parent)
+    : QObject(parent)
+    , _bus(bus)
+    , _native(std::move(native))
+    , _makeTimer(timers ? std::move(timers) : TimerFactory([] { return std::make_unique<QtTcTimer>(); }))
 {
-    if (gHelper == nullptr)
-        gHelper = new TcHelper();
-    return *gHelper;
 }
 
-void TcHelper::resetSharedInstance()
+std::unique_ptr<TcNative> TcHelper::libraryNative(VXDeviceManager& link)
 {
-    delete gHelper;
-    gHelper = nullptr;
-}
-
-TcHelper::TcHelper()
-    : _native(std::make_unique<LibraryNative>())
-    , _makeTimer([] { return std::make_unique<QtTcTimer>(); })
-{
+    return std::make_unique<LibraryNative>(link);
 }
 
 TcHelper::~TcHelper()
@@ -123,34 +120,34 @@ TcHelper::~TcHelper()
         keep(std::move(a));
 }
 
-void TcHelper::setNative(std::unique_ptr<TcNative> native)
-{
-    _native = std::move(native);
-}
-
-void TcHelper::setTimerFactory(TimerFactory factory)
-{
-    _makeTimer = std::move(factory);
-    _pollTimer.reset();
-    _resetTimer.reset();
-}
-
 void TcHelper::init()
 {
     _inputWavPath = Assets::getNamInputWavPath();
     if (_inputWavPath.isEmpty())
         debugErrorLog(QStringLiteral("TcHelper: the app has no capture test signal; model files cannot be converted"));
     _outputWavPath = Assets::getNamOutputWavPath();
-    auto& bus = GlobalEventBus::sharedInstance().event();
-    _processSubscription = bus.subscribe<VXMessageProcessEvent>(
+    _processSubscription = _bus.subscribe<VXMessageProcessEvent>(
         [this](const VXMessageProcessEvent& e) { onProcess(e.source, e.phase, e.done, e.total); });
-    _stateSubscription = bus.subscribe<VXDeviceStateChangeEvent>([this](const VXDeviceStateChangeEvent& e) {
+    _stateSubscription = _bus.subscribe<VXDeviceStateChangeEvent>([this](const VXDeviceStateChangeEvent& e) {
         // Unplugged: the library drops the job's records, so nothing would ever end it.
         if (e.status == ConnectionStatus::notConnected && _pending && _pending->started) {
             debugErrorLog(QStringLiteral("TcHelper: the processor was unplugged during a conversion"));
             finish(Ending::abandoned);
         }
     });
+}
+
+TcHelper::ModelConverter TcHelper::modelConverter()
+{
+    QPointer<TcHelper> self(this);
+    return [self](const QString& modelPath, int batchSize, std::function<void(const VXByteList&)> done) {
+        if (!self) {
+            done({});
+            return;
+        }
+        self->setFileNum(batchSize);
+        self->convertNamToClo(modelPath, [done = std::move(done)](const NamConvertResult& r) { done(r.bytes); });
+    };
 }
 
 void TcHelper::setFileNum(int count)
@@ -186,6 +183,7 @@ void TcHelper::convertNamToClo(const QString& modelPath, std::function<void(cons
     // Without the test signal the library could only fail: the file ends here, counted as done.
     if (_inputWavPath.isEmpty()) {
         debugErrorLog(QStringLiteral("TcHelper: no capture test signal; %1 was not converted").arg(modelPath));
+        Q_EMIT notStarted(NotStarted::noTestSignal);
         finish(Ending::noCapture);
         return;
     }
@@ -193,6 +191,7 @@ void TcHelper::convertNamToClo(const QString& modelPath, std::function<void(cons
     if (device == nullptr) {
         // Counted as done, so a batch still ends.
         debugErrorLog(QStringLiteral("TcHelper: no processor is connected; %1 was not converted").arg(modelPath));
+        Q_EMIT notStarted(NotStarted::noProcessor);
         finish(Ending::noCapture);
         return;
     }
@@ -200,6 +199,7 @@ void TcHelper::convertNamToClo(const QString& modelPath, std::function<void(cons
                                                    _pending->memory->buffer.get(), _pending->memory->length.get());
     if (started != kCaptureBytes) {
         debugErrorLog(QStringLiteral("TcHelper: the library did not start converting %1 (%2)").arg(modelPath).arg(started));
+        Q_EMIT notStarted(NotStarted::refused);
         finish(Ending::noCapture);
         return;
     }

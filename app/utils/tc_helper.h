@@ -6,9 +6,14 @@
 // Every conversion the helper starts ends, and its caller hears of it at once: with the 8840
 // capture bytes (phase 3 of source 111 and the length word set to 8840), or empty when the
 // library reports no capture (phase -1), when no processor is connected or the library refuses
-// the start, when the processor is unplugged, or after 61 one-second polls without an end.
+// the start, when the processor is unplugged, or after 61 one-second polls without an end. A
+// conversion that cannot start says why (notStarted) before it ends.
+//
+// The composition root builds the one helper with its event bus and the library over its device
+// link; tests hand in a stand-in library and timers driven by hand.
 #pragma once
 
+#include "capture/ToneCatchFile.h"
 #include "model/VXByteList.h"
 #include "thirdTools/EventBus/global_event_bus.h"
 
@@ -42,6 +47,8 @@ public:
                                   const QString& modelPath, uint8_t* buffer, uint64_t* length) = 0;
 };
 
+class VXDeviceManager;
+
 class TcHelper : public QObject {
     Q_OBJECT
 public:
@@ -54,16 +61,33 @@ public:
 
     using TimerFactory = std::function<std::unique_ptr<TcTimer>()>;
 
-    static TcHelper& sharedInstance();
-    // Drops the helper (tests). Buffers the library may still write stay allocated.
-    static void resetSharedInstance();
+    // Why a conversion did not start.
+    enum class NotStarted { noTestSignal, noProcessor, refused };
+    Q_ENUM(NotStarted)
 
-    // Stand-ins for tests; the app's own are the library through DeviceManager and QTimer.
-    void setNative(std::unique_ptr<TcNative> native);
-    void setTimerFactory(TimerFactory factory);
+    // `timers` empty: QTimer. Buffers the library may still write outlive the helper.
+    TcHelper(EventBus& bus, std::unique_ptr<TcNative> native, TimerFactory timers = {}, QObject* parent = nullptr);
+    ~TcHelper() override;
+    // The library's conversion on the processor the device link has connected.
+    static std::unique_ptr<TcNative> libraryNative(VXDeviceManager& link);
 
     // Prepares the two WAV files and starts following the library's progress records.
     void init();
+
+    // Captures of the older layout become current ones; a current capture passes byte for byte
+    // (the record's own conversion).
+    static std::vector<ToneCatchBytes> handelData(
+        const std::vector<ToneCatchBytes>& captures,
+        const std::function<void(size_t index, const std::string& reason)>& onError = {})
+    {
+        return ToneCatchConversion::handelData(captures, onError);
+    }
+
+    // One model file of a batch of `batchSize` into capture bytes (empty: not converted), for a
+    // screen that converts its model files one after the other: the batch size is set before each.
+    using ModelConverter = std::function<void(const QString& modelPath, int batchSize,
+                                              std::function<void(const VXByteList&)> done)>;
+    ModelConverter modelConverter();
 
     // Converts one model file; `done` is called exactly once, on the UI thread. One conversion at
     // a time: a call while one is pending ends that one first, as not converted.
@@ -93,14 +117,14 @@ Q_SIGNALS:
     void fileNumChanged(int count);
     void totalProgressChanged(double progress);
     void progressTitleChanged(const QString& title);
+    // A conversion could not start (it ends at once, not converted).
+    void notStarted(TcHelper::NotStarted why);
 
 private:
     struct Allocation;
     struct Pending;
     enum class Ending { capture, noCapture, abandoned };
 
-    TcHelper();
-    ~TcHelper() override;
     void onProcess(int64_t source, int64_t phase, int64_t done, int64_t total);
     void onPollTick();
     void finish(Ending ending);
@@ -110,6 +134,7 @@ private:
     void releaseFinishedAllocations();
     NamConvertResult deliver(const uint8_t* capture);
 
+    EventBus& _bus;
     std::unique_ptr<TcNative> _native;
     TimerFactory _makeTimer;
     std::unique_ptr<TcTimer> _pollTimer;

@@ -169,7 +169,7 @@ bool ToneCatchUtils::convertCatchFileType0Ver0(ToneCatchFile& target, const Tone
     return true;
 }
 
-std::optional<ToneCatchFile> TcHelper::converTcFile(const ToneCatchBytes& bytes)
+std::optional<ToneCatchFile> ToneCatchConversion::converTcFile(const ToneCatchBytes& bytes)
 {
     const auto source = ToneCatchFile::fromBytes(bytes);
     if (!source)
@@ -179,7 +179,7 @@ std::optional<ToneCatchFile> TcHelper::converTcFile(const ToneCatchBytes& bytes)
     return target;
 }
 
-std::vector<ToneCatchBytes> TcHelper::handelData(const std::vector<ToneCatchBytes>& captures,
+std::vector<ToneCatchBytes> ToneCatchConversion::handelData(const std::vector<ToneCatchBytes>& captures,
     const std::function<void(size_t, const std::string&)>& onError)
 {
     std::vector<ToneCatchBytes> out = captures;
@@ -198,7 +198,7 @@ std::vector<ToneCatchBytes> TcHelper::handelData(const std::vector<ToneCatchByte
                 onError(i, "capture's extension length exceeds the bytes it holds");
             continue;
         }
-        out[i] = TcHelper::converTcFile(out[i])->toBytes();
+        out[i] = ToneCatchConversion::converTcFile(out[i])->toBytes();
     }
     return out;
 }

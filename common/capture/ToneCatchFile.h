@@ -73,7 +73,8 @@ namespace ToneCatchUtils {
 bool convertCatchFileType0Ver0(ToneCatchFile& target, const ToneCatchFile& source);
 }
 
-namespace TcHelper {
+// The app's TcHelper hands these on under its own name (TcHelper::handelData).
+namespace ToneCatchConversion {
 // Parses `bytes` and converts it into a new default record, which is returned whether or not
 // the conversion succeeded (the default record when it did not). Nothing when the bytes do not
 // parse.

@@ -25,7 +25,6 @@ struct ConversionRig {
 
     ConversionRig()
     {
-        TcHelper::resetSharedInstance();
         Assets::setSupportFolder(QString::fromStdString(support.path().string()));
         const auto wavs = assets.path() / "assets" / "wavs";
         std::filesystem::create_directories(wavs);
@@ -39,11 +38,11 @@ struct ConversionRig {
     ~ConversionRig()
     {
         WorkerStandIns::waitIdle();
-        TcHelper::resetSharedInstance();
         Assets::setSupportFolder({});
         VXModelManagerCenter::setAssetRoot({});
     }
-    static TcHelper& helper() { return TcHelper::sharedInstance(); }
+    // The root's own helper: its bus and the library over its device link.
+    static TcHelper& helper() { return LinkRig::current()->root->captureConversion(); }
 
     QString model(std::optional<double> rate = 48000.0)
     {

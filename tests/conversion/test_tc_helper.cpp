@@ -86,6 +86,9 @@ std::vector<uint8_t> knownCapture()
     return c;
 }
 
+// The helper under test: built by each case with its stand-ins, dropped at its end.
+std::unique_ptr<TcHelper> theHelper;
+
 class TcHelperTest : public ::testing::Test {
 public:
     vxtest::TempDir support, assets;
@@ -98,7 +101,6 @@ public:
     void SetUp() override
     {
         VXAppModel::reset();
-        TcHelper::resetSharedInstance();
         Assets::setSupportFolder(QString::fromStdString(support.path().string()));
         QDir().mkpath(QString::fromStdString((assets.path() / "assets" / "wavs").string()));
         VXModelManagerCenter::setAssetRoot(QString::fromStdString(assets.path().string()));
@@ -106,11 +108,10 @@ public:
         auto n = std::make_unique<FakeNative>();
         native = n.get();
         native->calls = &calls;
-        helper().setNative(std::move(n));
-        helper().setTimerFactory([this] {
+        theHelper = std::make_unique<TcHelper>(GlobalEventBus::sharedInstance().event(), std::move(n), [this] {
             auto t = std::make_unique<ManualTimer>();
             timers.push_back(t.get());
-            return t;
+            return std::unique_ptr<TcTimer>(std::move(t));
         });
         QObject::connect(&helper(), &TcHelper::batchStarted, [this] { ++batches.started; });
         QObject::connect(&helper(), &TcHelper::batchEnded, [this] { ++batches.ended; });
@@ -118,13 +119,13 @@ public:
     }
     void TearDown() override
     {
-        TcHelper::resetSharedInstance();
+        theHelper.reset();
         Assets::setSupportFolder({});
         VXModelManagerCenter::setAssetRoot({});
         VXAppModel::reset();
     }
 
-    static TcHelper& helper() { return TcHelper::sharedInstance(); }
+    static TcHelper& helper() { return *theHelper; }
     static void writeFile(const std::filesystem::path& p, const QByteArray& bytes)
     {
         QFile f(QString::fromStdString(p.string()));
@@ -461,6 +462,57 @@ TEST_F(TcHelperTest, AScreenOpenedDuringABatchShowsItAtOnceAndClosesItWhenItGoes
     // The batch goes on without a screen.
     libraryEnds(true);
     EXPECT_EQ(helper().doneCount(), 1);
+}
+
+TEST_F(TcHelperTest, AConversionThatCannotStartClosesItsDialogAndSaysWhyOnceABatch)
+{
+    using Kind = vxtest::RecordingInteractions::Kind;
+    struct Row {
+        const char* name;
+        std::function<void(TcHelperTest&)> before;
+        QString toast;
+    };
+    const Row rows[] = {
+        { "no processor", [](TcHelperTest& t) { t.native->device = nullptr; },
+            QStringLiteral("The device is not connected. The model file cannot be converted.") },
+        { "no test signal",
+            [](TcHelperTest& t) {
+                std::filesystem::remove(t.assets.path() / "assets" / "wavs" / "capture_signal.v1.wav");
+                helper().init();
+            },
+            QStringLiteral("The conversion's test signal is missing. The model file cannot be converted.") },
+        { "the library refuses", [](TcHelperTest& t) { t.native->answer = -1; },
+            QStringLiteral("The device did not start the conversion. Please try again.") },
+    };
+    for (const auto& row : rows) {
+        TearDown();
+        calls.clear();
+        results.clear();
+        batches = {};
+        timers.clear();
+        SetUp();
+        vxtest::RecordingInteractions interactions;
+        ConversionProgressController screen(helper(), interactions);
+        int why = 0;
+        QObject::connect(&helper(), &TcHelper::notStarted, [&why] { ++why; });
+        row.before(*this);
+        helper().setFileNum(2);
+        start(QStringLiteral("/m/1.nam"));
+        ASSERT_EQ(interactions.all(Kind::progress).size(), 1u) << row.name;
+        EXPECT_FALSE(interactions.all(Kind::progress)[0]->isOpen()) << row.name << ": the dialog closes at once";
+        EXPECT_EQ(screen.dialog(), nullptr) << row.name;
+        ASSERT_EQ(interactions.all(Kind::toast).size(), 1u) << row.name;
+        EXPECT_EQ(interactions.all(Kind::toast)[0]->text, row.toast) << row.name;
+        EXPECT_EQ(interactions.all(Kind::toast)[0]->toastKind, VXToastKind::error) << row.name;
+        // The batch's second file meets the same cause: no second dialog, no second toast.
+        start(QStringLiteral("/m/2.nam"));
+        EXPECT_EQ(interactions.all(Kind::progress).size(), 1u) << row.name;
+        EXPECT_EQ(interactions.all(Kind::toast).size(), 1u) << row.name;
+        EXPECT_EQ(why, 2) << row.name;
+        EXPECT_EQ(batches.ended, 1) << row.name;
+        ASSERT_TRUE(results[1].has_value()) << row.name;
+        EXPECT_TRUE(results[1]->bytes.empty()) << row.name;
+    }
 }
 
 TEST(Assets, NoTestSignalGivesNoPath)

@@ -47,6 +47,9 @@ void record(int64_t phase, int64_t done, int64_t total)
     vxtest::drainPosted();
 }
 
+// The helper under test: built by each case with its stand-ins, dropped at its end.
+std::unique_ptr<TcHelper> theHelper;
+
 class ConversionDialog : public vxui::Window {
 protected:
     AcceptingNative* native = nullptr;
@@ -58,11 +61,10 @@ protected:
         vxui::Window::SetUp();
         Assets::setSupportFolder(QString::fromStdString(support.path().string()));
         VXAppModel::reset();
-        TcHelper::resetSharedInstance();
         auto n = std::make_unique<AcceptingNative>();
         native = n.get();
-        helper().setNative(std::move(n));
-        helper().setTimerFactory([] { return std::make_unique<NoTimer>(); });
+        theHelper = std::make_unique<TcHelper>(GlobalEventBus::sharedInstance().event(), std::move(n),
+                                               [] { return std::make_unique<NoTimer>(); });
         helper().init();
         ports = std::make_unique<VXOverlayInteractions>(window.get());
         screen = std::make_unique<ConversionProgressController>(helper(), *ports);
@@ -71,11 +73,11 @@ protected:
     {
         screen.reset();
         ports.reset();
-        TcHelper::resetSharedInstance();
+        theHelper.reset();
         Assets::setSupportFolder({});
         vxui::Window::TearDown();
     }
-    static TcHelper& helper() { return TcHelper::sharedInstance(); }
+    static TcHelper& helper() { return *theHelper; }
     LinearProgressDialog* dialog() const
     {
         auto top = host->topmostModal();

@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
         }
     }
-    const auto handled = TcHelper::handelData({ bytes });
+    const auto handled = ToneCatchConversion::handelData({ bytes });
     if (handled.size() != 1)
         std::abort();
     const auto& h = handled[0];

@@ -261,7 +261,7 @@ TEST(CaptureConversion, OldType0Version0BecomesACurrentIntactCapture)
     };
     for (const Case c : { Case { 3000, 2048 }, Case { 1000, 1000 }, Case { 2048, 2048 } }) {
         const Bytes old = oldCapture(0, 0, 64, 64, c.range2In);
-        const auto out = TcHelper::converTcFile(old);
+        const auto out = ToneCatchConversion::converTcFile(old);
         ASSERT_TRUE(out);
         const Bytes b = out->toBytes();
         ASSERT_EQ(b.size(), 8840u);
@@ -322,7 +322,7 @@ TEST(CaptureConversion, HandelDataTreatsEachEntryByItsLayout)
     const Bytes lying = oldCapture(0, 0, 100, 64, 10);
 
     std::vector<size_t> errors;
-    const auto out = TcHelper::handelData({ current, old, type1, tooShort, lying },
+    const auto out = ToneCatchConversion::handelData({ current, old, type1, tooShort, lying },
         [&](size_t index, const std::string&) { errors.push_back(index); });
     ASSERT_EQ(out.size(), 5u);
     EXPECT_EQ(out[0], current);

@@ -461,7 +461,7 @@ TEST(CaptureAssembly, LayoutByteForByteAt44k1)
     const auto parsed = ToneCatchFile::fromBytes(b);
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->toBytes(), b);
-    EXPECT_EQ(TcHelper::handelData({ b })[0], b);
+    EXPECT_EQ(ToneCatchConversion::handelData({ b })[0], b);
 }
 
 TEST(CaptureAssembly, ResponsesAreResampledTo44k1AndShorterOnesLeaveZerosBehind)

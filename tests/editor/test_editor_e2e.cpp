@@ -35,6 +35,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QScrollArea>
+#include <QFileDialog>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -315,7 +316,7 @@ TEST_F(EditorEndToEnd, UserIrRenameAndDelete)
     ASSERT_NE(layer, nullptr);
     // "Rename" is the first entry.
     auto entries = layer->findChildren<CustomPopupMenuItem*>();
-    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries.size(), 3) << "Rename, Import IR, Delete";
     QWidget* rename = entries.at(0)->content();
     click(rename, QRectF(rename->rect()).center());
     auto* dialog = topDialog<SingleInputDialog>();
@@ -329,7 +330,22 @@ TEST_F(EditorEndToEnd, UserIrRenameAndDelete)
     layer = qobject_cast<VXPopupMenuLayer*>(browser->userIrMenu()->content());
     ASSERT_NE(layer, nullptr);
     entries = layer->findChildren<CustomPopupMenuItem*>();
-    QWidget* del = entries.at(1)->content();
+    // "Import IR" asks the page for the user IR import.
+    QSignalSpy importAsked(browser, &VXModelSelect::userIrImportRequested);
+    QWidget* import = entries.at(1)->content();
+    click(import, QRectF(import->rect()).center());
+    EXPECT_EQ(importAsked.count(), 1);
+    EXPECT_FALSE(browser->userIrMenu()->isOpen()) << "the entry closes the menu first";
+    // The page opened the import's file picker: cancelled.
+    for (auto* picker : page->window()->findChildren<QFileDialog*>())
+        picker->reject();
+    QApplication::processEvents();
+
+    click(browser->modelArea(), browser->modelRect(33).center(), Qt::RightButton);
+    layer = qobject_cast<VXPopupMenuLayer*>(browser->userIrMenu()->content());
+    ASSERT_NE(layer, nullptr);
+    entries = layer->findChildren<CustomPopupMenuItem*>();
+    QWidget* del = entries.at(2)->content();
     click(del, QRectF(del->rect()).center());
     auto* prompt = topDialog<PromptDialog>();
     ASSERT_NE(prompt, nullptr);

@@ -10,6 +10,7 @@
 #include "Views/Editor/model_note/edit_model_note.h"
 #include "Views/Editor/model_select/vx_model_select.h"
 #include "Views/Editor/scene_list/scene_list.h"
+#include "Views/Editor/tone_catch_manage/vx_tone_catch_manage.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/image_button.h"
@@ -25,6 +26,7 @@
 #include "thirdTools/EventBus/vx_events.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -135,7 +137,10 @@ TEST_F(EditorViewTest, LayoutAt1300By740)
 TEST_F(EditorViewTest, TheIrAndCaptureButtonShowsOnceItsRequestIsHeardAndAsksForItsScreen)
 {
     open();
-    auto* knobs = page->knobView();
+    // A knob panel of its own: the page's panel is heard by the page from the start.
+    auto* knobs = new VXKnobView(root->currentPatch(), root->preferences(), window.get());
+    knobs->setGeometry(page->knobView()->geometry());
+    knobs->show();
     const auto firstControlTop = [&] {
         EXPECT_NE(knobs->scrollArea(), nullptr);
         EXPECT_FALSE(knobs->controls().isEmpty());
@@ -270,6 +275,58 @@ TEST_F(EditorViewTest, AParameterReportRefreshesTheKnobsInPlace)
     reportParameter(0, 0, 42);
     reportParameter(5, 0, 7);
     EXPECT_EQ(knobs->builds(), builds + 1);
+}
+
+TEST_F(EditorViewTest, ThePagesKnobPanelButtonOpensTheUserIrPickerOrTheCaptureManager)
+{
+    open();
+    auto* knobs = page->knobView();
+    const auto captures = root->catalogue().getModels(16, QStringLiteral("All"));
+    ASSERT_FALSE(captures.isEmpty());
+
+    reportModel(8, 7, vxtest::firstModelOf(7)); // an IR model
+    select(8);
+    auto* more = qobject_cast<QPushButton*>(knobs->moreButton());
+    ASSERT_NE(more, nullptr) << "the page hears the button";
+    EXPECT_EQ(more->text(), QStringLiteral("Import IR"));
+    QTest::mouseClick(more, Qt::LeftButton);
+    drain();
+    auto* picker = window->findChild<QFileDialog*>();
+    ASSERT_NE(picker, nullptr) << "the user IR import starts with its file picker";
+    EXPECT_TRUE(picker->nameFilters().join(QLatin1Char(' ')).contains(QStringLiteral("*.wav")));
+    picker->reject();
+    drain();
+
+    reportModel(8, 16, captures.first()->code);
+    select(8);
+    more = qobject_cast<QPushButton*>(knobs->moreButton());
+    ASSERT_NE(more, nullptr);
+    sent.clear();
+    QTest::mouseClick(more, Qt::LeftButton);
+    drain();
+    auto top = host->topmostModal();
+    ASSERT_TRUE(top);
+    auto* manager = qobject_cast<VXToneCatchManage*>(top->content());
+    if (!manager)
+        manager = top->content()->findChild<VXToneCatchManage*>();
+    ASSERT_NE(manager, nullptr) << "the capture manager opens";
+    EXPECT_TRUE(std::any_of(sent.begin(), sent.end(), [](const auto& m) { return m.address == 0x7000003; }))
+        << "with the processor's capture list asked for";
+    QTest::mouseClick(manager->closeCross(), Qt::LeftButton);
+    drain();
+    EXPECT_FALSE(top->isOpen());
+}
+
+TEST_F(EditorViewTest, TheUserIrMenusImportEntryOpensTheUserIrPicker)
+{
+    open();
+    // The menu's entry (clicked in the editor's end-to-end test) asks by this signal.
+    Q_EMIT page->modelSelect()->userIrImportRequested();
+    drain();
+    auto* picker = window->findChild<QFileDialog*>();
+    ASSERT_NE(picker, nullptr) << "the page opens the user IR import";
+    picker->reject();
+    drain();
 }
 
 TEST_F(EditorViewTest, TheKnobPanelTakesAnotherAccentColourInPlaceWhenThePreferencesAnnounceIt)

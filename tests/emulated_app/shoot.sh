@@ -2,7 +2,7 @@
 # Screenshots of the connected editor against the emulated processor, in English and Chinese,
 # under Xvfb at 1300 x 740: the connection and main pages, then the Edit tab and the patch
 # settings dialog on a lived-in 12-slot patch, the Edit tab's prompts and toasts, the Global
-# Settings pages and the patch list.
+# Settings pages, the patch list and the capture manager.
 #   tests/emulated_app/shoot.sh [OUT_DIR]      (default: build/emulated-shots)
 # BUILD names the build folder (default: build); SIZE=WxH another window size (the editor scales
 # to it). Writes OUT_DIR/en/*.png and OUT_DIR/zh/*.png.
@@ -96,6 +96,12 @@ for lang in en zh; do
     shoot patchlist-style-tab; patch-tab all; step-hover previous; sleep 200; shoot patchlist-hover-previous;
     ack-hold 0x5000001; patch-menu 5; patch-menu-pick Delete Patch; sleep 200; shoot patchlist-delete-prompt; prompt-ok;
     sleep 400; shoot patchlist-delete-progress; quit"
+  # the capture manager: every slot with a free slot's grey menu and a used slot's menu, then select
+  # mode with one tick
+  run "$lang" "$dir" --patch full --steps "wait main; tab 0; sleep 300; captures 0=Plexi_Crunch 2=Tweed_Deluxe 5=Recto_Modern;
+    capture-manager; sleep 600; capture-more 1; sleep 200; shoot capture-manager-free-menu; capture-more 1; capture-more 2;
+    sleep 200; shoot capture-manager-used-menu; capture-more 2; capture-select; sleep 200; capture-tick 5; sleep 200;
+    shoot capture-manager-select; quit"
   # the community account: the user button signed out, the sign-in dialog (a hint, typed, the password
   # shown, the busy overlay), the avatar after the sign-in, the user menu, Log Out and the initial
   run "$lang" "$dir" --community --steps "wait main; sleep 300; shoot user-signed-out; user-button; sleep 300;

@@ -344,4 +344,48 @@ TEST_F(CaptureImportDialog, AnOccupiedSlotIsConfirmedAndAPartialFailureListsTheF
     EXPECT_EQ(close.count(), 1);
 }
 
+TEST_F(CaptureImportDialog, ModelFilesAreConvertedOneAfterTheOtherBeforeAnythingIsSent)
+{
+    struct Call {
+        QString path;
+        int batch;
+        std::function<void(const VXByteList&)> done;
+    };
+    std::vector<Call> calls;
+    CaptureImportDialogController::Services s{root->captures(), root->deviceSession(), ui,
+                                              [&](const QString& path, int batch, auto done) {
+                                                  calls.push_back({path, batch, std::move(done)});
+                                              },
+                                              VXToneCatchImportUtils::Timing{5000, 3}};
+    CaptureImportDialogController c(s, CaptureImportDialogController::Mode::pickLocal);
+    ASSERT_TRUE(c.takeFiles({file(QStringLiteral("M1.nam"), {'{', '}'}), file(QStringLiteral("A.clo"), intactCapture(1)),
+                             file(QStringLiteral("M2.nam"), {'{', '}'})}));
+    EXPECT_EQ(c.names(), (QStringList{"M1", "A", "M2"}));
+    for (int slot : {0, 1, 2})
+        c.tick(slot, true);
+    ASSERT_TRUE(c.import());
+    ASSERT_EQ(calls.size(), 1u) << "one conversion at a time";
+    EXPECT_TRUE(calls[0].path.endsWith(QStringLiteral("M1.nam")));
+    EXPECT_EQ(calls[0].batch, 2) << "the batch is the dialog's model files";
+    EXPECT_TRUE(c.importing());
+    c.tick(5, true);
+    EXPECT_EQ(c.selection()->selectedCount(), 3) << "the ticks stay while the import runs";
+    calls[0].done(intactCapture(9));
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_TRUE(calls[1].path.endsWith(QStringLiteral("M2.nam")));
+    EXPECT_TRUE(writes().empty()) << "nothing is sent before every model file is converted";
+    calls[1].done({}); // not converted: its own bytes stay and are refused
+    ASSERT_EQ(writes().size(), 1u);
+    const VXByteList expected = intactCapture(9);
+    ASSERT_EQ(writes()[0].bytes.size(), 32 + expected.size());
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), writes()[0].bytes.begin() + 32))
+        << "the converted capture, not the model file";
+    answer(0);
+    answer(1);
+    ASSERT_NE(c.sequencer(), nullptr);
+    EXPECT_EQ(c.sequencer()->failed(), QList<int>{2});
+    EXPECT_TRUE(lastConfirm()->text.startsWith(QStringLiteral("M2.nam, ")));
+}
+
 } // namespace
+

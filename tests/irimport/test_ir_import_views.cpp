@@ -1,11 +1,16 @@
 // The import dialogs' views bound to their controllers: ticks by tapping the rows, the count
-// line and the Import button following the controller, Cancel and the controller closing it.
+// line and the Import button following the controller, Cancel and the controller closing it; the
+// capture import dialog's close cross and Cancel both run the opener's callback.
 #include "RecordingInteractions.h"
 #include "Views/Editor/ir_manager_page/ir_import_dialog_controller.h"
 #include "Views/Editor/ir_manager_page/slot_selection.h"
 #include "Views/Editor/ir_manager_page/vx_ir_import_dialog.h"
+#include "Views/Editor/tone_catch_manage/vx_capture_import_dialog.h"
 #include "Widgets/list_checkBox.h"
 #include "model/VXAppModel.h"
+#include "model/VXCaptureList.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXDeviceSession.h"
 #include "model/VXUserIRList.h"
 #include "ui_helpers.h"
 #include "utils/vx_task_manager.h"
@@ -112,6 +117,97 @@ TEST_F(IrImportView, TheControllerClosesTheDialog)
     Q_EMIT c->closeRequested();
     QApplication::processEvents();
     EXPECT_FALSE(handle->isOpen());
+}
+
+class CaptureImportView : public vxui::Window {
+protected:
+    std::unique_ptr<VXAppModel> root;
+    vxtest::RecordingInteractions ui;
+    QTemporaryDir dir;
+    int callbacks = 0;
+
+    void SetUp() override
+    {
+        vxui::Window::SetUp();
+        VXAppModelOptions o;
+        o.transport = [](uint32_t, const std::optional<VXPayloadMap>&, int) { return true; };
+        root = std::make_unique<VXAppModel>(std::move(o));
+        root->connectedDevice().setModel(VXDeviceModel::qx720);
+        root->connectedDevice().setFirmwareVersion(QStringLiteral("V1.1.1"));
+    }
+    void TearDown() override
+    {
+        root.reset();
+        vxui::Window::TearDown();
+    }
+    CaptureImportDialogController* controller(int files, CaptureImportDialogController::Mode mode)
+    {
+        QStringList paths;
+        for (int i = 0; i < files; ++i) {
+            paths << dir.filePath(QStringLiteral("Clone%1.clo").arg(i));
+            QFile f(paths.back());
+            f.open(QIODevice::WriteOnly);
+            f.write("not a capture");
+        }
+        CaptureImportDialogController::Services s{root->captures(), root->deviceSession(), ui, {}};
+        auto* c = new CaptureImportDialogController(s, mode, [this] { ++callbacks; });
+        EXPECT_TRUE(c->takeFiles(paths));
+        return c;
+    }
+    VXCaptureImportDialog* open(CaptureImportDialogController* c, VXOverlayRef* handle)
+    {
+        *handle = VXCaptureImportDialog::show(window.get(), c);
+        QApplication::processEvents();
+        auto* d = qobject_cast<VXCaptureImportDialog*>((*handle)->content());
+        return d ? d : (*handle)->content()->findChild<VXCaptureImportDialog*>();
+    }
+};
+
+TEST_F(CaptureImportView, ItListsTheCaptureSlotsAndTicksLikeTheOtherPicker)
+{
+    auto* c = controller(3, CaptureImportDialogController::Mode::pickLocal);
+    VXOverlayRef handle;
+    VXCaptureImportDialog* d = open(c, &handle);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->rows().size(), root->captures().slotCount());
+    EXPECT_EQ(d->countText(), QStringLiteral("Select Location (0 / 3)"));
+    EXPECT_FALSE(d->importButton()->isEnabled());
+    vxui::tap(d->rows()[1]);
+    c->tick(4, true);
+    c->tick(7, true);
+    EXPECT_TRUE(d->rows()[1]->value());
+    EXPECT_EQ(d->countText(), QStringLiteral("Select Location (3 / 3)"));
+    EXPECT_TRUE(d->importButton()->isEnabled());
+}
+
+TEST_F(CaptureImportView, TheCloseCrossAndCancelBothRunTheOpenersCallbackAndClose)
+{
+    struct Row {
+        const char* way;
+        QAbstractButton* (VXSlotPickDialog::*button)() const;
+    };
+    for (const Row& row : {Row{"close cross", &VXSlotPickDialog::closeCross},
+                           Row{"Cancel", &VXSlotPickDialog::cancelButton}}) {
+        callbacks = 0;
+        auto* c = controller(1, CaptureImportDialogController::Mode::givenPaths);
+        VXOverlayRef handle;
+        VXCaptureImportDialog* d = open(c, &handle);
+        ASSERT_NE(d, nullptr) << row.way;
+        QAbstractButton* b = (d->*row.button)();
+        ASSERT_NE(b, nullptr) << row.way;
+        vxui::tap(b);
+        QApplication::processEvents();
+        EXPECT_EQ(callbacks, 1) << row.way;
+        EXPECT_FALSE(handle->isOpen()) << row.way;
+    }
+}
+
+TEST_F(IrImportView, TheUserIrPickerHasNoCloseCross)
+{
+    VXOverlayRef handle;
+    VXIRImportDialog* d = open(controller(1), &handle);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->closeCross(), nullptr);
 }
 
 } // namespace

@@ -65,8 +65,9 @@ TEST_F(BatchTest, AcknowledgementRules)
         {"refused (result 0)", concat({addr, le4(0), le4(4)}), false, false},
         {"another item", concat({addr, le4(1), le4(5)}), false, false},
         {"another operation", concat({le4(0x5000002), le4(1), le4(4)}), false, false},
-        {"8 bytes: the result alone", concat({addr, le4(1)}), true, false},
-        {"10 bytes: the result alone", concat({addr, le4(1), hexBytes("04 00")}), true, false},
+        // Only a capture delete is acknowledged without its item.
+        {"8 bytes: the result alone", concat({addr, le4(1)}), false, false},
+        {"10 bytes: the result alone", concat({addr, le4(1), hexBytes("04 00")}), false, false},
         {"8 bytes refused", concat({addr, le4(0)}), false, false},
         // Shorter than [address][result]: there is no result to read.
         {"7 bytes", concat({addr, hexBytes("01 00 00")}), false, false},

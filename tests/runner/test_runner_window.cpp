@@ -8,6 +8,7 @@
 #include "main/app_main.h"
 #include "main/global_preferences.h"
 #include "model/GlobalSoftwareSettings.h"
+#include "model/VXAppModel.h"
 #include "main/my_app.h"
 #include "main_host_window.h"
 #include "res/VXLocalizations.h"
@@ -34,7 +35,6 @@ protected:
     }
     void TearDown() override
     {
-        TcHelper::resetSharedInstance();
         Assets::setSupportFolder(QString());
         PreferenceUtils::reset();
     }
@@ -59,7 +59,7 @@ TEST_F(RunnerWindow, TheAppShowsTheWindowAndClosingItQuits)
         EXPECT_EQ(window.maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
         EXPECT_EQ(window.minimumSize(), QSize(1300, 740));
         EXPECT_EQ(VXLocalizations::sharedInstance().locale(), QStringLiteral("zh_CN")) << "the system's Chinese";
-        EXPECT_TRUE(QFileInfo(TcHelper::sharedInstance().outputWavPath()).isFile()) << "the conversion's files are ready";
+        EXPECT_TRUE(QFileInfo(VXAppModel::current().captureConversion().outputWavPath()).isFile()) << "the conversion's files are ready";
         ASSERT_TRUE(MyApp::instance());
 
         QTimer::singleShot(100, &window, [&] { window.close(); });

@@ -5,12 +5,15 @@
 #include "Views/Editor/editor_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
+#include "Views/Editor/ir_manager_page/vx_ir_import_dialog.h"
 #include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/model_note/edit_model_note.h"
 #include "Views/Editor/model_select/vx_model_select.h"
 #include "Views/Editor/preset_list/vx_patch_list_screen.h"
 #include "Views/Editor/routing/effect_operate_parameter_widget.h"
 #include "Views/Editor/scene_list/scene_list.h"
+#include "Views/Editor/tone_catch_manage/vx_capture_import_dialog.h"
+#include "Views/Editor/tone_catch_manage/vx_tone_catch_manage.h"
 #include "Views/Editor/tool_bar/edit_tool_bar.h"
 #include "Widgets/common/vx_app_flags.h"
 #include "Widgets/contextmenu/context_menu.h"
@@ -25,6 +28,13 @@
 #include "model/cloud/vx_file_manager.h"
 #include "provider/user_provider.h"
 #include "provider/user_menu_controller.h"
+#include "model/VXCaptureList.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXDeviceSession.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "model/VXUserIRList.h"
+#include "utils/tc_helper.h"
+#include "utils/vx_task_manager.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 
@@ -81,6 +91,7 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
                            VXInteractions& interactions, QWidget* parent)
     : QWidget(parent)
     , _services(services)
+    , _interactions(interactions)
     , _chainState(chain)
     , _controller(new VXEditorPageController(services.currentPatch(), chain, services.deviceSession(),
                                              services.eventBus(), interactions, this))
@@ -188,6 +199,14 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
     _lowerStack->addWidget(_routingSeat);
     right->addWidget(_lower, 1);
 
+    connect(_knobs, &VXKnobView::moreRequested, this, [this](bool isIR) {
+        if (isIR)
+            openUserIrImport();
+        else
+            openCaptureManager();
+    });
+    connect(_browser, &VXModelSelect::userIrImportRequested, this, &VXEditorPage::openUserIrImport);
+
     connect(_controller, &VXEditorPageController::rebuild, this, &VXEditorPage::refresh);
     connect(_controller, &VXEditorPageController::closePopups, this, &VXEditorPage::cancelPopWindow);
     connect(&chain, &EffectChainProvider::changed, this, &VXEditorPage::followOperatePanel);
@@ -195,6 +214,49 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
 }
 
 VXEditorPage::~VXEditorPage() = default;
+
+std::function<void(QWidget*, const QString&, std::function<void(const QStringList&)>)> VXEditorPage::picker() const
+{
+    // Through the interactions port: its picker is the one the app's tests can answer.
+    return [&interactions = _interactions](QWidget*, const QString& nameFilter,
+                                           std::function<void(const QStringList&)> done) {
+        VXFilePick pick;
+        pick.mode = VXFilePick::Mode::files;
+        pick.nameFilter = nameFilter;
+        pick.onPicked = std::move(done);
+        interactions.pick(std::move(pick));
+    };
+}
+
+void VXEditorPage::openUserIrImport()
+{
+    VXAppModel& r = _services;
+    VXIRImportDialog::pickAndShow(this,
+                                  IRImportDialogController::Services{r.taskQueue(), r.userIRs(), r.deviceSession(),
+                                                                     _interactions, r.wavNormaliser()},
+                                  picker());
+}
+
+void VXEditorPage::openCaptureManager()
+{
+    VXAppModel& r = _services;
+    QPointer<VXEditorPage> self(this);
+    ToneCatchManageController::Services s{
+        r.captures(), r.connectedDevice(),
+        VXOperateServices{r.presetLibrary(), r.captures(), r.userIRs(), r.presetLinks(), r.deviceSession(),
+                          r.connectedDevice()},
+        _interactions, [self] {
+            if (!self)
+                return;
+            VXAppModel& root = self->_services;
+            VXCaptureImportDialog::open(self, CaptureImportDialogController::Services{root.captures(), root.deviceSession(),
+                                                                                      self->_interactions, {}},
+                                        &root.captureConversion(), CaptureImportDialogController::Mode::pickLocal, {},
+                                        {}, self->picker());
+        }};
+    r.captures().getToneCatchList();
+    VXToneCatchManage::show(this, new ToneCatchManageController(s));
+}
 
 void VXEditorPage::showEvent(QShowEvent* event)
 {

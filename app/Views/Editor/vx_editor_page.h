@@ -10,7 +10,10 @@
 
 #include <QPointer>
 #include <memory>
+#include <QStringList>
 #include <QWidget>
+
+#include <functional>
 
 class VXEditorPageController;
 class EditToolBar;
@@ -63,14 +66,21 @@ public:
     // Closes every open pop-up menu and drop-down list of the window.
     void cancelPopWindow();
 
+    // The user IR import (picker, then the dialog) and the capture manager window, as the knob
+    // panel's IR/capture button and the model browser's user IR menu open them.
+    void openUserIrImport();
+    void openCaptureManager();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
 
 private:
     void followOperatePanel();
+    std::function<void(QWidget*, const QString&, std::function<void(const QStringList&)>)> picker() const;
 
     VXAppModel& _services;
+    VXInteractions& _interactions;
     EffectChainProvider& _chainState;
     VXEditorPageController* _controller;
     QWidget* _patchList;

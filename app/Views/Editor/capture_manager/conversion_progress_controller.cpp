@@ -7,7 +7,11 @@ ConversionProgressController::ConversionProgressController(TcHelper& helper, VXI
                                                            QObject* parent)
     : QObject(parent), _helper(helper), _interactions(interactions)
 {
-    connect(&helper, &TcHelper::batchStarted, this, &ConversionProgressController::open);
+    connect(&helper, &TcHelper::batchStarted, this, [this] {
+        _told = false;
+        open();
+    });
+    connect(&helper, &TcHelper::notStarted, this, [this](TcHelper::NotStarted why) { refuse(int(why)); });
     connect(&helper, &TcHelper::batchEnded, this, &ConversionProgressController::close);
     connect(&helper, &TcHelper::totalProgressChanged, this, [this](double v) {
         if (_dialog)
@@ -36,4 +40,25 @@ void ConversionProgressController::close()
 {
     if (auto d = std::move(_dialog))
         d->close();
+}
+
+void ConversionProgressController::refuse(int why)
+{
+    close();
+    if (_told)
+        return;
+    _told = true;
+    QString text;
+    switch (TcHelper::NotStarted(why)) {
+    case TcHelper::NotStarted::noProcessor:
+        text = QStringLiteral("The device is not connected. The model file cannot be converted.");
+        break;
+    case TcHelper::NotStarted::noTestSignal:
+        text = QStringLiteral("The conversion's test signal is missing. The model file cannot be converted.");
+        break;
+    case TcHelper::NotStarted::refused:
+        text = QStringLiteral("The device did not start the conversion. Please try again.");
+        break;
+    }
+    _interactions.toast(vxTr(text), VXToastKind::error);
 }

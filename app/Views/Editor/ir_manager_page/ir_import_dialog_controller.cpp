@@ -11,7 +11,7 @@
 #include <QFileInfo>
 
 IRImportDialogController::IRImportDialogController(Services services, QObject* parent)
-    : QObject(parent), _s(std::move(services))
+    : VXSlotPickController(parent), _s(std::move(services))
 {
 }
 
@@ -80,50 +80,21 @@ bool IRImportDialogController::takeFiles(const QStringList& paths)
     _paths = paths;
     _names = names;
     _datas = datas;
-    _slotNames.clear();
+    QStringList slotNames;
     for (const VXUserIR& ir : _s.userIRs.names())
-        _slotNames << ir.name;
-    delete _selection;
-    _selection = new VXSlotSelection(int(_slotNames.size()), int(_paths.size()), kSlots, this);
-    connect(_selection, &VXSlotSelection::changed, this, &IRImportDialogController::changed);
-    connect(_selection, &VXSlotSelection::refused, this, [this] {
-        _s.interactions.toast(
-            vxTr(QStringLiteral("The selected locations are already more than the IR files your selected.")),
-            VXToastKind::hint);
-    });
+        slotNames << ir.name;
+    resetSelection(slotNames, int(_paths.size()), kSlots, _s.interactions,
+                   vxTr(QStringLiteral("The selected locations are already more than the IR files your selected.")));
     return true;
 }
 
-QString IRImportDialogController::countText() const
-{
-    return vxTr(QStringLiteral("Select Location")) + QStringLiteral(" (")
-        + QString::number(_selection ? _selection->selectedCount() : 0) + QStringLiteral(" / ")
-        + QString::number(fileCount()) + QStringLiteral(")");
-}
-
-void IRImportDialogController::tick(int row, bool value)
-{
-    if (_selection && !importing())
-        _selection->tick(row, value);
-}
-
-void IRImportDialogController::setAllSelect(bool value)
-{
-    if (_selection && !importing())
-        _selection->setAllSelect(value);
-}
-
-void IRImportDialogController::tapAllSelectText()
-{
-    if (_selection && !importing())
-        _selection->tapAllSelectText();
-}
+QString IRImportDialogController::title() const { return vxTr(QStringLiteral("Import IR")); }
 
 bool IRImportDialogController::import()
 {
-    if (!_selection || !_selection->canImport() || importing())
+    if (!selection() || !selection()->canImport() || importing())
         return false;
-    const QList<int> slots = _selection->selected().mid(0, fileCount());
+    const QList<int> slots = selection()->selected().mid(0, fileCount());
     _progress = _s.interactions.progress(vxTr(QStringLiteral("Import IR")) + QStringLiteral("..."));
     _progress->setValue(0.0);
     _progress->setStatus(QStringLiteral("0/%1").arg(fileCount()));

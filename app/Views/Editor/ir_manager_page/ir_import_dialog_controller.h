@@ -5,11 +5,11 @@
 #pragma once
 
 #include "Views/Editor/ir_manager_page/ir_import_task.h"
+#include "Views/Editor/ir_manager_page/slot_pick_controller.h"
 #include "model/VXByteList.h"
 #include "model/VXUserIRFile.h"
 
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -19,10 +19,9 @@ class VTaskMangager;
 class VXDeviceSession;
 class VXInteractions;
 class VXProgressInteraction;
-class VXSlotSelection;
 class VXUserIRList;
 
-class IRImportDialogController : public QObject {
+class IRImportDialogController : public VXSlotPickController {
     Q_OBJECT
 public:
     static constexpr int kMaxFiles = 50;
@@ -47,28 +46,14 @@ public:
     // The whole name (extension included) is made of the characters a user IR name may hold.
     static bool nameAllowed(const QString& fileName);
 
-    const QStringList& slotNames() const { return _slotNames; }
+    QString title() const override;
     const QStringList& fileNames() const { return _names; }
-    int fileCount() const { return int(_paths.size()); }
-    VXSlotSelection* selection() const { return _selection; }
-    // "Select Location (n / m)".
-    QString countText() const;
-    bool importing() const { return _task != nullptr; }
+    bool importing() const override { return _task != nullptr; }
     IR_ImportTask* task() const { return _task; }
 
-    void tick(int row, bool value);
-    void setAllSelect(bool value);
-    void tapAllSelectText();
-    // Starts the import (only with as many slots ticked as files): file k to the k-th ticked slot.
-    bool import();
+    bool import() override;
     // "Cancel": nothing is imported.
-    void cancel();
-
-Q_SIGNALS:
-    // The ticks or the count changed.
-    void changed();
-    // The dialog should close.
-    void closeRequested();
+    void cancel() override;
 
 private:
     void warn(const QString& title, const QString& text, bool cancellable);
@@ -77,8 +62,6 @@ private:
     QStringList _paths;
     QStringList _names;
     QList<VXByteList> _datas;
-    QStringList _slotNames;
-    VXSlotSelection* _selection = nullptr;
     QPointer<IR_ImportTask> _task;
     std::shared_ptr<VXProgressInteraction> _progress;
 };

@@ -404,7 +404,11 @@ void VXModelSelect::openUserIrMenu(int position, const QPoint& globalPosition)
         if (self)
             self->_controller->askRenameUserIr(n);
     })));
-    // "Import IR" joins the menu with the IR import screen.
+    entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(vxTr(QStringLiteral("Import IR")), kAvailable, [self, closeMenu] {
+        closeMenu();
+        if (self)
+            Q_EMIT self->userIrImportRequested();
+    })));
     entries.append(new CustomPopupMenuItem(new VXPopupMenuTextEntry(vxTr(QStringLiteral("Delete")), QColor(0xF4, 0x43, 0x36), [self, n, closeMenu] {
         closeMenu();
         if (self)

@@ -36,6 +36,10 @@ public:
 
     void refresh();
 
+Q_SIGNALS:
+    // The user IR menu's "Import IR": the user IR import should open.
+    void userIrImportRequested();
+
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;

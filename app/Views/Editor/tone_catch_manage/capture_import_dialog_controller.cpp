@@ -7,6 +7,7 @@
 #include "model/VXCaptureList.h"
 #include "res/VXLocalizations.h"
 #include "utils/ex_string.h"
+#include "utils/tc_helper.h"
 
 #include <QDebug>
 #include <QFile>
@@ -14,7 +15,7 @@
 
 CaptureImportDialogController::CaptureImportDialogController(Services services, Mode mode,
                                                              std::function<void()> optionalCallback, QObject* parent)
-    : QObject(parent), _s(std::move(services)), _mode(mode), _optionalCallback(std::move(optionalCallback))
+    : VXSlotPickController(parent), _s(std::move(services)), _mode(mode), _optionalCallback(std::move(optionalCallback))
 {
 }
 
@@ -95,53 +96,29 @@ bool CaptureImportDialogController::takeFiles(const QStringList& paths)
     _datas = datas;
     _names = names;
     _modelIndices = models;
-    _slotNames.clear();
+    QStringList slotNames;
     for (const VXToneCatch& slot : _s.captures.slots())
-        _slotNames << slot.name;
-    while (_slotNames.size() < slots)
-        _slotNames << QString();
-    delete _selection;
-    _selection = new VXSlotSelection(slots, int(_paths.size()), slots, this);
-    connect(_selection, &VXSlotSelection::changed, this, &CaptureImportDialogController::changed);
-    connect(_selection, &VXSlotSelection::refused, this, [this] {
-        _s.interactions.toast(
-            vxTr(QStringLiteral("The selected locations are already more than the clone files your selected.")),
-            VXToastKind::hint);
-    });
+        slotNames << slot.name;
+    while (slotNames.size() < slots)
+        slotNames << QString();
+    resetSelection(slotNames, int(_paths.size()), slots, _s.interactions,
+                   vxTr(QStringLiteral("The selected locations are already more than the clone files your selected.")));
     return true;
 }
 
-QString CaptureImportDialogController::countText() const
-{
-    return vxTr(QStringLiteral("Select Location")) + QStringLiteral(" (")
-        + QString::number(_selection ? _selection->selectedCount() : 0) + QStringLiteral(" / ")
-        + QString::number(fileCount()) + QStringLiteral(")");
-}
-
-void CaptureImportDialogController::tick(int row, bool value)
-{
-    if (_selection && !_started)
-        _selection->tick(row, value);
-}
-
-void CaptureImportDialogController::setAllSelect(bool value)
-{
-    if (_selection && !_started)
-        _selection->setAllSelect(value);
-}
+QString CaptureImportDialogController::title() const { return vxTr(QStringLiteral("Import clone files")); }
 
 void CaptureImportDialogController::tapAllSelectText()
 {
     qDebug().noquote() << "files: " << fileCount();
-    if (_selection && !_started)
-        _selection->tapAllSelectText();
+    VXSlotPickController::tapAllSelectText();
 }
 
 bool CaptureImportDialogController::import()
 {
-    if (!_selection || !_selection->canImport() || _started)
+    if (!selection() || !selection()->canImport() || _started)
         return false;
-    _targets = _selection->selected().mid(0, fileCount());
+    _targets = selection()->selected().mid(0, fileCount());
     bool occupied = false;
     for (int t : _targets)
         occupied = occupied || _s.captures.stateOf(t).value_or(0) == 1;
@@ -177,7 +154,7 @@ void CaptureImportDialogController::convertNext(int k)
     }
     const int at = _modelIndices[k];
     QPointer<CaptureImportDialogController> self(this);
-    _s.convert(_paths[at], [self, k, at](const VXByteList& bytes) {
+    _s.convert(_paths[at], int(_modelIndices.size()), [self, k, at](const VXByteList& bytes) {
         if (!self)
             return;
         // A model that was not converted keeps its own bytes: the sequencer refuses them.

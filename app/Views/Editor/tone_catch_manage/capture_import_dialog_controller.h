@@ -5,11 +5,11 @@
 // port; the outcome is a prompt that names the files that failed.
 #pragma once
 
+#include "Views/Editor/ir_manager_page/slot_pick_controller.h"
 #include "model/VXByteList.h"
 #include "model/VXToneCatchImport.h"
 
 #include <QList>
-#include <QObject>
 #include <QPointer>
 #include <QStringList>
 
@@ -20,14 +20,15 @@ class VXCaptureList;
 class VXDeviceSession;
 class VXInteractions;
 class VXProgressInteraction;
-class VXSlotSelection;
 
-class CaptureImportDialogController : public QObject {
+class CaptureImportDialogController : public VXSlotPickController {
     Q_OBJECT
 public:
     enum class Mode { givenPaths = 0, pickLocal = 1 };
-    // Converts one model file into capture bytes; `done` runs once (empty: not converted).
-    using ModelConverter = std::function<void(const QString& modelPath, std::function<void(const VXByteList&)> done)>;
+    // Converts one model file of a batch of `batchSize` into capture bytes; `done` runs once
+    // (empty: not converted).
+    using ModelConverter = std::function<void(const QString& modelPath, int batchSize,
+                                              std::function<void(const VXByteList&)> done)>;
 
     struct Services {
         VXCaptureList& captures;
@@ -47,25 +48,18 @@ public:
     // everywhere, escapes decoded, at most 16 allowed characters.
     static QString captureName(const QString& fileName, bool* isModel = nullptr);
 
-    const QStringList& slotNames() const { return _slotNames; }
+    QString title() const override;
     const QStringList& names() const { return _names; }
-    int fileCount() const { return int(_paths.size()); }
-    VXSlotSelection* selection() const { return _selection; }
-    QString countText() const;
-    bool importing() const { return _started; }
+    bool importing() const override { return _started; }
     VXToneCatchImportUtils* sequencer() const { return _sequencer; }
 
-    void tick(int row, bool value);
-    void setAllSelect(bool value);
-    void tapAllSelectText();
+    void tapAllSelectText() override;
     // "Import": asks first when a target slot holds a capture.
-    bool import();
+    bool import() override;
     // "Cancel" and the close cross: the caller's callback, then the dialog closes.
-    void cancel();
+    void cancel() override;
 
 Q_SIGNALS:
-    void changed();
-    void closeRequested();
     // Mode 0: the screen below the dialog (the one that opened it) should close too.
     void callerCloseRequested();
 
@@ -84,8 +78,6 @@ private:
     QList<VXByteList> _datas;
     QList<int> _modelIndices;
     QList<int> _targets;
-    QStringList _slotNames;
-    VXSlotSelection* _selection = nullptr;
     bool _started = false;
     QPointer<VXToneCatchImportUtils> _sequencer;
     std::shared_ptr<VXProgressInteraction> _progress;

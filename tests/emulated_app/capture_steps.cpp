@@ -1,0 +1,117 @@
+// Steps of the capture manager: captures stored in the emulated processor, the manager opened
+// from the Edit page, its select mode, ticks and slot menus.
+#include "steps.h"
+
+#include "Views/Editor/tone_catch_manage/vx_tone_catch_manage.h"
+#include "Views/Editor/vx_editor_page.h"
+#include "Widgets/list_checkBox.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "capture/CaptureRecord.h"
+#include "support/EmulatedProcessor.h"
+
+#include <QAbstractButton>
+#include <QWidget>
+
+namespace {
+
+VXToneCatchManage* openManager(const EmuAppContext& ctx)
+{
+    VXOverlayHost* host = VXOverlayHost::forWidget(ctx.window);
+    if (!host)
+        return nullptr;
+    for (const auto& layer : host->layers()) {
+        if (!layer->isOpen() || !layer->content())
+            continue;
+        if (auto* m = qobject_cast<VXToneCatchManage*>(layer->content()))
+            return m;
+        if (auto* m = layer->content()->findChild<VXToneCatchManage*>())
+            return m;
+    }
+    return nullptr;
+}
+
+EmuStepStatus noManager(EmuStepCall& call, const char* step)
+{
+    *call.error = QStringLiteral("%1: no capture manager is open").arg(QString::fromLatin1(step));
+    return EmuStepStatus::failed;
+}
+
+// An intact capture whose extension holds `fill`.
+emu::Bytes capture(uint8_t fill)
+{
+    emu::Bytes c(vxcapture::kRecordSize, 0);
+    std::fill(c.begin() + vxcapture::kOffExtend, c.end(), fill);
+    for (int k = 0; k < 4; ++k) {
+        c[4 + k] = uint8_t(8840u >> (8 * k));
+        c[vxcapture::kOffExtLength + k] = uint8_t(8704u >> (8 * k));
+    }
+    vxcapture::storeCaptureCrc(c.data(), c.size());
+    return c;
+}
+
+} // namespace
+
+VX_EMU_STEP("captures", "captures <slot>=<name> ...   (the emulated processor holds captures in these slots)")
+{
+    if (!ctx.processor)
+        return EmuStepStatus::failed;
+    ctx.processor->withState([&](emu::State& s) {
+        for (const QString& arg : call.args) {
+            const int eq = arg.indexOf(QLatin1Char('='));
+            const int slot = arg.left(eq).toInt();
+            if (slot < 0 || slot >= emu::State::kCaptureSlots)
+                continue;
+            s.captures[size_t(slot)] = capture(uint8_t(slot + 1));
+            s.captureNames[size_t(slot)] = eq > 0 ? arg.mid(eq + 1).replace(QLatin1Char('_'), QLatin1Char(' ')).toStdString()
+                                                  : std::string();
+        }
+    });
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("capture-manager", "capture-manager   (opens \"Dodod Evuda Manage\" as the knob panel's button does)")
+{
+    auto* page = ctx.window->findChild<VXEditorPage*>();
+    if (!page || !page->isVisible())
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : EmuStepStatus::failed;
+    page->openCaptureManager();
+    return openManager(ctx) ? EmuStepStatus::done : noManager(call, "capture-manager");
+}
+
+VX_EMU_STEP("capture-select", "capture-select   (the manager's \"Select\"; again: \"Finished\")")
+{
+    VXToneCatchManage* m = openManager(ctx);
+    if (!m)
+        return noManager(call, "capture-select");
+    QAbstractButton* b = m->controller()->selectMode() ? m->finishedButton() : m->selectButton();
+    clickAt(b, b->rect().center());
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("capture-tick", "capture-tick <slot>   (taps a slot's tick box in select mode)")
+{
+    VXToneCatchManage* m = openManager(ctx);
+    if (!m)
+        return noManager(call, "capture-tick");
+    List_checkBox* box = m->tickBox(intArg(call, 0, 0));
+    if (!box || !box->isVisible()) {
+        *call.error = QStringLiteral("capture-tick: slot %1 shows no tick box").arg(call.args.value(0));
+        return EmuStepStatus::failed;
+    }
+    clickAt(box, box->boxRect().center());
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("capture-more", "capture-more <slot>   (a slot's \"more options\": its menu)")
+{
+    VXToneCatchManage* m = openManager(ctx);
+    if (!m)
+        return noManager(call, "capture-more");
+    QAbstractButton* more = m->moreButton(intArg(call, 0, 0));
+    if (!more || !more->isVisible()) {
+        *call.error = QStringLiteral("capture-more: slot %1 shows no menu button").arg(call.args.value(0));
+        return EmuStepStatus::failed;
+    }
+    clickAt(more, more->rect().center());
+    return m->menuOpen() ? EmuStepStatus::done : EmuStepStatus::failed;
+}
