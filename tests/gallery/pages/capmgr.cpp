@@ -30,9 +30,8 @@ VXOverlayInteractions& ports(QWidget* window)
 }
 
 // Thirty slots, four of them used and named as a guitarist would.
-VXAppModel& rootWithCaptures()
+VXAppModel& rootWithCaptures(VXAppModel& root = VXAppModel::current())
 {
-    VXAppModel& root = VXAppModel::current();
     root.connectedDevice().setModel(VXDeviceModel::qx720);
     root.connectedDevice().setFirmwareVersion(QStringLiteral("V1.1.1"));
     VXByteList list(30 * 18, 0);
@@ -69,10 +68,11 @@ VXByteList capture(uint8_t fill)
     return c;
 }
 
-CaptureImportDialogController* importing(QWidget* window, const QStringList& files, QList<int> slots)
+CaptureImportDialogController* importing(QWidget* window, const QStringList& files, QList<int> slots,
+                                         VXAppModel& root = VXAppModel::current())
 {
     static QTemporaryDir dir;
-    VXAppModel& r = rootWithCaptures();
+    VXAppModel& r = rootWithCaptures(root);
     QStringList paths;
     uint8_t fill = 1;
     for (const QString& name : files) {
@@ -146,19 +146,25 @@ VX_GALLERY_PAGE(k_capture_import_partial, "Capture import: two of three written,
 {
     stage.afterShow([&stage] {
         QWidget* window = stage.host()->window();
+        // A processor that takes every message (the gallery's own root has none), answered below.
+        static std::unique_ptr<VXAppModel> processor;
+        if (!processor) {
+            VXAppModelOptions o;
+            o.transport = [](uint32_t, const std::optional<VXPayloadMap>&, int) { return true; };
+            processor = std::make_unique<VXAppModel>(std::move(o));
+        }
         auto* c = importing(window,
                             {QStringLiteral("Blues Lead.clo"), QStringLiteral("Broken Fuzz.clo"),
                              QStringLiteral("Jazz Clean.clo")},
-                            {2, 5, 9});
+                            {2, 5, 9}, *processor);
         VXCaptureImportDialog::show(window, c);
         c->import();
         // The processor acknowledges the two captures that were sent.
-        VXReplyRouter& router = VXAppModel::current().router();
         for (int slot : {2, 9}) {
             VXByteList ack = coverIntToList4(0x7000000);
             for (const VXByteList& part : {coverIntToList4(1), coverIntToList4(slot)})
                 ack.insert(ack.end(), part.begin(), part.end());
-            router.analysisData(0x6000000, ack);
+            processor->router().analysisData(0x6000000, ack);
         }
     });
 }

@@ -156,7 +156,7 @@ struct VXToneCatchManage::SlotRow : QWidget {
         ToneCatchManageController* c = owner->controller();
         tick = new List_checkBox(false, [c, s](bool v) { c->tick(s, v); }, QString());
         VXScaled::fixedHeight(tick, kRowHeight);
-        row->addWidget(tick, 1);
+        row->addWidget(tick, 1, Qt::AlignLeft | Qt::AlignVCenter);
         name = new VXText;
         name->setFontSize(VXFonts::font_14);
         name->setColor(kText);
