@@ -102,7 +102,7 @@ VX_EMU_STEP("capture-tick", "capture-tick <slot>   (taps a slot's tick box in se
     return EmuStepStatus::done;
 }
 
-VX_EMU_STEP("capture-more", "capture-more <slot>   (a slot's \"more options\": its menu)")
+VX_EMU_STEP("capture-more", "capture-more <slot>   (a slot's \"more options\": opens its menu, or closes it)")
 {
     VXToneCatchManage* m = openManager(ctx);
     if (!m)
@@ -113,5 +113,5 @@ VX_EMU_STEP("capture-more", "capture-more <slot>   (a slot's \"more options\": i
         return EmuStepStatus::failed;
     }
     clickAt(more, more->rect().center());
-    return m->menuOpen() ? EmuStepStatus::done : EmuStepStatus::failed;
+    return EmuStepStatus::done;
 }
