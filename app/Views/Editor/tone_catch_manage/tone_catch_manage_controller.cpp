@@ -79,6 +79,14 @@ void ToneCatchManageController::clearTicks()
     Q_EMIT changed();
 }
 
+void ToneCatchManageController::showProgress(int done, int of)
+{
+    if (!_progress)
+        return;
+    _progress->setValue(of > 0 ? double(done) / of : 1.0);
+    _progress->setStatus(fraction(done, of));
+}
+
 void ToneCatchManageController::closeProgress()
 {
     if (auto p = std::move(_progress))
@@ -192,11 +200,7 @@ void ToneCatchManageController::onBatchDeleteStep()
     VXModelOperate* op = _batchDelete;
     if (!op)
         return;
-    const int n = int(op->indices().size());
-    if (_progress) {
-        _progress->setValue(n > 0 ? double(op->doneCount()) / n : 1.0);
-        _progress->setStatus(fraction(op->doneCount(), n));
-    }
+    showProgress(op->doneCount(), int(op->indices().size()));
     if (op->status() == VXModelOperate::running)
         return;
     _batchDelete = nullptr;
@@ -245,11 +249,7 @@ void ToneCatchManageController::onExportStep()
     VXToneCatchExportUtils* e = _export;
     if (!e)
         return;
-    const int n = int(e->ids().size());
-    if (_progress) {
-        _progress->setValue(n > 0 ? double(e->index()) / n : 1.0);
-        _progress->setStatus(fraction(e->index(), n));
-    }
+    showProgress(e->index(), int(e->ids().size()));
     if (e->state() == VXToneCatchExportUtils::running)
         return;
     _export = nullptr;

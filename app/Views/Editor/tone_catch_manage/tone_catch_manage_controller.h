@@ -99,6 +99,8 @@ private:
     void rename(int slot, const QString& name);
     void onBatchDeleteStep();
     void onExportStep();
+    // The progress dialog's bar and its "done / of" line.
+    void showProgress(int done, int of);
     void closeProgress();
 
     Services _s;
