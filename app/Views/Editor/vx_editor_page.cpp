@@ -2,6 +2,7 @@
 
 #include "Views/Cloud/cloud_import_view.h"
 #include "Views/Cloud/upload/patch_list_upload.h"
+#include "Views/Cloud/upload/tone_upload_page.h"
 #include "Views/Editor/editor_page_controller.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/effect_chain/effect_chain_widget.h"
@@ -254,6 +255,18 @@ void VXEditorPage::openCaptureManager()
                                         &root.captureConversion(), CaptureImportDialogController::Mode::pickLocal, {},
                                         {}, self->picker());
         }};
+    // "Upload Cloud": the capture form once the user is signed in (else the sign-in opens).
+    s.upload = [self](const QList<int>& slots) {
+        QTimer::singleShot(0, self, [self, slots] {
+            if (!self || !self->_services.signInGate().checkLogin())
+                return;
+            VXAppModel& root = self->_services;
+            VXToneUploadPage::open(self, VXToneUploadServices{root.communityRequests(), root.userProvider(),
+                                                              root.connectivity(), self->_interactions,
+                                                              root.captures(), root.connectedDevice()},
+                                   slots);
+        });
+    };
     r.captures().getToneCatchList();
     VXToneCatchManage::show(this, new ToneCatchManageController(s));
 }
