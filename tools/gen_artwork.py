@@ -857,6 +857,9 @@ ARTWORK.update({
     "Connect/connect_device_oriska ii.png": update_mode_link,
     "Connect/connect_img_kelvo 1.png": update_mode_device(3),
     "Connect/connect_img_kelvo 2.png": update_mode_link,
+})
+
+
 # --- the capture manager (24 x 24, white: the manager tints them grey, light or red) -------------
 
 def batch_file():

@@ -16,6 +16,8 @@
 #include "model/cloud/vx_file_manager.h"
 #include "provider/user_provider.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QSignalSpy>
 

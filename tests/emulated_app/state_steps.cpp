@@ -40,7 +40,7 @@ VXEditorPage* shownEditor(const EmuAppContext& ctx)
 QList<int> chainCategories()
 {
     QList<int> out;
-    const auto patch = VXModelPresetControl::sharedInstance().curretPreset();
+    const auto patch = VXAppModel::current().currentPatch().curretPreset();
     if (!patch)
         return out;
     for (qsizetype i = 0; i < patch->slot.seq.size(); ++i) {

@@ -19,6 +19,8 @@
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "usb_tools/VXDeviceManager.h"
 
+#include <gtest/gtest.h>
+
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
