@@ -2,6 +2,7 @@
 // from the Edit page, its select mode, ticks and slot menus.
 #include "steps.h"
 
+#include "Views/Editor/knob_view/vx_knob_view.h"
 #include "Views/Editor/tone_catch_manage/vx_tone_catch_manage.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/list_checkBox.h"
@@ -76,6 +77,23 @@ VX_EMU_STEP("capture-manager", "capture-manager   (opens \"Dodod Evuda Manage\" 
         return call.elapsedMs < 5000 ? EmuStepStatus::pending : EmuStepStatus::failed;
     page->openCaptureManager();
     return openManager(ctx) ? EmuStepStatus::done : noManager(call, "capture-manager");
+}
+
+VX_EMU_STEP("knob-more", "knob-more   (clicks the knob panel's \"Import IR\" or \"Dodod Evuda Manage\" button of the tapped slot)")
+{
+    QAbstractButton* more = nullptr;
+    for (auto* knobs : ctx.window->findChildren<VXKnobView*>())
+        if (knobs->isVisible())
+            if (auto* b = qobject_cast<QAbstractButton*>(knobs->moreButton()); b && b->isVisible())
+                more = b;
+    if (!more) {
+        if (call.elapsedMs < 5000)
+            return EmuStepStatus::pending;
+        *call.error = QStringLiteral("knob-more: the knob panel shows no import or manage button");
+        return EmuStepStatus::failed;
+    }
+    more->click();
+    return EmuStepStatus::done;
 }
 
 VX_EMU_STEP("capture-select", "capture-select   (the manager's \"Select\"; again: \"Finished\")")

@@ -30,6 +30,11 @@ const Placed kChain[12] = {
     {11, "Room", true},          {7, "IR 1x12 Close", true}, {1, "Octave Down", false}, {15, "Volume", true},
 };
 
+// "capture": the octave's place (B5) holds the first capture slot's model instead, so its knob
+// panel shows the capture manager's button.
+constexpr int kCapturePosition = 10;
+const Placed kCapture = {16, "Dodod Evuda 1", true};
+
 struct CatalogueModel {
     int code = -1;
     std::map<int, double> defaults; // parameter id -> default value
@@ -88,7 +93,7 @@ void appendSceneNames(emu::Bytes& stream, const QStringList& names)
 
 } // namespace
 
-QStringList fixturePatchNames() { return {QStringLiteral("full"), QStringLiteral("gaps")}; }
+QStringList fixturePatchNames() { return {QStringLiteral("full"), QStringLiteral("gaps"), QStringLiteral("capture")}; }
 
 emu::Bytes fixturePatch(const QString& which, const QString& name)
 {
@@ -115,13 +120,14 @@ emu::Bytes fixturePatch(const QString& which, const QString& name)
     for (int k = 0; k < K && k < 12; ++k) {
         p.slot.seq[k] = k;
         const bool empty = gaps && (k == 1 || k == 10 || k == 11);
-        const auto it = models.find({kChain[k].category, QString::fromLatin1(kChain[k].model)});
+        const Placed& placed = which == QLatin1String("capture") && k == kCapturePosition ? kCapture : kChain[k];
+        const auto it = models.find({placed.category, QString::fromLatin1(placed.model)});
         if (empty || it == models.end())
             continue;
-        p.slot.mod[k] = kChain[k].category;
+        p.slot.mod[k] = placed.category;
         p.slot.alg[k] = it->second.code;
         for (int s = 0; s < S; ++s) {
-            p.scene.effectSlotState[s * K + k] = kChain[k].on ? 1 : 0;
+            p.scene.effectSlotState[s * K + k] = placed.on ? 1 : 0;
             for (const auto& [id, value] : it->second.defaults)
                 if (id >= 0 && id < kParamsPerSlot)
                     p.scene.effectSlotAlgroParam[(s * K + k) * kParamsPerSlot + id] = value;

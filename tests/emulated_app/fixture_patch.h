@@ -11,7 +11,8 @@
 namespace vxtest {
 
 // "full": every one of the 12 slots holds a model. "gaps": the same chain with positions 1, 10
-// and 11 empty. Returns an empty stream for an unknown name.
+// and 11 empty. "capture": the full chain with the first capture model at position 10 (B5).
+// Returns an empty stream for an unknown name.
 emu::Bytes fixturePatch(const QString& which, const QString& name);
 
 // The names fixturePatch knows.

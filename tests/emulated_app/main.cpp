@@ -256,7 +256,7 @@ int main(int argc, char** argv)
          QStringLiteral("ms")},
         {QStringLiteral("timeout"), QStringLiteral("ends the program with failure after this many ms (default 120000)"),
          QStringLiteral("ms"), QStringLiteral("120000")},
-        {QStringLiteral("patch"), QStringLiteral("the current patch: full (12 models) or gaps (3 empty slots); default: an empty patch"),
+        {QStringLiteral("patch"), QStringLiteral("the current patch: full (12 models), gaps (3 empty slots) or capture (a capture model at B5); default: an empty patch"),
          QStringLiteral("name")},
         {QStringLiteral("slot-time"), QStringLiteral("answers every slot's time read with this time (models that cost more are dimmed)"),
          QStringLiteral("time")},

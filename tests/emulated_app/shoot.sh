@@ -102,6 +102,9 @@ for lang in en zh; do
     capture-manager; sleep 600; capture-more 1; sleep 200; shoot capture-manager-free-menu; capture-more 1; capture-more 2;
     sleep 200; shoot capture-manager-used-menu; capture-more 2; capture-select; sleep 200; capture-tick 5; sleep 200;
     shoot capture-manager-select; quit"
+  # a capture slot's knob panel with its manage button, and the manager that button opens
+  run "$lang" "$dir" --patch capture --steps "wait main; tab 0; captures 0=Plexi_Crunch; slot 10; sleep 400;
+    shoot edit-capture-slot; knob-more; sleep 600; shoot capture-manager-from-knobs; quit"
   # the community account: the user button signed out, the sign-in dialog (a hint, typed, the password
   # shown, the busy overlay), the avatar after the sign-in, the user menu, Log Out and the initial
   run "$lang" "$dir" --community --steps "wait main; sleep 300; shoot user-signed-out; user-button; sleep 300;
