@@ -1,5 +1,6 @@
 // The patch import destination picker, the "Save As" window and the "Save Template" dialog.
 #include "ui_helpers.h"
+#include "support/QtTestHelpers.h"
 #include "model/VXAppModel.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 
@@ -160,11 +161,12 @@ TEST_F(Picker, TheListScrollsToTheCallersFirstPreselectionAfterOpening)
     QList<QList<int>> reports;
     auto* v = open({120, 3}, 2, &reports);
     EXPECT_EQ(v->scrollBar()->value(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(v->scrollBar()->value(), 4800, 5000);
+    // The QtTest macros only log inside a GoogleTest body; the wait has to fail the test itself.
+    EXPECT_TRUE(vxtest::spinUntil([&] { return v->scrollBar()->value() == 4800; }, 5000)) << v->scrollBar()->value();
 
     auto* none = open({}, 1, &reports);
     none->scrollBar()->setValue(200);
-    QTRY_COMPARE_WITH_TIMEOUT(none->scrollBar()->value(), 0, 5000);
+    EXPECT_TRUE(vxtest::spinUntil([&] { return none->scrollBar()->value() == 0; }, 5000)) << none->scrollBar()->value();
 }
 
 TEST_F(Picker, CancelRunsTheOptionalCallbackOnceTheCloseIconNever)
