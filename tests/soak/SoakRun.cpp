@@ -1,0 +1,687 @@
+#include "SoakRun.h"
+
+#include "SoakCompare.h"
+
+#include "EmulatedProcessor.h"
+#include "HandshakeReady.h"
+#include "VXMIDIManager.h"
+#include "WireFaultPorts.h"
+#include "fixture_patch.h"
+#include "ports/JuceScheduler.h"
+#include "ports/LoopbackMidiPorts.h"
+#include "support/QtTestHelpers.h"
+
+#include "Views/Connection/connect_page.h"
+#include "Views/Connection/connect_page_controller.h"
+#include "Views/Editor/effect_chain/effect_chain_widget.h"
+#include "Views/Editor/preset_list/vx_patch_list_screen.h"
+#include "Views/Editor/preset_list/vx_preset_list.h"
+#include "Views/Editor/preset_list/vx_preset_rows_view.h"
+#include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
+#include "Views/Editor/preset_list_controller/vx_preset_list_state.h"
+#include "Views/Editor/scene_list/scene_list.h"
+#include "Views/Editor/vx_editor_page.h"
+#include "Widgets/overlay/VXOverlayHost.h"
+#include "Views/Editor/preset_list_controller/vx_preset_list_operations.h"
+#include "dialog/dialog_helper.h"
+#include "vx_components_package/vx_button.h"
+#include "main/app_main.h"
+#include "main/my_app.h"
+#include "main_host_window.h"
+#include "Views/AppBar/vx_main_page.h"
+#include "model/GlobalDataStruct.h"
+#include "model/VXCmdCodeAddr.h"
+#include "model/VXConnectedDevice.h"
+#include "model/VXAppModel.h"
+#include "model/VXConnectionHandshake.h"
+#include "model/VXGlobalEQModel.h"
+#include "model/VXModelManager/VXModelManagerCenter.h"
+#include "model/VXModelPreset/VXModelPreset.h"
+#include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/VXModelPreset/VXPresetLibrary.h"
+#include "res/assets.h"
+#include "usb_tools/VXDeviceManager.h"
+#include "usb_tools/VXOutbox.h"
+#include "usb_tools/device_manager.h"
+#include "utils/sp_utils.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// How long the cable must have been silent, with nothing held anywhere, for a quiet point: longer
+// than the wait between selecting a patch and reading it (200 ms), so a read still to come is not
+// missed.
+constexpr int kSilenceMs = 300;
+constexpr int kQuietTimeoutMs = 30000;
+constexpr int kConnectTimeoutMs = 30000;
+constexpr size_t kHistory = 50;
+
+long rssKb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            long kb = 0;
+            status >> kb;
+            return kb;
+        }
+        std::string rest;
+        std::getline(status, rest);
+    }
+    return 0;
+}
+
+int openFiles()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+void clickAt(QWidget* w, QPoint at)
+{
+    const QPointF local(at);
+    const QPointF global(w->mapToGlobal(at));
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class Soak {
+public:
+    explicit Soak(const SoakOptions& o) : _o(o), _random(o.seed) {}
+    SoakResult run();
+
+private:
+    // ---- set-up -------------------------------------------------------------------------------
+    bool start();
+    void stop();
+    bool connectedAndShown() const;
+    bool waitConnected();
+
+    // ---- steps ----------------------------------------------------------------------------------
+    void step(int n);
+    bool widgetStep(int n);
+    void serviceStep(int n);
+    void processorStep();
+    // Rename, copy and paste, clear: through the patch list's own operations, their prompts
+    // answered with OK as a user would.
+    void listStep(int roll);
+    bool pressPromptOk();
+    void pullCable();
+
+    // ---- quiet points -------------------------------------------------------------------------
+    bool quiet() const;
+    bool waitQuiet(QString& why);
+    QString compare() const;
+    // The app's own roads to read again what it may have missed: the patch (a patch change to the
+    // same patch), the settings pages' block requests and the handshake's list read.
+    void readAgain();
+    // What the settings pages ask for when they open: every global block and the EQ.
+    void readBlocks();
+
+    void note(const QString& line);
+    QString historyText() const;
+    int pick(int n) { return n <= 1 ? 0 : int(_random() % uint32_t(n)); }
+    int between(int lo, int hi) { return lo + pick(hi - lo + 1); }
+    bool chance(int percent) { return pick(100) < percent; }
+
+    VXAppModel& root() const { return VXAppModel::current(); }
+    VXModelPresetControl& patch() const { return root().currentPatch(); }
+    VXEditorPage* editorPage() const;
+
+    SoakOptions _o;
+    std::mt19937 _random;
+    SoakResult _r;
+    int _step = 0;
+    std::deque<QString> _history;
+    // When the processor last reported a change of its own (its frames may still wait in the
+    // ports' queue, where the cable has not seen them yet).
+    Clock::time_point _lastOwnReport{};
+
+    QTemporaryDir _scratch;
+    std::shared_ptr<LoopbackMidiPorts> _loop;
+    std::shared_ptr<WireFaultPorts> _wire;
+    std::unique_ptr<emu::EmulatedProcessor> _proc;
+    std::unique_ptr<MainHostWindow> _window;
+};
+
+bool Soak::start()
+{
+    if (!_scratch.isValid())
+        return false;
+    QDir::setCurrent(_scratch.path());
+    PreferenceUtils::initWithFile(_scratch.filePath(QStringLiteral("preferences.ini")));
+    Assets::setSupportFolder(_scratch.filePath(QStringLiteral("support")));
+    PreferenceUtils::setString(QString::fromLatin1(VXPrefKeys::softwareLanguage), QStringLiteral("en"));
+    PreferenceUtils::setBool(QString::fromLatin1(VXPrefKeys::firstInstallation), false);
+    VXOverlayHost::setAnimationsEnabled(false);
+
+    _loop = std::make_shared<LoopbackMidiPorts>();
+    WireFaultPlan plan;
+    plan.seed = _o.seed;
+    switch (_o.mode) {
+    case SoakMode::duplicate: plan.fault = WireFault::duplicate; break;
+    case SoakMode::reorder: plan.fault = WireFault::reorder; break;
+    case SoakMode::drop: plan.fault = WireFault::drop; break;
+    default: plan.fault = WireFault::none; break;
+    }
+    _wire = std::make_shared<WireFaultPorts>(_loop, plan);
+    static std::shared_ptr<Scheduler> scheduler = std::make_shared<JuceScheduler>();
+    VXMIDIManager::installForTesting(_wire, scheduler);
+    VXAppModel::reset();
+    VXAppModel::create();
+    DeviceManager::instance();
+    VXDeviceManager::instance().setScanInterval(100);
+
+    _proc = std::make_unique<emu::EmulatedProcessor>(*_loop, "Oriska II Marun");
+    vxtest::HandshakeReady ready;
+    ready.firmware = "V1.1.1";
+    vxtest::makeHandshakeReady(*_proc, ready);
+    // Every patch is written by the app's own writer, so the streams can be compared whole.
+    const emu::Bytes full = vxtest::fixturePatch(QStringLiteral("full"), QStringLiteral("Soak"));
+    const emu::Bytes gaps = vxtest::fixturePatch(QStringLiteral("gaps"), QStringLiteral("Soak"));
+    _proc->withState([&](emu::State& s) {
+        for (int i = 0; i < emu::State::kPatches; ++i) {
+            s.patches[size_t(i)] = i % 3 == 1 ? gaps : full;
+            emu::State::setPatchText(s.patches[size_t(i)], emu::State::kNameAt, emu::State::kNameBytes,
+                                     "Soak " + std::to_string(i + 1));
+        }
+    });
+
+    _window = std::make_unique<MainHostWindow>();
+    if (VXAppMain::start(_window.get()) != 0)
+        return false;
+    if (!waitConnected())
+        return false;
+    readBlocks();
+    return true;
+}
+
+void Soak::stop()
+{
+    _window.reset();
+    VXAppModel::reset();
+    vxtest::drainPosted();
+    _proc.reset();
+    VXMIDIManager::installForTesting(nullptr, nullptr);
+    _wire.reset();
+    _loop.reset();
+}
+
+bool Soak::connectedAndShown() const
+{
+    MyApp* app = MyApp::instance();
+    if (!app)
+        return false;
+    const auto& c = app->controller();
+    return c.status() == ConnectionStatus::connected && !c.busy() && app->connectPage()->mainPage()
+        && patch().curretPreset() && editorPage();
+}
+
+bool Soak::waitConnected()
+{
+    return vxtest::spinUntil([&] { return connectedAndShown(); }, kConnectTimeoutMs);
+}
+
+VXEditorPage* Soak::editorPage() const
+{
+    auto* page = _window ? _window->findChild<VXEditorPage*>() : nullptr;
+    return page && page->isVisible() ? page : nullptr;
+}
+
+void Soak::note(const QString& line)
+{
+    _history.push_back(QStringLiteral("%1: %2").arg(_step).arg(line));
+    while (_history.size() > kHistory)
+        _history.pop_front();
+    if (_o.verbose)
+        std::fprintf(stderr, "%s\n", qPrintable(_history.back()));
+}
+
+QString Soak::historyText() const
+{
+    QStringList lines;
+    for (const auto& h : _history)
+        lines << QStringLiteral("  ") + h;
+    return lines.join(QLatin1Char('\n'));
+}
+
+// ---- steps ----------------------------------------------------------------------------------------
+
+void Soak::step(int n)
+{
+    if (_o.mode == SoakMode::unplug && pick(25) == 0) {
+        // The cable goes mid-step: the step's messages may be half sent.
+        serviceStep(n);
+        vxtest::spinFor(pick(40));
+        pullCable();
+        return;
+    }
+    if (pick(100) < 8) {
+        processorStep();
+        return;
+    }
+    if (chance(_o.widgetShare) && widgetStep(n))
+        return;
+    serviceStep(n);
+}
+
+bool Soak::widgetStep(int)
+{
+    VXEditorPage* page = editorPage();
+    if (!page)
+        return false;
+    switch (pick(4)) {
+    case 0: {
+        const int scene = pick(patch().sceneCount());
+        note(QStringLiteral("widget: scene button %1").arg(scene));
+        clickAt(page->sceneList(), page->sceneList()->buttonRect(scene).center().toPoint());
+        return true;
+    }
+    case 1: {
+        const int position = pick(patch().slotCount());
+        note(QStringLiteral("widget: slot %1 tapped").arg(position));
+        clickAt(page->chainView(), page->chainView()->slotRect(position).center().toPoint());
+        return true;
+    }
+    case 2: {
+        const int position = pick(patch().slotCount());
+        note(QStringLiteral("widget: on/off of position %1").arg(position));
+        clickAt(page->chainView(), page->chainView()->buttonRect(position).center().toPoint());
+        return true;
+    }
+    default: {
+        VXPresetList* list = page->patchList() ? page->patchList()->view() : nullptr;
+        if (!list)
+            return false;
+        VXPresetRowsView* rows = list->state().tab() == VXPresetListState::Tab::all ? list->allRows() : list->styleRows();
+        const int index = pick(300);
+        const int line = rows->lineOfPatch(index);
+        if (line < 0)
+            return false;
+        QScrollBar* bar = rows->verticalScrollBar();
+        const QRect r = rows->lineRect(line);
+        if (r.top() < 0 || r.bottom() > rows->viewport()->height())
+            bar->setValue(bar->value() + r.top() - rows->viewport()->height() / 3);
+        note(QStringLiteral("widget: patch row %1 clicked").arg(index));
+        clickAt(rows->viewport(), rows->nameRect(line).center());
+        return true;
+    }
+    }
+}
+
+void Soak::serviceStep(int)
+{
+    auto& c = patch();
+    if (!c.curretPreset())
+        return;
+    const int K = c.slotCount();
+    const int roll = pick(100);
+    if (roll < 30) {
+        // A knob turned: a parameter of a slot with a model, to a value inside its range.
+        for (int tries = 0; tries < 12; ++tries) {
+            const int slot = pick(K);
+            const auto model = c.slotModel(slot);
+            if (!model || model->knobs.isEmpty())
+                continue;
+            const auto knob = model->knobs.at(pick(int(model->knobs.size())));
+            if (!knob)
+                continue;
+            const double lo = knob->displayMin, hi = std::max(knob->displayMin, knob->displayMax);
+            const double step = knob->step > 0 ? knob->step : 1.0;
+            const int steps = int((hi - lo) / step);
+            const double value = lo + step * pick(std::max(1, steps + 1));
+            note(QStringLiteral("knob: slot %1 parameter %2 = %3").arg(slot).arg(knob->id).arg(value));
+            c.algKnobChangeValueInSlot(slot, knob->id, value);
+            return;
+        }
+    } else if (roll < 38) {
+        const int slot = pick(K);
+        const int state = pick(2);
+        note(QStringLiteral("switch: slot %1 in scene %2 -> %3").arg(slot).arg(c.curretScene()).arg(state));
+        c.setModelSwitch(c.curretScene(), slot, state, true);
+    } else if (roll < 46) {
+        // A model chosen for the slot at a chain position, as the model browser chooses it.
+        const auto categories = root().catalogue().categories();
+        if (categories.isEmpty())
+            return;
+        const auto category = categories.at(pick(int(categories.size())));
+        if (!category || category->models.isEmpty() || category->index < 0 || category->index > 11)
+            return;
+        const auto model = category->models.at(pick(int(category->models.size())));
+        const int position = pick(K);
+        c.setSelectModelIndex(position);
+        const int slot = c.getSlotID(position);
+        note(QStringLiteral("model: position %1 (slot %2) -> %3/%4 %5")
+                 .arg(position)
+                 .arg(slot)
+                 .arg(category->index)
+                 .arg(model->code)
+                 .arg(model->name));
+        c.setSelectModel(slot, category->index, model->code);
+    } else if (roll < 54) {
+        const int from = pick(K), to = pick(K);
+        const bool swap = chance(50);
+        note(QStringLiteral("%1: position %2 -> %3").arg(swap ? QStringLiteral("swap") : QStringLiteral("move")).arg(from).arg(to));
+        c.effectChainReorder(from, to, swap);
+    } else if (roll < 62) {
+        const int scene = pick(c.sceneCount());
+        note(QStringLiteral("scene: %1").arg(scene));
+        c.changeScene(scene);
+    } else if (roll < 68) {
+        const int index = pick(300);
+        note(QStringLiteral("patch list: select %1").arg(index));
+        MyApp::instance()->patchList().updateSelectedIndex(index, true);
+    } else if (roll < 81) {
+        listStep(roll);
+    } else if (roll < 90) {
+        auto& g = root().globalSettings();
+        static const uint32_t groups[] = {0x10000, 0x20000, 0x60000, 0x80000};
+        const uint32_t group = groups[pick(4)];
+        const int count = VXCmdCodeAddr::globalBlockItemCount(group, root().connectedDevice().model(), g.firwareVersion());
+        if (count <= 0)
+            return;
+        const uint32_t address = group + uint32_t(between(1, count));
+        if (!g.item(address))
+            return;
+        const int value = pick(3);
+        note(QStringLiteral("global: %1 = %2").arg(address, 0, 16).arg(value));
+        g.setItem(address, value);
+    } else {
+        auto& eq = root().globalEQ();
+        if (chance(15)) {
+            const int value = pick(2);
+            note(QStringLiteral("eq: switch %1").arg(value));
+            eq.setEQSwitch(value, true);
+            return;
+        }
+        // A drag: several values of one point in a row, the last one kept.
+        const int index = pick(VXGlobalEQModel::kFilterParamCount + 1);
+        const int moves = between(1, 5);
+        for (int m = 0; m < moves; ++m) {
+            const double value = double(between(-120, 120)) / 10.0;
+            note(QStringLiteral("eq: value %1 = %2").arg(index).arg(value));
+            eq.setEQValue(index, value, true);
+        }
+    }
+}
+
+bool Soak::pressPromptOk()
+{
+    VXOverlayHost* host = VXOverlayHost::forWidget(_window.get());
+    PromptDialog* prompt = nullptr;
+    vxtest::spinUntil([&] {
+        const auto layer = host ? host->topmostModal() : nullptr;
+        prompt = layer ? qobject_cast<PromptDialog*>(layer->content()) : nullptr;
+        return prompt != nullptr;
+    }, 2000);
+    if (!prompt)
+        return false;
+    prompt->okButton()->click();
+    return true;
+}
+
+void Soak::listStep(int roll)
+{
+    VXEditorPage* page = editorPage();
+    if (!page || !page->patchList())
+        return;
+    VXPresetListOperations& ops = page->patchList()->operations();
+    auto& lib = root().presetLibrary();
+    if (roll < 74) {
+        const int index = pick(300);
+        const QString name = QStringLiteral("S%1-%2").arg(_o.seed).arg(pick(100000));
+        note(QStringLiteral("rename: patch %1 -> %2").arg(index).arg(name));
+        ops.renamePatch(index, name);
+    } else if (roll < 78) {
+        const int src = pick(300), dst = pick(300);
+        note(QStringLiteral("copy: patch %1, paste onto %2").arg(src).arg(dst));
+        ops.operate(PsOperate::copyPreset, 0, src);
+        if (lib.copyIndex() != src)
+            note(QStringLiteral("copy: not taken"));
+        ops.operate(PsOperate::pastePreset, 0, dst);
+        if (!pressPromptOk())
+            note(QStringLiteral("paste: no prompt"));
+    } else {
+        const int index = pick(300);
+        note(QStringLiteral("clear: patch %1").arg(index));
+        ops.operate(PsOperate::DeletePreset, 0, index);
+        if (!pressPromptOk())
+            note(QStringLiteral("clear: no prompt"));
+    }
+}
+
+void Soak::processorStep()
+{
+    // The processor's own change: a scene chosen on the unit, reported as it reports a scene. The
+    // state and the report are not one step of the emulator's (an echo it is sending meanwhile
+    // could overtake the report), so the change is made when nothing else is on the way.
+    QString why;
+    if (!waitQuiet(why))
+        return;
+    const int scene = pick(5);
+    note(QStringLiteral("processor: scene %1 on the unit").arg(scene));
+    _proc->withState([&](emu::State& s) { s.currentScene = scene; });
+    emu::Bytes report;
+    emu::putLE(report, uint64_t(scene), 2);
+    emu::putLE(report, 0, 2);
+    _proc->sendPacket(0x3000001, report);
+    _lastOwnReport = Clock::now();
+}
+
+void Soak::pullCable()
+{
+    note(QStringLiteral("cable pulled"));
+    _proc->unplug();
+    _lastOwnReport = Clock::now();
+    const bool gone = vxtest::spinUntil(
+        [&] { return MyApp::instance()->controller().status() == ConnectionStatus::notConnected; }, kConnectTimeoutMs);
+    vxtest::spinFor(between(20, 200));
+    note(QStringLiteral("cable plugged back"));
+    _proc->plug();
+    _lastOwnReport = Clock::now();
+    if (!gone || !waitConnected())
+        note(QStringLiteral("the editor did not connect again"));
+    else
+        readBlocks();
+}
+
+// ---- quiet points ---------------------------------------------------------------------------------
+
+bool Soak::quiet() const
+{
+    if (!connectedAndShown())
+        return false;
+    auto& out = root().outbox();
+    if (out.heldCount() != 0 || out.followUpPending())
+        return false;
+    if (_wire->pending() != 0)
+        return false;
+    if (auto device = VXDeviceManager::instance().getCurrentDevice()) {
+        auto native = VXMIDIManager::manager().find(device->handle());
+        if (native && !native->queuedAddresses().empty())
+            return false;
+    }
+    const auto last = std::max(_wire->lastTraffic(), _lastOwnReport);
+    return Clock::now() - last >= std::chrono::milliseconds(kSilenceMs);
+}
+
+bool Soak::waitQuiet(QString& why)
+{
+    if (vxtest::spinUntil([&] { return quiet(); }, kQuietTimeoutMs)) {
+        vxtest::drainPosted();
+        return true;
+    }
+    why = QStringLiteral("no quiet point within %1 s (held %2, follow-up %3, wire %4, connected %5)")
+              .arg(kQuietTimeoutMs / 1000)
+              .arg(root().outbox().heldCount())
+              .arg(root().outbox().followUpPending())
+              .arg(_wire->pending())
+              .arg(connectedAndShown());
+    return false;
+}
+
+QString Soak::compare() const
+{
+    return soakDifference(root(), *_proc);
+}
+
+void Soak::readAgain()
+{
+    auto& c = patch();
+    note(QStringLiteral("read again: patch %1, the global blocks, the patch list").arg(c.curretIndex()));
+    c.changeCurretIndex(c.curretIndex());
+    readBlocks();
+    root().presetLibrary().startLoadPresetList();
+}
+
+void Soak::readBlocks()
+{
+    auto& g = root().globalSettings();
+    for (auto b : {GlobalDataStruct::Block::inputsAndOutputs, GlobalDataStruct::Block::usbAudio, GlobalDataStruct::Block::midi,
+                   GlobalDataStruct::Block::expAndTempo, GlobalDataStruct::Block::display, GlobalDataStruct::Block::drum})
+        g.requestBlock(b);
+    root().globalEQ().requestBlock();
+}
+
+SoakResult Soak::run()
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!start()) {
+        _r.ok = false;
+        _r.failure = QStringLiteral("the editor did not connect to the emulated processor");
+        stop();
+        return _r;
+    }
+    if (_o.mode == SoakMode::duplicate || _o.mode == SoakMode::reorder || _o.mode == SoakMode::drop)
+        _wire->setActive(true);
+
+    int nextQuiet = between(1, _o.quietEvery);
+    int cleanSince = 0; // the step of the last quiet point without a difference
+    for (_step = 1; _step <= _o.steps; ++_step) {
+        step(_step);
+        vxtest::drainPosted();
+        _r.stepsRun = _step;
+        if (_step == _o.resourceFrom) {
+            QString why;
+            if (!waitQuiet(why)) {
+                _r.ok = false;
+                _r.failure = why;
+                break;
+            }
+            _r.rssAtFromKb = rssKb();
+            _r.filesAtFrom = openFiles();
+        }
+        if (--nextQuiet > 0 && _step != _o.steps)
+            continue;
+        nextQuiet = between(1, _o.quietEvery);
+        QString why;
+        if (!waitQuiet(why)) {
+            _r.ok = false;
+            _r.failure = why;
+            break;
+        }
+        ++_r.quietPoints;
+        QString diff = compare();
+        if (diff.isEmpty()) {
+            cleanSince = _step;
+            continue;
+        }
+        if (_o.measureDrops) {
+            _r.stepsUntilDiffer.push_back(_step - cleanSince);
+            note(QStringLiteral("differs: %1").arg(diff.section(QLatin1Char('\n'), 0, 0)));
+            readAgain();
+            if (!waitQuiet(why)) {
+                _r.ok = false;
+                _r.failure = why;
+                break;
+            }
+            diff = compare();
+            if (diff.isEmpty()) {
+                ++_r.recoveredByRoads;
+                cleanSince = _step;
+                continue;
+            }
+            ++_r.notRecovered;
+        }
+        _r.ok = false;
+        _r.failure = QStringLiteral("difference at step %1 (seed %2, mode %3):\n%4\nthe last %5 steps:\n%6")
+                         .arg(_step)
+                         .arg(_o.seed)
+                         .arg(soakModeName(_o.mode))
+                         .arg(diff)
+                         .arg(_history.size())
+                         .arg(historyText());
+        break;
+    }
+    if (_r.ok && _o.resourceFrom > 0 && _o.steps >= _o.resourceFrom) {
+        _r.rssAtEndKb = rssKb();
+        _r.filesAtEnd = openFiles();
+        if (_r.rssAtEndKb - _r.rssAtFromKb > _o.rssLimitKb) {
+            _r.ok = false;
+            _r.failure = QStringLiteral("memory grew by %1 kB from step %2 to %3").arg(_r.rssAtEndKb - _r.rssAtFromKb).arg(_o.resourceFrom).arg(_o.steps);
+        } else if (_r.filesAtEnd > _r.filesAtFrom) {
+            _r.ok = false;
+            _r.failure = QStringLiteral("open files grew from %1 to %2").arg(_r.filesAtFrom).arg(_r.filesAtEnd);
+        }
+    }
+    const auto counts = _wire->counts();
+    _r.framesSpoilt = counts.duplicated + counts.dropped + counts.delayed;
+    stop();
+    _r.seconds = double(clock.elapsed()) / 1000.0;
+    return _r;
+}
+
+} // namespace
+
+bool soakModeFromName(const QString& name, SoakMode& out)
+{
+    for (SoakMode m : {SoakMode::none, SoakMode::duplicate, SoakMode::reorder, SoakMode::drop, SoakMode::unplug})
+        if (name == soakModeName(m)) {
+            out = m;
+            return true;
+        }
+    return false;
+}
+
+QString soakModeName(SoakMode mode)
+{
+    switch (mode) {
+    case SoakMode::none: return QStringLiteral("none");
+    case SoakMode::duplicate: return QStringLiteral("duplicate");
+    case SoakMode::reorder: return QStringLiteral("reorder");
+    case SoakMode::drop: return QStringLiteral("drop");
+    case SoakMode::unplug: return QStringLiteral("unplug");
+    }
+    return QStringLiteral("none");
+}
+
+QString soakCommand(const SoakOptions& o)
+{
+    QString cmd = QStringLiteral("soak --seed %1 --steps %2 --mode %3").arg(o.seed).arg(o.steps).arg(soakModeName(o.mode));
+    if (o.measureDrops)
+        cmd += QStringLiteral(" --measure");
+    return cmd;
+}
+
+SoakResult runSoak(const SoakOptions& options)
+{
+    Soak soak(options);
+    return soak.run();
+}
