@@ -34,6 +34,7 @@
 #include "model/VXConnectedDevice.h"
 #include "model/VXAppModel.h"
 #include "model/VXConnectionHandshake.h"
+#include "model/VXDeviceSession.h"
 #include "model/VXGlobalEQModel.h"
 #include "model/VXModelManager/VXModelManagerCenter.h"
 #include "model/VXModelPreset/VXModelPreset.h"
@@ -84,6 +85,24 @@ long rssKb()
         std::getline(status, rest);
     }
     return 0;
+}
+
+// The timers running in the window and in the services of the root (the scan tick, a pending
+// request's wait ...): their number must not grow over a run.
+int runningTimers(QWidget* window)
+{
+    auto& r = VXAppModel::current();
+    QList<QObject*> owners;
+    owners << window << &r.outbox() << &r.currentPatch() << &r.presetLibrary() << &r.globalSettings() << &r.globalEQ()
+           << &r.deviceSession() << &r.connectionHandshake() << &r.deviceLink();
+    if (MyApp::instance())
+        owners << MyApp::instance();
+    int n = 0;
+    for (QObject* o : owners)
+        if (o)
+            for (QTimer* t : o->findChildren<QTimer*>())
+                n += t->isActive() ? 1 : 0;
+    return n;
 }
 
 int openFiles()
@@ -587,6 +606,7 @@ SoakResult Soak::run()
             }
             _r.rssAtFromKb = rssKb();
             _r.filesAtFrom = openFiles();
+            _r.timersAtFrom = runningTimers(_window.get());
         }
         if (--nextQuiet > 0 && _step != _o.steps)
             continue;
@@ -633,16 +653,21 @@ SoakResult Soak::run()
     if (_r.ok && _o.resourceFrom > 0 && _o.steps >= _o.resourceFrom) {
         _r.rssAtEndKb = rssKb();
         _r.filesAtEnd = openFiles();
+        _r.timersAtEnd = runningTimers(_window.get());
         if (_r.rssAtEndKb - _r.rssAtFromKb > _o.rssLimitKb) {
             _r.ok = false;
             _r.failure = QStringLiteral("memory grew by %1 kB from step %2 to %3").arg(_r.rssAtEndKb - _r.rssAtFromKb).arg(_o.resourceFrom).arg(_o.steps);
         } else if (_r.filesAtEnd > _r.filesAtFrom) {
             _r.ok = false;
             _r.failure = QStringLiteral("open files grew from %1 to %2").arg(_r.filesAtFrom).arg(_r.filesAtEnd);
+        } else if (_r.timersAtEnd > _r.timersAtFrom) {
+            _r.ok = false;
+            _r.failure = QStringLiteral("running timers grew from %1 to %2").arg(_r.timersAtFrom).arg(_r.timersAtEnd);
         }
     }
     const auto counts = _wire->counts();
     _r.framesSpoilt = counts.duplicated + counts.dropped + counts.delayed;
+    _r.frames = counts.frames;
     stop();
     _r.seconds = double(clock.elapsed()) / 1000.0;
     return _r;

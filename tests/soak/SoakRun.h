@@ -48,6 +48,8 @@ struct SoakResult {
     int notRecovered = 0;
     long rssAtFromKb = 0, rssAtEndKb = 0;
     int filesAtFrom = 0, filesAtEnd = 0;
+    int timersAtFrom = 0, timersAtEnd = 0;
+    uint64_t frames = 0;       // frames through the cable while its faults were on
     uint64_t framesSpoilt = 0;
     double seconds = 0;
 };

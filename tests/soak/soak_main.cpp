@@ -49,10 +49,10 @@ int main(int argc, char** argv)
     for (const QString& s : seeds) {
         o.seed = s.trimmed().toUInt();
         const SoakResult r = runSoak(o);
-        std::fprintf(stderr, "soak seed %u mode %s: %d steps, %d quiet points, %llu frames spoilt, %.1f s, rss %ld -> %ld kB, files %d -> %d: %s\n",
+        std::fprintf(stderr, "soak seed %u mode %s: %d steps, %d quiet points, %llu of %llu frames spoilt, %.1f s, rss %ld -> %ld kB, files %d -> %d, timers %d -> %d: %s\n",
                     o.seed, qPrintable(soakModeName(o.mode)), r.stepsRun, r.quietPoints,
-                    static_cast<unsigned long long>(r.framesSpoilt), r.seconds, r.rssAtFromKb, r.rssAtEndKb, r.filesAtFrom,
-                    r.filesAtEnd, r.ok ? "ok" : "FAILED");
+                    static_cast<unsigned long long>(r.framesSpoilt), static_cast<unsigned long long>(r.frames), r.seconds, r.rssAtFromKb, r.rssAtEndKb, r.filesAtFrom,
+                    r.filesAtEnd, r.timersAtFrom, r.timersAtEnd, r.ok ? "ok" : "FAILED");
         if (o.measureDrops) {
             QStringList until;
             for (int n : r.stepsUntilDiffer)
