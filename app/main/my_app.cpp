@@ -20,6 +20,7 @@
 #include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
+#include "model/PreListenerManage.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 #include "model/cloud/vx_file_manager.h"
 #include "provider/filter_control.h"
@@ -30,6 +31,7 @@
 #include "res/VXLocalizations.h"
 #include "res/colors.h"
 #include "res/font.h"
+#include "utils/vx_picture_fetch.h"
 #include "vx_components_package/vx_scaled.h"
 #include "vx_components_package/vx_size.h"
 
@@ -87,13 +89,15 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
     VXMainPage::setPageFactory(2, [desktop = _desktop.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
         return new VXGlobalSettingsTab(app, interactions, *desktop, parent);
     });
-    VXMainPage::setPageFactory(3, [desktop = _desktop.get()](VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
+    _pictures = std::make_unique<VXPictureFetcher>(services.network());
+    VXMainPage::setPageFactory(3, [desktop = _desktop.get(), pictures = _pictures.get()](
+                                      VXAppModel& app, VXInteractions& interactions, QWidget* parent) {
         return new CommunityPage(
             CommunityPage::Services{
                 CloudListView::Services{
                     CloudListController::Services{app.communityRequests(), app.userProvider(), app.signInGate(),
                                                   app.downloadsStore(), interactions, *desktop},
-                    app.filterControl()},
+                    app.filterControl(), *pictures},
                 app.communityMenu()},
             [&app, &interactions](QWidget* downloadsParent) -> QWidget* {
                 return new DownloadsView(
@@ -106,7 +110,7 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
                             return currentFWIsRenameToneCatch(app.connectedDevice().model(),
                                                               app.connectedDevice().firmwareVersion());
                         },
-                        {}},
+                        [&app] { app.preListen().cancelListener(); }, &app.preListen()},
                     downloadsParent);
             },
             parent);

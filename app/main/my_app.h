@@ -21,6 +21,7 @@ class VXAppModel;
 class VXDesktop;
 class VXInteractions;
 class VXOverlayHost;
+class VXPictureFetcher;
 class VXWindowControl;
 
 class MyApp : public QWidget {
@@ -55,6 +56,8 @@ private:
     std::unique_ptr<VXOverlayHost> _host;
     std::unique_ptr<VXInteractions> _interactions;
     std::unique_ptr<VXDesktop> _desktop;
+    // The community cards' pictures, kept while the editor runs (a list is made anew each visit).
+    std::unique_ptr<VXPictureFetcher> _pictures;
     std::unique_ptr<EffectChainProvider> _chain;
     std::unique_ptr<PresetListSourceController> _patchList;
     std::unique_ptr<VXEditorSession> _editorSession;

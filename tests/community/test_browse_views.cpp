@@ -19,8 +19,10 @@
 #include "provider/user_menu_controller.h"
 #include "provider/velmora_community_controller.h"
 #include "res/colors.h"
+#include "utils/vx_picture_fetch.h"
 
 #include <QAbstractButton>
+#include <QBuffer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -70,12 +72,14 @@ protected:
         gate = std::make_unique<UserInfoSharedInstance>(*user);
         store = std::make_unique<VXFileManager>(QString::fromStdString(root.path().string()), *requests, *user);
         filters = std::make_unique<FilterControl>(*requests, [] { return QStringLiteral("en"); });
+        pictures = std::make_unique<VXPictureFetcher>(network);
     }
     void TearDown() override
     {
         vxui::closeWindow(window, host);
         drainPosted();
         filters.reset();
+        pictures.reset();
         store.reset();
         gate.reset();
         CommunityRig::TearDown();
@@ -84,7 +88,7 @@ protected:
     CloudListView::Services services()
     {
         return CloudListView::Services{
-            CloudListController::Services{*requests, *user, *gate, *store, interactions, desktop}, *filters};
+            CloudListController::Services{*requests, *user, *gate, *store, interactions, desktop}, *filters, *pictures};
     }
 
     CloudListView* makeList(CloudDataListType mode)
@@ -101,6 +105,7 @@ protected:
     std::unique_ptr<UserInfoSharedInstance> gate;
     std::unique_ptr<VXFileManager> store;
     std::unique_ptr<FilterControl> filters;
+    std::unique_ptr<VXPictureFetcher> pictures;
     VelmoraCommunityController menu;
     std::unique_ptr<QWidget> window;
     std::unique_ptr<VXOverlayHost> host;
@@ -139,6 +144,137 @@ TEST_F(BrowseViews, CardControlsReachTheController)
     vxui::tap(card, card->spotRect(CloudCardView::Spot::like).center().toPoint());
     vxui::tap(card, card->spotRect(CloudCardView::Spot::download).center().toPoint());
     EXPECT_EQ(asked.size(), 2);
+}
+
+// ------------------------------------------------------------------------ pictures on the cards
+
+namespace {
+
+QByteArray redPng()
+{
+    QImage image(48, 48, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+StandInReply served(const QByteArray& body, const QByteArray& type)
+{
+    StandInReply r;
+    r.headers = {{"Content-Type", type}};
+    r.body = body;
+    return r;
+}
+
+// Patches whose "avatar_url" is each given JSON value.
+QByteArray patchesWithAvatars(const std::vector<ojson>& avatars)
+{
+    ojson page = ojson::parse(patchPage(int(avatars.size())).toStdString());
+    for (size_t i = 0; i < avatars.size(); ++i)
+        page["data"]["list"][i]["avatar_url"] = avatars[i];
+    return QByteArray::fromStdString(page.dump());
+}
+
+QColor centreOf(QWidget* w, const QRectF& r)
+{
+    return w->grab().toImage().pixelColor(r.center().toPoint());
+}
+
+} // namespace
+
+TEST_F(BrowseViews, AvatarsShowOnceTheyArriveWhateverTypeTheServerSent)
+{
+    signIn("tok"); // a token of the list requests must not reach a picture host
+    server.script("/red.png", served(redPng(), "image/png"));
+    const std::string base = server.base().toStdString();
+    // Card 0: a picture; then values that are no address of a picture; none of them is fetched.
+    const std::vector<ojson> avatars = {
+        ojson(base + "red.png"),
+        ojson(42),
+        ojson::object({{"url", base + "red.png"}}),
+        ojson::array({base + "red.png"}),
+        ojson(true),
+        ojson("ftp://127.0.0.1/red.png"),
+    };
+    server.script("/api/v1/indexPresetList", StandInReply::json(patchesWithAvatars(avatars)));
+    CloudListView* view = makeList(CloudDataListType::CloudDataType_List_Find);
+    view->resize(1000, 1200); // every card on screen
+    ASSERT_TRUE(spinUntil([&] { return view->cards().size() == int(avatars.size()); }, 5000));
+
+    // The card repaints by itself when its picture arrives.
+    CloudCardView* card = view->cards().at(0);
+    ASSERT_TRUE(spinUntil([&] { return card->paintedAvatarPicture(); }, 5000));
+    EXPECT_EQ(centreOf(card, card->spotRect(CloudCardView::Spot::avatar)), QColor(Qt::red));
+    for (int i = 1; i < int(avatars.size()); ++i) {
+        SCOPED_TRACE(avatars[size_t(i)].dump());
+        CloudCardView* other = view->cards().at(i);
+        EXPECT_FALSE(other->paintedAvatarPicture());
+        EXPECT_EQ(centreOf(other, other->spotRect(CloudCardView::Spot::avatar)), VXColors::appMain()) << "the letter circle";
+    }
+    EXPECT_EQ(server.requestsTo("/red.png").size(), 1);
+    EXPECT_FALSE(server.requestsTo("/red.png").first().hasHeader("Authorization"));
+
+    // A list made again shows the kept picture at once and fetches nothing.
+    view->pullDown();
+    ASSERT_TRUE(spinUntil([&] { return server.requestsTo("/api/v1/indexPresetList").size() == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return view->cards().size() == int(avatars.size()) && view->cards().at(0)->paintedAvatarPicture(); }, 5000));
+    EXPECT_EQ(server.requestsTo("/red.png").size(), 1);
+}
+
+TEST_F(BrowseViews, AvatarsThatCannotBeHadLeaveTheLetterCircle)
+{
+    QByteArray huge = redPng();
+    huge.append(QByteArray(2 * 1024 * 1024, '\0'));
+    server.script("/huge.png", served(huge, "image/png"));
+    server.script("/text.png", served("not a picture", "image/png"));
+    const std::string base = server.base().toStdString();
+    const std::vector<ojson> avatars = {ojson(base + "huge.png"), ojson(base + "text.png"), ojson(base + "gone.png")};
+    server.script("/api/v1/indexPresetList", StandInReply::json(patchesWithAvatars(avatars)));
+    CloudListView* view = makeList(CloudDataListType::CloudDataType_List_Find);
+    ASSERT_TRUE(spinUntil([&] { return view->cards().size() == 3; }, 5000));
+    ASSERT_TRUE(spinUntil([&] {
+        return server.requestsTo("/huge.png").size() == 1 && server.requestsTo("/text.png").size() == 1 &&
+               server.requestsTo("/gone.png").size() == 1;
+    }, 5000));
+    spinFor(100);
+    for (CloudCardView* card : view->cards()) {
+        EXPECT_FALSE(card->paintedAvatarPicture());
+        EXPECT_EQ(centreOf(card, card->spotRect(CloudCardView::Spot::avatar)), VXColors::appMain());
+    }
+}
+
+TEST_F(BrowseViews, ACaptureCardShowsItsCategoryIconAndNothingOfAnIconThatReachesOut)
+{
+    server.script("/amp.svg", served(R"s(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><rect width="24" height="24" fill="#00ff00"/></svg>)s",
+                                     "image/svg+xml"));
+    server.script("/leak.png", served(redPng(), "image/png"));
+    server.script("/reaching.svg",
+                  served(R"s(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><image width="24" height="24" xlink:href=")s" +
+                             server.base().toUtf8() + R"s(leak.png"/></svg>)s",
+                         "image/svg+xml"));
+    ojson list = ojson::array();
+    for (const char* icon : {"amp.svg", "reaching.svg"}) {
+        ojson t = ojson::parse(R"({"name":"Plexi","tags_name":"","nickname":"Ada","product_id":97,"product_name":"QX-720",
+                     "musical_instruments_id":"1","file_url":["a.tone"],"category_zh_name":"放大器","category_en_name":"Amp"})");
+        t["id"] = list.size() + 1;
+        t["category_icon"] = server.base().toStdString() + icon;
+        t["avatar_url"] = server.base().toStdString() + "leak.png";
+        list.push_back(t);
+    }
+    ojson reply{{"code", 200}, {"state", "success"}, {"msg", ""}, {"data", {{"list", list}}}};
+    server.script("/api/v1/toneList", StandInReply::json(QByteArray::fromStdString(reply.dump())));
+    CloudListView* view = makeList(CloudDataListType::CloudDataType_List_Tone);
+    ASSERT_TRUE(spinUntil([&] { return view->cards().size() == 2; }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return view->cards().at(0)->paintedCategoryIcon(); }, 5000));
+    ASSERT_TRUE(spinUntil([&] { return server.requestsTo("/reaching.svg").size() == 1; }, 5000));
+    spinFor(150);
+    EXPECT_FALSE(view->cards().at(1)->paintedCategoryIcon());
+    // The avatar of a capture comes the same way (the uploader's picture).
+    EXPECT_TRUE(view->cards().at(0)->paintedAvatarPicture());
+    EXPECT_EQ(server.requestsTo("/leak.png").size(), 1) << "fetched once as the two cards' avatar, never for the SVG";
 }
 
 TEST_F(BrowseViews, ADownloadShowsThePaintedSpinnerUntilItEnds)

@@ -6,6 +6,7 @@
 
 #include "Views/Cloud/cloud_import_controller.h"
 #include "Views/Cloud/downloads_controller.h"
+#include "model/PreListenerManage.h"
 #include "model/VXAppModel.h"
 #include "model/cloud/vx_file_manager.h"
 #include "provider/user_provider.h"
@@ -278,6 +279,30 @@ TEST_F(DownloadsPage, PatchImportsRefuseTooManyAndWrongFiles)
     ui.shown.clear();
     c.chooseMenu(presets + "/Empty folder", Item::importPatch);
     EXPECT_EQ(toastTexts(), std::vector<QString>{"Cannot import an empty file"});
+}
+
+TEST_F(DownloadsPage, TheAuditionIsOfferedForPatchFilesAndSaysWhenThereIsNoNetwork)
+{
+    touch(presets + "/a.prst");
+    touch(presets + "/c.tone");
+    VXAppModel& a = *app;
+    PreListenerManage offline(VXOperateServices{a.presetLibrary(), a.captures(), a.userIRs(), a.presetLinks(),
+                                                a.deviceSession(), a.connectedDevice()},
+                              a.outbox(), [] { return false; });
+    DownloadsServices s = services();
+    s.audition = &offline;
+    controller = std::make_unique<DownloadsController>(s);
+    EXPECT_TRUE(controller->canAudition(presets + "/a.prst"));
+    EXPECT_FALSE(controller->canAudition(presets + "/c.tone"));
+    EXPECT_FALSE(DownloadsController(services()).canAudition(presets + "/a.prst")) << "not without the service";
+
+    controller->toggleAudition(presets + "/a.prst");
+    EXPECT_EQ(toastTexts(), std::vector<QString>{" Network Not Connected"});
+    EXPECT_EQ(offline.operation(), nullptr) << "nothing written";
+    EXPECT_FALSE(controller->isAuditioning(presets + "/a.prst"));
+    controller->toggleAudition(presets + "/c.tone");
+    EXPECT_EQ(ui.toasts().size(), 1u) << "a clone file is not auditioned";
+    controller.reset(); // before the service it was handed
 }
 
 TEST_F(DownloadsPage, TheTreeFollowsTheSignIn)

@@ -1,4 +1,5 @@
-// Steps of the community tab: the side menu's rows, a card's download, a Downloads folder opened.
+// Steps of the community tab: the side menu's rows, a card's download, a Downloads folder opened,
+// the pointer over a file row and its audition button.
 // They click with real input events, as a user would, so a control that does nothing fails here.
 #include "steps.h"
 
@@ -8,6 +9,8 @@
 #include "Views/Cloud/downloads_view.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QEnterEvent>
 
 namespace {
 
@@ -65,4 +68,41 @@ VX_EMU_STEP("downloads-folder", "downloads-folder <n>   (opens or closes the n-t
         return EmuStepStatus::done;
     }
     return fail(call, QStringLiteral("downloads-folder: no folder %1").arg(call.args.value(0)));
+}
+
+namespace {
+
+DownloadsRow* fileRow(const EmuAppContext& ctx, const QString& name)
+{
+    auto* page = shown<DownloadsView>(ctx);
+    if (!page)
+        return nullptr;
+    for (QWidget* w : page->rows())
+        if (auto* row = qobject_cast<DownloadsRow*>(w);
+            row && !row->entry().folder && DownloadsController::fileDisplayName(row->entry().path) == name)
+            return row;
+    return nullptr;
+}
+
+} // namespace
+
+VX_EMU_STEP("downloads-hover", "downloads-hover <file name>   (the pointer over a file row of the Downloads page)")
+{
+    DownloadsRow* row = fileRow(ctx, call.args.join(QLatin1Char(' ')));
+    if (!row)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("downloads-hover: no such file"));
+    const QPointF at(row->rect().center());
+    QEnterEvent enter(at, at, row->mapToGlobal(at));
+    QApplication::sendEvent(row, &enter);
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("downloads-listen", "downloads-listen <file name>   (taps the audition button of a patch file row)")
+{
+    DownloadsRow* row = fileRow(ctx, call.args.join(QLatin1Char(' ')));
+    if (!row || !row->listenButton() || !row->listenButton()->isVisible())
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending
+                                     : fail(call, QStringLiteral("downloads-listen: no audition button shown"));
+    clickAt(row->listenButton(), row->listenButton()->rect().center());
+    return EmuStepStatus::done;
 }

@@ -12,6 +12,7 @@
 #include "Views/Connection/connect_page_controller.h"
 #include "Widgets/overlay/VXOverlayHost.h"
 #include "main/app_main.h"
+#include "model/VXModelManager/VXPresetFile.h"
 #include "main/my_app.h"
 #include "main_host_window.h"
 #include "res/assets.h"
@@ -95,6 +96,15 @@ private:
     QElapsedTimer _clock;
 };
 
+QByteArray pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
 // Our own avatar picture for the stand-in community's user: a plectrum on a warm gradient.
 QByteArray avatarPicture()
 {
@@ -114,12 +124,32 @@ QByteArray avatarPicture()
     p.setBrush(QColor(0xFFF4B755u));
     p.drawPath(pick);
     p.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return pngOf(image);
 }
+
+// A second avatar of ours: an amp's grille on a teal ground.
+QByteArray secondAvatar()
+{
+    QImage image(160, 160, QImage::Format_ARGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.fillRect(image.rect(), QColor(0xFF1F6F6Bu));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF222222u));
+    p.drawRoundedRect(QRectF(24, 40, 112, 80), 10, 10);
+    p.setPen(QPen(QColor(0xFFD9C9A3u), 3));
+    for (int x = 36; x <= 124; x += 11)
+        p.drawLine(QPointF(x, 50), QPointF(x, 110));
+    p.end();
+    return pngOf(image);
+}
+
+// Our capture category icon: a small amp head, as an SVG.
+const char* kAmpIconSvg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24">
+<rect x="2" y="6" width="20" height="13" rx="2" fill="#F4B755"/>
+<rect x="4" y="9" width="16" height="8" rx="1" fill="#3A2A10"/>
+<circle cx="7" cy="4" r="1.5" fill="#F4B755"/><circle cx="12" cy="4" r="1.5" fill="#F4B755"/>
+<circle cx="17" cy="4" r="1.5" fill="#F4B755"/></svg>)svg";
 
 // The stand-in community: the sign-in answers after a second (so the busy overlay can be seen),
 // signing in "Player" with the avatar above.
@@ -129,6 +159,20 @@ void scriptCommunity(vxtest::StandInHttpServer& server)
     avatar.headers = {{"Content-Type", "image/png"}};
     avatar.body = avatarPicture();
     server.script("/avatar.png", avatar);
+    vxtest::StandInReply avatar2;
+    avatar2.headers = {{"Content-Type", "image/png"}};
+    avatar2.body = secondAvatar();
+    server.script("/avatar-2.png", avatar2);
+    vxtest::StandInReply ampIcon;
+    ampIcon.headers = {{"Content-Type", "image/svg+xml"}};
+    ampIcon.body = kAmpIconSvg;
+    server.script("/icons/amp.svg", ampIcon);
+    // An icon that would draw a picture from elsewhere: the card shows its chip without it.
+    vxtest::StandInReply reaching;
+    reaching.headers = {{"Content-Type", "image/svg+xml"}};
+    reaching.body = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" viewBox="0 0 24 24"><image width="24" height="24" xlink:href="file:///etc/hostname"/></svg>)svg";
+    server.script("/icons/pedal.svg", reaching);
+    const QByteArray pictures = server.base().toUtf8();
     const QByteArray reply = R"({"code":200,"state":"success","msg":"ok","data":{"token":"emulated-token",)"
                              R"("userInfo":{"nickname":"Player","avatar_url":")"
                              + server.base().toUtf8() + R"(avatar.png","id":42}}})";
@@ -164,17 +208,19 @@ void scriptCommunity(vxtest::StandInHttpServer& server)
     // The browse lists: three shared patches, two shared captures, and a download of two patch
     // files in a bank folder (after a short wait, so the card's spinner can be seen).
     const QByteArray patches = R"({"code":200,"state":"success","msg":"","data":{"list":[)"
-        R"({"id":57,"name":"Velvet Lead","author":"Mira","desc":"Singing lead with a warm plate and a touch of delay.",)"
+        R"({"id":57,"name":"Velvet Lead","author":"Mira","avatar_url":")" + pictures + R"(avatar.png",)"
+        R"("desc":"Singing lead with a warm plate and a touch of delay.",)"
         R"("version_no":"1.1.1","created_at":"2026-11-02","musical_instruments_id":"1","download_num":128,"song":"Night Drive",)"
         R"("band":"","musicians":"Mira K.","styles_id":[{"id":4,"zh_name":"摇滚","en_name":"Rock","displayedName":"Rock"}],)"
         R"("praise_num":31,"comments_num":4,"share_num":9,"is_praise":1,"preset_num":3,)"
         R"("product_id":{"product_id":97,"name":"QX-720","cover":"","font_color":"#ffffff"}},)"
-        R"({"id":58,"name":"Blues/Rock Crunch","author":"Tomás","desc":"Edge-of-breakup crunch for slide.",)"
+        R"({"id":58,"name":"Blues/Rock Crunch","author":"Tomás","avatar_url":")" + pictures + R"(avatar-2.png",)"
+        R"("desc":"Edge-of-breakup crunch for slide.",)"
         R"("version_no":"2.3.0","created_at":"2026-10-17","musical_instruments_id":"2","download_num":54,"song":"",)"
         R"("band":"The Reeds","musicians":"","styles_id":[{"id":2,"zh_name":"布鲁斯","en_name":"Blues","displayedName":"Blues"}],)"
         R"("praise_num":12,"comments_num":0,"share_num":2,"is_praise":0,"preset_num":1,)"
         R"("product_id":{"product_id":87,"name":"QX-510","cover":"","font_color":"#ffffff"}},)"
-        R"({"id":59,"name":"Clean Sparkle","author":"","desc":"","version_no":"1.2.0","created_at":"2026-09-30",)"
+        R"({"id":59,"name":"Clean Sparkle","author":"","avatar_url":404,"desc":"","version_no":"1.2.0","created_at":"2026-09-30",)"
         R"("musical_instruments_id":"x","download_num":7,"song":"","band":"","musicians":"","styles_id":[],)"
         R"("praise_num":0,"comments_num":1,"share_num":0,"is_praise":0,"preset_num":12,)"
         R"("product_id":{"product_id":102,"name":"QX-640","cover":"","font_color":"#ffffff"}}]}})";
@@ -184,17 +230,21 @@ void scriptCommunity(vxtest::StandInHttpServer& server)
         R"j("desc":"A 1968 plexi, bright channel.","musical_instruments_id":"1","file_url":["a.tone","b.tone"],)j"
         R"j("download_num":40,"praise_num":5,"comments_num":2,"share_num":1,"is_praise":0,"created_at":"2026-12-01",)j"
         R"j("category_zh_name":"放大器","category_en_name":"Amp","category_font_color":"#F4B755",)j"
+        R"j("category_icon":")j" + pictures + R"j(icons/amp.svg","avatar_url":")j" + pictures + R"j(avatar-2.png",)j"
         R"j("category_light_bg_color":"rgba(244,183,85,0.18)","style_zh_name":"经典","style_en_name":"Classic",)j"
         R"j("style_font_color":"#7FC4FF","style_light_bg_color":"rgba(127,196,255,0.16)"},)j"
         R"j({"id":9,"name":"Fuzz Pedal","tags_name":"","author":"Ben","product_id":102,"product_name":"QX-640",)j"
         R"j("musical_instruments_id":"2","file_url":"c.clo","download_num":3,"praise_num":1,"comments_num":0,"share_num":0,)j"
         R"j("is_praise":1,"created_at":"2026-11-20","category_zh_name":"效果器","category_en_name":"Pedal",)j"
+        R"j("category_icon":")j" + pictures + R"j(icons/pedal.svg",)j"
         R"j("category_font_color":"#abc","category_light_bg_color":"rgba(1,2)"}]}})j";
     server.script("/api/v1/toneList", vxtest::StandInReply::json(tones));
     vxtest::ZipBuilder zip;
     zip.folder("Bank A/");
     zip.file("Bank A/Lead.prst", "not a patch: a picture of one");
-    zip.file("Rhythm.prst", "not a patch either");
+    // A whole patch file, so the Downloads page's audition has something to play.
+    const emu::Bytes rhythm = vxtest::fixturePatch(QStringLiteral("full"), QStringLiteral("Rhythm"));
+    zip.file("Rhythm.prst", VXPresetFile::encodePresetFileText(VXByteList(rhythm.begin(), rhythm.end())));
     zip.file("Amp.tone", "capture");
     vxtest::StandInReply download;
     download.headers = {{"Content-Type", "application/zip"}};

@@ -112,11 +112,14 @@ for lang in en zh; do
     sleep 100; shoot sign-in-password-shown; login-submit; sleep 400; shoot sign-in-busy; sleep 1500; shoot signed-in-avatar;
     user-button; sleep 300; shoot user-menu; user-menu 1; sleep 300; shoot user-menu-my-uploads; user-button; sleep 200;
     user-menu 4; sleep 300; shoot logged-out; signed-in-as Zed; sleep 300; shoot signed-in-initial; quit"
-  # the community tab: the shared patches with three cards, a card downloading, the shared
-  # captures, and the Downloads page with the downloaded folder open
+  # the community tab: the shared patches with three cards (two avatars, one letter), a card
+  # downloading, the shared captures (a category icon), the Downloads page with the downloaded
+  # folder open, a patch file's audition button and the audition running
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; shoot community-presets;
     cloud-download 1; sleep 300; shoot community-downloading; sleep 1800; community-row 1; sleep 900;
-    shoot community-tones; community-row 2; sleep 500; downloads-folder 0; sleep 300; shoot community-downloads; quit"
+    shoot community-tones; community-row 2; sleep 500; downloads-folder 0; sleep 300; shoot community-downloads;
+    downloads-hover Rhythm.prst; sleep 200; shoot community-downloads-audition; downloads-listen Rhythm.prst; sleep 1500;
+    shoot community-downloads-auditioning; quit"
   # the patch list's import from the downloads store: the import page over the Edit tab
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; cloud-download 0; sleep 2500;
     tab 0; sleep 500; patch-menu 5; sleep 200; patch-menu-pick Import Patch; sleep 300; patch-menu-pick Choose Dowloaded;

@@ -188,6 +188,29 @@ void deleteIcon(QPainter& p)
     p.drawLine(QPointF(13.7, 10), QPointF(13.5, 17));
 }
 
+void listen(QPainter& p)
+{
+    // Headphones: try the patch.
+    QPainterPath band;
+    band.moveTo(4.5, 15);
+    band.lineTo(4.5, 12);
+    band.arcTo(QRectF(4.5, 4.5, 15, 15), 180, -180);
+    band.lineTo(19.5, 15);
+    p.drawPath(band);
+    p.setBrush(kInk);
+    p.drawRoundedRect(QRectF(3.5, 13.5, 4, 7), 1.4, 1.4);
+    p.drawRoundedRect(QRectF(16.5, 13.5, 4, 7), 1.4, 1.4);
+}
+
+void stopListen(QPainter& p)
+{
+    // A ring with a stop square: the patch is heard now.
+    p.drawEllipse(QPointF(12, 12), 9, 9);
+    p.setPen(Qt::NoPen);
+    p.setBrush(kInk);
+    p.drawRoundedRect(QRectF(8.5, 8.5, 7, 7), 1.2, 1.2);
+}
+
 void drawIfMissing(const QString& path, Drawing drawing)
 {
     if (VXArtwork::kind(path) == VXArtwork::Kind::Placeholder)
@@ -218,4 +241,6 @@ void vxEnsureCloudArtwork()
     drawIfMissing(kMore, more);
     drawIfMissing(kImport, importIcon);
     drawIfMissing(kDelete, deleteIcon);
+    drawIfMissing(kListen, listen);
+    drawIfMissing(kStopListen, stopListen);
 }

@@ -1,6 +1,7 @@
 // Our drawings of the community page's pictures, made in code: the side menu's Presets and Tones
 // icons, the cards' counter icons (share, like, liked, comments, downloads), the link arrow, and
-// the Downloads tree's icons (folder, patch file, clone file, more options, import, delete). The
+// the Downloads tree's icons (folder, patch file, clone file, more options, import, delete, and
+// the audition button's listen and stop pictures). The
 // views call vxEnsureCloudArtwork() before they paint; a name that has a drawing already is left
 // alone. Drawings are white where the screens tint them with the accent colour.
 #pragma once
@@ -23,6 +24,8 @@ inline const QString kCatchFile = QStringLiteral("assets/image/Community/communi
 inline const QString kMore = QStringLiteral("assets/image/Community/btn_more options.png");
 inline const QString kImport = QStringLiteral("assets/image/Community/edit pop_icon_import.png");
 inline const QString kDelete = QStringLiteral("assets/image/Community/edit pop_icon_delete.png");
+inline const QString kListen = QStringLiteral("assets/image/Community/btn_cloud_try.png");
+inline const QString kStopListen = QStringLiteral("assets/image/Community/btn_cloud_stop listen.png");
 } // namespace VXCloudArtwork
 
 void vxEnsureCloudArtwork();

@@ -92,6 +92,20 @@ QString initialOf(const CloudEntry& entry)
     return author.left(author.at(0).isHighSurrogate() && author.size() > 1 ? 2 : 1);
 }
 
+QString avatarAddress(const CloudEntry& entry)
+{
+    if (const auto* patch = std::get_if<VXModelCloudPreset>(&entry))
+        return patch->avatar_url.is_string() ? QString::fromStdString(patch->avatar_url.get<std::string>()) : QString();
+    return std::get<ToneListElement>(entry).avatar_url.value_or(QString());
+}
+
+QString categoryIconAddress(const CloudEntry& entry)
+{
+    if (const auto* tone = std::get_if<ToneListElement>(&entry))
+        return tone->category_icon.value_or(QString());
+    return {};
+}
+
 bool isLiked(const CloudEntry& entry)
 {
     if (const auto* patch = std::get_if<VXModelCloudPreset>(&entry))

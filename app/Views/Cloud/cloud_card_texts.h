@@ -37,6 +37,11 @@ bool isTone(const CloudEntry& entry);
 QString authorOf(const CloudEntry& entry);
 // The first character of the author, "" for none.
 QString initialOf(const CloudEntry& entry);
+// The avatar's address: "avatar_url" when it is a text (a patch's may be any JSON value; any
+// other kind counts as none), else "".
+QString avatarAddress(const CloudEntry& entry);
+// A capture's "category_icon" (an SVG's address), else "".
+QString categoryIconAddress(const CloudEntry& entry);
 bool isLiked(const CloudEntry& entry);
 int64_t likes(const CloudEntry& entry);
 int64_t downloads(const CloudEntry& entry);

@@ -10,6 +10,7 @@
 #include "res/colors.h"
 #include "res/font.h"
 #include "res/http_request.h"
+#include "utils/vx_picture_fetch.h"
 #include "vx_components_package/vx_size.h"
 #include "vx_components_package/vx_text.h"
 
@@ -34,8 +35,9 @@ bool languageIsZh() { return HttpRequestUtil::languageFlag() == QLatin1String("z
 
 } // namespace
 
-CloudCardView::CloudCardView(CloudListController& list, const FilterControl& filters, int row, QWidget* parent)
-    : QWidget(parent), _list(list), _filters(filters), _row(row)
+CloudCardView::CloudCardView(CloudListController& list, const FilterControl& filters, VXPictureFetcher& pictures,
+                             int row, QWidget* parent)
+    : QWidget(parent), _list(list), _filters(filters), _pictures(pictures), _row(row)
 {
     vxEnsureCloudArtwork();
     setObjectName(QStringLiteral("cloudCard"));
@@ -47,7 +49,25 @@ CloudCardView::CloudCardView(CloudListController& list, const FilterControl& fil
             update();
     });
     connect(&_list, &CloudListController::downloadingChanged, this, &CloudCardView::refreshDownloading);
+    connect(&_pictures, &VXPictureFetcher::arrived, this, [this](const QString& address) {
+        if (!address.isEmpty() && (address == avatarAddress() || address == iconAddress()))
+            update();
+    });
     refreshDownloading();
+}
+
+QString CloudCardView::avatarAddress() const
+{
+    if (_row < 0 || _row >= _list.entries().size())
+        return {};
+    return CloudCardTexts::avatarAddress(_list.entries().at(_row));
+}
+
+QString CloudCardView::iconAddress() const
+{
+    if (_row < 0 || _row >= _list.entries().size())
+        return {};
+    return CloudCardTexts::categoryIconAddress(_list.entries().at(_row));
 }
 
 QSize CloudCardView::sizeHint() const { return QSize(VXSize::w(1000), VXSize::h(kHeight)); }
@@ -71,6 +91,12 @@ QRectF CloudCardView::spotRect(Spot spot) const
         const double cell = (right - x2) / 4;
         const int index = spot == Spot::share ? 0 : 1;
         return QRectF(x2 + cell * index, VXSize::sh(66), cell, VXSize::sh(36));
+    }
+    case Spot::avatar: {
+        if (_list.mode() == CloudDataListType::CloudDataType_List_Upload)
+            return {};
+        const double side = VXSize::sr(44);
+        return QRectF(x2, VXSize::sh(32) - side / 2, side, side);
     }
     case Spot::card: return QRectF(rect());
     case Spot::none: break;
@@ -129,26 +155,33 @@ void CloudCardView::mouseReleaseEvent(QMouseEvent* e)
             _list.download(_row);
         break;
     case Spot::remove: _list.askDelete(_row); break;
+    case Spot::avatar:
     case Spot::none: break;
     }
 }
 
 void CloudCardView::paintChip(QPainter& p, QRectF& at, const QString& text, const QColor& fill, const QColor& ink,
-                              double right)
+                              double right, const QImage& icon)
 {
     if (at.left() >= right)
         return;
     const QFont font = VXFonts::font(12);
     const double textWidth = QFontMetricsF(font).horizontalAdvance(text);
-    const double width = std::min(textWidth + VXSize::sw(16), right - at.left());
+    const double iconSide = icon.isNull() ? 0 : at.height() * 0.6;
+    const double iconRoom = icon.isNull() ? 0 : iconSide + VXSize::sw(4);
+    const double width = std::min(textWidth + iconRoom + VXSize::sw(16), right - at.left());
     const QRectF chip(at.left(), at.top(), width, at.height());
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(chip, chip.height() / 2, chip.height() / 2);
+    if (!icon.isNull()) {
+        const QRectF iconAt(chip.left() + VXSize::sw(8), chip.center().y() - iconSide / 2, iconSide, iconSide);
+        p.drawImage(iconAt, icon);
+    }
     p.setFont(font);
     p.setPen(ink);
-    p.drawText(chip.adjusted(VXSize::sw(8), 0, -VXSize::sw(8), 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetricsF(font).elidedText(text, Qt::ElideRight, chip.width() - VXSize::sw(16)));
+    p.drawText(chip.adjusted(VXSize::sw(8) + iconRoom, 0, -VXSize::sw(8), 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetricsF(font).elidedText(text, Qt::ElideRight, chip.width() - VXSize::sw(16) - iconRoom));
     at.moveLeft(chip.right() + VXSize::sw(6));
 }
 
@@ -158,6 +191,7 @@ void CloudCardView::paintEvent(QPaintEvent*)
         return;
     const CloudEntry& entry = _list.entries().at(_row);
     const bool tone = CloudCardTexts::isTone(entry);
+    _paintedIcon = false;
     const QColor accent = VXColors::appMain();
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -190,9 +224,12 @@ void CloudCardView::paintEvent(QPaintEvent*)
             return zh.value_or(QString()) + QStringLiteral("  (") + en.value_or(QString()) + QLatin1Char(')');
         };
         const double right = x0 + titleWidth;
+        const QString iconAt = CloudCardTexts::categoryIconAddress(entry);
+        const QImage icon = iconAt.isEmpty() ? QImage() : _pictures.picture(iconAt, VXPictureFetcher::Kind::vector);
+        _paintedIcon = !icon.isNull();
         paintChip(p, at, chipText(t.category_zh_name, t.category_en_name),
                   CloudCardTexts::rgbaColour(t.category_light_bg_color.value_or(QString())).value_or(Qt::transparent),
-                  CloudCardTexts::fontColour(t.category_font_color.value_or(QString())).value_or(kGrey), right);
+                  CloudCardTexts::fontColour(t.category_font_color.value_or(QString())).value_or(kGrey), right, icon);
         paintChip(p, at, chipText(t.style_zh_name, t.style_en_name),
                   CloudCardTexts::rgbaColour(t.style_light_bg_color.value_or(QString())).value_or(Qt::transparent),
                   CloudCardTexts::fontColour(t.style_font_color.value_or(QString())).value_or(kGrey), right);
@@ -243,15 +280,28 @@ void CloudCardView::paintEvent(QPaintEvent*)
     const double right = w * kActionTo;
     const bool own = _list.mode() == CloudDataListType::CloudDataType_List_Upload;
     double x = x2;
+    _paintedAvatar = false;
     if (!own) {
-        const double side = VXSize::sr(44);
-        const QRectF circle(x, VXSize::sh(32) - side / 2, side, side);
-        p.setPen(Qt::NoPen);
-        p.setBrush(accent);
-        p.drawEllipse(circle);
-        p.setPen(QColor(0xFF1A1A1Au));
-        p.setFont(VXFonts::font(18, 700));
-        p.drawText(circle, Qt::AlignCenter, CloudCardTexts::initialOf(entry));
+        const QRectF circle = spotRect(Spot::avatar);
+        const double side = circle.width();
+        const QString avatarAt = CloudCardTexts::avatarAddress(entry);
+        const QImage avatar = avatarAt.isEmpty() ? QImage() : _pictures.picture(avatarAt, VXPictureFetcher::Kind::raster);
+        if (!avatar.isNull()) {
+            p.save();
+            QPainterPath clip;
+            clip.addEllipse(circle);
+            p.setClipPath(clip);
+            p.drawImage(circle, avatar);
+            p.restore();
+            _paintedAvatar = true;
+        } else {
+            p.setPen(Qt::NoPen);
+            p.setBrush(accent);
+            p.drawEllipse(circle);
+            p.setPen(QColor(0xFF1A1A1Au));
+            p.setFont(VXFonts::font(18, 700));
+            p.drawText(circle, Qt::AlignCenter, CloudCardTexts::initialOf(entry));
+        }
         x += side + VXSize::sw(10);
     }
     const QRectF remove = spotRect(Spot::remove);

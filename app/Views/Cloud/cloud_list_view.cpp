@@ -65,7 +65,7 @@ QWidget* rule(QWidget* parent)
 } // namespace
 
 CloudListView::CloudListView(CloudDataListType mode, Services services, QWidget* parent)
-    : QWidget(parent), _filters(services.filters), _controller(new CloudListController(mode, services.list, this))
+    : QWidget(parent), _filters(services.filters), _pictures(services.pictures), _controller(new CloudListController(mode, services.list, this))
 {
     setObjectName(QStringLiteral("cloudList"));
     _filters.start();
@@ -281,7 +281,7 @@ void CloudListView::rebuildCards()
     _cards.clear();
     const int count = static_cast<int>(_controller->entries().size());
     for (int i = 0; i < count; ++i) {
-        auto* card = new CloudCardView(*_controller, _filters, i, _cardsHolder);
+        auto* card = new CloudCardView(*_controller, _filters, _pictures, i, _cardsHolder);
         _cardsColumn->insertWidget(1 + i, card);
         _cards << card;
     }

@@ -20,6 +20,7 @@ class FilterControl;
 class QLabel;
 class QScrollArea;
 class QVBoxLayout;
+class VXPictureFetcher;
 class VXSpinner;
 template <typename T>
 class DropdownSearch;
@@ -30,6 +31,8 @@ public:
     struct Services {
         CloudListController::Services list;
         FilterControl& filters;
+        // The cards' avatars and category icons; kept across lists.
+        VXPictureFetcher& pictures;
     };
 
     // Makes the list's controller and loads its first page.
@@ -63,6 +66,7 @@ private:
     QString updatedAt() const;
 
     FilterControl& _filters;
+    VXPictureFetcher& _pictures;
     CloudListController* _controller;
     QPointer<SearchBarWidget> _search;
     DropdownSearch<int64_t>* _sort = nullptr;

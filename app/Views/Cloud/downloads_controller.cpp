@@ -1,6 +1,7 @@
 #include "Views/Cloud/downloads_controller.h"
 
 #include "main/vx_interactions.h"
+#include "model/PreListenerManage.h"
 #include "model/VXBaseDefine.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
@@ -9,6 +10,7 @@
 #include "model/cloud/vx_file_manager.h"
 #include "provider/user_provider.h"
 #include "res/VXLocalizations.h"
+#include "res/http_request.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -203,10 +205,53 @@ DownloadsController::DownloadsController(DownloadsServices services, QObject* pa
         read();
         Q_EMIT shownChanged();
     });
+    if (_s.audition)
+        connect(_s.audition, &PreListenerManage::changed, this, &DownloadsController::auditionChanged);
     read();
 }
 
-DownloadsController::~DownloadsController() = default;
+// Leaving the page ends an audition: nothing on screen could end it any more.
+DownloadsController::~DownloadsController()
+{
+    if (_s.audition)
+        _s.audition->disconnect(this);
+    endAudition();
+}
+
+bool DownloadsController::canAudition(const QString& path) const { return _s.audition && fileKind(path) == 0; }
+
+bool DownloadsController::isAuditioning(const QString& path) const
+{
+    return _s.audition && _s.audition->state() == PreListenerManage::State::running && _s.audition->filePath() == path;
+}
+
+void DownloadsController::toggleAudition(const QString& path)
+{
+    if (!canAudition(path))
+        return;
+    QElapsedTimer& last = _auditionTaps[path];
+    if (last.isValid() && last.elapsed() < kAuditionTapMs)
+        return;
+    last.start();
+    if (isAuditioning(path)) {
+        _s.audition->cancelListener();
+        return;
+    }
+    switch (_s.audition->startListener(path)) {
+    case PreListenerManage::Start::started: break;
+    case PreListenerManage::Start::noNetwork:
+        _s.interactions.toast(QString::fromLatin1(HttpRequestUtil::kNetworkNotConnected), VXToastKind::error);
+        break;
+    case PreListenerManage::Start::notAPatch: {
+        VXConfirmation prompt;
+        prompt.title = text("Warning");
+        prompt.text = text(kWrongPatch);
+        prompt.cancellable = false;
+        _s.interactions.confirm(std::move(prompt));
+        break;
+    }
+    }
+}
 
 bool DownloadsController::isShown() const { return _s.user.isLogin(); }
 

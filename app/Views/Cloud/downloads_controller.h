@@ -2,11 +2,15 @@
 // newest first, and loose files; names beginning with "." are hidden), each folder's menu, the
 // deletes, and the imports: patch files into patch slots through one batch operation, capture
 // files through the capture import dialog. The import page of the patch list and the capture
-// manager (CloudImportController) shares the import handling.
+// manager (CloudImportController) shares the import handling. A patch file can be auditioned
+// (written into the processor's edit buffer through the pre-listen service) before it is
+// imported; every other row action, and leaving the page, ends the audition.
 #pragma once
 
 #include "model/VXModelOperate.h"
 
+#include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -16,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class PreListenerManage;
 class UserProvider;
 class VXFileManager;
 class VXInteraction;
@@ -33,6 +38,8 @@ struct DownloadsServices {
     std::function<bool()> renamesToneCatch;
     // Ends a running audition; every row action does this first.
     std::function<void()> endAudition;
+    // The audition of a downloaded patch file; none: the rows offer no audition.
+    PreListenerManage* audition = nullptr;
 };
 
 // The import handling shared by the Downloads page and the import page: a request to import
@@ -125,6 +132,14 @@ public:
     // 0 patch file (".prst"), 1 clone file (anything else).
     static int fileKind(const QString& path);
 
+    // The audition of a patch file: whether this page offers it, whether this file is heard now,
+    // and the button's tap (starts it, or ends it while this file is heard; a second tap within
+    // kAuditionTapMs of the first on the same file does nothing).
+    static constexpr int kAuditionTapMs = 500;
+    bool canAudition(const QString& path) const;
+    bool isAuditioning(const QString& path) const;
+    void toggleAudition(const QString& path);
+
     void chooseMenu(const QString& folder, MenuItem item);
     // A file row's import icon and delete icon.
     void importFile(const QString& path);
@@ -135,6 +150,8 @@ public:
 Q_SIGNALS:
     void entriesChanged();
     void shownChanged();
+    // The audition started, ended or moved to another file.
+    void auditionChanged();
 
 private:
     void askDeleteFolder(const QString& folder);
@@ -144,4 +161,5 @@ private:
     DownloadsImporter _importer;
     QList<Entry> _entries;
     QList<bool> _expanded;
+    QHash<QString, QElapsedTimer> _auditionTaps;
 };

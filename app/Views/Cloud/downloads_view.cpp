@@ -27,6 +27,41 @@ constexpr double kRowHeight = 48;
 
 } // namespace
 
+PreListenerBtn::PreListenerBtn(DownloadsController& controller, QString path, QWidget* parent)
+    : QWidget(parent), _controller(controller), _path(std::move(path))
+{
+    setObjectName(QStringLiteral("preListenerBtn"));
+    setCursor(Qt::PointingHandCursor);
+    VXScaled::fixedSize(this, kSide, kSide);
+    connect(&_controller, &DownloadsController::auditionChanged, this, &PreListenerBtn::refresh);
+    _stop = _controller.isAuditioning(_path);
+}
+
+void PreListenerBtn::refresh()
+{
+    const bool stop = _controller.isAuditioning(_path);
+    if (stop == _stop)
+        return;
+    _stop = stop;
+    update();
+    Q_EMIT stopShownChanged(_stop);
+}
+
+void PreListenerBtn::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    VXArtwork::paint(p, QRectF(rect()), _stop ? VXCloudArtwork::kStopListen : VXCloudArtwork::kListen,
+                     _stop ? VXColors::appMain() : kText);
+}
+
+void PreListenerBtn::mouseReleaseEvent(QMouseEvent* e)
+{
+    if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint()))
+        _controller.toggleAudition(_path);
+    e->accept();
+}
+
 DownloadsRow::DownloadsRow(DownloadsController& controller, DownloadsController::Entry entry, bool header,
                            bool expanded, int index, QWidget* parent)
     : QWidget(parent), _controller(controller), _entry(std::move(entry)), _header(header), _expanded(expanded), _index(index)
@@ -36,6 +71,36 @@ DownloadsRow::DownloadsRow(DownloadsController& controller, DownloadsController:
     setAttribute(Qt::WA_Hover);
     setMouseTracking(true);
     setCursor(Qt::PointingHandCursor);
+    if (!_entry.folder && _controller.canAudition(_entry.path)) {
+        _listen = new PreListenerBtn(_controller, _entry.path, this);
+        connect(_listen, &PreListenerBtn::stopShownChanged, this, [this] {
+            placeListenButton();
+            update();
+        });
+        placeListenButton();
+    }
+}
+
+void DownloadsRow::placeListenButton()
+{
+    if (!_listen)
+        return;
+    // While its file is heard the button stays in sight, so the audition can be ended from here.
+    const bool shown = _hover || _listen->showsStop();
+    const double side = VXSize::sr(24);
+    const double x = width() - VXSize::sw(16) - side * 2 - VXSize::sw(14);
+    _listen->setGeometry(int(x + side / 2 - _listen->width() / 2.0), int((height() - _listen->height()) / 2.0),
+                         _listen->width(), _listen->height());
+    _listen->setVisible(shown);
+}
+
+void DownloadsRow::resizeEvent(QResizeEvent*) { placeListenButton(); }
+
+QRectF DownloadsRow::listenRect() const
+{
+    if (!_listen || !_listen->isVisible())
+        return {};
+    return QRectF(_listen->geometry());
 }
 
 QString DownloadsRow::displayName() const
@@ -57,7 +122,9 @@ QRectF DownloadsRow::importRect() const
     if (_entry.folder || !_hover)
         return {};
     const double side = VXSize::sr(24);
-    return QRectF(width() - VXSize::sw(16) - side * 2 - VXSize::sw(14), (height() - side) / 2, side, side);
+    const int before = _listen ? 3 : 2; // the audition button sits between import and delete
+    return QRectF(width() - VXSize::sw(16) - side * before - VXSize::sw(14) * (before - 1), (height() - side) / 2, side,
+                  side);
 }
 
 QRectF DownloadsRow::deleteRect() const
@@ -71,12 +138,14 @@ QRectF DownloadsRow::deleteRect() const
 void DownloadsRow::enterEvent(QEnterEvent*)
 {
     _hover = true;
+    placeListenButton();
     update();
 }
 
 void DownloadsRow::leaveEvent(QEvent*)
 {
     _hover = false;
+    placeListenButton();
     update();
 }
 
@@ -95,6 +164,7 @@ void DownloadsRow::mouseReleaseEvent(QMouseEvent* e)
         return;
     }
     _hover = true; // a tap is as good as hovering for the icons
+    placeListenButton();
     if (importRect().contains(at))
         _controller.importFile(_entry.path);
     else if (deleteRect().contains(at))
@@ -164,6 +234,8 @@ void DownloadsRow::paintEvent(QPaintEvent*)
         VXArtwork::paint(p, importRect(), VXCloudArtwork::kImport, kText);
         VXArtwork::paint(p, deleteRect(), VXCloudArtwork::kDelete, kWarning);
         right = importRect().left() - VXSize::sw(12);
+    } else if (_listen && _listen->isVisible()) {
+        right = _listen->geometry().left() - VXSize::sw(12);
     }
     QString count;
     if (_entry.folder) {

@@ -1,23 +1,26 @@
 #include "Views/User/user_info_controller.h"
 
 #include "provider/user_provider.h"
-#include "utils/vx_http.h"
-
-#include <QBuffer>
-#include <QImageReader>
-#include <QUrl>
 
 VXUserInfoController::VXUserInfoController(const UserProvider& user, UserInfoSharedInstance& gate,
-                                           QNetworkAccessManager& network, QObject* parent, VXAvatarLimits limits)
-    : QObject(parent), _user(user), _gate(gate), _network(network), _limits(limits)
+                                           QNetworkAccessManager& network, QObject* parent, VXPictureLimits limits)
+    : QObject(parent), _user(user), _gate(gate), _pictures(network, limits)
 {
     connect(&_user, &UserProvider::changed, this, &VXUserInfoController::refresh);
+    connect(&_pictures, &VXPictureFetcher::arrived, this, [this](const QString& address) {
+        if (_badge.kind == VXUserBadge::Kind::avatar && address == _badge.avatar && fetch())
+            Q_EMIT badgeChanged();
+    });
     _badge = VXUserBadge::of(_user);
-    if (_badge.kind == VXUserBadge::Kind::avatar)
-        fetch(_badge.avatar);
+    fetch();
 }
 
 VXUserInfoController::~VXUserInfoController() = default;
+
+bool VXUserInfoController::isAvatarLoading() const
+{
+    return _badge.kind == VXUserBadge::Kind::avatar && _pictures.isLoading(_badge.avatar, VXPictureFetcher::Kind::raster);
+}
 
 void VXUserInfoController::click()
 {
@@ -25,13 +28,6 @@ void VXUserInfoController::click()
         Q_EMIT menuRequested();
     else
         _gate.checkLogin();
-}
-
-bool VXUserInfoController::isFetchableAddress(const QString& address)
-{
-    const QUrl url(address, QUrl::StrictMode);
-    return url.isValid() && !url.host().isEmpty()
-           && (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http"));
 }
 
 void VXUserInfoController::refresh()
@@ -42,57 +38,21 @@ void VXUserInfoController::refresh()
     const bool sameAvatar = badge.avatar == _badge.avatar;
     _badge = badge;
     if (!sameAvatar) {
-        if (_call)
-            _call->deleteLater(); // a picture of the address before is not wanted any more
-        _call = nullptr;
+        // A picture of the address before is not shown any more; one still on its way is kept
+        // for later but not shown.
         _avatar = QImage();
-        if (_badge.kind == VXUserBadge::Kind::avatar)
-            fetch(_badge.avatar);
+        fetch(); // a picture kept already shows at once
     }
     Q_EMIT badgeChanged();
 }
 
-void VXUserInfoController::fetch(const QString& address)
+bool VXUserInfoController::fetch()
 {
-    if (!isFetchableAddress(address))
-        return;
-    VXHttpRequest request;
-    request.url = QUrl(address, QUrl::StrictMode);
-    request.limits.connectMs = _limits.connectMs;
-    request.limits.wholeMs = _limits.wholeMs;
-    request.limits.maxBodyBytes = _limits.maxBytes;
-    auto* call = new VXHttpCall(_network, std::move(request), this);
-    _call = call;
-    connect(call, &VXHttpCall::finished, this, [this, call](const VXHttpResult& result) {
-        call->deleteLater();
-        if (_call != call)
-            return;
-        _call = nullptr;
-        onFetched(result);
-    });
-    call->start();
-}
-
-void VXUserInfoController::onFetched(const VXHttpResult& result)
-{
-    if (!result.isSuccess())
-        return;
-    QByteArray bytes = result.body;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    // The stored size is checked before any pixel is decoded: a small file may claim a huge picture.
-    const QSize size = reader.size();
-    if (!size.isValid() || size.isEmpty() || size.width() > _limits.maxSide || size.height() > _limits.maxSide)
-        return;
-    QImage image = reader.read();
-    if (image.isNull())
-        return;
-    // The middle square, at the size kept.
-    const int side = std::min(image.width(), image.height());
-    image = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side)
-                .scaled(kKeptSide, kKeptSide, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    _avatar = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    Q_EMIT badgeChanged();
+    if (_badge.kind != VXUserBadge::Kind::avatar)
+        return false;
+    const QImage picture = _pictures.picture(_badge.avatar, VXPictureFetcher::Kind::raster);
+    if (picture.isNull() || picture.cacheKey() == _avatar.cacheKey())
+        return false;
+    _avatar = picture;
+    return true;
 }
