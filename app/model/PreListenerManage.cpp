@@ -23,8 +23,15 @@ PreListenerManage::~PreListenerManage() = default;
 
 void PreListenerManage::cancelListener()
 {
-    if (_state == State::idle)
+    if (_state == State::idle) {
+        // A write still on its way is ended too: taken later, it would start an audition that
+        // whoever cancelled meant to end. Nothing was heard yet, so nothing goes to the processor.
+        if ((_operation && _operation->isRunning()) || _settle.isActive()) {
+            endWaitingWrite();
+            Q_EMIT changed();
+        }
         return;
+    }
     _outbox.write(VXCmdCodeAddr::VX_CMD_CODE_ADDR_PRE_LISTEN_END, {});
     _state = State::idle;
     Q_EMIT changed();

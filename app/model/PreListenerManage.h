@@ -46,7 +46,8 @@ public:
     // Ends a pre-listen that is on (and a write that still waits), then checks the network and
     // the file and writes it into the edit buffer, kSettleMs later when one was ended.
     Start startListener(const QString& path);
-    // Tells the processor the pre-listen ends (0x5000016, once: nothing in the idle state).
+    // Tells the processor the pre-listen ends (0x5000016, once: nothing in the idle state). A
+    // write that still waits for its acknowledgement is ended as well (nothing is sent for it).
     void cancelListener();
 
 Q_SIGNALS:

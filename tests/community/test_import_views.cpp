@@ -357,6 +357,15 @@ TEST_F(AuditionViews, TwoQuickTapsStartOnceAndAFileThatIsNoPatchIsRefused)
     EXPECT_EQ(count(0x1000001), 1u);
     EXPECT_EQ(count(0x5000016), 0u);
 
+    // Another action while the write still waits ends the write: a late acknowledgement starts
+    // no audition that nothing on screen could end.
+    vxui::tap(r, r->importRect().center().toPoint());
+    EXPECT_EQ(app->preListen().operation(), nullptr);
+    acknowledge();
+    EXPECT_EQ(app->preListen().state(), PreListenerManage::State::idle);
+    EXPECT_FALSE(r->listenButton()->showsStop());
+    ui.closeAll();
+
     DownloadsRow* junk = row(view, presets + "/junk.prst");
     hover(junk);
     vxui::tap(junk->listenButton());

@@ -89,6 +89,33 @@ TEST_F(PreListen, ANewPreListenWhileTheLastWriteWaitsEndsThatWriteSoItIsNotSentA
         EXPECT_TRUE(writes(w[i], patchfiles::stream(QStringLiteral("Jazz")))) << "write " << i << " is the old patch";
 }
 
+TEST_F(PreListen, ACancelWhileTheWriteWaitsEndsItSoALateAcknowledgementStartsNothing)
+{
+    for (const bool settling : {false, true}) {
+        SCOPED_TRACE(settling ? "during the pause after ending another" : "while the write waits");
+        sent.clear();
+        auto m = make(40);
+        if (settling) {
+            m->startListener(patch("Blues"));
+            ack(0x1000001, 1, -1);
+            ASSERT_EQ(m->state(), PreListenerManage::State::running);
+        }
+        m->startListener(patch("Jazz"));
+        sent.clear();
+        QSignalSpy changed(m.get(), &PreListenerManage::changed);
+        m->cancelListener();
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_EQ(m->operation(), nullptr);
+        EXPECT_TRUE(sentTo(0x5000016).empty()) << "nothing was heard yet";
+        ack(0x1000001, 1, -1);
+        QTest::qWait(200);
+        EXPECT_EQ(m->state(), PreListenerManage::State::idle);
+        EXPECT_TRUE(sentTo(0x1000001).empty()) << "neither resent nor written after the pause";
+        m->cancelListener();
+        EXPECT_EQ(changed.count(), 1) << "a second cancel changes nothing";
+    }
+}
+
 TEST_F(PreListen, WithoutNetworkOrWithoutAPatchNothingIsSent)
 {
     struct Case {
