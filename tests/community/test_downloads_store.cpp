@@ -19,6 +19,8 @@
 
 #include <optional>
 
+#include <sys/time.h>
+
 using vxtest::StandInReply;
 using vxtest::ZipBuilder;
 
@@ -488,6 +490,59 @@ TEST_F(DownloadsStoreTest, CapturesKeepTheirZipApartAndUnpackIntoPresets)
     EXPECT_EQ(server.requests().at(0).target, "/api/v1/presetdownload?id=9&uid=1234");
     EXPECT_TRUE(QFile::exists(qpath(root.path() / "DownloadTones" / "Amp.zip")));
     EXPECT_TRUE(QFile::exists(presets() + "/Amp/Clean.prst"));
+}
+
+// Sets a path's times (the link itself for a link) so far in the past.
+static void agePath(const QString& path, int secondsAgo)
+{
+    struct timeval t[2];
+    t[0].tv_sec = t[1].tv_sec = time(nullptr) - secondsAgo;
+    t[0].tv_usec = t[1].tv_usec = 0;
+    ASSERT_EQ(lutimes(path.toLocal8Bit().constData(), t), 0) << qPrintable(path);
+}
+
+TEST_F(DownloadsStoreTest, StagingFoldersACrashLeftAreSweptWhenTheStoreOpens)
+{
+    const QString p = presets();
+    vxtest::TempDir elsewhere;
+    const QString outside = qpath(elsewhere.path());
+    auto plant = [](const QString& path) {
+        QDir().mkpath(QFileInfo(path).path());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("half");
+    };
+    plant(outside + "/keep.prst");
+    plant(p + "/.unpack-Ab12Cd/half.prst");             // a crash mid-unpack, an hour ago
+    plant(p + "/.unpack-Ab12Cd/deeper/more.clo");
+    ASSERT_TRUE(QFile::link(outside, p + "/.unpack-Ab12Cd/out")); // a link inside: removed, not followed
+    plant(p + "/.unpack-Fresh1/now.prst");              // another editor unpacking right now
+    ASSERT_TRUE(QFile::link(outside, p + "/.unpack-Link99")); // not a folder the store made
+    plant(p + "/.unpack-file");
+    plant(p + "/Lead/Lead.prst");                       // a finished download
+    plant(p + "/.hidden/x.prst");
+    const int hour = 3600;
+    agePath(p + "/.unpack-Ab12Cd/deeper", hour);
+    agePath(p + "/.unpack-Ab12Cd", hour);
+    agePath(p + "/.unpack-Link99", hour);
+    agePath(p + "/.unpack-file", hour);
+    agePath(p + "/Lead", hour);
+    agePath(p + "/.hidden", hour);
+
+    rebuild(HttpRequestTiming()); // the store opens again, as at the next start
+    EXPECT_EQ(walk(p), (QStringList{".hidden", ".hidden/x.prst", ".unpack-Fresh1", ".unpack-Fresh1/now.prst",
+                                    ".unpack-Link99 ->link", ".unpack-file", "Lead", "Lead/Lead.prst"}));
+    EXPECT_EQ(walk(outside), QStringList{"keep.prst"}) << "nothing a link points at is touched";
+    EXPECT_EQ(VXFileManager::sweepStaleStaging(p), 0) << "nothing stale is left";
+
+    // Once it is stale too, the next opening sweeps the other one; a store with no Presets folder
+    // yet is left as it is.
+    agePath(p + "/.unpack-Fresh1", VXFileManager::kStaleStagingSeconds + 60);
+    EXPECT_EQ(VXFileManager::sweepStaleStaging(p), 1);
+    EXPECT_FALSE(QFileInfo::exists(p + "/.unpack-Fresh1"));
+    vxtest::TempDir empty;
+    EXPECT_EQ(VXFileManager::sweepStaleStaging(qpath(empty.path() / "Presets")), 0);
+    EXPECT_FALSE(QFileInfo::exists(qpath(empty.path() / "Presets")));
 }
 
 TEST_F(DownloadsStoreTest, HostileArchivesLeaveNothingOutsideTheirFolderAndNoPartialFolder)

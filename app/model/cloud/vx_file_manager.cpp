@@ -6,7 +6,9 @@
 #include "res/http_request.h"
 #include <QDebug>
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -44,6 +46,31 @@ QString cloudCellStateText(CloudCellState state)
 VXFileManager::VXFileManager(QString root, HttpRequestUtil& requests, const UserProvider& user, QObject* parent)
     : QObject(parent), _root(std::move(root)), _requests(requests), _user(user)
 {
+    if (!_root.isEmpty())
+        sweepStaleStaging(QDir(_root).filePath(QStringLiteral("Presets")));
+}
+
+int VXFileManager::sweepStaleStaging(const QString& presetsFolder)
+{
+    const QDir presets(presetsFolder);
+    if (presetsFolder.isEmpty() || !presets.exists())
+        return 0;
+    const QDateTime staleBefore = QDateTime::currentDateTimeUtc().addSecs(-kStaleStagingSeconds);
+    int removed = 0;
+    const QFileInfoList found = presets.entryInfoList({QStringLiteral(".unpack-*")},
+                                                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QFileInfo& info : found) {
+        // Only folders the store made: a link or a file by that name is not ours to touch.
+        if (info.isSymLink() || !info.isDir() || info.lastModified().toUTC() > staleBefore)
+            continue;
+        // Links inside go as links; nothing they point at is touched.
+        if (QDir(info.filePath()).removeRecursively())
+            ++removed;
+        else
+            qWarning().noquote() << QStringLiteral("downloads: the stale staging folder %1 could not be removed")
+                                        .arg(info.fileName());
+    }
+    return removed;
 }
 
 VXFileManager::~VXFileManager() = default;

@@ -73,6 +73,13 @@ public:
     // Presets/{name}, or the first free {name}_N from 1.
     static QString freeFolderName(const QString& presetsFolder, const QString& name);
 
+    // Staging folders (".unpack-*" in Presets) that a crash left behind; one younger than this may
+    // belong to another editor unpacking right now and stays.
+    static constexpr int kStaleStagingSeconds = 10 * 60;
+    // Removes the stale staging folders of a Presets folder (links and files by that name stay);
+    // the store does it when it opens. Returns how many went.
+    static int sweepStaleStaging(const QString& presetsFolder);
+
     // Tests shorten nothing here: the request's limits come from the request layer's timing.
     VXZipUnpack::Limits unpackLimits;
 
