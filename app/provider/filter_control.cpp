@@ -1,5 +1,6 @@
 #include "provider/filter_control.h"
 
+#include "res/VXLocalizations.h"
 #include "res/http_request.h"
 #include "utils/sp_utils.h"
 #include "utils/vx_json_limits.h"
@@ -32,9 +33,8 @@ const BuiltInInstrument* builtIn(int64_t id)
     return nullptr;
 }
 
-// The name shown for "all" or an unknown id. The translation tables hold no row for "All", so it
-// reads "All" in both languages.
-QString translatedAll() { return QStringLiteral("All"); }
+// The name shown for "all" or an unknown id.
+QString translatedAll() { return vxTr(QStringLiteral("All")); }
 
 } // namespace
 

@@ -11,6 +11,7 @@
 #include "Views/Cloud/cloud_list_view.h"
 #include "Views/Cloud/community_page.h"
 #include "Views/Cloud/community_page_controller.h"
+#include "Widgets/dropdown/dropdown_search.h"
 #include "Widgets/searchBar/search_bar.h"
 #include "Widgets/vx_spinner.h"
 #include "main/vx_desktop.h"
@@ -376,4 +377,51 @@ TEST_F(BrowseViews, TheSideMenuGatesTheOwnRowsAndMakesAFreshListPerRow)
 
     vxui::tap(page->learnMore());
     EXPECT_EQ(desktop.opened.value(0).toString(), "https://web.community.invalid/presets");
+}
+
+TEST_F(BrowseViews, EveryFilterDropDownSaysAllInTheEditorsLanguage)
+{
+    const QByteArray emptyList = R"({"code":200,"state":"success","msg":"","data":{"list":[]}})";
+    server.script("/api/v1/indexPresetList", StandInReply::json(emptyList));
+    server.script("/api/v1/toneList", StandInReply::json(emptyList));
+    server.script("/api/v1/FilterWhere", StandInReply::json(R"({"code":200,"state":"success","msg":"","data":{
+        "proList":[],"musicals":[{"id":2,"name":"电吉他","en_name":"Electric guitar","color":[],"icon":""}],
+        "styles":[{"id":4,"zh_name":"摇滚","en_name":"Rock","displayedName":"Rock"}],"tags":[],"sort":[]}})"));
+    server.script("/api/v1/tone/filterWhere", StandInReply::json(R"({"code":200,"state":"success","msg":"","data":{
+        "categories":[{"id":3,"zh_name":"音箱","en_name":"Amp","font_color":"#fff","light_bg_color":"#1",
+                       "dark_bg_color":"#2","status":1}],
+        "styles":[{"id":4,"zh_name":"摇滚","en_name":"Rock","font_color":"","light_bg_color":"","dark_bg_color":"",
+                   "status":1}],
+        "products":[],"musicalInstruments":[{"id":2,"name":"电吉他","en_name":"Electric guitar","color":[],"icon":""}],
+        "sort":[],"tags":[]}})"));
+    const struct {
+        const char* language;
+        QString all;
+        QString style; // a catalogue entry beside it, in the same language
+    } languages[] = {{"en", "All", "Rock"}, {"zh", "全部", "摇滚"}};
+    for (const auto& l : languages) {
+        SCOPED_TRACE(l.language);
+        setLanguage(l.language);
+        filters = std::make_unique<FilterControl>(*requests, [] { return QStringLiteral("en"); });
+        CloudListView* patches = makeList(CloudDataListType::CloudDataType_List_Find);
+        CloudListView* tones = makeList(CloudDataListType::CloudDataType_List_Tone);
+        ASSERT_TRUE(spinUntil([&] { return filters->toneFilterData().has_value() && filters->getStyleIds().size() == 2; },
+                              5000));
+        drainPosted();
+        // Each box opens on the "All" entry, its first item.
+        for (auto* box : {patches->instrumentBox(), patches->styleBox(), tones->categoryBox(), tones->instrumentBox(),
+                          tones->styleBox()}) {
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->fieldText(), l.all) << qPrintable(box->objectName());
+            ASSERT_GE(box->itemCount(), 2) << qPrintable(box->objectName());
+            EXPECT_EQ(box->itemText(0), l.all);
+        }
+        EXPECT_EQ(patches->styleBox()->itemText(1), l.style);
+        EXPECT_EQ(tones->styleBox()->itemText(1), l.style);
+        // An id the catalogue lacks reads "All" too.
+        EXPECT_EQ(filters->getStyleNameWithId(99), l.all);
+        delete patches;
+        delete tones;
+        filters.reset();
+    }
 }

@@ -103,7 +103,8 @@ TEST_F(FilterControlTest, IdsAndNamesInTheEditorsLanguage)
     EXPECT_EQ(filters->getStyleNameWithId(4), QString::fromUtf8("摇滚"));
     EXPECT_EQ(filters->getMusicalsNames(), (QStringList{QString::fromUtf8("电吉他"), QString::fromUtf8("尤克里里"),
                                                         QString::fromUtf8("小吉他")}));
-    EXPECT_EQ(filters->getStyleNameWithId(99), QStringLiteral("All"));
+    EXPECT_EQ(filters->getStyleNameWithId(99), QString::fromUtf8("全部")) << "the translated \"All\"";
+    EXPECT_EQ(filters->getMusicalsNameWithId(0), QString::fromUtf8("全部"));
 }
 
 TEST_F(FilterControlTest, WithoutACatalogueTheBuiltInInstruments)

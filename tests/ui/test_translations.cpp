@@ -118,11 +118,11 @@ TEST_F(Translations, DataFilesHoldOneRowPerKey)
 {
     const auto zhRows = VXLocalizations::readTableFile(VXLocalizations::builtInTablePath(QStringLiteral("zh_CN")));
     const auto enRows = VXLocalizations::readTableFile(VXLocalizations::builtInTablePath(QStringLiteral("en_US")));
-    ASSERT_EQ(zhRows.size(), 634);
+    ASSERT_EQ(zhRows.size(), 635);
     QSet<QString> zhKeys;
     for (const auto& r : zhRows)
         zhKeys.insert(r.first);
-    EXPECT_EQ(zhKeys.size(), 634);
+    EXPECT_EQ(zhKeys.size(), 635);
     EXPECT_FALSE(zhKeys.contains(QString())) << "the empty text is no key";
     for (const auto& r : zhRows)
         EXPECT_FALSE(r.second.isEmpty()) << qPrintable(r.first);

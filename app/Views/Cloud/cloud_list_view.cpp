@@ -240,20 +240,22 @@ void CloudListView::refreshFilters()
         return;
     }
     const bool zh = HttpRequestUtil::languageFlag() == QLatin1String("zh");
+    // The catalogue's own "All" entries carry the English word in both names.
+    auto shown = [](const QString& name) { return name == QLatin1String("All") ? vxTr(name) : name; };
     QList<int64_t> categories, instruments, styles;
     QHash<int64_t, QString> categoryNames, instrumentNames, styleNames;
     if (const auto& catalogue = _filters.toneFilterData()) {
         for (const auto& c : catalogue->data.categories) {
             categories << c.id;
-            categoryNames[c.id] = zh ? c.zh_name : c.en_name;
+            categoryNames[c.id] = shown(zh ? c.zh_name : c.en_name);
         }
         for (const auto& m : catalogue->data.musicalInstruments) {
             instruments << m.id;
-            instrumentNames[m.id] = zh ? m.name : m.en_name;
+            instrumentNames[m.id] = shown(zh ? m.name : m.en_name);
         }
         for (const auto& s : catalogue->data.styles) {
             styles << s.id;
-            styleNames[s.id] = zh ? s.zh_name : s.en_name;
+            styleNames[s.id] = shown(zh ? s.zh_name : s.en_name);
         }
     }
     refresh(_category, categories, _controller->toneCategoryId(),
