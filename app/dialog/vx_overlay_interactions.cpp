@@ -44,7 +44,10 @@ ToastMessageType toastType(VXToastKind kind)
 
 } // namespace
 
-VXOverlayInteractions::VXOverlayInteractions(QWidget* context) : _context(context) {}
+VXOverlayInteractions::VXOverlayInteractions(QWidget* context, VXCaptureImportOpener captureImport)
+    : _context(context), _captureImport(std::move(captureImport))
+{
+}
 
 VXInteractionRef VXOverlayInteractions::confirm(VXConfirmation request)
 {
@@ -162,6 +165,13 @@ VXInteractionRef VXOverlayInteractions::saveAs(VXPatchSaveAs request)
 VXInteractionRef VXOverlayInteractions::saveTemplate(VXTemplateSave request)
 {
     return follow(SaveTemplateDialog::show(std::move(request.onSave), request.position, request.name, _context));
+}
+
+VXInteractionRef VXOverlayInteractions::captureImport(VXCaptureImport request)
+{
+    if (!_captureImport || !_context)
+        return VXInteractions::captureImport(std::move(request));
+    return follow(_captureImport(_context, *this, std::move(request)));
 }
 
 VXInteractionRef VXOverlayInteractions::pick(VXFilePick request)

@@ -10,10 +10,20 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
+// Opens the capture import dialog for a request in the window of `context`, its prompts and
+// progress through `port`; hands back the dialog's layer, or none when its checks refused the files.
+// The dialog is a screen of the editor and needs the processor's services, so the composition root
+// hands the port this opener (VXCaptureImportDialog::opener).
+using VXCaptureImportOpener =
+    std::function<VXOverlayRef(QWidget* context, VXInteractions& port, VXCaptureImport request)>;
+
 class VXOverlayInteractions final : public VXInteractions {
 public:
-    // Everything opens in the overlay host of the window that holds `context`.
-    explicit VXOverlayInteractions(QWidget* context);
+    // Everything opens in the overlay host of the window that holds `context`. Without
+    // `captureImport` a capture import request hands back a closed handle.
+    explicit VXOverlayInteractions(QWidget* context, VXCaptureImportOpener captureImport = {});
 
     VXInteractionRef confirm(VXConfirmation request) override;
     VXInteractionRef prompt(VXTextPrompt request) override;
@@ -30,11 +40,14 @@ public:
     VXInteractionRef pick(VXFilePick request) override;
     VXInteractionRef saveAs(VXPatchSaveAs request) override;
     VXInteractionRef saveTemplate(VXTemplateSave request) override;
+    // The capture import dialog with the request's files, through the opener.
+    VXInteractionRef captureImport(VXCaptureImport request) override;
 
     // The window's alert set: it holds the one lock overlay of the window.
     const VXAlertWidget& alerts() const { return _alerts; }
 
 private:
     QPointer<QWidget> _context;
+    VXCaptureImportOpener _captureImport;
     VXAlertWidget _alerts;
 };

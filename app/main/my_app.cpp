@@ -2,12 +2,14 @@
 
 #include "Views/AppBar/vx_main_page.h"
 #include "Views/Cloud/community_page.h"
+#include "Views/Cloud/downloads_services.h"
 #include "Views/Cloud/downloads_view.h"
 #include "Views/Connection/connect_page.h"
 #include "Views/Connection/connect_page_controller.h"
 #include "Views/Editor/editor_session.h"
 #include "Views/Editor/effect_chain/effect_chain_provider.h"
 #include "Views/Editor/preset_list_controller/preset_list_source_controller.h"
+#include "Views/Editor/tone_catch_manage/vx_capture_import_dialog.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Views/Global/global_settings_tab.h"
 #include "Views/Manage/patch_manage.h"
@@ -17,7 +19,6 @@
 #include "main/vx_desktop.h"
 #include "model/GlobalSoftwareSettings.h"
 #include "model/VXAppModel.h"
-#include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/PreListenerManage.h"
@@ -72,7 +73,9 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
     }
 
     // Everything the controllers open lands in this window's host (the current one without a window).
-    _interactions = std::make_unique<VXOverlayInteractions>(_window ? _window.data() : this);
+    _interactions = std::make_unique<VXOverlayInteractions>(
+        _window ? _window.data() : this,
+        VXCaptureImportDialog::opener(services.captures(), services.deviceSession(), &services.captureConversion()));
     // The editor's state that outlives a visit of its tab; the Edit page is made on each visit.
     _chain = std::make_unique<EffectChainProvider>(services.currentPatch(), services.eventBus());
     _patchList = std::make_unique<PresetListSourceController>(services.presetLibrary(), services.currentPatch(),
@@ -100,18 +103,7 @@ MyApp::MyApp(VXAppModel& services, const QString& languageCode, QWidget* window,
                     app.filterControl(), *pictures},
                 app.communityMenu()},
             [&app, &interactions](QWidget* downloadsParent) -> QWidget* {
-                return new DownloadsView(
-                    DownloadsServices{
-                        app.downloadsStore(), app.userProvider(), interactions,
-                        VXOperateServices{app.presetLibrary(), app.captures(), app.userIRs(), app.presetLinks(),
-                                          app.deviceSession(), app.connectedDevice()},
-                        app.currentPatch(),
-                        [&app] {
-                            return currentFWIsRenameToneCatch(app.connectedDevice().model(),
-                                                              app.connectedDevice().firmwareVersion());
-                        },
-                        [&app] { app.preListen().cancelListener(); }, &app.preListen()},
-                    downloadsParent);
+                return new DownloadsView(downloadsServices(app, interactions), downloadsParent);
             },
             parent);
     });

@@ -137,10 +137,15 @@ struct VXFilePick {
 };
 
 // The capture import dialog with given files (downloaded clone files); it imports them itself.
-// `onClosed` runs when the dialog is closed by its close control.
+// `onClosed` runs when the dialog is closed by its close control ("Cancel" or the close cross).
 struct VXCaptureImport {
     QStringList paths;
     std::function<void()> onClosed;
+    // Capture slots ticked at first, in this order, as many as there are files at most.
+    QList<int> preselected;
+    // The files went to the processor and the user said "OK": the screen that opened the dialog
+    // closes too.
+    std::function<void()> onImported;
 };
 
 // "Save As": the current patch goes to one of the processor's patches under a name. The window

@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QNetworkAccessManager>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -246,6 +247,7 @@ TEST_F(DownloadsPage, CloneImportsCheckExtensionsAndTheLimit)
             QStringList sorted = paths;
             sorted.sort();
             EXPECT_EQ(opened.front()->paths, sorted);
+            EXPECT_TRUE(opened.front()->preselected.isEmpty()) << "the Downloads page offers no slot";
         } else {
             EXPECT_TRUE(opened.empty()) << k.files;
             ASSERT_NE(ui.open(Kind::confirm), nullptr) << k.files;
@@ -377,6 +379,50 @@ TEST_F(DownloadsPage, TheImportPageTicksAndNext)
     page.next();
     EXPECT_EQ(ui.open(Kind::confirm)->title, "Warning");
     EXPECT_EQ(ui.all(Kind::destinations).size(), 0u);
+}
+
+TEST_F(DownloadsPage, TheCloneImportPageHandsItsTicksToTheCaptureDialogAndClosesOnceTheyWent)
+{
+    touch(presets + "/Tones/b.clo");
+    touch(presets + "/Tones/a.tone");
+    const QString a = presets + "/Tones/a.tone", b = presets + "/Tones/b.clo";
+    const struct {
+        const char* caller;
+        QList<int> selection;
+        int index;
+        QList<int> offered;
+    } callers[] = {
+        {"the capture manager", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}},
+        {"a caller with no selection", {}, 4, {4}},
+    };
+    for (const auto& k : callers) {
+        SCOPED_TRACE(k.caller);
+        ui.shown.clear();
+        CloudImportController page(1, k.selection, k.index, services());
+        QSignalSpy closes(&page, &CloudImportController::closeRequested);
+        page.toggle(b);
+        page.toggle(a);
+        page.next();
+        const auto* dialog = ui.open(Kind::captureImport);
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->paths, (QStringList{a, b})) << "sorted";
+        EXPECT_EQ(dialog->preselected, k.offered);
+
+        // Closed by its close control: the ticks go, the page stays for another choice.
+        dialog->dismiss();
+        EXPECT_TRUE(page.pathList().isEmpty());
+        EXPECT_FALSE(page.isChecked(a));
+        EXPECT_EQ(closes.size(), 0);
+
+        // The files went and the user said "OK": the page closes too.
+        page.toggle(a);
+        page.next();
+        ASSERT_NE(ui.open(Kind::captureImport), nullptr);
+        EXPECT_EQ(ui.open(Kind::captureImport)->paths, QStringList{a});
+        ui.open(Kind::captureImport)->confirm();
+        EXPECT_EQ(closes.size(), 1);
+        EXPECT_TRUE(page.pathList().isEmpty());
+    }
 }
 
 TEST_F(DownloadsPage, TheImportPagePreselectsTheCallersSlots)

@@ -2,6 +2,7 @@
 // panel's layouts, the notes' open and closed sizes, the chain's hidden elements, refreshes that
 // keep controls in place, and the views following the current patch's signals.
 #include "EditorFixture.h"
+#include "Views/Cloud/cloud_import_view.h"
 
 #include "Views/Editor/PatchSettings/patch_settings_dialog.h"
 #include "Views/Editor/chain_select_menu/chain_select_menu.h"
@@ -315,6 +316,42 @@ TEST_F(EditorViewTest, ThePagesKnobPanelButtonOpensTheUserIrPickerOrTheCaptureMa
     QTest::mouseClick(manager->closeCross(), Qt::LeftButton);
     drain();
     EXPECT_FALSE(top->isOpen());
+}
+
+TEST_F(EditorViewTest, TheCaptureManagersImportFromCloudOpensTheImportPageForCloneFiles)
+{
+    open();
+    const auto captures = root->catalogue().getModels(16, QStringLiteral("All"));
+    ASSERT_FALSE(captures.isEmpty());
+    reportModel(8, 16, captures.first()->code);
+    select(8);
+    auto* more = qobject_cast<QPushButton*>(page->knobView()->moreButton());
+    ASSERT_NE(more, nullptr);
+    QTest::mouseClick(more, Qt::LeftButton);
+    drain();
+    auto managerLayer = host->topmostModal();
+    ASSERT_TRUE(managerLayer);
+    auto* manager = managerLayer->content()->findChild<VXToneCatchManage*>();
+    if (!manager)
+        manager = qobject_cast<VXToneCatchManage*>(managerLayer->content());
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(manager->importCloudButton()->isVisible()) << "the page gives the manager its road to the downloads";
+
+    QTest::mouseClick(manager->importCloudButton(), Qt::LeftButton);
+    drain();
+    auto pageLayer = host->topmostModal();
+    ASSERT_TRUE(pageLayer);
+    ASSERT_NE(pageLayer, managerLayer) << "the import page opens over the manager";
+    auto* cloud = qobject_cast<CloudImportView*>(pageLayer->content());
+    if (!cloud)
+        cloud = pageLayer->content()->findChild<CloudImportView*>();
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->controller().kind(), 1);
+    EXPECT_EQ(cloud->controller().title(), QStringLiteral("Choose Download Dodod Evuda"));
+    cloud->closeButton()->click();
+    drain();
+    EXPECT_FALSE(pageLayer->isOpen());
+    EXPECT_TRUE(managerLayer->isOpen()) << "the manager stays below";
 }
 
 TEST_F(EditorViewTest, TheUserIrMenusImportEntryOpensTheUserIrPicker)

@@ -1,5 +1,5 @@
 // Steps of the capture manager: captures stored in the emulated processor, the manager opened
-// from the Edit page, its select mode, ticks and slot menus.
+// from the Edit page, its select mode, ticks and slot menus, its import from the downloads.
 #include "steps.h"
 
 #include "Views/Editor/knob_view/vx_knob_view.h"
@@ -7,7 +7,7 @@
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/list_checkBox.h"
 #include "Widgets/overlay/VXOverlayHost.h"
-#include "capture/CaptureRecord.h"
+#include "support/IntactCapture.h"
 #include "support/EmulatedProcessor.h"
 
 #include <QAbstractButton>
@@ -37,19 +37,6 @@ EmuStepStatus noManager(EmuStepCall& call, const char* step)
     return EmuStepStatus::failed;
 }
 
-// An intact capture whose extension holds `fill`.
-emu::Bytes capture(uint8_t fill)
-{
-    emu::Bytes c(vxcapture::kRecordSize, 0);
-    std::fill(c.begin() + vxcapture::kOffExtend, c.end(), fill);
-    for (int k = 0; k < 4; ++k) {
-        c[4 + k] = uint8_t(8840u >> (8 * k));
-        c[vxcapture::kOffExtLength + k] = uint8_t(8704u >> (8 * k));
-    }
-    vxcapture::storeCaptureCrc(c.data(), c.size());
-    return c;
-}
-
 } // namespace
 
 VX_EMU_STEP("captures", "captures <slot>=<name> ...   (the emulated processor holds captures in these slots)")
@@ -62,7 +49,7 @@ VX_EMU_STEP("captures", "captures <slot>=<name> ...   (the emulated processor ho
             const int slot = arg.left(eq).toInt();
             if (slot < 0 || slot >= emu::State::kCaptureSlots)
                 continue;
-            s.captures[size_t(slot)] = capture(uint8_t(slot + 1));
+            s.captures[size_t(slot)] = vxtest::intactCapture(uint8_t(slot + 1));
             s.captureNames[size_t(slot)] = eq > 0 ? arg.mid(eq + 1).replace(QLatin1Char('_'), QLatin1Char(' ')).toStdString()
                                                   : std::string();
         }
@@ -131,5 +118,19 @@ VX_EMU_STEP("capture-more", "capture-more <slot>   (a slot's \"more options\": o
         return EmuStepStatus::failed;
     }
     clickAt(more, more->rect().center());
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("capture-import-cloud", "capture-import-cloud   (the manager's \"Import from cloud\": the import page of downloaded clone files)")
+{
+    VXToneCatchManage* m = openManager(ctx);
+    if (!m)
+        return noManager(call, "capture-import-cloud");
+    QAbstractButton* b = m->importCloudButton();
+    if (!b || !b->isVisible()) {
+        *call.error = QStringLiteral("capture-import-cloud: the manager shows no \"Import from cloud\"");
+        return EmuStepStatus::failed;
+    }
+    clickAt(b, b->rect().center());
     return EmuStepStatus::done;
 }

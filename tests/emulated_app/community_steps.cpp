@@ -1,9 +1,11 @@
 // Steps of the community tab: the side menu's rows, a card's download, a Downloads folder opened,
-// the pointer over a file row and its audition button.
+// the pointer over a file row, its audition button and its import; and the import page's ticks and
+// "Next".
 // They click with real input events, as a user would, so a control that does nothing fails here.
 #include "steps.h"
 
 #include "Views/Cloud/cloud_card_view.h"
+#include "Views/Cloud/cloud_import_view.h"
 #include "Views/Cloud/cloud_list_view.h"
 #include "Views/Cloud/community_page.h"
 #include "Views/Cloud/downloads_view.h"
@@ -104,5 +106,48 @@ VX_EMU_STEP("downloads-listen", "downloads-listen <file name>   (taps the auditi
         return call.elapsedMs < 5000 ? EmuStepStatus::pending
                                      : fail(call, QStringLiteral("downloads-listen: no audition button shown"));
     clickAt(row->listenButton(), row->listenButton()->rect().center());
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("downloads-import", "downloads-import <file name>   (clicks the import icon of a file row of the Downloads page)")
+{
+    DownloadsRow* row = fileRow(ctx, call.args.join(QLatin1Char(' ')));
+    if (!row)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("downloads-import: no such file"));
+    // Its icons show under the pointer.
+    if (row->importRect().isEmpty()) {
+        const QPointF at(row->rect().center());
+        QEnterEvent enter(at, at, row->mapToGlobal(at));
+        QApplication::sendEvent(row, &enter);
+    }
+    clickAt(row, row->importRect().center().toPoint());
+    return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("import-tick", "import-tick <file name>   (ticks or unticks that file's row on the import page)")
+{
+    auto* page = shown<CloudImportView>(ctx);
+    if (!page)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("import-tick: no import page"));
+    const QString name = call.args.join(QLatin1Char(' '));
+    const CloudImportController& c = page->controller();
+    for (const auto& e : c.topLevel()) {
+        const QList<CloudImportController::Entry> files =
+            e.folder ? CloudImportController::children(e.path, c.kind()) : QList<CloudImportController::Entry>{e};
+        for (const auto& f : files)
+            if (QWidget* row = page->rowFor(f.path); row && f.path.endsWith(QLatin1Char('/') + name)) {
+                clickAt(row, row->rect().center());
+                return EmuStepStatus::done;
+            }
+    }
+    return fail(call, QStringLiteral("import-tick: no file row %1 (is its folder open?)").arg(name));
+}
+
+VX_EMU_STEP("import-next", "import-next   (clicks \"Next\" of the import page)")
+{
+    auto* page = shown<CloudImportView>(ctx);
+    if (!page)
+        return call.elapsedMs < 5000 ? EmuStepStatus::pending : fail(call, QStringLiteral("import-next: no import page"));
+    clickAt(page->nextButton(), page->nextButton()->rect().center());
     return EmuStepStatus::done;
 }

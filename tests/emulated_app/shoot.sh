@@ -124,6 +124,15 @@ for lang in en zh; do
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; cloud-download 0; sleep 2500;
     tab 0; sleep 500; patch-menu 5; sleep 200; patch-menu-pick Import Patch; sleep 300; patch-menu-pick Choose Dowloaded;
     sleep 500; shoot import-from-downloads; quit"
+  # downloaded captures: one imported from the Downloads page, then the capture manager's "Import
+  # from cloud" with its import page and the capture import dialog with the offered slot ticked
+  run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; community-row 1; sleep 900;
+    cloud-download 0; sleep 2500; community-row 2; sleep 500; downloads-folder 0; sleep 300; downloads-import Amp.tone;
+    sleep 500; shoot capture-import-from-downloads; quit"
+  run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; community-row 1; sleep 900;
+    cloud-download 0; sleep 2500; tab 0; sleep 500; captures 0=Plexi_Crunch 2=Tweed_Deluxe; capture-manager; sleep 600;
+    shoot capture-manager-import-cloud; capture-import-cloud; sleep 500; shoot capture-import-page; import-tick Amp.tone;
+    import-next; sleep 500; shoot capture-import-from-cloud; quit"
   # the update roads: the firmware page of a QX-720 and a QX-510, the offer and the download bar,
   # the software page's offer, the update-mode page mid-update and the wireless-driver prompt
   run "$lang" "$dir" --updates --steps "wait main; tab 2; sleep 300; global 9; sleep 400; shoot firmware-page;

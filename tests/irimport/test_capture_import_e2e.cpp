@@ -9,7 +9,7 @@
 #include "Views/Editor/capture_manager/conversion_progress_controller.h"
 #include "Views/Editor/tone_catch_manage/capture_import_dialog_controller.h"
 #include "Views/Editor/tone_catch_manage/tone_catch_manage_controller.h"
-#include "capture/CaptureRecord.h"
+#include "support/IntactCapture.h"
 #include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXDeviceSession.h"
@@ -36,21 +36,6 @@ using Mode = CaptureImportDialogController::Mode;
 
 [[maybe_unused]] auto* const gWorkingDirectory =
     ::testing::AddGlobalTestEnvironment(new convtest::PrivateWorkingDirectory);
-
-// An intact current capture (its CRC by the record's own routine); `fill` in the extension.
-Bytes intactCapture(uint8_t fill)
-{
-    Bytes c(vxcapture::kRecordSize, 0);
-    std::fill(c.begin() + vxcapture::kOffExtend, c.end(), fill);
-    const auto le = [&](size_t at, uint32_t v) {
-        for (int k = 0; k < 4; ++k)
-            c[at + k] = uint8_t(v >> (8 * k));
-    };
-    le(4, 8840);
-    le(vxcapture::kOffExtLength, 8704);
-    EXPECT_TRUE(vxcapture::storeCaptureCrc(c.data(), c.size()));
-    return c;
-}
 
 class CaptureImportEndToEnd : public ::testing::Test {
 protected:
@@ -150,8 +135,8 @@ protected:
 
 TEST_F(CaptureImportEndToEnd, ThreeFilesInto2_5_9WithTheSecondDamagedWriteTwoAndListTheThird)
 {
-    const Bytes a = intactCapture(1), c = intactCapture(2);
-    Bytes b = intactCapture(3);
+    const Bytes a = vxtest::intactCapture(1), c = vxtest::intactCapture(2);
+    Bytes b = vxtest::intactCapture(3);
     b[600] ^= 0x40; // its CRC no longer holds
     auto ctl = controller();
     ASSERT_TRUE(ctl->takeFiles({file(QStringLiteral("Amber.clo"), a), file(QStringLiteral("Broken.clo"), b),
@@ -186,10 +171,10 @@ TEST_F(CaptureImportEndToEnd, ThreeFilesInto2_5_9WithTheSecondDamagedWriteTwoAnd
 TEST_F(CaptureImportEndToEnd, AModelFileIsConvertedByTheLibraryThenWrittenWithTheCaptures)
 {
     convtest::WorkerStandIns worker(false);
-    const Bytes converted = intactCapture(7);
+    const Bytes converted = vxtest::intactCapture(7);
     worker.estimator->answer = converted;
     rig->root->captureConversion().init();
-    const Bytes clo = intactCapture(4);
+    const Bytes clo = vxtest::intactCapture(4);
     auto ctl = controller(true);
     ASSERT_TRUE(ctl->takeFiles({modelFile(QStringLiteral("Plexi.nam")), file(QStringLiteral("Lead.clo"), clo)}));
     ctl->tick(3, true);
@@ -218,7 +203,7 @@ TEST_F(CaptureImportEndToEnd, AConversionThatCannotStartSaysWhyAndTheOtherFilesG
     VXModelManagerCenter::setAssetRoot(QString::fromStdString(bare.path().string()));
     rig->root->captureConversion().init();
     ASSERT_TRUE(rig->root->captureConversion().inputWavPath().isEmpty());
-    const Bytes clo = intactCapture(4);
+    const Bytes clo = vxtest::intactCapture(4);
     auto ctl = controller(true);
     ASSERT_TRUE(ctl->takeFiles({modelFile(QStringLiteral("Plexi.nam")), file(QStringLiteral("Lead.clo"), clo)}));
     ctl->tick(0, true);
@@ -244,8 +229,8 @@ TEST_F(CaptureImportEndToEnd, UnpluggedMidImportTheImportEndsWithItsTimeoutToast
 {
     proc->setAckFault(0x7000000, {emu::AckFault::Late, -1, 0}); // held: the first write waits
     auto ctl = controller();
-    ASSERT_TRUE(ctl->takeFiles({file(QStringLiteral("A.clo"), intactCapture(1)),
-                                file(QStringLiteral("B.clo"), intactCapture(2))}));
+    ASSERT_TRUE(ctl->takeFiles({file(QStringLiteral("A.clo"), vxtest::intactCapture(1)),
+                                file(QStringLiteral("B.clo"), vxtest::intactCapture(2))}));
     ctl->tick(0, true);
     ctl->tick(1, true);
     ASSERT_TRUE(ctl->import());
@@ -261,7 +246,7 @@ TEST_F(CaptureImportEndToEnd, UnpluggedMidImportTheImportEndsWithItsTimeoutToast
 
 TEST_F(CaptureImportEndToEnd, TheManagerExportsSlots2And5ByteForByteAsTheProcessorHoldsThem)
 {
-    const Bytes two = intactCapture(0x21), five = intactCapture(0x55);
+    const Bytes two = vxtest::intactCapture(0x21), five = vxtest::intactCapture(0x55);
     storeOnProcessor(2, two, "Twin");
     storeOnProcessor(5, five, "Stack");
     rig->root->captures().getToneCatchList();
@@ -295,7 +280,7 @@ TEST_F(CaptureImportEndToEnd, TheManagerExportsSlots2And5ByteForByteAsTheProcess
 TEST_F(CaptureImportEndToEnd, TheManagersBatchDeleteFollowsTheProcessorsEightByteAcknowledgements)
 {
     for (int slot : {1, 4, 8})
-        storeOnProcessor(slot, intactCapture(uint8_t(slot)), "C" + std::to_string(slot));
+        storeOnProcessor(slot, vxtest::intactCapture(uint8_t(slot)), "C" + std::to_string(slot));
     rig->root->captures().getToneCatchList();
     ASSERT_TRUE(vxtest::spinUntil([&] { return rig->root->captures().stateOf(8).value_or(0) == 1; }, 5000));
     auto m = manager();
@@ -325,7 +310,7 @@ TEST_F(CaptureImportEndToEnd, TheManagersBatchDeleteFollowsTheProcessorsEightByt
 TEST_F(CaptureImportEndToEnd, UnpluggedDuringTheManagersBatchDeleteItEndsWithoutACrash)
 {
     for (int slot : {1, 2})
-        storeOnProcessor(slot, intactCapture(uint8_t(slot)), "C" + std::to_string(slot));
+        storeOnProcessor(slot, vxtest::intactCapture(uint8_t(slot)), "C" + std::to_string(slot));
     rig->root->captures().getToneCatchList();
     ASSERT_TRUE(vxtest::spinUntil([&] { return rig->root->captures().stateOf(2).value_or(0) == 1; }, 5000));
     proc->setAckFault(0x7000001, {emu::AckFault::Late, -1, 0});

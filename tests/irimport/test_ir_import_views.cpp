@@ -1,12 +1,15 @@
 // The import dialogs' views bound to their controllers: ticks by tapping the rows, the count
 // line and the Import button following the controller, Cancel and the controller closing it; the
-// capture import dialog's close cross and Cancel both run the opener's callback.
+// capture import dialog's close cross and Cancel both run the opener's callback; the app's
+// interactions port opens the capture import dialog for given files with the offered slots ticked.
 #include "RecordingInteractions.h"
 #include "Views/Editor/ir_manager_page/ir_import_dialog_controller.h"
 #include "Views/Editor/ir_manager_page/slot_selection.h"
 #include "Views/Editor/ir_manager_page/vx_ir_import_dialog.h"
 #include "Views/Editor/tone_catch_manage/vx_capture_import_dialog.h"
 #include "Widgets/list_checkBox.h"
+#include "dialog/vx_AlertWidget.h"
+#include "dialog/vx_overlay_interactions.h"
 #include "model/VXAppModel.h"
 #include "model/VXCaptureList.h"
 #include "model/VXConnectedDevice.h"
@@ -18,6 +21,7 @@
 #include <QAbstractButton>
 #include <QFile>
 #include <QScrollArea>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 
 namespace {
@@ -200,6 +204,96 @@ TEST_F(CaptureImportView, TheCloseCrossAndCancelBothRunTheOpenersCallbackAndClos
         EXPECT_EQ(callbacks, 1) << row.way;
         EXPECT_FALSE(handle->isOpen()) << row.way;
     }
+}
+
+// The port of the app as its root builds it, over this window and the root's captures.
+TEST_F(CaptureImportView, ThePortOpensTheDialogForGivenFilesWithTheOfferedSlotsTicked)
+{
+    VXOverlayInteractions port(window.get(),
+                               VXCaptureImportDialog::opener(root->captures(), root->deviceSession(), nullptr));
+    const int slots = root->captures().slotCount();
+    ASSERT_GE(slots, 10);
+    const struct {
+        const char* what;
+        int files;
+        QList<int> offered;
+        QList<int> ticked;
+        QString count;
+    } cases[] = {
+        {"the capture manager's ten, two files", 2, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {0, 1}, "(2 / 2)"},
+        {"one slot offered, three files", 3, {7}, {7}, "(1 / 3)"},
+        {"a slot the processor lacks is passed over", 1, {slots, 5}, {5}, "(1 / 1)"},
+        {"the order offered, not the slot order", 1, {6, 2}, {6}, "(1 / 1)"},
+        {"nothing offered", 2, {}, {}, "(0 / 2)"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        QStringList paths;
+        for (int i = 0; i < k.files; ++i) {
+            paths << dir.filePath(QStringLiteral("Given%1.clo").arg(i));
+            QFile f(paths.back());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("bytes");
+        }
+        int closedByUser = 0, imported = 0;
+        const VXInteractionRef handle =
+            port.captureImport(VXCaptureImport{paths, [&] { ++closedByUser; }, k.offered, [&] { ++imported; }});
+        QApplication::processEvents();
+        ASSERT_TRUE(handle->isOpen());
+        auto top = host->topmostModal();
+        ASSERT_TRUE(top);
+        auto* d = qobject_cast<VXCaptureImportDialog*>(top->content());
+        if (!d)
+            d = top->content()->findChild<VXCaptureImportDialog*>();
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->controller()->selection()->selected(), k.ticked);
+        EXPECT_EQ(d->countText(), QStringLiteral("Select Location ") + k.count);
+        EXPECT_EQ(d->importButton()->isEnabled(), k.ticked.size() == k.files);
+        // Its close cross: the request's callback once, and the handle goes with the dialog.
+        QSignalSpy closed(handle.get(), &VXInteraction::closed);
+        vxui::tap(d->closeCross());
+        QApplication::processEvents();
+        EXPECT_EQ(closedByUser, 1);
+        EXPECT_EQ(imported, 0);
+        EXPECT_EQ(closed.size(), 1);
+        EXPECT_FALSE(handle->isOpen());
+        EXPECT_EQ(host->topmostModal(), nullptr);
+    }
+}
+
+TEST_F(CaptureImportView, ThePortsHandleClosesTheDialogAndRefusedFilesOpenOnlyTheirPrompt)
+{
+    VXOverlayInteractions port(window.get(),
+                               VXCaptureImportDialog::opener(root->captures(), root->deviceSession(), nullptr));
+    const QString clo = dir.filePath(QStringLiteral("A.clo")), nam = dir.filePath(QStringLiteral("B.nam"));
+    for (const QString& p : {clo, nam}) {
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("bytes");
+    }
+    int closedByUser = 0;
+    VXInteractionRef handle = port.captureImport(VXCaptureImport{{clo}, [&] { ++closedByUser; }, {}, {}});
+    ASSERT_TRUE(handle->isOpen());
+    handle->close(); // its owner takes it away: no answer of the user
+    QApplication::processEvents();
+    EXPECT_EQ(host->topmostModal(), nullptr);
+    EXPECT_EQ(closedByUser, 0);
+
+    // Given files are checked for their type: a model file among them gets the prompt, no dialog.
+    handle = port.captureImport(VXCaptureImport{{clo, nam}, [&] { ++closedByUser; }, {}, {}});
+    QApplication::processEvents();
+    EXPECT_FALSE(handle->isOpen());
+    auto top = host->topmostModal();
+    ASSERT_TRUE(top);
+    EXPECT_EQ(qobject_cast<VXCaptureImportDialog*>(top->content()), nullptr);
+    EXPECT_EQ(top->content()->findChild<VXCaptureImportDialog*>(), nullptr);
+    top->close();
+
+    // A port that was given no way to open the dialog hands back a closed handle.
+    VXOverlayInteractions bare(window.get());
+    EXPECT_FALSE(bare.captureImport(VXCaptureImport{{clo}, {}, {}, {}})->isOpen());
+    EXPECT_EQ(host->topmostModal(), nullptr);
+    EXPECT_EQ(closedByUser, 0);
 }
 
 TEST_F(IrImportView, TheUserIrPickerHasNoCloseCross)

@@ -182,7 +182,10 @@ public:
         Shown s;
         s.kind = Kind::captureImport;
         s.paths = request.paths;
+        s.preselected = request.preselected;
+        // dismiss(): the close control; confirm(): the files went through and "OK" was pressed.
         s.onDismiss = std::move(request.onClosed);
+        s.onConfirm = std::move(request.onImported);
         return record(std::move(s));
     }
     VXInteractionRef pick(VXFilePick request) override

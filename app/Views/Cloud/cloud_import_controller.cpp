@@ -39,10 +39,13 @@ CloudImportController::CloudImportController(int kind, QList<int> selectedSlots,
     _importer.setPreselected(selectedSlots.isEmpty() ? QList<int>{index} : selectedSlots);
     // The same files are not sent twice while their import runs; after a failure they may be.
     _importer.setRefuseRepeatWhileRunning(true);
-    connect(&_importer, &DownloadsImporter::importFinished, this, [this] {
+    // A finished import closes the page, whether patches or captures went.
+    auto done = [this] {
         clearChecks();
         Q_EMIT closeRequested();
-    });
+    };
+    connect(&_importer, &DownloadsImporter::importFinished, this, done);
+    connect(&_importer, &DownloadsImporter::capturesImported, this, done);
     read();
 }
 

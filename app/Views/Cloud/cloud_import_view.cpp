@@ -225,6 +225,14 @@ void CloudImportView::closeSelf()
         hide();
 }
 
+QWidget* CloudImportView::rowFor(const QString& path) const
+{
+    for (QWidget* w : _rows)
+        if (auto* row = dynamic_cast<ImportRow*>(w); row && row->entry().path == path)
+            return row;
+    return nullptr;
+}
+
 void CloudImportView::rebuild()
 {
     for (QWidget* w : _rows) {

@@ -27,6 +27,8 @@ public:
 
     CloudImportController& controller() const { return *_controller; }
     QList<QWidget*> rows() const { return _rows; }
+    // The row of a folder or file shown now, or null.
+    QWidget* rowFor(const QString& path) const;
     QAbstractButton* nextButton() const { return _next; }
     QAbstractButton* closeButton() const { return _close; }
 

@@ -78,7 +78,11 @@ void DownloadsImporter::handleImport(const QStringList& paths, int kind, std::fu
         }
         QStringList sorted = paths;
         sorted.sort();
-        _s.interactions.captureImport(VXCaptureImport{sorted, std::move(onCaptureClosed)});
+        QPointer<DownloadsImporter> guard(this);
+        _s.interactions.captureImport(VXCaptureImport{sorted, std::move(onCaptureClosed), _preselected, [guard] {
+                                                          if (guard)
+                                                              Q_EMIT guard->capturesImported();
+                                                      }});
         return;
     }
     if (paths.size() > kMaxPatchFiles) {

@@ -57,7 +57,8 @@ public:
     ~DownloadsImporter() override;
 
     void setTiming(Timing timing) { _timing = timing; }
-    // The import-location dialog pre-selects these slots.
+    // The import-location dialog pre-selects these slots; the capture import dialog ticks the
+    // first of them, as many as there are files.
     void setPreselected(QList<int> slots) { _preselected = std::move(slots); }
     // The import page refuses a list equal to the one of its operation while that still runs.
     void setRefuseRepeatWhileRunning(bool refuse) { _refuseRepeat = refuse; }
@@ -78,6 +79,8 @@ Q_SIGNALS:
     // The batch import ended with every patch acknowledged.
     void importFinished();
     void importFailed(int status);
+    // The capture import dialog sent the files and the user closed its outcome with "OK".
+    void capturesImported();
 
 private:
     void onEnded(VXModelOperate* operation, int status);

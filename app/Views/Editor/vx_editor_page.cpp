@@ -1,6 +1,7 @@
 #include "Views/Editor/vx_editor_page.h"
 
 #include "Views/Cloud/cloud_import_view.h"
+#include "Views/Cloud/downloads_services.h"
 #include "Views/Cloud/upload/patch_list_upload.h"
 #include "Views/Cloud/upload/tone_upload_page.h"
 #include "Views/Editor/editor_page_controller.h"
@@ -22,7 +23,6 @@
 #include "Widgets/popupMenu/popup_menu.h"
 #include "Widgets/vx_gradient_progress_bar.h"
 #include "model/VXAppModel.h"
-#include "model/VXCompatible.h"
 #include "model/VXConnectedDevice.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
@@ -134,21 +134,8 @@ VXEditorPage::VXEditorPage(VXAppModel& services, EffectChainProvider& chain, Pre
                                services.connectedDevice(), services.presetLinks(), services.globalSettings()},
         services.signInGate(), this);
     // "Import Patch" from the downloads store: the import page, over this window.
-    _patchUpload->setDownloadsOpener([this, app = &services, port = &interactions](const QList<int>& selection, int row) {
-        if (_downloadsImport && _downloadsImport->isOpen())
-            return;
-        _downloadsImport = CloudImportView::open(
-            this, 0, selection, row,
-            DownloadsServices{app->downloadsStore(), app->userProvider(), *port,
-                              VXOperateServices{app->presetLibrary(), app->captures(), app->userIRs(),
-                                                app->presetLinks(), app->deviceSession(), app->connectedDevice()},
-                              app->currentPatch(),
-                              [app] {
-                                  return currentFWIsRenameToneCatch(app->connectedDevice().model(),
-                                                                    app->connectedDevice().firmwareVersion());
-                              },
-                              {}});
-    });
+    _patchUpload->setDownloadsOpener(
+        [this](const QList<int>& selection, int row) { openDownloadsImport(0, selection, row); });
     _patchListScreen =
         new VXPatchListScreen(services, patchList, interactions, _patchList, _patchUpload.get(), this);
     _patchListScreen->placeStepButtons(_toolBar->stepSeat());
@@ -238,6 +225,13 @@ void VXEditorPage::openUserIrImport()
                                   picker());
 }
 
+void VXEditorPage::openDownloadsImport(int kind, const QList<int>& selection, int row)
+{
+    if (_downloadsImport && _downloadsImport->isOpen())
+        return;
+    _downloadsImport = CloudImportView::open(this, kind, selection, row, downloadsServices(_services, _interactions));
+}
+
 void VXEditorPage::openCaptureManager()
 {
     VXAppModel& r = _services;
@@ -255,6 +249,13 @@ void VXEditorPage::openCaptureManager()
                                         &root.captureConversion(), CaptureImportDialogController::Mode::pickLocal, {},
                                         {}, self->picker());
         }};
+    // "Import from cloud": the downloaded clone files, on to the capture import dialog. The
+    // manager has no chosen slot while its import buttons show (select mode hides them), so it
+    // offers the first ten slots, the first of which the dialog ticks for the files.
+    s.importCloud = [self] {
+        if (self)
+            self->openDownloadsImport(1, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, 0);
+    };
     // "Upload Cloud": the capture form once the user is signed in (else the sign-in opens).
     s.upload = [self](const QList<int>& slots) {
         QTimer::singleShot(0, self, [self, slots] {

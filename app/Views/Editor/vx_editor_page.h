@@ -70,6 +70,9 @@ public:
     // panel's IR/capture button and the model browser's user IR menu open them.
     void openUserIrImport();
     void openCaptureManager();
+    // The import page of the downloads store: patch files (kind 0) for the patch list, clone files
+    // (kind 1) for the capture manager; `selection`, else `row`, is pre-selected.
+    void openDownloadsImport(int kind, const QList<int>& selection, int row);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -106,6 +106,19 @@ bool CaptureImportDialogController::takeFiles(const QStringList& paths)
     return true;
 }
 
+void CaptureImportDialogController::preselect(const QList<int>& slots)
+{
+    VXSlotSelection* s = selection();
+    if (!s)
+        return;
+    for (int slot : slots) {
+        if (s->selectedCount() >= s->fileCount())
+            break;
+        if (slot < _s.captures.slotCount())
+            s->tick(slot, true);
+    }
+}
+
 QString CaptureImportDialogController::title() const { return vxTr(QStringLiteral("Import clone files")); }
 
 void CaptureImportDialogController::tapAllSelectText()

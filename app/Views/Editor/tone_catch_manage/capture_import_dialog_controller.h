@@ -44,6 +44,9 @@ public:
 
     // The files. False, after its prompt, when the dialog must not open.
     bool takeFiles(const QStringList& paths);
+    // Ticks these slots, in this order, until as many are ticked as there are files; slots the
+    // processor does not have are passed over.
+    void preselect(const QList<int>& slots);
     // The capture name of a file name: its ".tone", ".clo" or ".nam" ending (exact case) removed
     // everywhere, escapes decoded, at most 16 allowed characters.
     static QString captureName(const QString& fileName, bool* isModel = nullptr);

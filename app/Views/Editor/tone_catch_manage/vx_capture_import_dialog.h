@@ -7,6 +7,7 @@
 
 #include "Views/Editor/ir_manager_page/vx_slot_pick_dialog.h"
 #include "Views/Editor/tone_catch_manage/capture_import_dialog_controller.h"
+#include "dialog/vx_overlay_interactions.h"
 
 class TcHelper;
 
@@ -24,6 +25,15 @@ public:
     static void open(QWidget* context, CaptureImportDialogController::Services services, TcHelper* conversion,
                      CaptureImportDialogController::Mode mode, const QStringList& givenPaths = {},
                      std::function<void()> optionalCallback = {}, const VXFilePicker& picker = vxPickFiles);
+
+    // Given files (mode 0) as the interactions port hands them over: the checks and their prompts,
+    // then the dialog with the request's slots ticked. The dialog's layer, or none when a prompt
+    // refused the files.
+    static VXOverlayRef openGiven(QWidget* context, CaptureImportDialogController::Services services,
+                                  TcHelper* conversion, VXCaptureImport request);
+    // What the app's interactions port opens for a capture import request: the dialog over these
+    // services, its prompts and progress through the port itself.
+    static VXCaptureImportOpener opener(VXCaptureList& captures, VXDeviceSession& session, TcHelper* conversion);
 
     CaptureImportDialogController* controller() const { return _capture; }
 
