@@ -3,6 +3,8 @@
 #include "steps.h"
 
 #include "Views/Editor/knob_view/vx_knob_view.h"
+#include "Views/Editor/ir_manager_page/slot_selection.h"
+#include "Views/Editor/tone_catch_manage/vx_capture_import_dialog.h"
 #include "Views/Editor/tone_catch_manage/vx_tone_catch_manage.h"
 #include "Views/Editor/vx_editor_page.h"
 #include "Widgets/list_checkBox.h"
@@ -133,4 +135,27 @@ VX_EMU_STEP("capture-import-cloud", "capture-import-cloud   (the manager's \"Imp
     }
     clickAt(b, b->rect().center());
     return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("expect-capture-import", "expect-capture-import <files> [ticked]   (waits for the capture import dialog with so many files, and so many slots ticked)")
+{
+    VXOverlayHost* host = VXOverlayHost::forWidget(ctx.window);
+    VXCaptureImportDialog* dialog = nullptr;
+    if (auto top = host ? host->topmostModal() : nullptr; top && top->content()) {
+        dialog = qobject_cast<VXCaptureImportDialog*>(top->content());
+        if (!dialog)
+            dialog = top->content()->findChild<VXCaptureImportDialog*>();
+    }
+    const int files = intArg(call, 0, -1), ticked = intArg(call, 1, -1);
+    const bool matches = dialog && dialog->controller()->fileCount() == files &&
+                         (ticked < 0 || dialog->controller()->selection()->selectedCount() == ticked);
+    if (matches)
+        return EmuStepStatus::done;
+    if (call.elapsedMs < 5000)
+        return EmuStepStatus::pending;
+    *call.error = dialog ? QStringLiteral("expect-capture-import: the dialog has %1 files, %2 ticked")
+                               .arg(dialog->controller()->fileCount())
+                               .arg(dialog->controller()->selection()->selectedCount())
+                         : QStringLiteral("expect-capture-import: no capture import dialog on top");
+    return EmuStepStatus::failed;
 }

@@ -9,9 +9,12 @@
 #include "Views/Cloud/cloud_list_view.h"
 #include "Views/Cloud/community_page.h"
 #include "Views/Cloud/downloads_view.h"
+#include "model/VXAppModel.h"
+#include "model/cloud/vx_file_manager.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QEnterEvent>
 
 namespace {
@@ -54,6 +57,16 @@ VX_EMU_STEP("cloud-download", "cloud-download <card>   (clicks the download butt
     CloudCardView* card = list->cards().at(index);
     clickAt(card, card->spotRect(CloudCardView::Spot::download).center().toPoint());
     return EmuStepStatus::done;
+}
+
+VX_EMU_STEP("wait-downloads", "wait-downloads <n>   (waits until the downloads store holds n downloaded folders; fails after 20 s)")
+{
+    const QString presets = VXAppModel::current().downloadsStore().getPresetsDirctory();
+    const int n = intArg(call, 0, 1);
+    if (QDir(presets).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size() >= n)
+        return EmuStepStatus::done;
+    return call.elapsedMs < 20000 ? EmuStepStatus::pending
+                                  : fail(call, QStringLiteral("wait-downloads: fewer than %1 downloads").arg(n));
 }
 
 VX_EMU_STEP("downloads-folder", "downloads-folder <n>   (opens or closes the n-th folder of the Downloads page)")

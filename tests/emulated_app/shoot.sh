@@ -127,10 +127,10 @@ for lang in en zh; do
   # downloaded captures: one imported from the Downloads page, then the capture manager's "Import
   # from cloud" with its import page and the capture import dialog with the offered slot ticked
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; community-row 1; sleep 900;
-    cloud-download 0; sleep 2500; community-row 2; sleep 500; downloads-folder 0; sleep 300; downloads-import Amp.tone;
+    cloud-download 0; wait-downloads 1; community-row 2; sleep 500; downloads-folder 0; sleep 300; downloads-import Amp.tone;
     sleep 500; shoot capture-import-from-downloads; quit"
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 3; sleep 900; community-row 1; sleep 900;
-    cloud-download 0; sleep 2500; tab 0; sleep 500; captures 0=Plexi_Crunch 2=Tweed_Deluxe; capture-manager; sleep 600;
+    cloud-download 0; wait-downloads 1; tab 0; sleep 500; captures 0=Plexi_Crunch 2=Tweed_Deluxe; capture-manager; sleep 600;
     shoot capture-manager-import-cloud; capture-import-cloud; sleep 500; shoot capture-import-page; import-tick Amp.tone;
     import-next; sleep 500; shoot capture-import-from-cloud; quit"
   # the update roads: the firmware page of a QX-720 and a QX-510, the offer and the download bar,
