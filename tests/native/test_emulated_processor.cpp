@@ -241,10 +241,14 @@ TEST_F(Emulator, ChainEditsComeBackWithThePatchAndSavePatchStoresThem)
     ASSERT_EQ(edited.size(), 1u);
     const Bytes stream(edited[0].bytes.begin() + 4, edited[0].bytes.end());
     EXPECT_EQ(emu::State::chainOrder(stream), order);
-    Bytes expected = emu::State::patchStream("Patch 5");
-    emu::State::setChainOrder(expected, order);
-    emu::State::setSlotModel(expected, 3, 4, 0x4000034);
-    EXPECT_EQ(stream, expected);
+    Bytes kept = stream;
+    const emu::PatchImage image(kept);
+    EXPECT_EQ(kept, stream); // the processor's stream is whole already
+    for (int slot = 0; slot < 12; ++slot) {
+        EXPECT_EQ(image.category(slot), slot == 3 ? 4 : -1) << slot;
+        EXPECT_EQ(image.model(slot), slot == 3 ? 0x4000034 : -1) << slot;
+        EXPECT_EQ(image.state(0, slot), slot == 3 ? 1 : 0) << slot;
+    }
     // Not stored until saved: the list's copy (0x1000001) is still the old one.
     auto listed = exchange(0x1000001, le32(4));
     ASSERT_EQ(listed.size(), 1u);

@@ -48,8 +48,6 @@ Model modelForPortName(const std::string& portName)
 
 namespace {
 
-// Section layout counts: footswitches, combinations, slots, EXPs, ctrls, scenes, byte 6, pedals.
-constexpr uint8_t kLayout[8] = { 7, 3, 12, 3, 5, 5, 2, 2 };
 constexpr int kSlots = 12;
 // Section 1: a four-byte field, then the name, author, info and style texts.
 constexpr size_t kTextSectionBytes = 101;
@@ -83,24 +81,61 @@ constexpr int kCategorySizes[] = { 17, 46, 13, 38, 93, 94, 68, 80, 10, 29, 32, 1
 
 Bytes State::patchStream(const std::string& name)
 {
-    Bytes stream;
-    appendSection(stream, 0, Bytes(std::begin(kLayout), std::end(kLayout)));
-    Bytes info;
-    putLE(info, 0, 4);
-    for (const auto& [text, width] : { std::pair<std::string, size_t>(name, kNameBytes), { "", kAuthorBytes },
-             { "", kInfoBytes }, { "", kStyleBytes } }) {
-        const Bytes t = fixedText(text, width);
-        info.insert(info.end(), t.begin(), t.end());
-    }
-    appendSection(stream, 1, info);
-    Bytes effect;
-    for (int i = 0; i < kSlots; ++i)
-        effect.push_back(static_cast<uint8_t>(i)); // chain order
-    effect.insert(effect.end(), kSlots, 0xFF); // no category
-    for (int i = 0; i < kSlots; ++i)
-        putLE(effect, 0xFFFFFFFFu, 4); // no model
-    appendSection(stream, 4, effect);
+    return PatchImage::fresh(name);
+}
+
+Bytes State::currentStream() const
+{
+    if (!editedPatch.empty())
+        return editedPatch;
+    Bytes stream = patches[size_t(std::clamp(currentPatch, 0, kPatches - 1))];
+    PatchImage complete(stream);
     return stream;
+}
+
+Bytes& State::editedCurrent()
+{
+    if (editedPatch.empty())
+        editedPatch = patches[size_t(std::clamp(currentPatch, 0, kPatches - 1))];
+    PatchImage complete(editedPatch);
+    return editedPatch;
+}
+
+bool State::editCurrent(int32_t address, const Bytes& payload)
+{
+    const bool wasEdited = !editedPatch.empty();
+    const Bytes before = editedCurrent();
+    PatchImage image(editedPatch);
+    if (!image.applyWrite(currentScene, address, payload)) {
+        if (!wasEdited)
+            editedPatch.clear();
+        return false;
+    }
+    if (editedPatch != before)
+        unsavedMark = 1;
+    return true;
+}
+
+bool State::chooseScene(int scene)
+{
+    PatchImage image(editedCurrent());
+    if (scene < 0 || scene >= image.scenes())
+        return false;
+    if (currentScene == 0 && scene != 0)
+        image.leaveSceneZero();
+    currentScene = scene;
+    return true;
+}
+
+bool State::choosePatch(int index)
+{
+    if (index < 0 || index >= kPatches)
+        return false;
+    currentPatch = index;
+    currentScene = 0;
+    editedPatch.clear();
+    unsavedMark = 0;
+    return true;
 }
 
 void State::setPatchText(Bytes& stream, size_t offset, size_t width, const std::string& text)

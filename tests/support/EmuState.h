@@ -3,6 +3,7 @@
 // message layouts, apart from the app's own readers and writers, so that the app is tested
 // against a second reading of the same layouts.
 #include "EmuFrameCodec.h"
+#include "EmuPatch.h"
 
 #include <array>
 #include <cstdint>
@@ -35,9 +36,8 @@ struct State
     // read from the streams' texts.
     std::array<Bytes, kPatches> patches;
     Bytes editBuffer; // what 0x1000001 with index -1 stored last
-    // The current patch as the editor changed it since it was loaded (the chain order and the
-    // slots' models), kept until another patch is chosen and stored by "Save Patch"; empty: as
-    // stored.
+    // The current patch as it was changed since it was chosen (by the editor's writes or on the
+    // unit), kept until another patch is chosen and stored by "Save Patch"; empty: as stored.
     Bytes editedPatch;
     int currentPatch = 0;
     int currentScene = 0;
@@ -76,9 +76,23 @@ struct State
     static constexpr size_t kInfoAt = 41, kInfoBytes = 50;
     static constexpr size_t kStyleAt = 91, kStyleBytes = 10;
 
-    // A patch stream: layout counts for the model (section 0), texts (section 1), a chain of 12
-    // empty slots (section 4).
+    // A patch stream as the processor makes one: all ten sections, no models, every scene
+    // following scene 0, the plain routing.
     static Bytes patchStream(const std::string& name);
+
+    // The current patch as the processor holds it now: the stored one with every change since it
+    // was chosen, all ten sections present.
+    Bytes currentStream() const;
+    // The current patch's edited copy, made from the stored one (and completed) on first use.
+    Bytes& editedCurrent();
+    // An edit of the current patch (a write of the editor, or a change on the unit in the write's
+    // layout) applied in the current scene; false when `address` is no such edit.
+    bool editCurrent(int32_t address, const Bytes& payload);
+    // Scene `scene` chosen (0 to the patch's scene count - 1; false otherwise); leaving scene 0
+    // puts the latched parameters of the two-state models back.
+    bool chooseScene(int scene);
+    // Patch `index` chosen: the unsaved changes go with the patch they were made to; scene 0.
+    bool choosePatch(int index);
 
     // Answers, in the layouts of the address table.
     Bytes patchListAnswer() const; // 29700 bytes: numbers, names, authors, descriptions, styles

@@ -1,6 +1,7 @@
 #include "EmulatedProcessor.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace emu {
 
@@ -183,6 +184,8 @@ bool EmulatedProcessor::waitForPackets(size_t count, std::chrono::milliseconds t
 
 void EmulatedProcessor::onMessage(const uint8_t* data, size_t size)
 {
+    // What a write changed leaves before a change on the unit made after it.
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
     Bytes msg(data, data + size);
     std::optional<Packet> packet;
     Handler handler;
@@ -273,13 +276,6 @@ void EmulatedProcessor::spoilAnswersLocked(int32_t address, const Packet& p, std
     }
 }
 
-Bytes& EmulatedProcessor::editedCurrentLocked()
-{
-    if (_state.editedPatch.empty())
-        _state.editedPatch = _state.patches[size_t(_state.currentPatch)];
-    return _state.editedPatch;
-}
-
 EmulatedProcessor::Outgoing EmulatedProcessor::acknowledgeLocked(int32_t operation, int32_t index, bool withIndex)
 {
     Bytes payload = concat({ le(operation, 4), le(1, 4) });
@@ -305,9 +301,9 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::answerRequestLocked(
             return one(concat({ le(-1, 4), s.editBuffer }));
         if (index < 0 || index >= State::kPatches)
             return {};
-        // The current patch comes with the changes the editor made to it.
-        const bool edited = p.address == 0x1000000 && index == s.currentPatch && !s.editedPatch.empty();
-        return one(concat({ le(index, 4), edited ? s.editedPatch : s.patches[size_t(index)] }));
+        // The current patch comes with the changes made to it since it was chosen.
+        const bool current = p.address == 0x1000000 && index == s.currentPatch;
+        return one(concat({ le(index, 4), current ? s.currentStream() : s.patches[size_t(index)] }));
     }
     case 0x1080000:
         return one(s.patchListAnswer());
@@ -379,19 +375,13 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
     };
 
     switch (p.address) {
-    case 0x90000: {
-        const int64_t index = getLE(in, 0, 4);
-        if (validPatch(index)) {
-            s.currentPatch = int(index);
-            s.editedPatch.clear(); // unsaved changes go with the patch they were made to
-        }
+    case 0x90000:
+        s.choosePatch(int(getLE(in, 0, 4)));
         return {}; // the editor asks for the patch itself
-    }
     case 0x3000001: {
         const int scene = in.empty() ? -1 : int(int8_t(in[0]));
-        if (scene < 0 || scene > 4)
+        if (!s.chooseScene(scene))
             return {};
-        s.currentScene = scene;
         return { { p.address, concat({ le(scene, 2), le(0, 2) }) } };
     }
     case 0x1000001: {
@@ -407,8 +397,12 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
     }
     case 0x1010001: {
         const int64_t pos = getLE(in, 0, 4);
-        if (validPatch(pos))
+        if (validPatch(pos)) {
             State::setPatchText(s.patches[size_t(pos)], State::kNameAt, State::kNameBytes, readText(in, 4, 17));
+            // The current patch is renamed with its unsaved changes.
+            if (pos == s.currentPatch && !s.editedPatch.empty())
+                State::setPatchText(s.editedPatch, State::kNameAt, State::kNameBytes, readText(in, 4, 17));
+        }
         return echo;
     }
     case 0x1010003: {
@@ -417,24 +411,10 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
             State::setPatchText(s.patches[size_t(pos)], State::kStyleAt, State::kStyleBytes, readText(in, 4, 10));
         return confirm(0x1010000, int32_t(pos));
     }
-    case 0x1040001: {
-        // The chain order: the slot number at each chain position.
-        Bytes& edited = editedCurrentLocked();
-        State::setChainOrder(edited, in);
-        return echo;
-    }
-    case 0x1040002: {
-        // {slot int8, category int8, model int32, on/off int8}: a model placed in a slot.
-        if (in.size() >= 6) {
-            Bytes& edited = editedCurrentLocked();
-            State::setSlotModel(edited, int(int8_t(in[0])), int(int8_t(in[1])), int32_t(getLE(in, 2, 4)));
-        }
-        return echo;
-    }
     case 0x5000000: {
         const int64_t pos = getLE(in, 0, 4);
         if (validPatch(pos)) {
-            Bytes stream = s.editedPatch.empty() ? s.patches[size_t(s.currentPatch)] : s.editedPatch;
+            Bytes stream = s.currentStream();
             State::setPatchText(stream, State::kNameAt, State::kNameBytes, readText(in, 4, 17));
             s.patches[size_t(pos)] = std::move(stream);
             s.unsavedMark = 0;
@@ -451,8 +431,11 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
     }
     case 0x5000003: {
         const int64_t des = getLE(in, 0, 4), src = getLE(in, 4, 4);
-        if (validPatch(des) && validPatch(src))
+        if (validPatch(des) && validPatch(src)) {
             s.patches[size_t(des)] = s.patches[size_t(src)];
+            // The copy is no longer of the style its source was bound to.
+            State::setPatchText(s.patches[size_t(des)], State::kStyleAt, State::kStyleBytes, "");
+        }
         return echo;
     }
     case 0x5000004: {
@@ -463,6 +446,13 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
             list.erase(list.begin() + from);
             list.insert(list.begin() + to, std::move(moved));
             std::move(list.begin(), list.end(), s.patches.begin());
+            // The current patch keeps its place in the moved list.
+            if (s.currentPatch == from)
+                s.currentPatch = int(to);
+            else if (from < s.currentPatch && s.currentPatch <= to)
+                --s.currentPatch;
+            else if (to <= s.currentPatch && s.currentPatch < from)
+                ++s.currentPatch;
         }
         return echo;
     }
@@ -534,11 +524,16 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
         Bytes answer = s.templateAnswer(int(getLE(in, 0, 4)));
         if (answer.empty())
             return {};
+        s.editCurrent(0x2000000, answer);
         return { { 0x2000000, std::move(answer) } };
     }
     default:
         break;
     }
+
+    // An edit of the current patch, kept until another patch is chosen; reported back.
+    if (s.editCurrent(p.address, in))
+        return echo;
 
     // A single global setting: stored in its block, reported back.
     const int32_t group = p.address & 0x7FFF0000, item = p.address & 0xFFFF;
@@ -579,6 +574,101 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
         }
     }
     return echo; // the processor reports the change it made
+}
+
+void EmulatedProcessor::turnKnob(int slot, int param, float value)
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    Bytes report = concat({ le(slot, 2), le(param, 2) });
+    uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    putLE(report, bits, 4);
+    withState([&](State& s) { s.editCurrent(0x1040003, report); });
+    sendPacket(0x1040003, report);
+}
+
+void EmulatedProcessor::switchSlot(int slot, bool on)
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    const Bytes report = withState([&](State& s) {
+        PatchImage image(s.editedCurrent());
+        if (slot < 0 || slot >= image.slots())
+            return Bytes {};
+        Bytes states { uint8_t(s.currentScene) };
+        for (int k = 0; k < image.slots(); ++k) {
+            // The scene's states as it shows them, with the one slot switched.
+            const int shown = image.state(image.follows(s.currentScene, PatchImage::State, k) ? 0 : s.currentScene, k);
+            states.push_back(uint8_t(k == slot ? (on ? 1 : 0) : shown));
+        }
+        s.editCurrent(0x1090004, states);
+        return states;
+    });
+    if (!report.empty())
+        sendPacket(0x1090004, report);
+}
+
+bool EmulatedProcessor::pressFootswitch(int n)
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    struct Press { int code, slot, scene, patch; bool on; };
+    const Press press = withState([&](State& s) {
+        PatchImage image(s.editedCurrent());
+        Press p { -1, -1, -1, -1, false };
+        if (n < 0 || n >= image.layout().fs)
+            return p;
+        p.code = image.fsClick(n);
+        if (p.code >= 0 && p.code <= 11 && p.code < image.slots()) {
+            // "A1" to "B6": the slot at that chain position.
+            p.slot = image.seq(p.code);
+            if (p.slot >= 0 && p.slot < image.slots())
+                p.on = image.state(image.follows(s.currentScene, PatchImage::State, p.slot) ? 0 : s.currentScene, p.slot) != 1;
+        } else if (p.code >= 27 && p.code <= 31) {
+            p.scene = p.code - 27;
+        } else if (p.code == 38 || p.code == 39) {
+            p.patch = (s.currentPatch + (p.code == 38 ? 1 : State::kPatches - 1)) % State::kPatches;
+        }
+        return p;
+    });
+    if (press.slot >= 0 && press.slot < 12) {
+        switchSlot(press.slot, press.on);
+        return true;
+    }
+    if (press.scene >= 0)
+        return chooseScene(press.scene);
+    if (press.patch >= 0)
+        return choosePatch(press.patch);
+    return false;
+}
+
+bool EmulatedProcessor::chooseScene(int scene)
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    if (!withState([&](State& s) { return s.chooseScene(scene); }))
+        return false;
+    sendPacket(0x3000001, concat({ le(scene, 2), le(0, 2) }));
+    return true;
+}
+
+bool EmulatedProcessor::choosePatch(int index)
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    if (!withState([&](State& s) { return s.choosePatch(index); }))
+        return false;
+    sendPacket(0x90000, le(index, 2));
+    return true;
+}
+
+EmulatedProcessor::Snapshot EmulatedProcessor::snapshot() const
+{
+    std::lock_guard<std::mutex> g(_lock);
+    Snapshot out;
+    out.currentPatch = _state.currentPatch;
+    out.currentScene = _state.currentScene;
+    out.unsavedMark = _state.unsavedMark;
+    out.currentPatchStream = _state.currentStream();
+    out.patchList = _state.patchListAnswer();
+    out.globalBlocks = _state.globalBlocks;
+    return out;
 }
 
 void EmulatedProcessor::deliver(std::vector<Outgoing> out)

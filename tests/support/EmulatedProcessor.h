@@ -160,6 +160,37 @@ public:
     int badSums() const;
 
     State& state() { return _state; }
+
+    // Changes made on the unit itself: each changes the state and sends the report the processor
+    // sends for it, in the order they were made relative to the answers to the editor's writes.
+    // Callable from any thread.
+    // A knob turned: parameter `param` of `slot` in the current scene (a synchronised switch also
+    // sets its driven parameter); reported 0x1040003 [slot int16][param int16][value float].
+    void turnKnob(int slot, int param, float value);
+    // A slot switched on or off in the current scene; reported 0x1090004 [scene u8][K states].
+    void switchSlot(int slot, bool on);
+    // Footswitch n (0 to 6) pressed: what its click function in the current patch does ("A1" to
+    // "B6" switch the slot at that chain position, "Scene 1" to "Scene 5", "Patch +", "Patch -");
+    // false when its function is none of these.
+    bool pressFootswitch(int n);
+    // A scene chosen (leaving scene 0 puts latched parameters back); reported 0x3000001
+    // [scene int16][0 int16]. False for a scene the patch does not have.
+    bool chooseScene(int scene);
+    // A patch chosen: the unsaved changes are dropped, scene 0; reported 0x90000 [index int16]
+    // (the editor asks for the patch itself). False outside 0 to 299.
+    bool choosePatch(int index);
+
+    // What the processor holds, in its own bytes, for comparing the editor's picture with.
+    struct Snapshot
+    {
+        int currentPatch = 0;
+        int currentScene = 0;
+        int32_t unsavedMark = 0;
+        Bytes currentPatchStream; // the 0x1000000 answer for the current patch, less its index
+        Bytes patchList; // the 0x1080000 answer
+        std::map<int32_t, Bytes> globalBlocks; // each group's block answer, by group address
+    };
+    Snapshot snapshot() const;
     LoopbackMidiPorts::Peer& peer() { return _peer; }
 
 private:
@@ -176,14 +207,14 @@ private:
     std::vector<Outgoing> answerRequestLocked(const Packet& p);
     std::vector<Outgoing> applyWriteLocked(const Packet& p);
     Outgoing acknowledgeLocked(int32_t operation, int32_t index, bool withIndex = true);
-    // The current patch's edited copy, made from the stored patch on the first change.
-    Bytes& editedCurrentLocked();
     void spoilAnswersLocked(int32_t address, const Packet& p, std::vector<Outgoing>& out);
     void deliver(std::vector<Outgoing> out);
     void lateLoop();
 
     LoopbackMidiPorts::Peer& _peer;
     mutable std::mutex _lock;
+    // Held while a message is answered and while a change on the unit is made and reported.
+    std::recursive_mutex _reportOrder;
     mutable std::condition_variable _arrived;
     FrameDecoder _decoder;
     std::map<int32_t, Handler> _handlers;
