@@ -180,6 +180,25 @@ TEST_F(DispatchTableTest, PatchEditingRows)
                 EXPECT_EQ(p.slot.alg[2], -1);
                 EXPECT_EQ(p.scene.effectSlotState[2], 0);
             } },
+        { "0x1040002 echo of a slot delete lets go of the quick knobs on its position", 0x1040002,
+            [] { return hexBytes("02 FF FF FF FF FF 00"); },
+            [](DispatchTest&, VXModelPreset& p) {
+                p.slot.seq.swapItemsAt(2, 6); // slot 2 sits at position 6
+                p.qKnob.obj = { 6, 2, 6 };
+            },
+            [](DispatchTest&, VXModelPreset& p) { EXPECT_EQ(p.qKnob.obj, (QList<int> { -1, 2, -1 })); } },
+        { "0x1040002 a model placed: the quick knobs and pedal targets on it start at parameter 0", 0x1040002,
+            [] { return hexBytes("03 02 00 02 00 00 01"); },
+            [](DispatchTest&, VXModelPreset& p) {
+                p.qKnob.obj = { 3, 4, 0 };
+                p.qKnob.param = { 7, 7, 7 };
+                p.exp.expTargetAlgorObjectList[1] = 3;
+                p.exp.expTargetAlgorEffectNum[1] = 9;
+            },
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.qKnob.param, (QList<int> { 0, 7, 7 }));
+                EXPECT_EQ(p.exp.expTargetAlgorEffectNum[1], 0);
+            } },
         { "0x1040002 slot beyond the chain", 0x1040002, [] { return hexBytes("0C 02 00 02 00 00 00"); }, {},
             [](DispatchTest&, VXModelPreset& p) { EXPECT_EQ(p.slot.mod.value(12, -99), -99); } },
         { "0x1040003 in an untouched scene copies scene 0 first", 0x1040003,
@@ -316,6 +335,18 @@ TEST_F(DispatchTableTest, PatchEditingRows)
                 EXPECT_EQ(p.scene.effectSlotState[2 * 12 + 5], 0);
                 EXPECT_EQ(p.scene.follow.sta[5] & (1 << 2), 0);
                 EXPECT_EQ(p.scene.follow.sta[4], 255);
+            } },
+        { "0x1090004 for a scene without data of its own compares with scene 0's states", 0x1090004,
+            [] { return concat({ hexBytes("03"), repeated("01", 12) }); },
+            [](DispatchTest&, VXModelPreset& p) {
+                p.scene.empty[3] = 0;
+                for (int i = 0; i < 12; ++i)
+                    p.scene.effectSlotState[3 * 12 + i] = -1; // left over, not shown
+            },
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.scene.empty[3], 0);
+                for (int i = 0; i < 12; ++i)
+                    EXPECT_EQ(p.scene.follow.sta[i], 255) << i;
             } },
         { "0x1090004 one byte short", 0x1090004, [] { return concat({ hexBytes("02"), repeated("00", 11) }); },
             [](DispatchTest&, VXModelPreset& p) { p.scene.effectSlotState[2 * 12] = 1; },
@@ -730,6 +761,35 @@ TEST_F(DispatchTest, ChangePresetSelectParamsAndCreateAllModelListType)
     c().curretPreset().reset();
     c().changePresetSelectParams(1, 2, values);
     EXPECT_EQ(p->scene.effectSlotAlgroParam[12 * 25 + 2 * 25], 0.0);
+}
+
+} // namespace
+
+namespace {
+
+// A scene chosen in the editor counts for the reports once the processor has reported it: the echo
+// of a knob turned before the choice is still of the scene the processor was in.
+TEST_F(DispatchTest, ReportsBeforeTheProcessorsSceneReportAreOfItsOldScene)
+{
+    auto p = loadPatch();
+    c().setCurretScene(0);
+    c().changeScene(2);
+    EXPECT_EQ(c().curretScene(), 2);
+    // The echo of a knob turned in scene 0 arrives after scene 2 was chosen here.
+    send(0x1040003, concat({ i16(4), i16(1), f32(55.0) }));
+    EXPECT_EQ(p->scene.effectSlotAlgroParam[4 * 25 + 1], 55.0);
+    EXPECT_EQ(p->scene.empty[2], 0); // scene 2 untouched
+    EXPECT_EQ(c().curretScene(), 2); // and still the one shown
+    // And an emptied slot's echo likewise.
+    send(0x1040002, hexBytes("05 FF FF FF FF FF 00"));
+    EXPECT_EQ(p->scene.effectSlotState[5], 0);
+    EXPECT_EQ(p->scene.follow.sta[5], 255);
+    // Once the processor reports scene 2, its reports are of scene 2.
+    send(0x3000001, concat({ i16(2), i16(0) }));
+    send(0x1040003, concat({ i16(4), i16(1), f32(66.0) }));
+    EXPECT_EQ(p->scene.effectSlotAlgroParam[2 * 12 * 25 + 4 * 25 + 1], 66.0);
+    EXPECT_EQ(p->scene.effectSlotAlgroParam[4 * 25 + 1], 55.0);
+    EXPECT_EQ(p->scene.empty[2], 1);
 }
 
 } // namespace

@@ -219,6 +219,7 @@ void VXModelPresetControl::setCurretIndex(int index)
 void VXModelPresetControl::setCurretScene(int scene)
 {
     const Operation op(*this);
+    _deviceScene = scene;
     if (scene == _curretScene)
         return;
     _curretScene = scene;
@@ -847,6 +848,14 @@ void VXModelPresetControl::setSelectModel(int slot, int category, int64_t modelC
     setCategoryID(slot, category);
     setCurretAlgID(category, modelCode);
     resetSlotFollow(slot);
+    releaseSlotAssignments(slot);
+}
+
+void VXModelPresetControl::releaseSlotAssignments(int slot)
+{
+    const Operation op(*this);
+    if (!_curretPreset)
+        return;
     auto& p = *_curretPreset;
     const int K = slotCount();
     const auto targetsSlot = [&](int t) { return t >= 1 && t < K && has(p.slot.seq, t) && p.slot.seq[t] == slot; };
@@ -1126,15 +1135,23 @@ void VXModelPresetControl::changeScene(int scene)
     if (!validScene(scene))
         return;
     checkAndResetFollow(scene);
+    // The processor is in its old scene until it reports the new one.
+    const int device = _deviceScene;
     setCurretScene(scene);
+    _deviceScene = device;
     _reportedScene = scene;
     write(Addr::VX_CMD_CODE_ADDR_CURRENT_SCENE, Payload::currentScene(scene));
 }
 
 void VXModelPresetControl::checkAndResetFollow(int scene)
 {
+    resetLatchedLeaving(_curretScene, scene);
+}
+
+void VXModelPresetControl::resetLatchedLeaving(int from, int scene)
+{
     const Operation op(*this);
-    if (_curretScene != 0 || scene == 0 || !_curretPreset)
+    if (from != 0 || scene == 0 || !_curretPreset)
         return;
     auto& p = *_curretPreset;
     const int K = slotCount();

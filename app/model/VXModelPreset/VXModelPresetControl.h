@@ -364,6 +364,8 @@ private:
     };
     void announce();
     void markSlot(int slot);
+    // A new model in `slot`: the quick knobs and pedal targets on it start at its parameter 0.
+    void releaseSlotAssignments(int slot);
     void markParameter(int scene, int slot, int id);
     void markScene(int scene);
     void markAssignments(Assignment kind);
@@ -382,6 +384,19 @@ private:
     Changes _changes;
     std::optional<int> _answeredPreset; // announced even when the answer changed nothing
     std::optional<int> _reportedScene;  // likewise
+    // The scene the processor is in as far as its reports tell. A scene chosen here counts once
+    // the processor has reported it: the echoes of writes it took before are still of the old
+    // scene, and the dispatcher applies them there.
+    int _deviceScene = 0;
+    // For the length of one report: the routines of the current scene act on the processor's.
+    struct InDeviceScene {
+        VXModelPresetControl& c;
+        const int shown;
+        explicit InDeviceScene(VXModelPresetControl& c) : c(c), shown(c._curretScene) { c._curretScene = c._deviceScene; }
+        ~InDeviceScene() { c._curretScene = shown; }
+    };
+    // Leaving scene `from` for `scene` puts the latched parameters back (checkAndResetFollow).
+    void resetLatchedLeaving(int from, int scene);
     int _selectModelIndex = 0;
     int _sendingOff = 0;
     int _patchRequestDelayMs = 200;

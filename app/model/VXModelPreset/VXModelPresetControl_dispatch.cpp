@@ -68,14 +68,17 @@ void VXModelPresetControl::changePresetSelectParams(int scene, int slot, const Q
 }
 
 // The rule of 0x1090004 and 0x1090008 for one slot: a state that differs from the stored one, or
-// a stored one that differs from scene 0's, makes the scene own its data.
+// a stored one that differs from scene 0's, makes the scene own its data. A scene without data of
+// its own shows scene 0's states: its own bytes are left over from before and are not compared,
+// or a state the processor reports unchanged would stop the slot following scene 0.
 void VXModelPresetControl::applySceneSlotState(int scene, int slot, int state)
 {
     const int K = slotCount();
     auto& states = _curretPreset->scene.effectSlotState;
+    const auto& empty = _curretPreset->scene.empty;
     const int at = slot + scene * K;
-    const int l = states[at];
     const int z = states[slot];
+    const int l = has(empty, scene) && empty[scene] == 1 ? states[at] : z;
     if (state != l || l != z)
         changeSceneToNotEmpty(scene, 2, slot);
     if (states[at] != state)
@@ -195,19 +198,30 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_SLOT_MODEL: {
+        const InDeviceScene inDeviceScene(*this);
         if (!need(7))
             return;
         const int slot = d[0];
         if (!validSlot(slot) || !validScene(_curretScene))
             return;
         // Signed: the echo of a slot delete reports the category -1 as FF.
-        setCategoryID(slot, int8_t(d[1]));
+        const int category = int8_t(d[1]);
+        const int64_t code = readInt(d, 2, 4);
+        const bool emptied = category == -1 || code == -1;
+        // The processor lets go of what pointed at the slot, as the editor's own change did: the
+        // echo of an older quick-knob or pedal write may have put it back meanwhile.
+        if (emptied)
+            resetQknobTarget(preset->slot.seq.indexOf(slot));
+        else
+            releaseSlotAssignments(slot);
+        setCategoryID(slot, category);
         qDebug().noquote() << QStringLiteral("data: ") + bytesText(d);
-        setAlgIDWithSlotID(slot, readInt(d, 2, 4));
+        setAlgIDWithSlotID(slot, code);
         setModelSwitch(_curretScene, slot, d[6], false);
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_PARAM_VALUE: {
+        const InDeviceScene inDeviceScene(*this);
         if (!need(8))
             return;
         const int slot = int(readInt(d, 0, 2));
@@ -220,6 +234,7 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         return;
     }
     case Addr::VX_CMD_CODE_ADDR_WHOLE_SLOT: {
+        const InDeviceScene inDeviceScene(*this);
         if (!preset || !need(16 + 4 * P))
             return;
         const int64_t slot64 = readInt(d, 0, 4);
@@ -411,10 +426,12 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (need(4))
             parseSlot(int(readInt(d, 0, 2)), int(readInt(d, 2, 2)));
         return;
-    case Addr::VX_CMD_CODE_ADDR_SLOT_EMPTIED:
+    case Addr::VX_CMD_CODE_ADDR_SLOT_EMPTIED: {
+        const InDeviceScene inDeviceScene(*this);
         if (need(4))
             deleteSlotDataWithOutSenc(_curretScene, int(readInt(d, 0, 4)));
         return;
+    }
     case Addr::VX_CMD_CODE_ADDR_SLOT_PASTE:
         if (need(8 + 4 * P))
             parseSlotData(int(readInt(d, 0, 2)), int8_t(d[2]), int8_t(d[3]), readInt(d, 4, 4), readFloats(d, 8, P),
@@ -494,7 +511,8 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (!need(4))
             return;
         const int scene = int(readInt(d, 0, 2));
-        checkAndResetFollow(scene);
+        // The processor left the scene it was in, which a scene chosen here may have left before.
+        resetLatchedLeaving(_deviceScene, scene);
         if (scene >= 0 && scene <= 4) {
             setCurretScene(scene);
         } else {
