@@ -46,6 +46,43 @@ bool vxIsNeverReplaced(int32_t address)
     }
 }
 
+namespace {
+
+// Edits the processor applies in its current scene.
+bool landsInTheCurrentScene(int32_t address)
+{
+    return address == 0x1040002 || address == 0x1040003 || address == 0x1040004 || address == 0x10A0001;
+}
+
+// Edits of the current patch, and the choices made in it.
+bool landsInTheCurrentPatch(int32_t address)
+{
+    switch (address) {
+    case 0x1000001: // a patch store names its index
+    case 0x1010001:
+    case 0x1010003:
+    case 0x1080000:
+        return false;
+    case 0x3000001:
+    case 0x2000003:
+        return true;
+    default:
+        return address >= 0x1020000 && address <= 0x10BFFFF;
+    }
+}
+
+bool dependsOn(int32_t edit, int32_t choice)
+{
+    return (choice == 0x3000001 && landsInTheCurrentScene(edit)) || (choice == 0x90000 && landsInTheCurrentPatch(edit));
+}
+
+} // namespace
+
+bool vxOrderMatters(int32_t a, int32_t b)
+{
+    return dependsOn(a, b) || dependsOn(b, a);
+}
+
 std::vector<uint8_t> vxReplacementTarget(int32_t address, const uint8_t* payload, size_t length)
 {
     size_t keyBytes = 0;
@@ -231,9 +268,13 @@ int32_t VXMIDIDevice::queueMessage(int32_t address, const uint8_t* data, int32_t
         Lock g(_lock);
         if (_messageQueue.size() >= 2 && !vxIsNeverReplaced(address)) {
             // The head may be half sent and is never touched. Only a packet for the very same
-            // target is superseded: a write to another slot or parameter must still go out.
+            // target is superseded: a write to another slot or parameter must still go out. Nor is
+            // one superseded across a choice it depends on (or a choice across an edit that
+            // depends on it): a knob turned before a scene change belongs to the old scene.
             for (size_t i = _messageQueue.size() - 1; i >= 1; --i) {
                 auto& q = _messageQueue[i];
+                if (vxOrderMatters(q.message->address, address))
+                    break;
                 if (q.message->address == address && q.target == entry.target) {
                     const int32_t replacedId = q.message->messageId;
                     _messageQueue.erase(_messageQueue.begin() + static_cast<std::ptrdiff_t>(i));

@@ -196,3 +196,7 @@ private:
 std::vector<uint8_t> vxReplacementTarget(int32_t address, const uint8_t* payload, size_t length);
 // Packets to these addresses are never replaced by a newer one.
 bool vxIsNeverReplaced(int32_t address);
+// Whether the order of a packet to `a` and one to `b` decides where one of them lands: a scene
+// choice decides the scene of a slot's parameter or state, a patch choice the patch of every edit
+// of the current patch. A packet is not replaced across such a one.
+bool vxOrderMatters(int32_t a, int32_t b);

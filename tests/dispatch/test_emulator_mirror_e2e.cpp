@@ -147,6 +147,15 @@ const AppEdit kAppEdits[] = {
          c.algKnobChangeValue(0, 7);
          c.algKnobChangeValue(1, was);
      }},
+    {"a knob turned, then another scene chosen before its echo is back", [](VXModelPresetControl& c) {
+         c.setSelectModelIndex(2);
+         c.algKnobChangeValue(0, 21);
+         c.changeScene(3);
+         c.algKnobChangeValue(0, 22);
+         c.changeScene(0);
+         c.setModelSwitch(0, 2, 0, true);
+         c.changeScene(4);
+     }},
     {"a slot switched off in scene 0 and in scene 3", [](VXModelPresetControl& c) {
          c.setModelSwitch(0, 5, 0, true);
          c.changeScene(3);
