@@ -9,7 +9,9 @@
 
 #include "editor/EditorFixture.h"
 
+#include "model/GlobalDataStruct.h"
 #include "model/VXAppModel.h"
+#include "model/VXGlobalEQModel.h"
 #include "model/VXModelPreset/VXModelPreset.h"
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
@@ -329,6 +331,155 @@ TEST_F(EmulatorMirror, SavePatchStoresTheEditsAndAnotherPatchDropsThem)
     EXPECT_EQ(c().getAlgParamValue(0, 3, 0), 33);
     EXPECT_NE(c().getAlgParamValue(0, 3, 1), 44);
     EXPECT_EQ(c().curretPreset()->presetInfo.name, QStringLiteral("Kept"));
+}
+
+// The patch list: each list write of the app changes the processor's patches, and the app's rows
+// equal the processor's list answer (names, authors, descriptions, styles) once all is back.
+struct ListEdit {
+    const char* what;
+    std::function<void(VXPresetLibrary&)> edit;
+};
+
+class EmulatorKeepsListEdits : public EmulatorMirror, public ::testing::WithParamInterface<ListEdit> {
+};
+
+TEST_P(EmulatorKeepsListEdits, AndTheAppsRowsEqualTheProcessorsList)
+{
+    auto& lib = rig->root->presetLibrary();
+    lib.startLoadPresetList();
+    settle();
+    ASSERT_EQ(lib.presetList().size(), 300);
+    GetParam().edit(lib);
+    settle();
+    // What the app's list flows do after an operation the processor only acknowledges: read again.
+    lib.startLoadPresetList();
+    settle();
+    const auto list = proc->snapshot().patchList;
+    ASSERT_EQ(list.size(), 29700u);
+    for (int i = 0; i < 300; ++i) {
+        SCOPED_TRACE(i);
+        const auto& row = lib.presetList()[i];
+        EXPECT_EQ(row.name.toStdString(), emu::readText(list, 600 + 17 * size_t(i), 17));
+        EXPECT_EQ(row.author.toStdString(), emu::readText(list, 5700 + 20 * size_t(i), 20));
+        EXPECT_EQ(row.info.toStdString(), emu::readText(list, 11700 + 50 * size_t(i), 50));
+        EXPECT_EQ(row.style.toStdString(), emu::readText(list, 26700 + 10 * size_t(i), 10));
+    }
+    expectSamePicture(GetParam().what);
+}
+
+const ListEdit kListEdits[] = {
+    {"a patch renamed, and the current one", [](VXPresetLibrary& lib) {
+         lib.presetRename(12, QStringLiteral("Lead"));
+         lib.presetRename(kPatch, QStringLiteral("Current"));
+     }},
+    {"a style bound", [](VXPresetLibrary& lib) { lib.patchBindStyle(QStringLiteral("Blues"), 3); }},
+    {"a styled patch copied and pasted", [](VXPresetLibrary& lib) {
+         lib.patchBindStyle(QStringLiteral("Metal"), 8);
+         lib.presetRename(8, QStringLiteral("Heavy"));
+         lib.copyPreset(20, 8);
+     }},
+    {"a patch cleared", [](VXPresetLibrary& lib) { lib.deletePreset(6); }},
+    {"a patch moved past the current one", [](VXPresetLibrary& lib) { lib.movePreset(9, 1); }},
+    {"the current patch saved under a new name", [](VXPresetLibrary& lib) { lib.savePreset(kPatch, QStringLiteral("Saved")); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(E2E, EmulatorKeepsListEdits, ::testing::ValuesIn(kListEdits));
+
+// Global settings and the global EQ: what the app stores and writes is what the processor keeps in
+// its blocks, and reading the blocks again changes nothing in the app's record.
+TEST_F(EmulatorMirror, GlobalWritesAreKeptInTheProcessorsBlocks)
+{
+    auto& g = rig->root->globalSettings();
+    auto& eq = rig->root->globalEQ();
+    const auto readAll = [&] {
+        for (auto block : {GlobalDataStruct::Block::inputsAndOutputs, GlobalDataStruct::Block::usbAudio,
+                           GlobalDataStruct::Block::midi, GlobalDataStruct::Block::expAndTempo,
+                           GlobalDataStruct::Block::display, GlobalDataStruct::Block::drum})
+            g.requestBlock(block);
+        eq.requestBlock();
+        settle();
+    };
+    // As each settings page does when it opens.
+    readAll();
+    using Item = GlobalDataStruct::Item;
+    ASSERT_TRUE(g.set(Item::inputModeL, 2));
+    ASSERT_TRUE(g.set(Item::noCabModelR, 3));
+    ASSERT_TRUE(g.set(Item::recLevel12, -61));
+    ASSERT_TRUE(g.set(Item::clockSource, 4));
+    ASSERT_TRUE(g.set(Item::brightness, 80));
+    ASSERT_TRUE(g.set(Item::patchFsFunction, 52));
+    ASSERT_TRUE(g.set(Item::bpmSwitch, 1));
+    ASSERT_TRUE(g.setJack(GlobalDataStruct::JackList::singleFsFunction, 1, 51));
+    ASSERT_TRUE(g.setJack(GlobalDataStruct::JackList::dualFsFunction, 3, 42));
+    ASSERT_TRUE(g.setJack(GlobalDataStruct::JackList::expFunction, 0, 2));
+    ASSERT_TRUE(g.setItem(0xA0003, 133));
+    eq.setEQSwitch(0, true);
+    eq.setEQValue(5, 2.5, true);
+    eq.setEQValue(30, 40, true);
+    eq.setEQOutput(2, true);
+    settle();
+
+    const auto snap = proc->snapshot();
+    auto byteAt = [&](int32_t group, size_t at) { return int64_t(int8_t(snap.globalBlocks.at(group).at(at))); };
+    for (uint32_t a : {0x10001u, 0x10011u, 0x20001u, 0x60008u, 0x8000Au})
+        EXPECT_EQ(g.item(a), byteAt(int32_t(a & 0xFFFF0000u), (a & 0xFFFF) - 1)) << std::hex << a;
+    const Bytes& exp = snap.globalBlocks.at(0x70000);
+    EXPECT_EQ(g.expData().expFunction, (QList<int64_t>{exp[0], exp[1]}));
+    EXPECT_EQ(g.expData().singleFsFunction, (QList<int64_t>{exp[2], exp[3]}));
+    EXPECT_EQ(g.expData().dualFsFunction, (QList<int64_t>{exp[4], exp[5], exp[6], exp[7]}));
+    EXPECT_EQ(g.expData().patchFsFunction, exp[14]);
+    EXPECT_EQ(g.expData().bpmSwitch, exp[15]);
+    EXPECT_EQ(g.drumData().bpm, emu::getLE(snap.globalBlocks.at(0xA0000), 2, 2));
+    const Bytes& eqBlock = snap.globalBlocks.at(0x30000);
+    auto eqFloat = [&](size_t i) {
+        float v;
+        std::memcpy(&v, eqBlock.data() + 4 * i, 4);
+        return v;
+    };
+    EXPECT_EQ(eqFloat(0), eq.eqSwitch() == 1 ? 1.0f : 0.0f);
+    EXPECT_EQ(eqFloat(1 + 5), float(eq.eqValue(5)));
+    EXPECT_EQ(eqFloat(1 + 30), float(eq.eqValue(30)));
+    EXPECT_EQ(int(eqFloat(eqBlock.size() / 4 - 1)), eq.eqOutput());
+
+    // Read back whole, the blocks leave the app's record as it was.
+    const auto io = g.ioData();
+    const auto usb = g.usbAudioData();
+    const auto midi = g.midiData();
+    const auto ex = g.expData();
+    const auto display = g.displayData();
+    const auto drum = g.drumData();
+    const auto params = eq.params();
+    const int eqSwitch = eq.eqSwitch(), eqOutput = eq.eqOutput();
+    readAll();
+    EXPECT_EQ(g.ioData(), io);
+    EXPECT_EQ(g.usbAudioData(), usb);
+    EXPECT_EQ(g.midiData(), midi);
+    EXPECT_EQ(g.expData(), ex);
+    EXPECT_EQ(g.displayData(), display);
+    EXPECT_EQ(g.drumData(), drum);
+    EXPECT_EQ(eq.params(), params);
+    EXPECT_EQ(eq.eqSwitch(), eqSwitch);
+    EXPECT_EQ(eq.eqOutput(), eqOutput);
+}
+
+// The EQ page's reset: the processor puts its filters back where it starts them, and the app reads
+// them back.
+TEST_F(EmulatorMirror, AnEqResetIsReadBackAsTheProcessorLeftIt)
+{
+    auto& eq = rig->root->globalEQ();
+    eq.setEQValue(1, 900, true);
+    eq.setEQValue(30, 12, true);
+    settle();
+    ASSERT_TRUE(eq.resetToDefaults());
+    settle();
+    settle();
+    const Bytes start = emu::State::eqStartingBlock();
+    EXPECT_EQ(proc->snapshot().globalBlocks.at(0x30000), (Bytes(start.begin(), start.end())));
+    for (int i = 0; i < 31; ++i) {
+        float v;
+        std::memcpy(&v, start.data() + 4 + 4 * size_t(i), 4);
+        EXPECT_EQ(float(eq.eqValue(i)), v) << i;
+    }
 }
 
 } // namespace

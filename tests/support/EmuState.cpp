@@ -118,11 +118,15 @@ bool State::editCurrent(int32_t address, const Bytes& payload)
 
 bool State::chooseScene(int scene)
 {
-    PatchImage image(editedCurrent());
+    Bytes stream = currentStream();
+    PatchImage image(stream);
     if (scene < 0 || scene >= image.scenes())
         return false;
-    if (currentScene == 0 && scene != 0)
+    if (currentScene == 0 && scene != 0) {
         image.leaveSceneZero();
+        if (stream != currentStream())
+            editedPatch = std::move(stream);
+    }
     currentScene = scene;
     return true;
 }
@@ -220,18 +224,7 @@ State State::defaults(Model model)
     }
     s.globalBlocks[0x10000] = Bytes(18, 0);
     s.globalBlocks[0x20000] = Bytes(9, 0);
-    Bytes eq;
-    putLE(eq, 0x3F800000u, 4); // switch on
-    // Every filter off at the processor's starting values (on, frequency, Q and gain in turn;
-    // the cut filters have no gain), then the level.
-    const float filters[] = {0, 20, 0.71f, 0, 20, 0.71f, 0, 0, 100, 0.71f, 0, 0, 500, 0.71f, 0, 0, 1600, 0.71f, 0,
-                             0, 5000, 0.71f, 0, 0, 20000, 0.71f, 0, 0, 20000, 0.71f, 50};
-    for (float f : filters) {
-        uint32_t bits;
-        std::memcpy(&bits, &f, 4);
-        putLE(eq, bits, 4);
-    }
-    putLE(eq, 0, 4); // output 0
+    Bytes eq = eqStartingBlock();
     s.globalBlocks[0x30000] = eq;
     s.globalBlocks[0x60000] = Bytes(9, 0);
     Bytes exp(14, 0); // two pedals: jack, single and dual functions, and the two parts not kept
@@ -253,6 +246,23 @@ State State::defaults(Model model)
     }
     s.deviceInformation = { 3, 1, 0, 0, 3, 1, 0, 0 };
     return s;
+}
+
+Bytes State::eqStartingBlock()
+{
+    Bytes eq;
+    putLE(eq, 0x3F800000u, 4); // switch on
+    // Every filter off at the processor's starting values (on, frequency, Q and gain in turn;
+    // the cut filters have no gain), then the level.
+    const float filters[] = {0, 20, 0.71f, 0, 20, 0.71f, 0, 0, 100, 0.71f, 0, 0, 500, 0.71f, 0, 0, 1600, 0.71f, 0,
+                             0, 5000, 0.71f, 0, 0, 20000, 0.71f, 0, 0, 20000, 0.71f, 50};
+    for (float f : filters) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, 4);
+        putLE(eq, bits, 4);
+    }
+    putLE(eq, 0, 4); // output 0
+    return eq;
 }
 
 Bytes State::patchListAnswer() const

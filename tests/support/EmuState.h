@@ -94,6 +94,10 @@ struct State
     // Patch `index` chosen: the unsaved changes go with the patch they were made to; scene 0.
     bool choosePatch(int index);
 
+    // The global EQ block as the processor starts (and as a reset leaves its filters and level):
+    // [switch float][31 parameter floats][output float].
+    static Bytes eqStartingBlock();
+
     // Answers, in the layouts of the address table.
     Bytes patchListAnswer() const; // 29700 bytes: numbers, names, authors, descriptions, styles
     Bytes processingCostAnswer() const;

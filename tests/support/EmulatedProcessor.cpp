@@ -548,12 +548,34 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
         case 0x30000:
             if (item == 1)
                 store(0, 4, in.size() >= 4 && getLE(in, 0, 4) ? 0x3F800000 : 0);
-            else if (item == 2 && in.size() >= 8)
-                store(4 + 4 * size_t(std::clamp<int64_t>(getLE(in, 0, 4), 0, 30)), 4, getLE(in, 4, 4));
-            else if (item == 4)
-                std::fill(b.begin() + 4, b.end() - 4, uint8_t(0));
+            else if (item == 2 && in.size() >= 8 && getLE(in, 0, 4) >= 0 && size_t(8 + 4 * getLE(in, 0, 4)) < b.size())
+                store(4 + 4 * size_t(getLE(in, 0, 4)), 4, getLE(in, 4, 4));
+            else if (item == 3 && in.size() >= 4) {
+                // The output selection is kept as a float like the rest of the block.
+                const float output = float(getLE(in, 0, 4));
+                uint32_t bits;
+                std::memcpy(&bits, &output, 4);
+                store(b.size() - 4, 4, bits);
+            } else if (item == 4) {
+                // A reset puts the filters and the level back where the processor starts them.
+                const Bytes start = State::eqStartingBlock();
+                if (start.size() == b.size())
+                    std::copy(start.begin() + 4, start.end() - 4, b.begin() + 4);
+            }
             break;
         case 0x70000:
+            // The jack tables: [slot int16][value int16] into the jack, single or dual switch
+            // functions (P, P and 2P bytes, P the patch's pedal count).
+            if (item >= 1 && item <= 3 && in.size() >= 4) {
+                Bytes current = s.currentStream();
+                const int pedals = PatchImage(current).layout().pedals;
+                const int64_t slot = getLE(in, 0, 2);
+                const size_t base = item == 1 ? 0 : item == 2 ? size_t(pedals) : size_t(2 * pedals);
+                const int64_t entries = item == 3 ? 2 * pedals : pedals;
+                if (slot >= 0 && slot < entries)
+                    store(base + size_t(slot), 1, getLE(in, 2, 2));
+                return echo;
+            }
             // Patch footswitch function, global tempo on/off and tempo follow the jack tables;
             // they are reported as int32.
             if (item >= 5 && item <= 7) {
@@ -612,7 +634,8 @@ bool EmulatedProcessor::pressFootswitch(int n)
     std::lock_guard<std::recursive_mutex> order(_reportOrder);
     struct Press { int code, slot, scene, patch; bool on; };
     const Press press = withState([&](State& s) {
-        PatchImage image(s.editedCurrent());
+        Bytes current = s.currentStream();
+        PatchImage image(current);
         Press p { -1, -1, -1, -1, false };
         if (n < 0 || n >= image.layout().fs)
             return p;
