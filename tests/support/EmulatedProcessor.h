@@ -18,8 +18,12 @@
 //     Reads or changes the state (withState under the emulator's lock; state() only while no
 //     traffic runs). setState(State::defaults(Model::QX510)) replaces it whole.
 // Writes change the state and are answered as the processor answers them:
-//     0x90000 current patch (no report; the editor asks for the patch itself), 0x3000001 scene
-//     (reported [scene int16][0]), global items group|item (stored in the block, echoed),
+//     0x90000 current patch (no report; the editor asks for the patch itself; unsaved changes are
+//     dropped), 0x3000001 scene (reported [scene int16][0]), every edit of the current patch
+//     (slots, parameters, scenes, quick knobs, footswitches, pedals, ctrl switches, MIDI entries,
+//     routing: EmuPatch.h keeps them by the layouts and the scene rules; echoed, and the patch's
+//     0x1000000 answer carries them until another patch is chosen or "Save Patch" stores them),
+//     global items group|item (stored in the block, echoed),
 //     0x1010001 rename and 0x5000000 save (stored, echoed), 0x5000003 copy and 0x5000004 move
 //     (done, echoed), 0x7000002 capture rename (stored, echoed), 0x2000002 user template save
 //     (name stored, not reported), 0x2000003 apply template (answered with 0x2000000 [id int32]
@@ -49,6 +53,9 @@
 //     Frame faults by outgoing frame number.
 // setUpdateMode(true), withBootloader(f), withWireless(f)
 //     The boot-loader of the update mode and the wireless module (EmulatedBootloader.h).
+// turnKnob(slot, param, value), switchSlot(slot, on), pressFootswitch(n), chooseScene(n), choosePatch(n)
+//     Changes made on the unit, each reported as the processor reports it (callable from any
+//     thread); snapshot() the current patch's stream, the patch list answer and the global blocks.
 // received(), receivedMessages(), waitForPackets(n), unplug(), plug(), sendPacket(address, payload)
 #include "EmuFrameCodec.h"
 #include "EmuState.h"
