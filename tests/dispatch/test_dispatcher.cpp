@@ -199,6 +199,21 @@ TEST_F(DispatchTableTest, PatchEditingRows)
                 EXPECT_EQ(p.qKnob.param, (QList<int> { 0, 7, 7 }));
                 EXPECT_EQ(p.exp.expTargetAlgorEffectNum[1], 0);
             } },
+        { "0x1040002 a model placed: its parameters start at its defaults, following scene 0 again", 0x1040002,
+            [] { return hexBytes("03 02 00 02 00 00 01"); },
+            [](DispatchTest& t, VXModelPreset& p) {
+                auto& tt = static_cast<DispatchTableTest&>(t);
+                tt.cat()->models[{ 2, 0x200 }] = { VXControlKnobDef { 0, 0, -1, 12.0, 0, 100 },
+                                                   VXControlKnobDef { 1, 0, -1, 34.0, 0, 100 } };
+                p.scene.effectSlotAlgroParam[3 * 25 + 0] = 99.0; // the old model's knob, echoed late
+                p.scene.follow.para[3 * 25 + 1] = 0;
+            },
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.scene.effectSlotAlgroParam[3 * 25 + 0], 12.0);
+                EXPECT_EQ(p.scene.effectSlotAlgroParam[3 * 25 + 1], 34.0);
+                EXPECT_EQ(p.scene.follow.para[3 * 25 + 1], 255);
+                EXPECT_EQ(p.scene.effectSlotState[3], 1);
+            } },
         { "0x1040002 slot beyond the chain", 0x1040002, [] { return hexBytes("0C 02 00 02 00 00 00"); }, {},
             [](DispatchTest&, VXModelPreset& p) { EXPECT_EQ(p.slot.mod.value(12, -99), -99); } },
         { "0x1040003 in an untouched scene copies scene 0 first", 0x1040003,

@@ -158,6 +158,11 @@ const AppEdit kAppEdits[] = {
          c.setModelSwitch(0, 2, 0, true);
          c.changeScene(4);
      }},
+    {"a knob turned, then a new model in its slot before the knob's echo is back", [](VXModelPresetControl& c) {
+         c.setSelectModelIndex(5);
+         c.algKnobChangeValue(0, 33);
+         c.setSelectModel(5, 5, vxtest::firstModelOf(5) + 1);
+     }},
     {"a slot switched off in scene 0 and in scene 3", [](VXModelPresetControl& c) {
          c.setModelSwitch(0, 5, 0, true);
          c.changeScene(3);

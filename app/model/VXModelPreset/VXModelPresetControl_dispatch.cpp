@@ -217,6 +217,12 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         setCategoryID(slot, category);
         qDebug().noquote() << QStringLiteral("data: ") + bytesText(d);
         setAlgIDWithSlotID(slot, code);
+        // A new model starts at its defaults on the processor, whatever the echo of a knob of the
+        // old one (turned just before) left here; its values follow scene 0 again.
+        if (!emptied) {
+            setDefaultParamWithAlgID(_curretScene, slot, code);
+            resetSlotFollow(slot);
+        }
         setModelSwitch(_curretScene, slot, d[6], false);
         return;
     }
