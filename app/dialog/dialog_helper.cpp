@@ -39,15 +39,6 @@ VXLayerOptions layerOptions(int barrierPercent, bool dismissible, bool escapeClo
     return o;
 }
 
-VXText* makeText(const QString& text, double px, const QColor& colour, int maxLines, int weight = 400)
-{
-    auto* t = new VXText(text);
-    t->setFontSize(px, weight);
-    t->setColor(colour);
-    t->setMaxLines(maxLines);
-    return t;
-}
-
 // Title row: the title at the left, the close cross at the right (when given).
 QHBoxLayout* titleRow(QWidget* title, VXCloseIcon* close)
 {
@@ -105,10 +96,10 @@ PromptDialog::PromptDialog(Config config) : VXDialog(panelStyle(400)), _config(s
         if (_config.onCancel)
             _config.onCancel();
     });
-    column()->addLayout(titleRow(makeText(_config.title, VXFonts::font_16, kTitleColour, 3), _close));
+    column()->addLayout(titleRow(vxText(_config.title, VXFonts::font_16, kTitleColour, 3), _close));
     addRule(column(), 12);
     VXScaled::addSpacing(column(), 20);
-    column()->addWidget(makeText(_config.content, VXFonts::font_14, QColor(0xFFCECECEu), 0));
+    column()->addWidget(vxText(_config.content, VXFonts::font_14, QColor(0xFFCECECEu), 0));
     VXScaled::addSpacing(column(), 30);
 
     const int width = _config.ifCancelBtn && _config.ifExpBtn ? 90 : 140;
@@ -200,7 +191,7 @@ SingleInputDialog::SingleInputDialog(const QString& hint, std::function<void(con
     : VXDialog(panelStyle(450)), _onConfirm(std::move(onConfirm))
 {
     _close = new VXCloseIcon(20, kCancelText, [this] { closeSelf(); });
-    column()->addLayout(titleRow(makeText(title, VXFonts::font_16, kTitleColour, 3), _close));
+    column()->addLayout(titleRow(vxText(title, VXFonts::font_16, kTitleColour, 3), _close));
     addRule(column(), 12);
     VXScaled::addSpacing(column(), 20);
     _field = new VXNameField(VXNameFilter::kPatchNameLimit);
@@ -208,7 +199,7 @@ SingleInputDialog::SingleInputDialog(const QString& hint, std::function<void(con
     _field->setText(initial);
     column()->addWidget(new VXFieldBox(_field, 36, QColor(0xFF1A1A1Au), 4));
     VXScaled::addSpacing(column(), 10);
-    column()->addWidget(makeText(vxTr(hint), VXFonts::font_14, QColor(0xFF666666u), 0));
+    column()->addWidget(vxText(vxTr(hint), VXFonts::font_14, QColor(0xFF666666u), 0));
     VXScaled::addSpacing(column(), 30);
     _cancel = new CancelButton(140, [this] { closeSelf(); }, kCancelText);
     _ok = new ConfirmButton(140, QString(), [this] {
@@ -230,7 +221,7 @@ TextFieldDialog2::TextFieldDialog2(const QString& title, const QString& label,
     : VXDialog(panelStyle(450)), _onSave(std::move(onSave))
 {
     _close = new VXCloseIcon(26, kRuleColour, [this] { closeSelf(); });
-    auto* heading = makeText(title, VXFonts::font_18, kTitleColour, 1, 700);
+    auto* heading = vxText(title, VXFonts::font_18, kTitleColour, 1, 700);
     heading->setAlignment(Qt::AlignCenter);
     auto* head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
@@ -245,7 +236,7 @@ TextFieldDialog2::TextFieldDialog2(const QString& title, const QString& label,
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     if (!label.isEmpty()) {
-        auto* labelText = makeText(label, VXFonts::font_14, QColor(0xFFFFFFFFu), 1);
+        auto* labelText = vxText(label, VXFonts::font_14, QColor(0xFFFFFFFFu), 1);
         labelText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
         row->addWidget(labelText);
         VXScaled::addSpacing(row, 24);
@@ -303,17 +294,17 @@ LinearProgressDialog::LinearProgressDialog(std::shared_ptr<VXProgressValue> prog
         _progress = std::make_shared<VXProgressValue>(0.0);
     if (!_statusValue)
         _statusValue = std::make_shared<VXStatusText>();
-    column()->addLayout(titleRow(makeText(title, VXFonts::font_16, kTitleColour, 1), nullptr));
+    column()->addLayout(titleRow(vxText(title, VXFonts::font_16, kTitleColour, 1), nullptr));
     addRule(column(), 12);
     VXScaled::addSpacing(column(), 20);
-    _status = makeText(_statusValue->value(), 14, VXColors::appMain(), 0);
+    _status = vxText(_statusValue->value(), 14, VXColors::appMain(), 0);
     column()->addWidget(_status);
     VXScaled::addSpacing(column(), 8);
     _bar = new VXLinearProgress;
     _bar->setValue(_progress->value());
     column()->addWidget(_bar);
     VXScaled::addSpacing(column(), 8);
-    column()->addWidget(makeText(vxTr(QStringLiteral("Please wait and do not operate the device...")), 14,
+    column()->addWidget(vxText(vxTr(QStringLiteral("Please wait and do not operate the device...")), 14,
                                  QColor(0xFF8B8E93u), 0));
     connect(_statusValue.get(), &VXNotifier::changed, this, [this] { _status->setText(_statusValue->value()); });
     connect(_progress.get(), &VXNotifier::changed, this, [this] { progressChanged(); });

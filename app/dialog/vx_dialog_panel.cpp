@@ -124,38 +124,24 @@ void VXDialogParts::styleField(QLineEdit* field, double px, const QColor& text)
     field->setAttribute(Qt::WA_MacShowFocusRect, false);
 }
 
+namespace {
+
+VXFieldFrameLook fieldBoxLook(QColor fill, qreal radius, qreal borderWidth, QColor border, QColor focusBorder)
+{
+    VXFieldFrameLook look;
+    look.fill = fill;
+    look.edge = border;
+    look.focusEdge = focusBorder;
+    look.radius = radius;
+    look.edgeWidth = borderWidth;
+    look.edgeOnePixelAtLeast = false;
+    return look;
+}
+
+} // namespace
+
 VXFieldBox::VXFieldBox(QWidget* field, int height, QColor fill, qreal radius, qreal borderWidth, QColor border,
                        QColor focusBorder)
-    : _field(field), _fill(fill), _radius(radius), _borderWidth(borderWidth), _border(border), _focusBorder(focusBorder)
+    : VXFieldFrame(field, height, fieldBoxLook(fill, radius, borderWidth, border, focusBorder))
 {
-    VXScaled::fixedHeight(this, height);
-    auto* box = new QHBoxLayout(this);
-    VXScaled::margins(box, 8, 0, 8, 0);
-    box->addWidget(field);
-    if (_focusBorder.isValid())
-        field->installEventFilter(this);
-}
-
-bool VXFieldBox::eventFilter(QObject*, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-        update();
-    return false;
-}
-
-void VXFieldBox::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal border = VXSize::sr(_borderWidth);
-    const qreal half = border / 2;
-    const QRectF r = QRectF(rect()).adjusted(half, half, -half, -half);
-    QPainterPath path;
-    path.addRoundedRect(r, VXSize::sr(_radius), VXSize::sr(_radius));
-    p.fillPath(path, _fill);
-    if (_borderWidth > 0) {
-        const bool focused = _focusBorder.isValid() && _field->hasFocus();
-        p.setPen(QPen(focused ? _focusBorder : _border, border));
-        p.drawPath(path);
-    }
 }

@@ -2,6 +2,8 @@
 // an optional close cross), a rule, a body and a row of buttons at the right.
 #pragma once
 
+#include "Widgets/common/vx_form_parts.h"
+
 #include <QColor>
 #include <QAbstractButton>
 #include <QWidget>
@@ -67,22 +69,10 @@ private:
 
 // A field inside a filled, rounded box (8 points of inner padding at the sides); with a focus
 // colour the border takes it while the field has the focus.
-class VXFieldBox : public QWidget {
+class VXFieldBox : public VXFieldFrame {
 public:
     VXFieldBox(QWidget* field, int height, QColor fill, qreal radius, qreal borderWidth = 0, QColor border = {},
                QColor focusBorder = {});
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void paintEvent(QPaintEvent*) override;
-
-private:
-    QWidget* _field;
-    QColor _fill;
-    qreal _radius;
-    qreal _borderWidth;
-    QColor _border;
-    QColor _focusBorder;
 };
 
 // Helpers that build the parts of a dialog's column.

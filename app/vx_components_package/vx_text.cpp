@@ -181,3 +181,12 @@ void VXText::paintEvent(QPaintEvent*)
     p.setRenderHint(QPainter::TextAntialiasing);
     vxDrawFittedText(p, rect(), fit(), _alignment, _colour);
 }
+
+VXText* vxText(const QString& text, double px, const QColor& colour, int maxLines, int weight)
+{
+    auto* t = new VXText(text);
+    t->setFontSize(px, weight);
+    t->setColor(colour);
+    t->setMaxLines(maxLines);
+    return t;
+}

@@ -67,3 +67,7 @@ private:
     int _maxLines = 1;
     Qt::Alignment _alignment = Qt::AlignLeft | Qt::AlignVCenter;
 };
+
+// A text control at a design pixel size and weight, in `colour`, in at most `maxLines` lines (0: no
+// limit).
+VXText* vxText(const QString& text, double px, const QColor& colour, int maxLines = 1, int weight = 400);

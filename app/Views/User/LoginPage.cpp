@@ -1,6 +1,7 @@
 #include "Views/User/LoginPage.h"
 
 #include "Views/User/user_artwork.h"
+#include "Widgets/common/vx_form_parts.h"
 #include "provider/login_controller.h"
 #include "res/VXArtwork.h"
 #include "res/VXLocalizations.h"
@@ -29,34 +30,6 @@ const QColor kField(0xFF232427u);
 const QColor kRule(0xFF383838u);
 constexpr double kFieldHeight = 38;
 constexpr double kButtonHeight = 46;
-
-// A picture that acts as a button (the close control, the password eye).
-class PictureButton : public QAbstractButton {
-public:
-    PictureButton(QString picture, double side, QWidget* parent = nullptr)
-        : QAbstractButton(parent), _picture(std::move(picture))
-    {
-        VXScaled::fixedSize(this, side, side);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-    void setPicture(const QString& picture)
-    {
-        _picture = picture;
-        update();
-    }
-    QString picture() const { return _picture; }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        VXArtwork::paint(p, QRectF(rect()), _picture);
-    }
-
-private:
-    QString _picture;
-};
 
 // A full-width button drawn as an outline with its text in the same colour.
 class OutlineButton : public QAbstractButton {
@@ -123,66 +96,27 @@ protected:
 
 // A field on its filled, rounded box; the box takes the accent colour as its edge while the
 // field has the focus.
-class FieldBox : public QWidget {
-public:
-    FieldBox(QLineEdit* field, QWidget* trailing = nullptr) : _field(field)
-    {
-        VXScaled::fixedHeight(this, kFieldHeight);
-        auto* row = new QHBoxLayout(this);
-        VXScaled::margins(row, 12, 0, 8, 0);
-        row->setSpacing(0);
-        row->addWidget(field, 1);
-        if (trailing)
-            row->addWidget(trailing, 0, Qt::AlignVCenter);
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
-            update();
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double pen = std::max(1.0, VXSize::sr(1));
-        const QRectF box = QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2);
-        p.setPen(QPen(_field->hasFocus() ? VXColors::appMain() : kRule, pen));
-        p.setBrush(kField);
-        p.drawRoundedRect(box, VXSize::sr(6), VXSize::sr(6));
-    }
-
-private:
-    QLineEdit* _field;
-};
+VXFieldFrame* fieldBox(QLineEdit* field, QWidget* trailing = nullptr)
+{
+    VXFieldFrameLook look;
+    look.fill = kField;
+    look.edge = kRule;
+    look.focusEdge = VXColors::appMain();
+    look.radius = 6;
+    look.left = 12;
+    look.right = 8;
+    return new VXFieldFrame(field, kFieldHeight, look, trailing);
+}
 
 QLineEdit* makeField(const QString& hint, const QString& text)
 {
     auto* field = new QLineEdit;
     field->setFrame(false);
     VXScaled::font(field, 14);
-    QPalette pal = field->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, QColor(0xFFFFFFFFu));
-    pal.setColor(QPalette::PlaceholderText, QColor(0xFF6E6E6Eu));
-    pal.setColor(QPalette::Highlight, VXColors::appMain());
-    pal.setColor(QPalette::HighlightedText, QColor(0xFF080808u));
-    field->setPalette(pal);
+    vxDarkFieldPalette(field, QColor(0xFFFFFFFFu));
     field->setPlaceholderText(hint);
     field->setText(text);
     return field;
-}
-
-VXText* makeText(const QString& text, double px, const QColor& colour, int maxLines, int weight = 400)
-{
-    auto* t = new VXText(text);
-    t->setFontSize(px, weight);
-    t->setColor(colour);
-    t->setMaxLines(maxLines);
-    return t;
 }
 
 } // namespace
@@ -202,8 +136,8 @@ LoginPage::LoginPage(const Services& services, QWidget* parent)
     // 1. The title and the close control, then a rule.
     auto* head = new QHBoxLayout;
     head->setContentsMargins(0, 0, 0, 0);
-    head->addWidget(makeText(vxTr(QStringLiteral("Login")), 18, kTitle, 1, 700), 1, Qt::AlignVCenter);
-    _close = new PictureButton(VXUserArtwork::kClose, 30);
+    head->addWidget(vxText(vxTr(QStringLiteral("Login")), 18, kTitle, 1, 700), 1, Qt::AlignVCenter);
+    _close = new VXPictureButton(VXUserArtwork::kClose, 30);
     _close->setAccessibleName(QStringLiteral("close"));
     head->addWidget(_close, 0, Qt::AlignVCenter);
     column->addLayout(head);
@@ -212,9 +146,9 @@ LoginPage::LoginPage(const Services& services, QWidget* parent)
     VXScaled::addSpacing(column, 12);
 
     // 2. What account to use.
-    column->addWidget(makeText(vxTr(QStringLiteral("Please sign in with your Velmora account")), 14, kText, 2));
+    column->addWidget(vxText(vxTr(QStringLiteral("Please sign in with your Velmora account")), 14, kText, 2));
     VXScaled::addSpacing(column, 4);
-    column->addWidget(makeText(
+    column->addWidget(vxText(
         vxTr(QStringLiteral("(You can also log in with the account registered on the Gearloft website)")), 12, kFaint, 2));
     VXScaled::addSpacing(column, 12);
 
@@ -222,14 +156,14 @@ LoginPage::LoginPage(const Services& services, QWidget* parent)
     _email = makeField(vxTr(QStringLiteral("Please enter your account")), _controller->username());
     _email->setObjectName(QStringLiteral("loginEmail"));
     _email->setInputMethodHints(Qt::ImhEmailCharactersOnly | Qt::ImhNoAutoUppercase);
-    column->addWidget(new FieldBox(_email));
+    column->addWidget(fieldBox(_email));
     VXScaled::addSpacing(column, 10);
     _password = makeField(vxTr(QStringLiteral("Password (6-16 characters)")), _controller->password());
     _password->setObjectName(QStringLiteral("loginPassword"));
     _password->setMaxLength(16);
-    _eye = new PictureButton(VXUserArtwork::kEyeOpen, 24);
+    _eye = new VXPictureButton(VXUserArtwork::kEyeOpen, 24);
     _eye->setAccessibleName(QStringLiteral("show password"));
-    column->addWidget(new FieldBox(_password, _eye));
+    column->addWidget(fieldBox(_password, _eye));
     VXScaled::addSpacing(column, 16);
 
     // 5. Login.
@@ -243,7 +177,7 @@ LoginPage::LoginPage(const Services& services, QWidget* parent)
     column->addStretch(1);
 
     // 7. Register.
-    column->addWidget(makeText(vxTr(QStringLiteral("No account?")), 13, kFaint, 1));
+    column->addWidget(vxText(vxTr(QStringLiteral("No account?")), 13, kFaint, 1));
     VXScaled::addSpacing(column, 6);
     _register = new OutlineButton(vxTr(QStringLiteral("Register")), [] { return kFaint; });
     column->addWidget(_register);
@@ -294,7 +228,7 @@ void LoginPage::showPasswordHidden()
     const bool hidden = _controller->isPasswordHidden();
     _password->setEchoMode(hidden ? QLineEdit::Password : QLineEdit::Normal);
     // The open eye offers to show the hidden text, the crossed one to hide it again.
-    static_cast<PictureButton*>(_eye)->setPicture(hidden ? VXUserArtwork::kEyeOpen : VXUserArtwork::kEyeClosed);
+    static_cast<VXPictureButton*>(_eye)->setPicture(hidden ? VXUserArtwork::kEyeOpen : VXUserArtwork::kEyeClosed);
     _eye->setAccessibleName(hidden ? QStringLiteral("show password") : QStringLiteral("hide password"));
 }
 

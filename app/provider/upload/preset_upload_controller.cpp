@@ -33,12 +33,9 @@ bool editorIsZh() { return HttpRequestUtil::languageFlag() == QLatin1String("zh"
 
 VXPresetUploadController::VXPresetUploadController(const VXPresetUploadServices& services, QList<int> patches,
                                                    VXUploadTiming timing, VXDemoLinkHosts hosts, QObject* parent)
-    : VXUploadFlow(services.interactions, parent), _s(services), _patches(std::move(patches)), _timing(timing),
-      _staging(std::make_unique<VXUploadStaging>())
+    : VXUploadFlow(services.requests, services.connectivity, services.interactions, false, std::move(hosts), parent),
+      _s(services), _patches(std::move(patches)), _timing(timing)
 {
-    _fields = new VXUploadFields(_s.requests, _s.interactions, std::move(hosts), this);
-    _cover = new VXUploadCover(_s.requests, _s.connectivity, _s.interactions, *_staging, false, this);
-    _uploader = new VXFileUploader(_s.requests, this);
     connect(&_s.filters, &FilterControl::filterDataChanged, this, &VXPresetUploadController::catalogueChanged);
 }
 
@@ -49,14 +46,10 @@ VXPresetUploadController::~VXPresetUploadController()
     delete _export;
 }
 
-QString VXPresetUploadController::stagingFolder() const { return _staging->path(); }
-
 void VXPresetUploadController::start()
 {
-    if (!_s.connectivity.isOnline()) {
-        QTimer::singleShot(0, this, [this] { closeForm(trKey(HttpRequestUtil::kNetworkNotConnected)); });
+    if (closeSoonWhenOffline())
         return;
-    }
     QTimer::singleShot(_timing.catalogueDelayMs, this, [this] {
         if (isClosed())
             return;
@@ -303,9 +296,7 @@ void VXPresetUploadController::uploadPatchFilesOnly()
         _patchFilesLeft = int(files.size());
         _total = total;
         _withClones = false;
-        setProgress(0);
-        setProgressText(trKey("Uploading"));
-        setOverlay(true);
+        showUploading();
         uploadNext();
     });
 }
@@ -321,9 +312,7 @@ void VXPresetUploadController::uploadWithCloneFiles()
     _patchFilesLeft = int(patchFiles.size());
     _total = _export->answeredCount() + int(_cloneExport->files().size());
     _withClones = true;
-    setProgress(0);
-    setProgressText(trKey("Uploading"));
-    setOverlay(true);
+    showUploading();
     uploadNext();
 }
 
@@ -429,24 +418,12 @@ void VXPresetUploadController::submit()
     indexed("audio_url", nonEmpty(_fields->links(VXLinkList::audio)));
     indexed("video_url", nonEmpty(_fields->links(VXLinkList::video)));
 
-    VXHttpRequest request = _s.requests.directRequest(VXDirectEndpoint::presetSubmit);
-    request.method = "POST";
-    request.headers.set("Content-Type", form.contentType());
-    request.body = form.body();
-    VXHttpCall* call = _s.requests.send(std::move(request), this);
-    connect(call, &VXHttpCall::finished, this, [this](const VXHttpResult& result) {
-        if (isClosed() || result.outcome == VXHttpResult::Outcome::cancelled)
-            return;
-        const auto reply = VXUploadReply::read(result);
-        if (!reply) {
-            closeForm(trKey(HttpRequestUtil::kTransferTimeout));
-        } else if (reply->code == 200) {
-            setProgress(1);
-            closeForm(trKey("Upload successful."), VXToastKind::success);
-        } else {
-            closeForm(reply->msg);
-        }
-    });
+    submitTo(VXDirectEndpoint::presetSubmit, form.contentType(), form.body(),
+             [this](const std::optional<VXUploadReply>& reply) {
+                 if (reply && reply->code == 200)
+                     setProgress(1);
+                 closeOnReply(reply);
+             });
 }
 
 // ---- notices ------------------------------------------------------------------------------------

@@ -71,10 +71,6 @@ public:
     void start();
 
     const QList<int>& patches() const { return _patches; }
-    VXUploadFields& fields() const { return *_fields; }
-    VXUploadCover& cover() const { return *_cover; }
-    // The staging folder of this form (removed with the controller).
-    QString stagingFolder() const;
 
     // "<name>.prst" per patch, then "<n> patch files" (translated).
     QStringList fileLines() const;
@@ -96,8 +92,6 @@ public:
     // The upload button.
     void upload();
 
-    // What the last attempt uploaded, in upload order.
-    const QStringList& fileAddresses() const { return _fileUrls; }
     VXModelExport* patchExport() const { return _export; }
     VXToneCatchExportUtils* cloneExport() const { return _cloneExport; }
 
@@ -123,18 +117,12 @@ private:
     VXPresetUploadServices _s;
     QList<int> _patches;
     VXUploadTiming _timing;
-    std::unique_ptr<VXUploadStaging> _staging;
-    VXUploadFields* _fields;
-    VXUploadCover* _cover;
-    VXFileUploader* _uploader;
     QStringList _styleNames;
     QList<std::optional<int64_t>> _styleIds;
     std::optional<int64_t> _instrumentId;
     bool _instrumentChosen = false;
     QPointer<VXModelExport> _export;
     QPointer<VXToneCatchExportUtils> _cloneExport;
-    QStringList _fileUrls;
-    QStringList _queue;     // files still to upload
     int _patchFilesLeft = 0; // of the queue's head, how many are patch files
     int _total = 0;          // the divisor of the progress, less one
     bool _withClones = false;

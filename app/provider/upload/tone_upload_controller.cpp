@@ -23,24 +23,17 @@ std::string text(const QString& s) { return s.toStdString(); }
 
 VXToneUploadController::VXToneUploadController(const VXToneUploadServices& services, QList<int> slots,
                                                VXUploadTiming timing, VXDemoLinkHosts hosts, QObject* parent)
-    : VXUploadFlow(services.interactions, parent), _s(services), _slots(std::move(slots)), _timing(timing),
-      _zh(HttpRequestUtil::languageFlag() == QLatin1String("zh")), _staging(std::make_unique<VXUploadStaging>())
+    : VXUploadFlow(services.requests, services.connectivity, services.interactions, true, std::move(hosts), parent),
+      _s(services), _slots(std::move(slots)), _timing(timing), _zh(HttpRequestUtil::languageFlag() == QLatin1String("zh"))
 {
-    _fields = new VXUploadFields(_s.requests, _s.interactions, std::move(hosts), this);
-    _cover = new VXUploadCover(_s.requests, _s.connectivity, _s.interactions, *_staging, true, this);
-    _uploader = new VXFileUploader(_s.requests, this);
 }
 
 VXToneUploadController::~VXToneUploadController() { delete _cloneExport; }
 
-QString VXToneUploadController::stagingFolder() const { return _staging->path(); }
-
 void VXToneUploadController::start()
 {
-    if (!_s.connectivity.isOnline()) {
-        QTimer::singleShot(0, this, [this] { closeForm(trKey(HttpRequestUtil::kNetworkNotConnected)); });
+    if (closeSoonWhenOffline())
         return;
-    }
     const auto& slots = _s.captures.slots();
     if (!_slots.isEmpty() && _slots.first() >= 0 && _slots.first() < slots.size())
         _fields->setText(VXUploadText::name, slots.at(_slots.first()).name);
@@ -186,9 +179,7 @@ void VXToneUploadController::uploadFiles()
             return;
         _queue = files;
         _fileCount = int(files.size());
-        setProgress(0);
-        setProgressText(trKey("Uploading"));
-        setOverlay(true);
+        showUploading();
         uploadNext();
     });
 }
@@ -264,21 +255,9 @@ nlohmann::ordered_json VXToneUploadController::submissionBody() const
 
 void VXToneUploadController::submit()
 {
-    VXHttpRequest request = _s.requests.directRequest(VXDirectEndpoint::toneSubmit);
-    request.method = "POST";
-    request.headers.set("Content-Type", "application/json");
-    request.body = QByteArray::fromStdString(submissionBody().dump());
-    VXHttpCall* call = _s.requests.send(std::move(request), this);
-    connect(call, &VXHttpCall::finished, this, [this](const VXHttpResult& result) {
-        if (isClosed() || result.outcome == VXHttpResult::Outcome::cancelled)
-            return;
-        const auto reply = VXUploadReply::read(result);
-        setOverlay(false);
-        if (!reply)
-            closeForm(trKey(HttpRequestUtil::kTransferTimeout));
-        else if (reply->code == 200)
-            closeForm(trKey("Upload successful."), VXToastKind::success);
-        else
-            closeForm(reply->msg);
-    });
+    submitTo(VXDirectEndpoint::toneSubmit, "application/json", QByteArray::fromStdString(submissionBody().dump()),
+             [this](const std::optional<VXUploadReply>& reply) {
+                 setOverlay(false);
+                 closeOnReply(reply);
+             });
 }

@@ -53,9 +53,6 @@ public:
     void start();
 
     const QList<int>& captureSlots() const { return _slots; }
-    VXUploadFields& fields() const { return *_fields; }
-    VXUploadCover& cover() const { return *_cover; }
-    QString stagingFolder() const;
 
     // "<capture name>.clo" per slot, then "<n> clone files" (translated).
     QStringList fileLines() const;
@@ -74,7 +71,6 @@ public:
     // The JSON body of the submission, as sent.
     nlohmann::ordered_json submissionBody() const;
 
-    const QStringList& fileAddresses() const { return _fileUrls; }
     VXToneCatchExportUtils* cloneExport() const { return _cloneExport; }
 
 Q_SIGNALS:
@@ -93,17 +89,11 @@ private:
     QList<int> _slots;
     VXUploadTiming _timing;
     bool _zh;
-    std::unique_ptr<VXUploadStaging> _staging;
-    VXUploadFields* _fields;
-    VXUploadCover* _cover;
-    VXFileUploader* _uploader;
     std::optional<ToneFilterModel> _catalogue;
     bool _catalogueLoading = false;
     int64_t _categoryId = 0;
     int64_t _styleId = 0;
     int64_t _instrumentId = 0;
     QPointer<VXToneCatchExportUtils> _cloneExport;
-    QStringList _fileUrls;
-    QStringList _queue;
     int _fileCount = 0;
 };

@@ -1,7 +1,6 @@
 #include "Views/Cloud/upload/preset_upload_page.h"
 
 #include "Views/Cloud/upload/upload_rows.h"
-#include "Views/User/user_artwork.h"
 #include "Widgets/dropdown/dropdown_search.h"
 #include "provider/upload/upload_fields.h"
 #include "res/VXLocalizations.h"
@@ -22,6 +21,18 @@ namespace {
 
 QString trKey(const char* key) { return vxTr(QString::fromUtf8(key)); }
 
+// The styles box: the catalogue's styles, the chosen ones in the order chosen.
+auto stylesConfig(VXPresetUploadController* controller)
+{
+    return DropdownSearch<QString>::multiSelection(
+        controller->styleNames(),
+        [c = QPointer<VXPresetUploadController>(controller)](const QList<QString>& chosen) {
+            if (c)
+                c->chooseStyles(chosen);
+        },
+        controller->chosenStyleNames());
+}
+
 } // namespace
 
 VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, QList<int> patches,
@@ -29,55 +40,19 @@ VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, Q
     : VXUploadPanel(VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight, parent), _controller(new VXPresetUploadController(services, std::move(patches), timing,
                                                                VXDemoLinkHosts::fromBuild(), this))
 {
-    vxEnsureUserArtwork();
     setObjectName(QStringLiteral("presetUploadPage"));
-    auto* column = new QVBoxLayout(this);
-    VXScaled::margins(column, 20, 12, 20, 14);
-    column->setSpacing(0);
-
-    auto* head = new QHBoxLayout;
-    head->addWidget(VXUploadUi::text(trKey("Upload Your Preset"), 20, VXUploadUi::kTitle, 1, 700), 1);
-    _close = VXUploadUi::pictureButton(VXUserArtwork::kClose, 30);
-    _close->setAccessibleName(QStringLiteral("close"));
-    head->addWidget(_close);
-    column->addLayout(head);
-    VXScaled::addSpacing(column, 6);
-
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    VXUploadUi::vxUploadStyleRows(scroll);
-    _rowsArea = scroll;
-    auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
-    VXScaled::margins(rows, 0, 0, 10, 10);
-    VXScaled::spacing(rows, 14);
+    const VXUploadUi::Form form = VXUploadUi::beginForm(
+        this, trKey("Upload Your Preset"), _controller->fileLines(),
+        trKey("Product") + QStringLiteral(" : ") + _controller->productName() + QStringLiteral("      ") +
+            trKey("Firmware Version") + QStringLiteral("   ") + _controller->firmwareVersion());
+    _close = form.close;
+    _rowsArea = form.scroll;
+    QVBoxLayout* rows = form.rows;
     VXUploadFields& fields = _controller->fields();
 
-    rows->addWidget(VXUploadUi::divider());
-    rows->addWidget(VXUploadUi::text(trKey("(Fields with red asterisks are required)"), 12, VXUploadUi::kFaint));
-    // The files that go up.
-    auto* files = new QWidget;
-    auto* fileColumn = new QVBoxLayout(files);
-    fileColumn->setContentsMargins(0, 0, 0, 0);
-    VXScaled::spacing(fileColumn, 2);
-    for (const QString& line : _controller->fileLines())
-        fileColumn->addWidget(VXUploadUi::text(line, 13, VXUploadUi::kText));
-    rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Upload Your Preset"), true), files));
-    rows->addWidget(VXUploadUi::text(trKey("Product") + QStringLiteral(" : ") + _controller->productName() +
-                                         QStringLiteral("      ") + trKey("Firmware Version") + QStringLiteral("   ") +
-                                         _controller->firmwareVersion(),
-                                     13, VXUploadUi::kText));
     // Styles: up to three, in the order chosen.
     {
-        auto* box = new DropdownSearch<QString>(DropdownSearch<QString>::multiSelection(
-            _controller->styleNames(),
-            [c = QPointer<VXPresetUploadController>(_controller)](const QList<QString>& chosen) {
-                if (c)
-                    c->chooseStyles(chosen);
-            },
-            _controller->chosenStyleNames()));
+        auto* box = new DropdownSearch<QString>(stylesConfig(_controller));
         _styles = box;
         rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Styles"), true, &_stylesCounter),
                                         VXUploadUi::fixedHeight(box, 36)));
@@ -113,35 +88,10 @@ VXPresetUploadPage::VXPresetUploadPage(const VXPresetUploadServices& services, Q
     _video = new VXUploadLinkRows(fields, VXLinkList::video);
     rows->addWidget(_audio);
     rows->addWidget(_video);
-    {
-        const QStringList items{trKey("Public"), trKey("Privacy")};
-        DropdownSearchConfig<QString> c = VXUploadUi::choiceConfig(items, items.value(fields.privacy()), 80);
-        QPointer<VXUploadFields> f(&fields);
-        c.onChanged = [f, items](const std::optional<QString>& item) {
-            if (f && item)
-                f->setPrivacy(int(items.indexOf(*item)));
-        };
-        auto* box = new DropdownSearch<QString>(c);
-        _privacy = box;
-        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Privacy Setting"), true), VXUploadUi::fixedHeight(box, 36)));
-    }
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    VXScaled::addSpacing(column, 12);
-    _upload = VXUploadUi::accentButton(trKey("Upload Your Preset"), 240, 40);
-    _upload->setObjectName(QStringLiteral("uploadButton"));
-    column->addWidget(_upload, 0, Qt::AlignHCenter);
-
+    rows->addWidget(VXUploadUi::privacyRow(fields, &_privacy));
+    _upload = VXUploadUi::finishForm(this, form, trKey("Upload Your Preset"), 240, [this] { _controller->upload(); });
     _overlay = VXUploadOverlay::follow(this, *_controller);
 
-    connect(_close, &QAbstractButton::clicked, this, &VXUploadPanel::closeSelf);
-    connect(_upload, &QAbstractButton::clicked, this, [this] {
-        // The fields give up the keyboard first, so a link being typed is validated before.
-        if (QWidget* focused = focusWidget())
-            focused->clearFocus();
-        _controller->upload();
-    });
     connect(_controller, &VXPresetUploadController::catalogueChanged, this, &VXPresetUploadPage::refreshCatalogue);
     connect(_controller, &VXPresetUploadController::stylesChanged, this, &VXPresetUploadPage::refreshCatalogue);
     connect(_controller, &VXPresetUploadController::instrumentChanged, this, &VXPresetUploadPage::refreshCatalogue);
@@ -154,14 +104,7 @@ void VXPresetUploadPage::refreshCatalogue()
 {
     _stylesCounter->setText(_controller->styleCounterText());
     auto* styles = static_cast<DropdownSearch<QString>*>(_styles);
-    auto sc = DropdownSearch<QString>::multiSelection(
-        _controller->styleNames(),
-        [c = QPointer<VXPresetUploadController>(_controller)](const QList<QString>& chosen) {
-            if (c)
-                c->chooseStyles(chosen);
-        },
-        _controller->chosenStyleNames());
-    styles->refresh(sc);
+    styles->refresh(stylesConfig(_controller));
     const QStringList names = _controller->instrumentNames();
     DropdownSearchConfig<QString> ic =
         VXUploadUi::choiceConfig(names, names.isEmpty() ? std::nullopt : std::optional<QString>(names.value(_controller->instrumentPosition())), 160);

@@ -1,7 +1,6 @@
 #include "Views/Cloud/upload/tone_upload_page.h"
 
 #include "Views/Cloud/upload/upload_rows.h"
-#include "Views/User/user_artwork.h"
 #include "Widgets/dropdown/dropdown_search.h"
 #include "provider/upload/upload_fields.h"
 #include "res/VXLocalizations.h"
@@ -30,41 +29,13 @@ VXToneUploadPage::VXToneUploadPage(const VXToneUploadServices& services, QList<i
     : VXUploadPanel(VXUploadUi::kPanelWidth, VXUploadUi::kPanelHeight, parent),
       _controller(new VXToneUploadController(services, std::move(slots), timing, VXDemoLinkHosts::fromBuild(), this))
 {
-    vxEnsureUserArtwork();
     setObjectName(QStringLiteral("toneUploadPage"));
-    auto* column = new QVBoxLayout(this);
-    VXScaled::margins(column, 20, 12, 20, 14);
-    column->setSpacing(0);
-    auto* head = new QHBoxLayout;
-    head->addWidget(VXUploadUi::text(trKey("Upload Your Dodod Evuda"), 20, VXUploadUi::kTitle, 1, 700), 1);
-    _close = VXUploadUi::pictureButton(VXUserArtwork::kClose, 30);
-    _close->setAccessibleName(QStringLiteral("close"));
-    head->addWidget(_close);
-    column->addLayout(head);
-    VXScaled::addSpacing(column, 6);
-
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    VXUploadUi::vxUploadStyleRows(scroll);
-    auto* body = new QWidget;
-    auto* rows = new QVBoxLayout(body);
-    VXScaled::margins(rows, 0, 0, 10, 10);
-    VXScaled::spacing(rows, 14);
+    const VXUploadUi::Form form =
+        VXUploadUi::beginForm(this, trKey("Upload Your Dodod Evuda"), _controller->fileLines(),
+                              trKey("Product") + QStringLiteral(" : ") + _controller->productName());
+    _close = form.close;
+    QVBoxLayout* rows = form.rows;
     VXUploadFields& fields = _controller->fields();
-
-    rows->addWidget(VXUploadUi::divider());
-    rows->addWidget(VXUploadUi::text(trKey("(Fields with red asterisks are required)"), 12, VXUploadUi::kFaint));
-    auto* files = new QWidget;
-    auto* fileColumn = new QVBoxLayout(files);
-    fileColumn->setContentsMargins(0, 0, 0, 0);
-    VXScaled::spacing(fileColumn, 2);
-    for (const QString& line : _controller->fileLines())
-        fileColumn->addWidget(VXUploadUi::text(line, 13, VXUploadUi::kText));
-    rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Upload Your Dodod Evuda"), true), files));
-    rows->addWidget(VXUploadUi::text(trKey("Product") + QStringLiteral(" : ") + _controller->productName(), 13,
-                                     VXUploadUi::kText));
     const auto addBox = [&](Choice choice, const char* label) {
         auto* box = new DropdownSearch<QString>(VXUploadUi::choiceConfig({}, std::nullopt, 160));
         _boxes[int(choice)] = box;
@@ -80,32 +51,10 @@ VXToneUploadPage::VXToneUploadPage(const VXToneUploadServices& services, QList<i
     rows->addWidget(new VXUploadCoverRow(_controller->cover()));
     rows->addWidget(new VXUploadLinkRows(fields, VXLinkList::audio));
     rows->addWidget(new VXUploadLinkRows(fields, VXLinkList::video));
-    {
-        const QStringList items{trKey("Public"), trKey("Privacy")};
-        DropdownSearchConfig<QString> c = VXUploadUi::choiceConfig(items, items.value(fields.privacy()), 80);
-        QPointer<VXUploadFields> f(&fields);
-        c.onChanged = [f, items](const std::optional<QString>& item) {
-            if (f && item)
-                f->setPrivacy(int(items.indexOf(*item)));
-        };
-        rows->addWidget(VXUploadUi::row(VXUploadUi::labelColumn(trKey("Privacy Setting"), true),
-                                        VXUploadUi::fixedHeight(new DropdownSearch<QString>(c), 36)));
-    }
-    rows->addStretch(1);
-    scroll->setWidget(body);
-    column->addWidget(scroll, 1);
-    VXScaled::addSpacing(column, 12);
-    _upload = VXUploadUi::accentButton(trKey("Upload Your Dodod Evuda"), 260, 40);
-    _upload->setObjectName(QStringLiteral("uploadButton"));
-    column->addWidget(_upload, 0, Qt::AlignHCenter);
+    rows->addWidget(VXUploadUi::privacyRow(fields));
+    _upload = VXUploadUi::finishForm(this, form, trKey("Upload Your Dodod Evuda"), 260, [this] { _controller->upload(); });
     _overlay = VXUploadOverlay::follow(this, *_controller);
 
-    connect(_close, &QAbstractButton::clicked, this, &VXUploadPanel::closeSelf);
-    connect(_upload, &QAbstractButton::clicked, this, [this] {
-        if (QWidget* focused = focusWidget())
-            focused->clearFocus();
-        _controller->upload();
-    });
     connect(_controller, &VXToneUploadController::catalogueChanged, this, &VXToneUploadPage::refreshCatalogue);
     connect(_controller, &VXToneUploadController::choiceChanged, this, &VXToneUploadPage::refreshCatalogue);
     refreshCatalogue();

@@ -4,6 +4,7 @@
 #include "Views/Cloud/upload/upload_artwork.h"
 #include "Views/User/user_artwork.h"
 #include "Widgets/VXTextFieldTags/textfield_tags.h"
+#include "Widgets/common/vx_form_parts.h"
 #include "Widgets/common/vx_scroll_style.h"
 #include "provider/upload/upload_cover.h"
 #include "provider/upload/upload_flow.h"
@@ -29,26 +30,6 @@
 namespace {
 
 const QColor kField(0xFF0A0A0Bu);
-
-class PictureButton : public QAbstractButton {
-public:
-    PictureButton(QString picture, double side) : _picture(std::move(picture))
-    {
-        VXScaled::fixedSize(this, side, side);
-        setCursor(Qt::PointingHandCursor);
-        setFocusPolicy(Qt::NoFocus);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        VXArtwork::paint(p, QRectF(rect()), _picture);
-    }
-
-private:
-    QString _picture;
-};
 
 class AccentButton : public QAbstractButton {
 public:
@@ -104,47 +85,18 @@ protected:
 };
 
 // A field on the forms' dark, framed box.
-class FieldFrame : public QWidget {
-public:
-    explicit FieldFrame(QWidget* field, double height) : _field(field)
-    {
-        VXScaled::fixedHeight(this, height);
-        auto* row = new QHBoxLayout(this);
-        VXScaled::margins(row, 10, 2, 8, 2);
-        row->addWidget(field);
-        field->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* e) override
-    {
-        if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
-            update();
-        return false;
-    }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter p(this);
-        p.setRenderHint(QPainter::Antialiasing);
-        const double pen = std::max(1.0, VXSize::sr(1));
-        p.setPen(QPen(_field->hasFocus() ? QColor(0xFF636466u) : QColor(0xFF3B3C3Du), pen));
-        p.setBrush(kField);
-        p.drawRoundedRect(QRectF(rect()).adjusted(pen / 2, pen / 2, -pen / 2, -pen / 2), VXSize::sr(4), VXSize::sr(4));
-    }
-
-private:
-    QWidget* _field;
-};
-
-void darkPalette(QWidget* w)
+VXFieldFrame* fieldFrame(QWidget* field, double height)
 {
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Base, Qt::transparent);
-    pal.setColor(QPalette::Text, QColor(0xFFE6E6E6u));
-    pal.setColor(QPalette::PlaceholderText, QColor(0xFF6E6E6Eu));
-    pal.setColor(QPalette::Highlight, VXColors::appMain());
-    pal.setColor(QPalette::HighlightedText, QColor(0xFF080808u));
-    w->setPalette(pal);
+    VXFieldFrameLook look;
+    look.fill = kField;
+    look.edge = QColor(0xFF3B3C3Du);
+    look.focusEdge = QColor(0xFF636466u);
+    look.radius = 4;
+    look.left = 10;
+    look.top = 2;
+    look.right = 8;
+    look.bottom = 2;
+    return new VXFieldFrame(field, height, look);
 }
 
 QLineEdit* lineEdit(const QString& hint)
@@ -152,7 +104,7 @@ QLineEdit* lineEdit(const QString& hint)
     auto* edit = new QLineEdit;
     edit->setFrame(false);
     VXScaled::font(edit, 13);
-    darkPalette(edit);
+    vxDarkFieldPalette(edit, QColor(0xFFE6E6E6u));
     // The panel's scroll area is styled: a field needs its own look or it falls back to white.
     edit->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; border: none; color: #E6E6E6; }"));
     edit->setPlaceholderText(hint);
@@ -165,11 +117,7 @@ QLineEdit* lineEdit(const QString& hint)
 
 VXText* VXUploadUi::text(const QString& text, double px, const QColor& colour, int maxLines, int weight)
 {
-    auto* t = new VXText(text);
-    t->setFontSize(px, weight);
-    t->setColor(colour);
-    t->setMaxLines(maxLines);
-    return t;
+    return vxText(text, px, colour, maxLines, weight);
 }
 
 QWidget* VXUploadUi::labelColumn(const QString& label, bool required, VXText** counter, QWidget* below)
@@ -229,7 +177,7 @@ QWidget* VXUploadUi::divider()
 QAbstractButton* VXUploadUi::pictureButton(const QString& picture, double side)
 {
     vxEnsureUploadArtwork();
-    return new PictureButton(picture, side);
+    return new VXPictureButton(picture, side);
 }
 
 DropdownSearchConfig<QString> VXUploadUi::choiceConfig(const QStringList& items, std::optional<QString> selected,
@@ -259,6 +207,80 @@ QAbstractButton* VXUploadUi::accentButton(const QString& label, double width, do
     return new AccentButton(label, width, height);
 }
 
+VXUploadUi::Form VXUploadUi::beginForm(QWidget* page, const QString& title, const QStringList& fileLines,
+                                       const QString& productLine)
+{
+    vxEnsureUserArtwork();
+    Form form;
+    form.column = new QVBoxLayout(page);
+    VXScaled::margins(form.column, 20, 12, 20, 14);
+    form.column->setSpacing(0);
+    auto* head = new QHBoxLayout;
+    head->addWidget(text(title, 20, kTitle, 1, 700), 1);
+    form.close = pictureButton(VXUserArtwork::kClose, 30);
+    form.close->setAccessibleName(QStringLiteral("close"));
+    head->addWidget(form.close);
+    form.column->addLayout(head);
+    VXScaled::addSpacing(form.column, 6);
+
+    form.scroll = new QScrollArea;
+    form.scroll->setFrameShape(QFrame::NoFrame);
+    form.scroll->setWidgetResizable(true);
+    form.scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    vxUploadStyleRows(form.scroll);
+    form.body = new QWidget;
+    form.rows = new QVBoxLayout(form.body);
+    VXScaled::margins(form.rows, 0, 0, 10, 10);
+    VXScaled::spacing(form.rows, 14);
+
+    form.rows->addWidget(divider());
+    form.rows->addWidget(text(vxTr(QStringLiteral("(Fields with red asterisks are required)")), 12, kFaint));
+    auto* files = new QWidget;
+    auto* fileColumn = new QVBoxLayout(files);
+    fileColumn->setContentsMargins(0, 0, 0, 0);
+    VXScaled::spacing(fileColumn, 2);
+    for (const QString& line : fileLines)
+        fileColumn->addWidget(text(line, 13, kText));
+    form.rows->addWidget(row(labelColumn(title, true), files));
+    form.rows->addWidget(text(productLine, 13, kText));
+    return form;
+}
+
+QWidget* VXUploadUi::privacyRow(VXUploadFields& fields, DropdownSearchBase** box)
+{
+    const QStringList items{vxTr(QStringLiteral("Public")), vxTr(QStringLiteral("Privacy"))};
+    DropdownSearchConfig<QString> c = choiceConfig(items, items.value(fields.privacy()), 80);
+    QPointer<VXUploadFields> f(&fields);
+    c.onChanged = [f, items](const std::optional<QString>& item) {
+        if (f && item)
+            f->setPrivacy(int(items.indexOf(*item)));
+    };
+    auto* dropdown = new DropdownSearch<QString>(c);
+    if (box)
+        *box = dropdown;
+    return row(labelColumn(vxTr(QStringLiteral("Privacy Setting")), true), fixedHeight(dropdown, 36));
+}
+
+QAbstractButton* VXUploadUi::finishForm(VXUploadPanel* page, const Form& form, const QString& label, double width,
+                                        std::function<void()> upload)
+{
+    form.rows->addStretch(1);
+    form.scroll->setWidget(form.body);
+    form.column->addWidget(form.scroll, 1);
+    VXScaled::addSpacing(form.column, 12);
+    QAbstractButton* button = accentButton(label, width, 40);
+    button->setObjectName(QStringLiteral("uploadButton"));
+    form.column->addWidget(button, 0, Qt::AlignHCenter);
+    QObject::connect(form.close, &QAbstractButton::clicked, page, &VXUploadPanel::closeSelf);
+    QObject::connect(button, &QAbstractButton::clicked, page, [page, upload = std::move(upload)] {
+        // The fields give up the keyboard first, so a link being typed is validated before.
+        if (QWidget* focused = page->focusWidget())
+            focused->clearFocus();
+        upload();
+    });
+    return button;
+}
+
 // ---- text rows ---------------------------------------------------------------------------------
 
 VXUploadTextRow::VXUploadTextRow(VXUploadFields& fields, VXUploadText field, const QString& label,
@@ -273,14 +295,14 @@ VXUploadTextRow::VXUploadTextRow(VXUploadFields& fields, VXUploadText field, con
         _box = new QPlainTextEdit;
         _box->setFrameShape(QFrame::NoFrame);
         VXScaled::font(_box, 13);
-        darkPalette(_box);
+        vxDarkFieldPalette(_box, QColor(0xFFE6E6E6u));
         _box->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; border: none; color: #E6E6E6; }"));
         _box->setPlaceholderText(hint);
-        layout->addWidget(new FieldFrame(_box, 4 * 34), 1);
+        layout->addWidget(fieldFrame(_box, 4 * 34), 1);
         connect(_box, &QPlainTextEdit::textChanged, this, [this] { edited(_box->toPlainText()); });
     } else {
         _line = lineEdit(hint);
-        layout->addWidget(new FieldFrame(_line, 34), 1);
+        layout->addWidget(fieldFrame(_line, 34), 1);
         connect(_line, &QLineEdit::textEdited, this, &VXUploadTextRow::edited);
     }
     connect(&_fields, &VXUploadFields::textChanged, this, [this](VXUploadText changed) {
@@ -387,7 +409,7 @@ void VXUploadLinkRows::rebuild()
         layout->setContentsMargins(0, 0, 0, 0);
         VXScaled::spacing(layout, 8);
         QLineEdit* edit = lineEdit(hint);
-        layout->addWidget(new FieldFrame(edit, 34), 1);
+        layout->addWidget(fieldFrame(edit, 34), 1);
         QAbstractButton* button =
             VXUploadUi::pictureButton(index == 0 ? VXUploadArtwork::kRowAdd : VXUploadArtwork::kRowRemove, 22);
         button->setAccessibleName(index == 0 ? QStringLiteral("add link") : QStringLiteral("remove link"));

@@ -26,6 +26,7 @@ class VXText;
 class VXTextFieldTags;
 class VXUploadCover;
 class DropdownSearchBase;
+class VXUploadPanel;
 
 namespace VXUploadUi {
 constexpr double kLabelWidth = 125;
@@ -56,6 +57,25 @@ DropdownSearchConfig<QString> choiceConfig(const QStringList& items, std::option
 QWidget* fixedHeight(QWidget* widget, double height);
 // The accent-coloured button of the forms.
 QAbstractButton* accentButton(const QString& text, double width, double height);
+
+// What both forms are built on: the title with its close control, then a scrolling column of rows
+// that opens with a rule, the note on required rows, the files that go up (under `title` as their
+// label) and the product line. The form adds its own rows to `rows`, then finishes.
+struct Form {
+    QVBoxLayout* column = nullptr;
+    QAbstractButton* close = nullptr;
+    QScrollArea* scroll = nullptr;
+    QWidget* body = nullptr;
+    QVBoxLayout* rows = nullptr;
+};
+Form beginForm(QWidget* page, const QString& title, const QStringList& fileLines, const QString& productLine);
+// The public / private choice, bound to the fields.
+QWidget* privacyRow(VXUploadFields& fields, DropdownSearchBase** box = nullptr);
+// Ends the rows and puts the upload button (`width` wide) under them. The close control closes
+// `page`; the upload button first takes the keyboard from the fields (so a link being typed is
+// validated) and then calls `upload`.
+QAbstractButton* finishForm(VXUploadPanel* page, const Form& form, const QString& label, double width,
+                            std::function<void()> upload);
 } // namespace VXUploadUi
 
 // The dark, rounded panel of the forms and their dialogs on the window's overlay host. A tap on
