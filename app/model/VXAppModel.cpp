@@ -145,6 +145,9 @@ VXAppModel::VXAppModel(VXAppModelOptions options) : _p(std::make_unique<Parts>()
     // The processor went away: nothing held for it leaves any more.
     VXOutbox* outbox = p.outbox.get();
     QObject::connect(p.router.get(), &VXReplyRouter::deviceGone, outbox, [outbox] { outbox->clear(); });
+    // An echo that comes back after the echo of a newer write to its address must not put its
+    // older value back.
+    p.router->setStaleFilter([outbox](uint32_t address, const VXByteList& data) { return outbox->isStaleEcho(address, data); });
 
     // Patch files and the record's imports: through the outbox, into the library's rows, with the
     // catalogue's lookups and the capture list's states.

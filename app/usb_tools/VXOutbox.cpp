@@ -56,9 +56,13 @@ bool VXOutbox::enqueue(Outgoing message)
 bool VXOutbox::transmit(const Outgoing& message)
 {
     const bool left = _transport && _transport(message.address, message.payload, message.kind);
-    if (left)
-        Q_EMIT sent(message.address, message.kind);
-    return left;
+    if (!left)
+        return false;
+    if (message.kind == kKindWrite && message.payload)
+        if (const auto bytes = VXMessageManager::instance().makeDataList(*message.payload))
+            _echoes.wrote(message.address, *bytes);
+    Q_EMIT sent(message.address, message.kind);
+    return true;
 }
 
 void VXOutbox::startGap(uint32_t address, VXPayloadMap followUp)
@@ -84,4 +88,5 @@ void VXOutbox::clear()
     ++_generation;
     _gapActive = false;
     _held.clear();
+    _echoes.clear();
 }

@@ -7,6 +7,7 @@
 // The wait runs on a timer, never blocking the UI thread. Everything runs on the UI thread.
 #pragma once
 
+#include "usb_tools/VXEchoLedger.h"
 #include "usb_tools/VXMIDIMessage.h"
 
 #include <QObject>
@@ -56,6 +57,11 @@ public:
     // The processor went away: a pending follow-up and whatever waits behind it are dropped.
     void clear();
 
+    // A message of the processor that repeats a write of ours overtaken by a newer write to the
+    // same address (its echo came back late): the router drops it (VXEchoLedger).
+    bool isStaleEcho(uint32_t address, const VXByteList& data) { return _echoes.isStaleEcho(address, data); }
+    VXEchoLedger& echoes() { return _echoes; }
+
 Q_SIGNALS:
     // A message left for the processor (after the link took it).
     void sent(uint32_t address, int kind);
@@ -76,4 +82,5 @@ private:
     bool _gapActive = false;
     int _generation = 0; // bumped by clear(): an older gap timer does nothing
     std::deque<Outgoing> _held;
+    VXEchoLedger _echoes;
 };

@@ -68,6 +68,10 @@ QObject* VXReplyRouter::ownerOf(uint32_t address) const
 
 void VXReplyRouter::analysisData(uint32_t address, const VXByteList& data)
 {
+    if (_stale && _stale(address, data)) {
+        qDebug().noquote() << QStringLiteral("VXReplyRouter: a late echo of 0x%1, overtaken by a newer write; dropped").arg(address, 0, 16);
+        return;
+    }
     const Claim* claim = find(address);
     if (!claim) {
         if (!_unownedSeen.contains(address)) {

@@ -38,6 +38,10 @@ public:
     // Addresses that arrived without an owner, each logged once.
     const QSet<uint32_t>& unownedSeen() const { return _unownedSeen; }
 
+    // Messages for which `stale` holds are dropped before any owner sees them: the late echoes of
+    // writes that newer writes overtook (the outbox's ledger, wired by the composition root).
+    void setStaleFilter(std::function<bool(uint32_t address, const VXByteList& data)> stale) { _stale = std::move(stale); }
+
     // VXDeviceMessageSink: one message of the processor, and the processor going away.
     void analysisData(uint32_t address, const VXByteList& data) override;
     void resetCurrentPatch() override;
@@ -62,4 +66,5 @@ private:
     QHash<uint32_t, int> _single; // address -> index into _claims
     std::vector<Claim> _claims;
     QSet<uint32_t> _unownedSeen;
+    std::function<bool(uint32_t, const VXByteList&)> _stale;
 };

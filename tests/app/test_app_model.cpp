@@ -27,6 +27,7 @@
 #include "usb_tools/VXDeviceManager.h"
 #include "usb_tools/VXMIDIMessage.h"
 #include "usb_tools/VXOutbox.h"
+#include "model/VXModelPreset/VXModelPreset.h"
 #include "usb_tools/VXReplyRouter.h"
 
 #include <QSignalSpy>
@@ -309,6 +310,70 @@ TEST_F(AppModelTest, TheProcessorGoingAwayDropsAPendingFollowUpAndWhatWaitsBehin
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].address, 0x1040002u);
     EXPECT_EQ(app->outbox().heldCount(), 0);
+}
+
+// A write's echo that comes back after the echo of a newer write (the cable delayed it) must not
+// put the older value back; the processor's own report of another value still counts.
+TEST_F(AppModelTest, ALateEchoOfAnOvertakenWriteIsDroppedAndTheProcessorsOwnReportIsNot)
+{
+    auto app = recordingRoot();
+    auto& eq = app->globalEQ();
+    eq.setEQValue(5, -3.2, true);
+    eq.setEQValue(5, -1.6, true);
+    ASSERT_EQ(sent.size(), 2u);
+    app->router().analysisData(0x30002, sent[1].bytes); // the newest echo first
+    app->router().analysisData(0x30002, sent[0].bytes); // then the older one
+    EXPECT_DOUBLE_EQ(eq.eqValue(5), double(float(-1.6)));
+
+    VXByteList report = sent[0].bytes; // the processor sets the value itself: -3.2 again
+    app->router().analysisData(0x30002, report);
+    EXPECT_DOUBLE_EQ(eq.eqValue(5), double(float(-3.2)));
+
+    // The same for an item of the global blocks; echoes in order are each taken.
+    for (bool reordered : {true, false}) {
+        SCOPED_TRACE(reordered);
+        app->globalSettings().setItem(0x10001, 2);
+        app->globalSettings().setItem(0x10001, 3);
+        app->router().analysisData(0x10001, VXByteList{uint8_t(reordered ? 3 : 2)});
+        app->router().analysisData(0x10001, VXByteList{uint8_t(reordered ? 2 : 3)});
+        EXPECT_EQ(app->globalSettings().item(0x10001), 3);
+    }
+}
+
+// Two patches chosen one after the other: the answer for the first arrives after the second
+// was asked for (the cable delayed it). It must not put the first patch back.
+TEST_F(AppModelTest, ALateAnswerForAnEarlierChosenPatchIsNotTaken)
+{
+    auto app = recordingRoot();
+    auto& c = app->currentPatch();
+    vxtest::installFilledCurrentPatch();
+    c.setPatchRequestDelayMs(0);
+    c.changeCurretIndex(41);
+    c.changeCurretIndex(162);
+    ASSERT_TRUE(vxtest::spinUntil([&] {
+        return std::count_if(sent.begin(), sent.end(), [](const Sent& s) { return s.address == 0x1000000; }) == 2;
+    }));
+    auto answer = [](int index, const QString& name) {
+        VXModelPreset p;
+        p.init();
+        p.initSubData();
+        p.presetInfo.name = name;
+        VXByteList bytes = VXMessageManager::coverIntToList(index, 4);
+        const VXByteList stream = p.getStreamBytes();
+        bytes.insert(bytes.end(), stream.begin(), stream.end());
+        return bytes;
+    };
+    QSignalSpy answered(&c, &VXModelPresetControl::presetAnswered);
+    app->router().analysisData(0x1000000, answer(162, QStringLiteral("Later")));
+    app->router().analysisData(0x1000000, answer(41, QStringLiteral("Earlier")));
+    EXPECT_EQ(c.curretIndex(), 162);
+    ASSERT_TRUE(c.curretPreset());
+    EXPECT_EQ(c.curretPreset()->presetInfo.name, QStringLiteral("Later"));
+    EXPECT_EQ(answered.size(), 2); // both answers still end the wait for an answer
+
+    // With nothing asked for, the processor's answer is taken (a patch sent on its own).
+    app->router().analysisData(0x1000000, answer(7, QStringLiteral("Own")));
+    EXPECT_EQ(c.curretIndex(), 7);
 }
 
 // The community services: built with the root, one signed-in user for all of them, nothing loaded

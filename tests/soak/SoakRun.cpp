@@ -195,7 +195,8 @@ bool Soak::start()
     plan.seed = _o.seed;
     switch (_o.mode) {
     case SoakMode::duplicate: plan.fault = WireFault::duplicate; break;
-    case SoakMode::reorder: plan.fault = WireFault::reorder; break;
+    case SoakMode::reorder: plan.fault = WireFault::reorder; plan.towardsProcessor = false; break;
+    case SoakMode::reorderBoth: plan.fault = WireFault::reorder; break;
     case SoakMode::drop: plan.fault = WireFault::drop; break;
     default: plan.fault = WireFault::none; break;
     }
@@ -588,7 +589,7 @@ SoakResult Soak::run()
         stop();
         return _r;
     }
-    if (_o.mode == SoakMode::duplicate || _o.mode == SoakMode::reorder || _o.mode == SoakMode::drop)
+    if (_o.mode != SoakMode::none && _o.mode != SoakMode::unplug)
         _wire->setActive(true);
 
     int nextQuiet = between(1, _o.quietEvery);
@@ -677,7 +678,7 @@ SoakResult Soak::run()
 
 bool soakModeFromName(const QString& name, SoakMode& out)
 {
-    for (SoakMode m : {SoakMode::none, SoakMode::duplicate, SoakMode::reorder, SoakMode::drop, SoakMode::unplug})
+    for (SoakMode m : {SoakMode::none, SoakMode::duplicate, SoakMode::reorder, SoakMode::reorderBoth, SoakMode::drop, SoakMode::unplug})
         if (name == soakModeName(m)) {
             out = m;
             return true;
@@ -691,6 +692,7 @@ QString soakModeName(SoakMode mode)
     case SoakMode::none: return QStringLiteral("none");
     case SoakMode::duplicate: return QStringLiteral("duplicate");
     case SoakMode::reorder: return QStringLiteral("reorder");
+    case SoakMode::reorderBoth: return QStringLiteral("reorder-both");
     case SoakMode::drop: return QStringLiteral("drop");
     case SoakMode::unplug: return QStringLiteral("unplug");
     }

@@ -17,7 +17,9 @@
 #include <vector>
 
 // How the cable misbehaves: a fault of WireFaultPorts, or the cable pulled and plugged back.
-enum class SoakMode { none, duplicate, reorder, drop, unplug };
+// reorder: packets towards the editor only; reorderBoth: both ways (the editor's own writes of
+// one item may then reach the processor in another order, which no reader can tell).
+enum class SoakMode { none, duplicate, reorder, reorderBoth, drop, unplug };
 
 bool soakModeFromName(const QString& name, SoakMode& out);
 QString soakModeName(SoakMode mode);
@@ -30,7 +32,7 @@ struct SoakOptions {
     int widgetShare = 20;
     // Steps between quiet points: 1 to this many, chosen by the seed.
     int quietEvery = 6;
-    // Drop mode: measure and go on instead of stopping at the first difference.
+    // Measure and go on instead of stopping at the first difference (drops, reordering both ways).
     bool measureDrops = false;
     // Memory and open files are checked from this step on (0: no check).
     int resourceFrom = 500;

@@ -22,13 +22,13 @@ int main(int argc, char** argv)
         {QStringLiteral("seed"), QStringLiteral("the seed (default 1)"), QStringLiteral("n"), QStringLiteral("1")},
         {QStringLiteral("seeds"), QStringLiteral("runs each seed of a comma-separated list in turn"), QStringLiteral("list")},
         {QStringLiteral("steps"), QStringLiteral("steps per run (default 200)"), QStringLiteral("n"), QStringLiteral("200")},
-        {QStringLiteral("mode"), QStringLiteral("none, duplicate, reorder, drop or unplug (default none)"), QStringLiteral("mode"),
+        {QStringLiteral("mode"), QStringLiteral("none, duplicate, reorder (towards the editor), reorder-both, drop or unplug (default none)"), QStringLiteral("mode"),
          QStringLiteral("none")},
         {QStringLiteral("widgets"), QStringLiteral("percent of the steps made on the window's controls (default 20)"),
          QStringLiteral("percent"), QStringLiteral("20")},
         {QStringLiteral("resources-from"), QStringLiteral("checks memory and open files from this step on (default 500; 0 off)"),
          QStringLiteral("step"), QStringLiteral("500")},
-        {QStringLiteral("measure"), QStringLiteral("drop mode: on a difference, try the editor's own reads and go on")},
+        {QStringLiteral("measure"), QStringLiteral("on a difference, try the editor's own reads and go on (drop, reorder-both)")},
         {QStringLiteral("verbose"), QStringLiteral("prints every step")},
     });
     parser.process(app);

@@ -250,6 +250,24 @@ TEST(WireFaults, TheFramesOfOnePacketStayTogetherWhilePacketsAreReordered)
     EXPECT_FALSE(std::is_sorted(packets.begin(), packets.end()));
 }
 
+TEST(WireFaults, AFaultCanBeLimitedToOneDirection)
+{
+    for (bool towardsProcessor : {true, false}) {
+        SCOPED_TRACE(towardsProcessor);
+        WireFaultPlan plan;
+        plan.fault = WireFault::drop;
+        plan.dropOneIn = 1;
+        plan.towardsProcessor = towardsProcessor;
+        plan.towardsEditor = !towardsProcessor;
+        Cable cable(plan);
+        cable.sendBoth(50);
+        cable.settle(0, 500);
+        EXPECT_EQ(cable.atProcessor.get().size(), towardsProcessor ? 0u : 50u);
+        EXPECT_EQ(cable.atHost.get().size(), towardsProcessor ? 50u : 0u);
+        EXPECT_EQ(cable.wire->counts().dropped, 50u);
+    }
+}
+
 TEST(WireFaults, FramesHeldForAClosedPortAreDroppedNotDelivered)
 {
     WireFaultPlan plan;

@@ -53,6 +53,7 @@ public:
     Output(WireFaultPorts& owner, std::unique_ptr<MidiOutputPort> inner) : _owner(owner), _inner(std::move(inner))
     {
         _sink = std::make_shared<Sink>();
+        _sink->towardsProcessor = true;
         _sink->deliver = [port = _inner.get()](const std::vector<uint8_t>& f) { port->send(f.data(), f.size()); };
     }
     ~Output() override
@@ -189,7 +190,8 @@ void WireFaultPorts::offer(const std::shared_ptr<Sink>& sink, std::vector<uint8_
         std::lock_guard<std::mutex> g(_lock);
         ++_counts.frames;
         touch();
-        switch (_plan.fault) {
+        const bool applies = sink->towardsProcessor ? _plan.towardsProcessor : _plan.towardsEditor;
+        switch (applies ? _plan.fault : WireFault::none) {
         case WireFault::none:
             break;
         case WireFault::duplicate:

@@ -40,6 +40,10 @@ struct WireFaultPlan
     int duplicateOneIn = 10;
     int dropOneIn = 200;
     int maxDelayMs = 100;
+    // Which way the faults apply: towards the processor (what the library sends) and towards the
+    // editor (what the processor sends).
+    bool towardsProcessor = true;
+    bool towardsEditor = true;
 };
 
 class WireFaultPorts : public MidiPorts
@@ -82,6 +86,8 @@ public:
         std::function<void(const std::vector<uint8_t>&)> deliver;
         // When the last frame offered towards this end is due (reorder); guarded by the ports' lock.
         std::chrono::steady_clock::time_point lastDue{};
+        bool towardsProcessor = false; // an output of the library's; else an input
+
     };
 
 private:

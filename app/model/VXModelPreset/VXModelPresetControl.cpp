@@ -318,6 +318,11 @@ void VXModelPresetControl::requestCurretPreset(int index)
 {
     const Operation op(*this);
     setCurretIndex(index);
+    // Answers that never came (a lost message) are not waited for beyond a few later requests.
+    if (_requestedPresets.size() >= 8)
+        _requestedPresets.pop_front();
+    _requestedPresets.push_back(index);
+    _lastRequestedPreset = index;
     requestPresetWithIndex(index);
 }
 
@@ -343,6 +348,8 @@ void VXModelPresetControl::resetCurrentPatch()
     const Operation op(*this);
     setCurretIndex(0);
     setCurretPreset(nullptr);
+    _requestedPresets.clear();
+    _lastRequestedPreset = -1;
     ++_timerGeneration;
 }
 

@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <deque>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -383,6 +384,10 @@ private:
     int _operationDepth = 0;
     Changes _changes;
     std::optional<int> _answeredPreset; // announced even when the answer changed nothing
+    // The patches asked for and not answered yet, and the one asked for last: an answer for one
+    // of them that is not the last is a late answer to an earlier choice.
+    std::deque<int> _requestedPresets;
+    int _lastRequestedPreset = -1;
     std::optional<int> _reportedScene;  // likewise
     // The scene the processor is in as far as its reports tell. A scene chosen here counts once
     // the processor has reported it: the echoes of writes it took before are still of the old

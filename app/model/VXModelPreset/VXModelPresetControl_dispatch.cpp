@@ -7,6 +7,8 @@
 // what the patch holds already changes nothing and announces nothing.
 #include "model/VXModelPreset/VXModelPresetControl.h"
 
+#include <algorithm>
+
 #include "model/VXBaseDefine.h"
 #include "model/VXCmdCodeAddr.h"
 #include "model/VXModelPreset/VXModelPreset.h"
@@ -146,6 +148,20 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (index < 0 || index >= kPresetCount)
             return;
         _answeredPreset = index;
+        if (const auto asked = std::find(_requestedPresets.begin(), _requestedPresets.end(), index);
+            asked != _requestedPresets.end()) {
+            const int last = _lastRequestedPreset;
+            const bool late = last != index;
+            _requestedPresets.erase(asked);
+            if (late) {
+                // Patches chosen quickly one after the other: the answer for an earlier choice came
+                // after the request for a later one left, and would put the earlier patch back.
+                qDebug().noquote() << QStringLiteral("analysisData: patch %1 came after patch %2 was asked for; not taken")
+                                          .arg(index)
+                                          .arg(last);
+                return;
+            }
+        }
         const VXPresetBuild build = VXModelPreset::create(VXByteList(data.begin() + 4, data.end()), index);
         if (build.read.malformed()) {
             qWarning().noquote() << QStringLiteral("analysisData: patch %1 is malformed (%2); the current patch stays")

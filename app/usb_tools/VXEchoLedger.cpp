@@ -1,0 +1,86 @@
+#include "usb_tools/VXEchoLedger.h"
+
+#include <algorithm>
+
+namespace {
+
+bool repeats(const VXByteList& data, const VXByteList& payload)
+{
+    if (data.size() < payload.size() || !std::equal(payload.begin(), payload.end(), data.begin()))
+        return false;
+    return std::all_of(data.begin() + std::ptrdiff_t(payload.size()), data.end(), [](uint8_t b) { return b == 0; });
+}
+
+} // namespace
+
+bool VXEchoLedger::follows(uint32_t address)
+{
+    if (address == 0x1040003 || (address >= 0x30001 && address <= 0x30003))
+        return true;
+    const uint32_t group = address & 0xFFFF0000u, item = address & 0xFFFFu;
+    switch (group) {
+    case 0x10000:
+    case 0x20000:
+    case 0x60000:
+    case 0x80000:
+    case 0xA0000:
+        return item >= 1;
+    default:
+        return false;
+    }
+}
+
+void VXEchoLedger::wrote(uint32_t address, const VXByteList& payload, Clock::time_point now)
+{
+    expire(now);
+    if (!follows(address))
+        return;
+    _writes.push_back(Write{address, ++_sequence, payload, now});
+    _newest[address] = _sequence;
+}
+
+bool VXEchoLedger::isStaleEcho(uint32_t address, const VXByteList& data, Clock::time_point now)
+{
+    expire(now);
+    auto newest = _newest.find(address);
+    if (newest == _newest.end())
+        return false;
+    // The newest write this message repeats: the echo of that one.
+    auto match = _writes.end();
+    for (auto it = _writes.begin(); it != _writes.end(); ++it)
+        if (it->address == address && repeats(data, it->payload))
+            match = it;
+    if (match == _writes.end())
+        return false;
+    const uint64_t sequence = match->sequence;
+    _writes.erase(match);
+    uint64_t& echoed = _echoed[address];
+    if (sequence < echoed)
+        return true; // a newer write's echo came first
+    echoed = sequence;
+    return false;
+}
+
+void VXEchoLedger::clear()
+{
+    _writes.clear();
+    _newest.clear();
+    _echoed.clear();
+}
+
+void VXEchoLedger::expire(Clock::time_point now)
+{
+    while (!_writes.empty() && now - _writes.front().at > _wait)
+        _writes.pop_front();
+    // An address with nothing waiting has no newer write to protect.
+    for (auto it = _newest.begin(); it != _newest.end();) {
+        const uint32_t address = it->first;
+        const bool waits = std::any_of(_writes.begin(), _writes.end(), [&](const Write& w) { return w.address == address; });
+        if (waits) {
+            ++it;
+        } else {
+            _echoed.erase(address);
+            it = _newest.erase(it);
+        }
+    }
+}

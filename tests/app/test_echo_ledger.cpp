@@ -1,0 +1,99 @@
+// The ledger of writes waiting for their echo: which message of the processor is the late echo of
+// a write that a newer write to the same address overtook.
+#include "usb_tools/VXEchoLedger.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = VXEchoLedger::Clock;
+
+// One event of a case: a write of ours ('w') or a message of the processor ('m'), at a time in ms.
+struct Event {
+    char kind;
+    uint32_t address;
+    VXByteList bytes;
+    int atMs = 0;
+    bool stale = false; // for a message: what the ledger must say
+};
+
+struct LedgerCase {
+    const char* what;
+    std::vector<Event> events;
+};
+
+class EchoLedger : public ::testing::TestWithParam<LedgerCase> {};
+
+TEST_P(EchoLedger, TellsLateEchoesFromTheNewestEchoAndFromTheProcessorsOwnReports)
+{
+    VXEchoLedger ledger;
+    const Clock::time_point start = Clock::now();
+    for (size_t i = 0; i < GetParam().events.size(); ++i) {
+        const Event& e = GetParam().events[i];
+        const auto at = start + std::chrono::milliseconds(e.atMs);
+        if (e.kind == 'w')
+            ledger.wrote(e.address, e.bytes, at);
+        else
+            EXPECT_EQ(ledger.isStaleEcho(e.address, e.bytes, at), e.stale) << GetParam().what << ", event " << i;
+    }
+}
+
+constexpr uint32_t kEq = 0x30002, kScene = 0x3000001, kItem = 0x10001, kReset = 0x5000006, kParam = 0x1040003;
+
+INSTANTIATE_TEST_SUITE_P(
+    Ledger, EchoLedger,
+    ::testing::Values(
+        LedgerCase{"echoes in order: each is taken",
+                   {{'w', kEq, {5, 0, 0, 0, 1}}, {'w', kEq, {5, 0, 0, 0, 2}},
+                    {'m', kEq, {5, 0, 0, 0, 1}, 0, false}, {'m', kEq, {5, 0, 0, 0, 2}, 0, false}}},
+        LedgerCase{"echoes reordered: the newest first, the older one after it is stale",
+                   {{'w', kEq, {5, 0, 0, 0, 1}}, {'w', kEq, {5, 0, 0, 0, 2}},
+                    {'m', kEq, {5, 0, 0, 0, 2}, 0, false}, {'m', kEq, {5, 0, 0, 0, 1}, 0, true}}},
+        LedgerCase{"a single write's echo, then the same bytes once more: the processor's own report",
+                   {{'w', kItem, {3}}, {'m', kItem, {3}, 0, false}, {'m', kItem, {3}, 0, false}}},
+        LedgerCase{"a report that repeats no write of ours",
+                   {{'w', kItem, {3}}, {'m', kItem, {4}, 0, false}, {'m', kItem, {3}, 0, false}}},
+        LedgerCase{"another address is no newer write",
+                   {{'w', kItem, {3}}, {'w', kEq, {1}}, {'m', kEq, {1}, 0, false}, {'m', kItem, {3}, 0, false}}},
+        LedgerCase{"a value written twice: the newest write that matches is the echo",
+                   {{'w', kItem, {5}}, {'w', kItem, {7}}, {'w', kItem, {5}},
+                    {'m', kItem, {5}, 0, false}, {'m', kItem, {7}, 0, true}, {'m', kItem, {5}, 0, true}}},
+        LedgerCase{"a report with zero bytes after the written ones repeats the write",
+                   {{'w', kItem, {3}}, {'w', kItem, {4}},
+                    {'m', kItem, {4, 0, 0, 0}, 0, false}, {'m', kItem, {3, 0, 0, 0}, 0, true}}},
+        LedgerCase{"trailing bytes that are not zero are another message",
+                   {{'w', kItem, {3}}, {'w', kItem, {4}}, {'m', kItem, {4}, 0, false}, {'m', kItem, {3, 0, 1, 0}, 0, false}}},
+        LedgerCase{"a write whose echo never came stops waiting after three seconds",
+                   {{'w', kItem, {1}, 0}, {'w', kItem, {2}, 0}, {'m', kItem, {2}, 10, false},
+                    {'m', kItem, {1}, 3100, false}}},
+        LedgerCase{"a lost newest echo: the older echo is taken",
+                   {{'w', kItem, {1}, 0}, {'w', kItem, {2}, 10}, {'m', kItem, {1}, 50, false}}},
+        LedgerCase{"the scene is not followed: the processor changes it on its own",
+                   {{'w', kScene, {3}}, {'w', kScene, {4}},
+                    {'m', kScene, {4, 0, 0, 0}, 0, false}, {'m', kScene, {3, 0, 0, 0}, 0, false}}},
+        LedgerCase{"an answer that looks like a write (a reset's result) is not followed",
+                   {{'w', kReset, {0, 0, 0, 0}}, {'w', kReset, {1, 0, 0, 0}}, {'w', kReset, {2, 0, 0, 0}},
+                    {'m', kReset, {2, 0, 0, 0}, 0, false}, {'m', kReset, {1, 0, 0, 0}, 0, false}}},
+        LedgerCase{"a parameter value of the current patch",
+                   {{'w', kParam, {3, 0, 1, 0, 0, 0, 0x20, 0x41}}, {'w', kParam, {3, 0, 1, 0, 0, 0, 0x30, 0x41}},
+                    {'m', kParam, {3, 0, 1, 0, 0, 0, 0x30, 0x41}, 0, false},
+                    {'m', kParam, {3, 0, 1, 0, 0, 0, 0x20, 0x41}, 0, true}}}));
+
+TEST(EchoLedgerState, NothingWaitsAfterTheProcessorWentAwayOrLongAfter)
+{
+    VXEchoLedger ledger;
+    const auto t0 = Clock::now();
+    for (int i = 0; i < 1000; ++i)
+        ledger.wrote(kItem, {uint8_t(i)}, t0);
+    EXPECT_EQ(ledger.waiting(), 1000u);
+    ledger.wrote(kEq, {1}, t0 + std::chrono::seconds(4)); // the old ones expire
+    EXPECT_EQ(ledger.waiting(), 1u);
+    ledger.clear();
+    EXPECT_EQ(ledger.waiting(), 0u);
+    EXPECT_FALSE(ledger.isStaleEcho(kEq, {1}, t0 + std::chrono::seconds(4)));
+}
+
+} // namespace
