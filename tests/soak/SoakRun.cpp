@@ -620,6 +620,18 @@ SoakResult Soak::run()
         }
         ++_r.quietPoints;
         QString diff = compare();
+        if (!diff.isEmpty()) {
+            // A timer of the editor's own (the wait between choosing a patch and reading it) may
+            // not have run yet on a loaded machine: a difference counts once it outlasts a second
+            // more of quiet.
+            vxtest::spinFor(1000);
+            if (!waitQuiet(why)) {
+                _r.ok = false;
+                _r.failure = why;
+                break;
+            }
+            diff = compare();
+        }
         if (diff.isEmpty()) {
             cleanSince = _step;
             continue;
