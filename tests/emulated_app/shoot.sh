@@ -41,13 +41,14 @@ for lang in en zh; do
     sleep 300; shoot global-software; quit"
   run "$lang" "$dir" --model qx510 --firmware V2.3.0 --steps "wait main; tab 2; sleep 300; global 2; sleep 900;
     shoot global-controls-qx510; quit"
-  # The Edit tab on a full 12-slot patch; slot times dim the models that cost more than 160.
+  # The Edit tab on a full 12-slot patch; slot times dim the models that cost more than 160. The
+  # target lists glide to their stored target, hence the longer waits before those shots.
   run "$lang" "$dir" --patch full --slot-time 160 --steps "wait main; tab 0; sleep 300; slot 3; sleep 300;
     shoot edit-slot3-list; browser grid; sleep 200; shoot edit-slot3-grid; browser list; slot 9; sleep 300;
     shoot edit-ir; slot 5; sleep 300; shoot edit-eq; notes close; sleep 700; shoot edit-notes-closed; notes open;
-    patch-settings; sleep 300; shoot patch-settings-footswitch; settings-tab 1; sleep 200; shoot patch-settings-quick;
-    settings-tab 2; sleep 200; shoot patch-settings-midi; settings-tab 3; sleep 200; shoot patch-settings-exp1;
-    settings-tab 4; sleep 200; shoot patch-settings-exp2; settings-tab 5; sleep 200; shoot patch-settings-exp3; close; quit"
+    patch-settings; sleep 300; shoot patch-settings-footswitch; settings-tab 1; sleep 1200; shoot patch-settings-quick;
+    settings-tab 2; sleep 200; shoot patch-settings-midi; settings-tab 3; sleep 1200; shoot patch-settings-exp1;
+    settings-tab 4; sleep 1200; shoot patch-settings-exp2; settings-tab 5; sleep 200; shoot patch-settings-exp3; close; quit"
   # The patch upload form from the patch list's menu, filled in, its lower rows, the cover's crop
   # dialog and the form with the cover.
   run "$lang" "$dir" --community --steps "wait main; signed-in-as Player; tab 0; sleep 300; patch-menu 3;
