@@ -1,6 +1,7 @@
 #include "EmuPatch.h"
 
 #include "EmuCatalogue.h"
+#include "EmuState.h"
 
 #include <algorithm>
 #include <cstring>
@@ -10,33 +11,16 @@ namespace emu {
 
 namespace {
 
-void le(Bytes& out, uint64_t v, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
 void leF(Bytes& out, float v)
 {
     uint32_t bits;
     std::memcpy(&bits, &v, 4);
-    le(out, bits, 4);
-}
-
-int64_t readLE(const Bytes& in, size_t at, int bytes)
-{
-    uint64_t v = 0;
-    for (int i = 0; i < bytes; ++i)
-        if (at + size_t(i) < in.size())
-            v |= uint64_t(in[at + size_t(i)]) << (8 * i);
-    if (bytes < 8 && (v >> (8 * bytes - 1)) & 1)
-        v |= ~uint64_t(0) << (8 * bytes);
-    return int64_t(v);
+    putLE(out, bits, 4);
 }
 
 float readF(const Bytes& in, size_t at)
 {
-    const uint32_t bits = uint32_t(readLE(in, at, 4));
+    const uint32_t bits = uint32_t(getLE(in, at, 4));
     float v;
     std::memcpy(&v, &bits, 4);
     return v;
@@ -86,7 +70,7 @@ Bytes freshSection(int type, const Layout& l, const std::string& name)
             b.push_back(uint8_t(v));
         break;
     case 1:
-        le(b, 0, 4);
+        putLE(b, 0, 4);
         b.resize(101, 0);
         std::copy_n(name.begin(), std::min<size_t>(17, name.size()), b.begin() + 4);
         break;
@@ -105,16 +89,16 @@ Bytes freshSection(int type, const Layout& l, const std::string& name)
             leF(b, 0.0f);
         b.insert(b.end(), size_t(S * K), 0); // every slot off
         for (int s = 0; s < S; ++s)
-            le(b, 50, 2);
+            putLE(b, 50, 2);
         for (int s = 0; s < S; ++s)
-            le(b, 120, 2);
+            putLE(b, 120, 2);
         for (int s = 0; s < S; ++s)
             b.push_back(s == 0 ? 1 : 0);
         b.insert(b.end(), size_t(2 + 26 * K), 0xFF); // every value follows scene 0
         b.insert(b.end(), size_t(8 * S), 0);
         break;
     case 6:
-        le(b, 0, 2), le(b, 0, 2), le(b, 0, 2), le(b, 0, 2);
+        putLE(b, 0, 2), putLE(b, 0, 2), putLE(b, 0, 2), putLE(b, 0, 2);
         for (int i = 0; i < 112; ++i)
             leF(b, 0.0f);
         b.push_back(0xFF), b.push_back(0xFF), b.push_back(0), b.push_back(0);
@@ -154,8 +138,8 @@ Bytes PatchImage::fresh(const std::string& name)
     Bytes stream;
     for (int type = 0; type <= 9; ++type) {
         const Bytes payload = freshSection(type, l, name);
-        le(stream, uint32_t(type), 4);
-        le(stream, uint32_t(payload.size()), 4);
+        putLE(stream, uint32_t(type), 4);
+        putLE(stream, uint32_t(payload.size()), 4);
         stream.insert(stream.end(), payload.begin(), payload.end());
     }
     return stream;
@@ -167,7 +151,7 @@ PatchImage::PatchImage(Bytes& stream) : _s(stream)
     std::vector<Bytes> sections(10);
     std::vector<bool> present(10, false);
     for (size_t p = 0; p + 8 <= stream.size();) {
-        const int64_t type = readLE(stream, p, 4), size = readLE(stream, p + 4, 4);
+        const int64_t type = getLE(stream, p, 4), size = getLE(stream, p + 4, 4);
         if (size < 0 || p + 8 + size_t(size) > stream.size())
             break;
         if (type >= 0 && type <= 9) {
@@ -192,15 +176,15 @@ PatchImage::PatchImage(Bytes& stream) : _s(stream)
             else
                 std::copy(had.begin(), had.end(), payload.begin());
         }
-        le(rebuilt, uint32_t(type), 4);
-        le(rebuilt, uint32_t(payload.size()), 4);
+        putLE(rebuilt, uint32_t(type), 4);
+        putLE(rebuilt, uint32_t(payload.size()), 4);
         _at[size_t(type)] = rebuilt.size();
         rebuilt.insert(rebuilt.end(), payload.begin(), payload.end());
     }
     _s = std::move(rebuilt);
 }
 
-int64_t PatchImage::get(size_t at, int bytes) const { return readLE(_s, at, bytes); }
+int64_t PatchImage::get(size_t at, int bytes) const { return getLE(_s, at, bytes); }
 
 void PatchImage::put(size_t at, int bytes, int64_t v)
 {
@@ -442,12 +426,12 @@ void PatchImage::applyRouting(const Bytes& b)
     const size_t t = at(6);
     std::copy_n(b.begin(), 8, _s.begin() + std::ptrdiff_t(t));
     for (int c = 0; c < 2; ++c) {
-        const int64_t in = readLE(b, 2 * size_t(c), 2), out = readLE(b, 4 + 2 * size_t(c), 2);
+        const int64_t in = getLE(b, 2 * size_t(c), 2), out = getLE(b, 4 + 2 * size_t(c), 2);
         for (int n = 0; n < 4; ++n) {
             if (in >= 0 && in <= 6)
-                put(t + 8 + 4 * size_t(c * 28 + in * 4 + n), 4, readLE(b, 8 + 16 * size_t(c) + 4 * size_t(n), 4));
+                put(t + 8 + 4 * size_t(c * 28 + in * 4 + n), 4, getLE(b, 8 + 16 * size_t(c) + 4 * size_t(n), 4));
             if (out >= 0 && out <= 6)
-                put(t + 232 + 4 * size_t(c * 28 + out * 4 + n), 4, readLE(b, 40 + 16 * size_t(c) + 4 * size_t(n), 4));
+                put(t + 232 + 4 * size_t(c * 28 + out * 4 + n), 4, getLE(b, 40 + 16 * size_t(c) + 4 * size_t(n), 4));
         }
     }
     std::copy(b.begin() + 72, b.begin() + 156, _s.begin() + std::ptrdiff_t(t + 456));
@@ -464,12 +448,12 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
         return true;
     case 0x1040002: // a model placed in a slot, or the slot emptied
         if (need(7))
-            setModel(scene, int8_t(in[0]), int8_t(in[1]), int32_t(readLE(in, 2, 4)), int8_t(in[6]));
+            setModel(scene, int8_t(in[0]), int8_t(in[1]), int32_t(getLE(in, 2, 4)), int8_t(in[6]));
         return true;
     case 0x1040003: { // one parameter in the current scene
         if (!need(8))
             return true;
-        const int slot = int(readLE(in, 0, 2)), p = int(readLE(in, 2, 2));
+        const int slot = int(getLE(in, 0, 2)), p = int(getLE(in, 2, 2));
         const float v = readF(in, 4);
         setParameter(scene, slot, p, v);
         if (slot >= 0 && slot < K)
@@ -478,8 +462,8 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
     }
     case 0x1090001: // scene volume
     case 0x1090002: { // scene tempo
-        const int s = int(readLE(in, 0, 2));
-        const int v = int(readLE(in, 2, 2));
+        const int s = int(getLE(in, 0, 2));
+        const int v = int(getLE(in, 2, 2));
         if (!need(4) || s < 0 || s >= _l.scenes || (address == 0x1090002 && (v < 40 || v > 300)))
             return true;
         const Follow kind = address == 0x1090001 ? Volume : Tempo;
@@ -498,14 +482,14 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
         return true;
     }
     case 0x1090005: { // one slot's 25 parameters in a scene, stored as they come
-        const int s = int(readLE(in, 0, 2)), slot = int(readLE(in, 2, 2));
+        const int s = int(getLE(in, 0, 2)), slot = int(getLE(in, 2, 2));
         if (need(4 + 4 * kParams) && s >= 0 && s < _l.scenes && slot >= 0 && slot < K)
             for (int j = 0; j < kParams; ++j)
                 setParamRaw(s, slot, j, readF(in, 4 + 4 * size_t(j)));
         return true;
     }
     case 0x1090007: { // a scene name
-        const int64_t s = readLE(in, 0, 4);
+        const int64_t s = getLE(in, 0, 4);
         if (need(4) && s >= 0 && s < _l.scenes)
             for (size_t i = 0; i < 8; ++i)
                 _s[sceneAt(namesAt(_l) + 8 * size_t(s) + i)] = 4 + i < in.size() ? in[4 + i] : 0;
@@ -513,7 +497,7 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
     }
     case 0x10A0002: // a copied slot pasted
         if (need(8 + 4 * kParams))
-            pasteSlot(int(readLE(in, 0, 2)), int8_t(in[2]), in[3] > 0 ? 1 : 0, int32_t(readLE(in, 4, 4)), in, 8);
+            pasteSlot(int(getLE(in, 0, 2)), int8_t(in[2]), in[3] > 0 ? 1 : 0, int32_t(getLE(in, 4, 4)), in, 8);
         return true;
     case 0x1020001: { // a quick-access knob: target and parameter
         const int q = int8_t(in.empty() ? -1 : in[0]);
@@ -543,7 +527,7 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
             if (t == 13)
                 low = 40;
             if (t <= 11) {
-                const auto& params = Catalogue::builtIn().parameters(int8_t(in[3]), int32_t(readLE(in, 4, 4)));
+                const auto& params = Catalogue::builtIn().parameters(int8_t(in[3]), int32_t(getLE(in, 4, 4)));
                 if (p >= 0 && size_t(p) < params.size())
                     low = params[size_t(p)].displayMin, high = params[size_t(p)].displayMax;
             }
@@ -553,13 +537,13 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
         return true;
     }
     case 0x1060003: { // an EXP range and curve
-        const int e = int(readLE(in, 0, 2)), c = int(readLE(in, 2, 2));
+        const int e = int(getLE(in, 0, 2)), c = int(getLE(in, 2, 2));
         if (!need(16) || e < 0 || e >= E || c < 0 || c > 3)
             return true;
         const size_t i = size_t(c + 4 * e);
-        put(at(7) + 2 + size_t(8 * E) + 4 * i, 4, readLE(in, 4, 4));
-        put(at(7) + 2 + size_t(24 * E) + 4 * i, 4, readLE(in, 8, 4));
-        put(at(7) + 2 + size_t(40 * E) + 4 * i, 4, readLE(in, 12, 4));
+        put(at(7) + 2 + size_t(8 * E) + 4 * i, 4, getLE(in, 4, 4));
+        put(at(7) + 2 + size_t(24 * E) + 4 * i, 4, getLE(in, 8, 4));
+        put(at(7) + 2 + size_t(40 * E) + 4 * i, 4, getLE(in, 12, 4));
         return true;
     }
     case 0x1070001: { // the slots a ctrl switch toggles
@@ -571,7 +555,7 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
     case 0x10B0001: // a footswitch's MIDI entry
     case 0x10B0002: { // a patch MIDI entry
         const bool fs = address == 0x10B0001;
-        const int64_t a = readLE(in, 0, 4), b = fs ? readLE(in, 4, 4) : 0;
+        const int64_t a = getLE(in, 0, 4), b = fs ? getLE(in, 4, 4) : 0;
         const size_t head = fs ? 8 : 4;
         const int64_t entry = fs ? b + a * _l.fsMidi : int64_t(_l.fs) * _l.fsMidi + a;
         const bool inRange = fs ? (a >= 0 && a < _l.fs && b >= 0 && b < _l.fsMidi) : (a >= 0 && a < _l.patchMidi);
@@ -581,32 +565,32 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
     }
     case 0x1050001: // a chain's input source
     case 0x1050002: { // a chain's output source
-        const int64_t chain = readLE(in, 0, 2);
+        const int64_t chain = getLE(in, 0, 2);
         if (need(4) && chain >= 0 && chain < 2)
-            put(at(6) + (address == 0x1050001 ? 0 : 4) + 2 * size_t(chain), 2, readLE(in, 2, 2));
+            put(at(6) + (address == 0x1050001 ? 0 : 4) + 2 * size_t(chain), 2, getLE(in, 2, 2));
         return true;
     }
     case 0x1050003: // an input source parameter
     case 0x1050004: { // an output source parameter
         const bool input = address == 0x1050003;
-        const int64_t chain = readLE(in, 0, 2), n = readLE(in, 2, 2);
+        const int64_t chain = getLE(in, 0, 2), n = getLE(in, 2, 2);
         if (!need(8) || chain < 0 || chain > 1)
             return true;
         const int64_t source = get(at(6) + (input ? 0 : 4) + 2 * size_t(chain), 2);
         const int64_t index = chain * 28 + source * 4 + n;
         if (index >= 0 && index < 56)
-            put(at(6) + (input ? 8 : 232) + 4 * size_t(index), 4, readLE(in, 4, 4));
+            put(at(6) + (input ? 8 : 232) + 4 * size_t(index), 4, getLE(in, 4, 4));
         return true;
     }
     case 0x1050005: // split node position
     case 0x1050006: // mix node position
         if (need(4))
-            put(at(6) + (address == 0x1050005 ? 456 : 457), 1, readLE(in, 0, 4));
+            put(at(6) + (address == 0x1050005 ? 456 : 457), 1, getLE(in, 0, 4));
         return true;
     case 0x1050007: { // split mode, with that mode's node parameters
         if (!need(4))
             return true;
-        const int64_t mode = readLE(in, 0, 4);
+        const int64_t mode = getLE(in, 0, 4);
         put(at(6) + 458, 1, mode);
         for (size_t n = 0; n < 10; ++n)
             putF(at(6) + 460 + 4 * n, mode == 0 ? kSplitMode0[n] : kSplitModeOther[n]);
@@ -614,9 +598,9 @@ bool PatchImage::applyWrite(int scene, int32_t address, const Bytes& in)
     }
     case 0x1050009: // a split node parameter
     case 0x105000A: { // a mix node parameter
-        const int64_t n = readLE(in, 0, 4);
+        const int64_t n = getLE(in, 0, 4);
         if (need(8) && n >= 0 && n < 10)
-            put(at(6) + (address == 0x1050009 ? 460 : 500) + 4 * size_t(n), 4, readLE(in, 4, 4));
+            put(at(6) + (address == 0x1050009 ? 460 : 500) + 4 * size_t(n), 4, getLE(in, 4, 4));
         return true;
     }
     case 0x2000000: // a template's routing, applied (the block after the 16-byte head)
