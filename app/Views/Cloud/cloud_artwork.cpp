@@ -3,6 +3,8 @@
 #include "res/VXArtwork.h"
 
 #include <QPainter>
+#include <QPalette>
+#include <QWidget>
 #include <QPainterPath>
 
 #include <cmath>
@@ -243,4 +245,15 @@ void vxEnsureCloudArtwork()
     drawIfMissing(kDelete, deleteIcon);
     drawIfMissing(kListen, listen);
     drawIfMissing(kStopListen, stopListen);
+}
+
+QWidget* vxCloudRule(QWidget* parent, const QColor& colour)
+{
+    auto* line = new QWidget(parent);
+    line->setFixedHeight(1);
+    line->setAutoFillBackground(true);
+    QPalette pal = line->palette();
+    pal.setColor(QPalette::Window, colour);
+    line->setPalette(pal);
+    return line;
 }

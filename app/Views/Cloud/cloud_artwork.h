@@ -29,3 +29,8 @@ inline const QString kStopListen = QStringLiteral("assets/image/Community/btn_cl
 } // namespace VXCloudArtwork
 
 void vxEnsureCloudArtwork();
+
+class QColor;
+class QWidget;
+// The one-pixel line the community pages draw between rows, in `colour`.
+QWidget* vxCloudRule(QWidget* parent, const QColor& colour);

@@ -133,16 +133,7 @@ private:
     bool _child;
 };
 
-QWidget* rule(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, kRule);
-    line->setPalette(pal);
-    return line;
-}
+QWidget* rule(QWidget* parent) { return vxCloudRule(parent, kRule); }
 
 } // namespace
 

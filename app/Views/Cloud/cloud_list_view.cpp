@@ -1,4 +1,5 @@
 #include "Views/Cloud/cloud_list_view.h"
+#include "Views/Cloud/cloud_artwork.h"
 
 #include "Views/Cloud/cloud_card_view.h"
 #include "Widgets/dropdown/dropdown_search.h"
@@ -51,16 +52,7 @@ DropdownSearchConfig<int64_t> dropdownLook()
     return c;
 }
 
-QWidget* rule(QWidget* parent)
-{
-    auto* line = new QWidget(parent);
-    line->setFixedHeight(1);
-    line->setAutoFillBackground(true);
-    QPalette pal = line->palette();
-    pal.setColor(QPalette::Window, kRule);
-    line->setPalette(pal);
-    return line;
-}
+QWidget* rule(QWidget* parent) { return vxCloudRule(parent, kRule); }
 
 } // namespace
 

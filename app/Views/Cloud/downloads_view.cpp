@@ -304,15 +304,7 @@ void DownloadsView::rebuild()
         _column->insertWidget(_column->count() - 1, w);
         _rows << w;
     };
-    auto rule = [this] {
-        auto* line = new QWidget(_holder);
-        line->setFixedHeight(1);
-        line->setAutoFillBackground(true);
-        QPalette pal = line->palette();
-        pal.setColor(QPalette::Window, kRule);
-        line->setPalette(pal);
-        return line;
-    };
+    auto rule = [this] { return vxCloudRule(_holder, kRule); };
     const auto& entries = _controller->topLevel();
     QStringList seen;
     for (int i = 0; i < entries.size(); ++i) {
