@@ -193,7 +193,7 @@ TEST_F(Emulator, WritesChangeTheStateAndListOperationsAreAcknowledged)
         EXPECT_EQ(emu::State::patchText(s.patches[0], emu::State::kNameAt, 17), "Lead");
         EXPECT_EQ(emu::State::patchText(s.patches[0], emu::State::kStyleAt, 10), "Blues");
         EXPECT_EQ(emu::State::patchText(s.patches[1], emu::State::kNameAt, 17), "Patch 1");
-        EXPECT_EQ(emu::State::patchText(s.patches[3], emu::State::kNameAt, 17), ""); // deleted (was 2)
+        EXPECT_EQ(emu::State::patchText(s.patches[3], emu::State::kNameAt, 17), "Empty"); // cleared (was 2)
         EXPECT_EQ(s.patches[9], stored);
     });
     auto patch9 = exchange(0x1000001, le32(9));
@@ -355,10 +355,70 @@ TEST_P(AckFaults, SpoilTheConfirmationOfAListOperation)
 }
 
 INSTANTIATE_TEST_SUITE_P(Emulator, AckFaults,
-    ::testing::Values(AckFaultCase { "none", emu::AckFault::None, { { 0x6000000, cat({ le32(0x5000001), le32(1), le32(4) }) } }, "" },
-        AckFaultCase { "wrong index", emu::AckFault::WrongIndex, { { 0x6000000, cat({ le32(0x5000001), le32(1), le32(5) }) } }, "" },
+    ::testing::Values(AckFaultCase { "none", emu::AckFault::None, { { 0x6000000, cat({ le32(0x5000001), le32(1), le32(4) }) } }, "Empty" },
+        AckFaultCase { "wrong index", emu::AckFault::WrongIndex, { { 0x6000000, cat({ le32(0x5000001), le32(1), le32(5) }) } }, "Empty" },
         AckFaultCase { "refused", emu::AckFault::Refuse, { { 0x6000000, cat({ le32(0x5000001), le32(0), le32(4) }) } }, "Patch 5" },
-        AckFaultCase { "missing", emu::AckFault::Missing, {}, "" }));
+        AckFaultCase { "missing", emu::AckFault::Missing, {}, "Empty" }));
+
+// The numbers of the list answer stay with their patch through a move and with their place through
+// a copy or a clear; a cleared patch is named "Empty" with no other texts.
+TEST_F(Emulator, ListNumbersFollowTheirPatchAndAClearedPatchIsNamedEmpty)
+{
+    EXPECT_EQ(exchange(0x1010003, cat({ le32(7), emu::fixedText("Blues", 10) }), emu::kWrite).size(), 1u);
+    EXPECT_EQ(exchange(0x5000004, cat({ le32(1), le32(4) }), emu::kWrite).size(), 1u); // 4 moves to 1
+    EXPECT_EQ(exchange(0x5000003, cat({ le32(2), le32(1) }), emu::kWrite).size(), 1u); // copy 1 onto 2
+    EXPECT_EQ(exchange(0x5000001, le32(7), emu::kWrite), (std::vector<Answer> { ack(0x5000001, 1, 7) }));
+    const auto list = exchange(0x1080000);
+    ASSERT_EQ(list.size(), 1u);
+    const Bytes& b = list[0].bytes;
+    ASSERT_EQ(b.size(), 29700u);
+    auto number = [&](int row) { return emu::getLE(b, size_t(2 * row), 2); };
+    auto text = [&](size_t part, size_t width, int row) { return emu::readText(b, part + width * size_t(row), width); };
+    const struct {
+        int row;
+        int64_t number;
+        const char* name;
+    } rows[] = { { 0, 0, "Patch 1" }, { 1, 4, "Patch 5" }, { 2, 1, "Patch 5" }, { 3, 2, "Patch 3" }, { 4, 3, "Patch 4" },
+        { 5, 5, "Patch 6" }, { 7, 7, "Empty" } };
+    for (const auto& r : rows) {
+        EXPECT_EQ(number(r.row), r.number) << r.row;
+        EXPECT_EQ(text(600, 17, r.row), r.name) << r.row;
+    }
+    EXPECT_EQ(text(26700, 10, 7), ""); // the cleared patch lost its style
+}
+
+// A patch section 0 whose byte 7 (the EXP/CTRL jack count) is `jacks`.
+Bytes patchWithJacks(const std::string& name, int jacks)
+{
+    Bytes stream = emu::State::patchStream(name);
+    EXPECT_EQ(emu::getLE(stream, 0, 4), 0); // section 0 first: [type][size][counts]
+    stream.at(8 + 7) = uint8_t(jacks);
+    return stream;
+}
+
+// The 0x70000 answer is laid out for the current patch's jack count: 7n + 4 bytes; a jack the patch
+// does not count is kept, not shown, and shown again with a patch that counts it.
+TEST_F(Emulator, TheJackBlockIsLaidOutForTheCurrentPatchsJackCount)
+{
+    proc.withState([](emu::State& s) {
+        s.patches[3] = patchWithJacks("Three", 3);
+        s.globalBlocks[0x70000] = { 1, 2, 51, 52, 53, 54, 55, 56, 9, 9, 9, 9, 9, 9, 52, 1, 0x8C, 0x00 };
+    });
+    EXPECT_TRUE(exchange(0x90000, le32(3), emu::kWrite).empty());
+    EXPECT_EQ(exchange(0x70000),
+        (std::vector<Answer> { { 0x70000, { 1, 2, 0, 51, 52, 0, 53, 54, 55, 56, 0, 0, 9, 9, 9, 9, 0, 0, 9, 9, 0, 52, 1, 0x8C, 0x00 } } }));
+    // Setting the single external footswitch of jack 3 to code 57 and the dual one's second switch
+    // of jack 3 to 58.
+    EXPECT_EQ(exchange(0x70002, { 2, 0, 57, 0 }, emu::kWrite).size(), 1u);
+    EXPECT_EQ(exchange(0x70003, { 5, 0, 58, 0 }, emu::kWrite).size(), 1u);
+    EXPECT_EQ(exchange(0x70006, le32(0), emu::kWrite).size(), 1u);
+    EXPECT_EQ(exchange(0x70000),
+        (std::vector<Answer> { { 0x70000, { 1, 2, 0, 51, 52, 57, 53, 54, 55, 56, 0, 58, 9, 9, 9, 9, 0, 0, 9, 9, 0, 52, 0, 0x8C, 0x00 } } }));
+    EXPECT_TRUE(exchange(0x90000, le32(0), emu::kWrite).empty());
+    EXPECT_EQ(exchange(0x70000),
+        (std::vector<Answer> { { 0x70000, { 1, 2, 51, 52, 53, 54, 55, 56, 9, 9, 9, 9, 9, 9, 52, 0, 0x8C, 0x00 } } }));
+    EXPECT_EQ(proc.snapshot().globalBlocks.at(0x70000).size(), 18u);
+}
 
 TEST_F(Emulator, ALateConfirmationArrivesWhenReleased)
 {

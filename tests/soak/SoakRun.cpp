@@ -371,8 +371,11 @@ void Soak::serviceStep(int)
             return;
         }
     } else if (roll < 38) {
+        // The on/off button: the slot's shown state the other way round (a write of the state it
+        // already shows is no change on the processor, while the editor's own change takes the
+        // slot's state out of scene 0's).
         const int slot = pick(K);
-        const int state = pick(2);
+        const int state = c.getModelSwitch(c.curretScene(), slot) == 0 ? 1 : 0;
         note(QStringLiteral("switch: slot %1 in scene %2 -> %3").arg(slot).arg(c.curretScene()).arg(state));
         c.setModelSwitch(c.curretScene(), slot, state, true);
     } else if (roll < 46) {
@@ -502,6 +505,10 @@ void Soak::processorStep()
     emu::putLE(report, 0, 2);
     _proc->sendPacket(0x3000001, report);
     _lastOwnReport = Clock::now();
+    // The editor's next step waits until the report has reached it: a knob turned while the report
+    // is on its way lands in the processor's new scene and in the editor's old one (no write
+    // carries its scene), a race of the processor's changes at any time, not of this step.
+    waitQuiet(why);
 }
 
 void Soak::pullCable()

@@ -248,6 +248,69 @@ State State::defaults(Model model)
     return s;
 }
 
+std::array<int16_t, State::kPatches> State::firstPatchNumbers()
+{
+    std::array<int16_t, kPatches> n {};
+    for (int i = 0; i < kPatches; ++i)
+        n[size_t(i)] = int16_t(i);
+    return n;
+}
+
+namespace {
+// The per-jack parts of the 0x70000 block in order, by their bytes per jack: the jack function, the
+// single footswitch, the dual footswitch, and the two parts the editor does not keep.
+constexpr size_t kExpPartBytes[] = { 1, 1, 2, 2, 1 };
+constexpr size_t kExpBytesPerJack = 7;
+constexpr size_t kExpTailBytes = 4; // patch footswitch function, global tempo on, tempo int16
+} // namespace
+
+int State::expJacks(const Bytes& block)
+{
+    return block.size() < kExpTailBytes ? 0 : int((block.size() - kExpTailBytes) / kExpBytesPerJack);
+}
+
+Bytes State::expBlock(int jacks) const
+{
+    auto stored = globalBlocks.find(0x70000);
+    if (stored == globalBlocks.end())
+        return {};
+    const Bytes& b = stored->second;
+    const size_t have = size_t(expJacks(b));
+    const size_t want = size_t(std::max(jacks, 0));
+    Bytes out;
+    size_t from = 0;
+    for (size_t width : kExpPartBytes) {
+        for (size_t j = 0; j < want; ++j)
+            for (size_t k = 0; k < width; ++k)
+                out.push_back(j < have ? b[from + j * width + k] : 0);
+        from += have * width;
+    }
+    for (size_t k = 0; k < kExpTailBytes; ++k)
+        out.push_back(from + k < b.size() ? b[from + k] : 0);
+    return out;
+}
+
+void State::widenExpBlock(int jacks)
+{
+    auto stored = globalBlocks.find(0x70000);
+    if (stored != globalBlocks.end() && expJacks(stored->second) < jacks)
+        stored->second = expBlock(jacks);
+}
+
+int State::currentJacks() const
+{
+    Bytes stream = currentStream();
+    return PatchImage(stream).layout().pedals;
+}
+
+Bytes State::globalBlockAnswer(int32_t group) const
+{
+    if (group == 0x70000)
+        return expBlock(currentJacks());
+    auto block = globalBlocks.find(group);
+    return block == globalBlocks.end() ? Bytes {} : block->second;
+}
+
 Bytes State::eqStartingBlock()
 {
     Bytes eq;
@@ -269,7 +332,7 @@ Bytes State::patchListAnswer() const
 {
     Bytes out;
     for (int i = 0; i < kPatches; ++i)
-        putLE(out, uint16_t(i), 2);
+        putLE(out, uint16_t(patchNumbers[size_t(i)]), 2);
     const std::pair<size_t, size_t> parts[] = { { kNameAt, kNameBytes }, { kAuthorAt, kAuthorBytes },
         { kInfoAt, kInfoBytes }, { kStyleAt, kStyleBytes } };
     for (const auto& [at, width] : parts)

@@ -35,6 +35,11 @@ struct State
     // layout counts (section 0) and the texts (section 1) at least. The patch list 0x1080000 is
     // read from the streams' texts.
     std::array<Bytes, kPatches> patches;
+    // The number the list answer gives each patch: it stays with the patch when the patch is moved
+    // (the editor keeps its current patch by it) and with the place when a patch is copied onto it
+    // or cleared.
+    std::array<int16_t, kPatches> patchNumbers = firstPatchNumbers();
+    static std::array<int16_t, kPatches> firstPatchNumbers();
     Bytes editBuffer; // what 0x1000001 with index -1 stored last
     // The current patch as it was changed since it was chosen (by the editor's writes or on the
     // unit), kept until another patch is chosen and stored by "Save Patch"; empty: as stored.
@@ -75,6 +80,10 @@ struct State
     static constexpr size_t kAuthorAt = 21, kAuthorBytes = 20;
     static constexpr size_t kInfoAt = 41, kInfoBytes = 50;
     static constexpr size_t kStyleAt = 91, kStyleBytes = 10;
+    // A cleared patch is a fresh one under this name, with no author, description or style: the
+    // name the editor gives the row when the processor confirms the clear, so the row reads the same
+    // before and after the list is read again.
+    static constexpr const char* kClearedName = "Empty";
 
     // A patch stream as the processor makes one: all ten sections, no models, every scene
     // following scene 0, the plain routing.
@@ -97,6 +106,22 @@ struct State
     // The global EQ block as the processor starts (and as a reset leaves its filters and level):
     // [switch float][31 parameter floats][output float].
     static Bytes eqStartingBlock();
+
+    // The EXP/CTRL jack block 0x70000 is laid out for a jack count n: [function n][single footswitch
+    // n][dual footswitch 2n][2n + n bytes not kept by the editor][patch footswitch function][global
+    // tempo on][global tempo int16], 7n + 4 bytes. The processor lays its answer out for the current
+    // patch's count (byte 7 of its section 0); it keeps each jack's values whatever that count is, so
+    // the block stored in globalBlocks is laid out for as many jacks as it has held (2 at first).
+    static int expJacks(const Bytes& block);
+    // The stored block laid out for `jacks` (a jack it never held reads 0).
+    Bytes expBlock(int jacks) const;
+    // The stored block widened to hold at least `jacks` jacks.
+    void widenExpBlock(int jacks);
+    // The jack count of the current patch.
+    int currentJacks() const;
+    // The answer to a request of a global block: 0x70000 laid out for the current patch, every other
+    // block as stored; empty for a group the processor does not have.
+    Bytes globalBlockAnswer(int32_t group) const;
 
     // Answers, in the layouts of the address table.
     Bytes patchListAnswer() const; // 29700 bytes: numbers, names, authors, descriptions, styles

@@ -338,9 +338,8 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::answerRequestLocked(
         break;
     }
     if (isGlobalGroup(p.address)) {
-        auto block = s.globalBlocks.find(p.address);
-        if (block != s.globalBlocks.end())
-            return one(block->second);
+        if (s.globalBlocks.count(p.address))
+            return one(s.globalBlockAnswer(p.address));
     }
     return {};
 }
@@ -426,7 +425,7 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
     case 0x5000001: {
         const int64_t index = getLE(in, 0, 4);
         if (!refused && validPatch(index))
-            s.patches[size_t(index)] = State::patchStream("");
+            s.patches[size_t(index)] = State::patchStream(State::kClearedName);
         return confirm(p.address, int32_t(index));
     }
     case 0x5000003: {
@@ -446,6 +445,11 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
             list.erase(list.begin() + from);
             list.insert(list.begin() + to, std::move(moved));
             std::move(list.begin(), list.end(), s.patches.begin());
+            std::vector<int16_t> numbers(s.patchNumbers.begin(), s.patchNumbers.end());
+            const int16_t number = numbers[size_t(from)];
+            numbers.erase(numbers.begin() + from);
+            numbers.insert(numbers.begin() + to, number);
+            std::copy(numbers.begin(), numbers.end(), s.patchNumbers.begin());
             // The current patch keeps its place in the moved list.
             if (s.currentPatch == from)
                 s.currentPatch = int(to);
@@ -566,11 +570,13 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
         case 0x70000:
             // The jack tables: [slot int16][value int16] into the jack, single or dual switch
             // functions (P, P and 2P bytes, P the patch's pedal count).
+            // The entries the current patch's jack count gives; the stored block grows to hold them.
             if (item >= 1 && item <= 3 && in.size() >= 4) {
-                Bytes current = s.currentStream();
-                const int pedals = PatchImage(current).layout().pedals;
+                const int pedals = s.currentJacks();
+                s.widenExpBlock(pedals);
+                const size_t jacks = size_t(State::expJacks(b));
                 const int64_t slot = getLE(in, 0, 2);
-                const size_t base = item == 1 ? 0 : item == 2 ? size_t(pedals) : size_t(2 * pedals);
+                const size_t base = item == 1 ? 0 : item == 2 ? jacks : 2 * jacks;
                 const int64_t entries = item == 3 ? 2 * pedals : pedals;
                 if (slot >= 0 && slot < entries)
                     store(base + size_t(slot), 1, getLE(in, 2, 2));
@@ -580,7 +586,8 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
             // they are reported as int32.
             if (item >= 5 && item <= 7) {
                 const int64_t v = in.size() >= 4 ? getLE(in, 0, 4) : int64_t(in[0]);
-                store(item == 7 ? 16 : 14 + size_t(item - 5), item == 7 ? 2 : 1, v);
+                const size_t tail = 7 * size_t(State::expJacks(b));
+                store(item == 7 ? tail + 2 : tail + size_t(item - 5), item == 7 ? 2 : 1, v);
                 return { { p.address, le(v, 4) } };
             }
             break;
@@ -690,7 +697,8 @@ EmulatedProcessor::Snapshot EmulatedProcessor::snapshot() const
     out.unsavedMark = _state.unsavedMark;
     out.currentPatchStream = _state.currentStream();
     out.patchList = _state.patchListAnswer();
-    out.globalBlocks = _state.globalBlocks;
+    for (const auto& [group, block] : _state.globalBlocks)
+        out.globalBlocks[group] = _state.globalBlockAnswer(group);
     return out;
 }
 
