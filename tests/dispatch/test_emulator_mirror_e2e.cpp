@@ -314,6 +314,40 @@ TEST_F(EmulatorMirror, TheUnitsReportsCarryTheLayoutsBytes)
     EXPECT_EQ(snap.unsavedMark, 0);
 }
 
+// The patch the processor holds read again while it is in scene 3 (the patch list does so after a
+// clear): the processor stays in scene 3, so a knob turned before the scene answer is back lands in
+// scene 3 on both sides. Showing scene 0 until then put it in scene 0 here and in scene 3 there.
+TEST_F(EmulatorMirror, ThePatchReadAgainKeepsTheProcessorsSceneForAKnobTurnedBeforeTheSceneAnswer)
+{
+    c().changeScene(3);
+    settle();
+    ASSERT_EQ(proc->snapshot().currentScene, 3);
+    proc->setAnswerFault(0x3000001, {emu::AnswerFault::Silent, 1, 0}); // the scene answer does not come
+    const size_t from = notices.size();
+    c().requestCurretIndex();
+    ASSERT_TRUE(vxtest::spinUntil(
+        [&] { return std::find(notices.begin() + std::ptrdiff_t(from), notices.end(), 0x1000000) != notices.end(); }, kWaitMs));
+    EXPECT_EQ(c().curretScene(), 3);
+    c().setSelectModelIndex(3);
+    c().algKnobChangeValue(0, 33);
+    settle();
+    expectSamePicture("a knob turned after the patch was read again, before the scene answer");
+}
+
+// Another patch chosen on the unit while the editor shows scene 2: the processor loads it in
+// scene 0, and so does the editor, whether or not the scene answer comes.
+TEST_F(EmulatorMirror, APatchChosenOnTheUnitIsShownInSceneZero)
+{
+    c().changeScene(2);
+    settle();
+    proc->setAnswerFault(0x3000001, {emu::AnswerFault::Silent, 1, 0});
+    proc->choosePatch(kPatch + 2);
+    ASSERT_TRUE(vxtest::spinUntil([&] { return c().curretIndex() == kPatch + 2 && c().curretPreset()->presetInfo.name == QStringLiteral("Patch 7"); }, kWaitMs));
+    settle();
+    EXPECT_EQ(c().curretScene(), 0);
+    expectSamePicture("a patch chosen on the unit");
+}
+
 TEST_F(EmulatorMirror, SavePatchStoresTheEditsAndAnotherPatchDropsThem)
 {
     auto& lib = rig->root->presetLibrary();

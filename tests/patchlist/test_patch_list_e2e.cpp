@@ -189,7 +189,8 @@ TEST_F(PatchListEndToEnd, ClearThreePatches)
     EXPECT_EQ(toasts().back(), "Finished");
     for (int i : {3, 4, 9}) {
         EXPECT_EQ(lib().presetList()[i].name, "Empty") << i;
-        EXPECT_EQ(emu::State::patchText(proc->state().patches[size_t(i)], emu::State::kNameAt, 17), "") << i;
+        // The processor's list names the cleared patch as the editor's row does.
+        EXPECT_EQ(emu::State::patchText(proc->state().patches[size_t(i)], emu::State::kNameAt, 17), "Empty") << i;
     }
     EXPECT_EQ(countAt(0x5000001), 3u);
 }

@@ -140,6 +140,7 @@ private:
     // Rename, copy and paste, clear: through the patch list's own operations, their prompts
     // answered with OK as a user would.
     void listStep(int roll);
+    void globalStep(uint32_t group);
     bool pressPromptOk();
     void pullCable();
 
@@ -414,8 +415,12 @@ void Soak::serviceStep(int)
         listStep(roll);
     } else if (roll < 90) {
         auto& g = root().globalSettings();
-        static const uint32_t groups[] = {0x10000, 0x20000, 0x60000, 0x80000};
-        const uint32_t group = groups[pick(4)];
+        static const uint32_t groups[] = {0x10000, 0x20000, 0x60000, 0x80000, 0x70000, 0xA0000};
+        const uint32_t group = groups[pick(6)];
+        if (group == 0x70000 || group == 0xA0000) {
+            globalStep(group);
+            return;
+        }
         const int count = VXCmdCodeAddr::globalBlockItemCount(group, root().connectedDevice().model(), g.firwareVersion());
         if (count <= 0)
             return;
@@ -442,6 +447,36 @@ void Soak::serviceStep(int)
             eq.setEQValue(index, value, true);
         }
     }
+}
+
+// The Controls page's jack functions, patch footswitch function and global tempo, and the drum
+// controls, with values inside their ranges.
+void Soak::globalStep(uint32_t group)
+{
+    auto& g = root().globalSettings();
+    if (group == 0x70000) {
+        const auto& e = g.expData();
+        const int item = between(1, 6);
+        if (item <= 3) {
+            const auto& list = item == 1 ? e.expFunction : item == 2 ? e.singleFsFunction : e.dualFsFunction;
+            if (list.isEmpty())
+                return;
+            const int slot = pick(int(list.size()));
+            const int value = item == 1 ? pick(3) : between(0, 60);
+            note(QStringLiteral("global: jack item %1 entry %2 = %3").arg(0x70000 + item, 0, 16).arg(slot).arg(value));
+            g.setJackItem(0x70000 + uint32_t(item), slot, value);
+            return;
+        }
+        const uint32_t address = 0x70000 + uint32_t(item + 1); // 0x70005 to 0x70007
+        const int value = address == 0x70005 ? between(51, 54) : address == 0x70006 ? pick(2) : between(40, 300);
+        note(QStringLiteral("global: %1 = %2").arg(address, 0, 16).arg(value));
+        g.setItem(address, value);
+        return;
+    }
+    const int item = between(1, 5);
+    const int value = item == 2 ? between(0, 100) : item == 3 ? between(40, 300) : item == 4 ? pick(10) : pick(2);
+    note(QStringLiteral("drum: %1 = %2").arg(0xA0000 + item, 0, 16).arg(value));
+    g.setItem(0xA0000 + uint32_t(item), value);
 }
 
 bool Soak::pressPromptOk()

@@ -241,12 +241,17 @@ void VXModelPresetControl::adopt(std::shared_ptr<VXModelPreset> preset, int inde
     const Operation op(*this);
     if (!preset)
         return;
+    const bool readAgain = _curretPreset != nullptr && index == _curretIndex;
     if (_curretPreset) {
         preset->star = _curretPreset->star;
         preset->temp.userTemplateNames.append(_curretPreset->temp.userTemplateNames);
     }
     setCurretIndex(index);
-    resetScene();
+    // The processor is in the scene it last reported: scene 0 once another patch was chosen (here
+    // or on the unit: both reset the reported scene), its old scene when the patch it holds is read
+    // again (after a clear). Showing scene 0 until the scene answer is back would put a knob turned
+    // meanwhile in scene 0 here and in the processor's own scene there.
+    setCurretScene(readAgain ? _deviceScene : 0);
     setCurretPreset(std::move(preset));
 }
 

@@ -121,7 +121,8 @@ public:
     // change it.
     void setCurretPreset(std::shared_ptr<VXModelPreset> preset);
     // A patch read from the processor becomes the current patch `index`: it keeps the unsaved-change
-    // mark and the user template names of the patch before it, and scene 0 is shown.
+    // mark and the user template names of the patch before it, and the processor's scene is shown
+    // (scene 0 for the first patch; the scene is asked for next).
     void adopt(std::shared_ptr<VXModelPreset> preset, int index);
     // The processor's unsaved-change mark of the current patch.
     void setPresetStar(int star);

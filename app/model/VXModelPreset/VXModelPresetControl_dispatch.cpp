@@ -135,6 +135,9 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
             Q_EMIT currentIndexRefused(index);
             return;
         }
+        // Another patch: the processor loaded it in scene 0.
+        if (index != _curretIndex)
+            _deviceScene = 0;
         quiet.reset();
         requestCurretPreset(index);
         return;
