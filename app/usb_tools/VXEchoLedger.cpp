@@ -13,9 +13,16 @@ bool repeats(const VXByteList& data, const VXByteList& payload)
 
 } // namespace
 
+uint32_t VXEchoLedger::classOf(uint32_t address)
+{
+    // A new model switches its slot on in the processor's scene: the model write and a write of a
+    // scene's slot states both set a slot's state, so either one's echo overtakes the other's.
+    return address == 0x1040002 ? 0x1090004u : address;
+}
+
 bool VXEchoLedger::follows(uint32_t address)
 {
-    if (address == 0x1040003 || (address >= 0x30001 && address <= 0x30003))
+    if (address == 0x1040003 || address == 0x1040002 || address == 0x1090004 || (address >= 0x30001 && address <= 0x30003))
         return true;
     const uint32_t group = address & 0xFFFF0000u, item = address & 0xFFFFu;
     switch (group) {
@@ -36,13 +43,14 @@ void VXEchoLedger::wrote(uint32_t address, const VXByteList& payload, Clock::tim
     if (!follows(address))
         return;
     _writes.push_back(Write{address, ++_sequence, payload, now});
-    _newest[address] = _sequence;
+    _newest[classOf(address)] = _sequence;
 }
 
 bool VXEchoLedger::isStaleEcho(uint32_t address, const VXByteList& data, Clock::time_point now)
 {
     expire(now);
-    auto newest = _newest.find(address);
+    const uint32_t key = classOf(address);
+    auto newest = _newest.find(key);
     if (newest == _newest.end())
         return false;
     // The newest write this message repeats: the echo of that one.
@@ -54,7 +62,7 @@ bool VXEchoLedger::isStaleEcho(uint32_t address, const VXByteList& data, Clock::
         return false;
     const uint64_t sequence = match->sequence;
     _writes.erase(match);
-    uint64_t& echoed = _echoed[address];
+    uint64_t& echoed = _echoed[key];
     if (sequence < echoed)
         return true; // a newer write's echo came first
     echoed = sequence;
@@ -74,12 +82,12 @@ void VXEchoLedger::expire(Clock::time_point now)
         _writes.pop_front();
     // An address with nothing waiting has no newer write to protect.
     for (auto it = _newest.begin(); it != _newest.end();) {
-        const uint32_t address = it->first;
-        const bool waits = std::any_of(_writes.begin(), _writes.end(), [&](const Write& w) { return w.address == address; });
+        const uint32_t key = it->first;
+        const bool waits = std::any_of(_writes.begin(), _writes.end(), [&](const Write& w) { return classOf(w.address) == key; });
         if (waits) {
             ++it;
         } else {
-            _echoed.erase(address);
+            _echoed.erase(key);
             it = _newest.erase(it);
         }
     }

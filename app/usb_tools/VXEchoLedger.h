@@ -8,8 +8,10 @@
 // (the processor's own change), are not stale.
 //
 // Only the value items are followed, whose echo repeats the write and whose later write replaces
-// the earlier one: a parameter value (0x1040003), the global EQ's switch, values and output
-// (0x30001 to 0x30003) and the items of the one-byte global blocks and of the drum block. Answers
+// the earlier one: a parameter value (0x1040003), a slot's model (0x1040002) and a scene's slot
+// states (0x1090004) — these two as one, since both set a slot's state —, the global EQ's switch,
+// values and output (0x30001 to 0x30003) and the items of the one-byte global blocks and of the
+// drum block. Answers
 // that merely look like a write (a reset's result) and the scene, which the processor changes on
 // its own all the time, are left alone. Writes wait for their echo for a bounded time, so a lost
 // echo leaves nothing behind. Everything runs on the UI thread.
@@ -38,6 +40,8 @@ public:
     void setWaitMs(int ms) { _wait = std::chrono::milliseconds(ms); }
     // Whether writes to `address` are followed.
     static bool follows(uint32_t address);
+    // The addresses whose writes overtake each other's: one key for those that set the same thing.
+    static uint32_t classOf(uint32_t address);
     size_t waiting() const { return _writes.size(); }
 
 private:

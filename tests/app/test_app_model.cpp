@@ -340,6 +340,36 @@ TEST_F(AppModelTest, ALateEchoOfAnOvertakenWriteIsDroppedAndTheProcessorsOwnRepo
     }
 }
 
+// A slot switched off, then a new model chosen for it (which switches it on): the echo of the
+// scene's states comes back after the model's (the cable delayed it) and must not switch the slot
+// off again; the processor stored both in order and holds it on.
+TEST_F(AppModelTest, ALateStatesEchoOvertakenByANewModelsEchoLeavesTheSlotOn)
+{
+    auto app = recordingRoot();
+    loadCatalogue(app->catalogue());
+    auto& c = app->currentPatch();
+    vxtest::installFilledCurrentPatch();
+    for (int position = 0; position < c.slotCount(); ++position)
+        if (c.getSlotID(position) == 1)
+            c.setSelectModelIndex(position);
+    ASSERT_EQ(c.getSlotID(c.selectModelIndex()), 1);
+    c.setModelSwitch(0, 1, 0, true);
+    c.setSelectModel(1, 2, kWah);
+    ASSERT_EQ(c.getModelSwitch(0, 1), 1);
+    auto last = [&](uint32_t address) {
+        for (auto it = sent.rbegin(); it != sent.rend(); ++it)
+            if (it->address == address)
+                return it->bytes;
+        ADD_FAILURE() << std::hex << address << " was not written";
+        return VXByteList();
+    };
+    const VXByteList states = last(0x1090004), model = last(0x1040002);
+    app->router().analysisData(0x1040002, model);
+    app->router().analysisData(0x1090004, states);
+    EXPECT_EQ(c.getModelSwitch(0, 1), 1);
+    EXPECT_EQ(c.curretPreset()->slot.alg[1], kWah);
+}
+
 // Two patches chosen one after the other: the answer for the first arrives after the second
 // was asked for (the cable delayed it). It must not put the first patch back.
 TEST_F(AppModelTest, ALateAnswerForAnEarlierChosenPatchIsNotTaken)

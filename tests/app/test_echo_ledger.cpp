@@ -41,7 +41,8 @@ TEST_P(EchoLedger, TellsLateEchoesFromTheNewestEchoAndFromTheProcessorsOwnReport
     }
 }
 
-constexpr uint32_t kEq = 0x30002, kScene = 0x3000001, kItem = 0x10001, kReset = 0x5000006, kParam = 0x1040003;
+constexpr uint32_t kEq = 0x30002, kScene = 0x3000001, kItem = 0x10001, kReset = 0x5000006, kParam = 0x1040003,
+                   kModel = 0x1040002, kStates = 0x1090004;
 
 INSTANTIATE_TEST_SUITE_P(
     Ledger, EchoLedger,
@@ -80,7 +81,18 @@ INSTANTIATE_TEST_SUITE_P(
         LedgerCase{"a parameter value of the current patch",
                    {{'w', kParam, {3, 0, 1, 0, 0, 0, 0x20, 0x41}}, {'w', kParam, {3, 0, 1, 0, 0, 0, 0x30, 0x41}},
                     {'m', kParam, {3, 0, 1, 0, 0, 0, 0x30, 0x41}, 0, false},
-                    {'m', kParam, {3, 0, 1, 0, 0, 0, 0x20, 0x41}, 0, true}}}));
+                    {'m', kParam, {3, 0, 1, 0, 0, 0, 0x20, 0x41}, 0, true}}},
+        // Both set a slot's state: the scene's states with slot 1 off, then a new model in slot 1
+        // (which the processor switches on).
+        LedgerCase{"a scene's states overtaken by a new model's echo",
+                   {{'w', kStates, {2, 1, 0, 1}}, {'w', kModel, {1, 0, 11, 0, 1, 0, 0, 0x0E}},
+                    {'m', kModel, {1, 0, 11, 0, 1, 0, 0, 0x0E}, 0, false}, {'m', kStates, {2, 1, 0, 1}, 0, true}}},
+        LedgerCase{"a new model overtaken by a scene's states",
+                   {{'w', kModel, {1, 0, 11, 0, 1, 0, 0, 0x0E}}, {'w', kStates, {2, 1, 0, 1}},
+                    {'m', kStates, {2, 1, 0, 1}, 0, false}, {'m', kModel, {1, 0, 11, 0, 1, 0, 0, 0x0E}, 0, true}}},
+        LedgerCase{"a model and the states in order: each is taken",
+                   {{'w', kStates, {2, 1, 0, 1}}, {'w', kModel, {1, 0, 11, 0, 1, 0, 0, 0x0E}},
+                    {'m', kStates, {2, 1, 0, 1}, 0, false}, {'m', kModel, {1, 0, 11, 0, 1, 0, 0, 0x0E}, 0, false}}}));
 
 TEST(EchoLedgerState, NothingWaitsAfterTheProcessorWentAwayOrLongAfter)
 {
