@@ -142,6 +142,15 @@ bool State::choosePatch(int index)
     return true;
 }
 
+void State::storeOver(int index, Bytes stream)
+{
+    if (index < 0 || index >= kPatches)
+        return;
+    patches[size_t(index)] = std::move(stream);
+    if (index == currentPatch)
+        choosePatch(index);
+}
+
 void State::setPatchText(Bytes& stream, size_t offset, size_t width, const std::string& text)
 {
     auto [at, size] = findSection(stream, 1);
@@ -309,6 +318,14 @@ Bytes State::globalBlockAnswer(int32_t group) const
         return expBlock(currentJacks());
     auto block = globalBlocks.find(group);
     return block == globalBlocks.end() ? Bytes {} : block->second;
+}
+
+void State::resetEq()
+{
+    auto block = globalBlocks.find(0x30000);
+    const Bytes start = eqStartingBlock();
+    if (block != globalBlocks.end() && block->second.size() == start.size())
+        std::copy(start.begin() + 4, start.end() - 4, block->second.begin() + 4);
 }
 
 Bytes State::eqStartingBlock()

@@ -102,10 +102,17 @@ struct State
     bool chooseScene(int scene);
     // Patch `index` chosen: the unsaved changes go with the patch they were made to; scene 0.
     bool choosePatch(int index);
+    // A patch stored into place `index` by a copy, a clear or a transfer. Over the current patch
+    // the processor plays what it now stores there: the unsaved changes go, as with a patch
+    // chosen (the editor reads the patch again after such an operation).
+    void storeOver(int index, Bytes stream);
 
     // The global EQ block as the processor starts (and as a reset leaves its filters and level):
     // [switch float][31 parameter floats][output float].
     static Bytes eqStartingBlock();
+    // An EQ reset (written by the editor or made on the unit): the filters and the level go back
+    // to the starting block's; the switch and the output stay.
+    void resetEq();
 
     // The EXP/CTRL jack block 0x70000 is laid out for a jack count n: [function n][single footswitch
     // n][dual footswitch 2n][2n + n bytes not kept by the editor][patch footswitch function][global

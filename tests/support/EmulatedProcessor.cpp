@@ -390,7 +390,7 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
             if (index == -1)
                 s.editBuffer = stream;
             else if (validPatch(index))
-                s.patches[size_t(index)] = stream;
+                s.storeOver(int(index), stream);
         }
         return confirm(p.address, int32_t(index));
     }
@@ -425,15 +425,16 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
     case 0x5000001: {
         const int64_t index = getLE(in, 0, 4);
         if (!refused && validPatch(index))
-            s.patches[size_t(index)] = State::patchStream(State::kClearedName);
+            s.storeOver(int(index), State::patchStream(State::kClearedName));
         return confirm(p.address, int32_t(index));
     }
     case 0x5000003: {
         const int64_t des = getLE(in, 0, 4), src = getLE(in, 4, 4);
         if (validPatch(des) && validPatch(src)) {
-            s.patches[size_t(des)] = s.patches[size_t(src)];
+            Bytes copy = s.patches[size_t(src)];
             // The copy is no longer of the style its source was bound to.
-            State::setPatchText(s.patches[size_t(des)], State::kStyleAt, State::kStyleBytes, "");
+            State::setPatchText(copy, State::kStyleAt, State::kStyleBytes, "");
+            s.storeOver(int(des), std::move(copy));
         }
         return echo;
     }
@@ -561,10 +562,7 @@ std::vector<EmulatedProcessor::Outgoing> EmulatedProcessor::applyWriteLocked(con
                 std::memcpy(&bits, &output, 4);
                 store(b.size() - 4, 4, bits);
             } else if (item == 4) {
-                // A reset puts the filters and the level back where the processor starts them.
-                const Bytes start = State::eqStartingBlock();
-                if (start.size() == b.size())
-                    std::copy(start.begin() + 4, start.end() - 4, b.begin() + 4);
+                s.resetEq();
             }
             break;
         case 0x70000:
@@ -686,6 +684,43 @@ bool EmulatedProcessor::choosePatch(int index)
         return false;
     sendPacket(0x90000, le(index, 2));
     return true;
+}
+
+bool EmulatedProcessor::setSceneVolume(int scene, int volume)
+{
+    if (volume < 0 || volume > 100)
+        return false;
+    return setSceneValue(0x1090001, scene, volume);
+}
+
+bool EmulatedProcessor::setSceneTempo(int scene, int tempo)
+{
+    if (tempo < 40 || tempo > 300)
+        return false;
+    return setSceneValue(0x1090002, scene, tempo);
+}
+
+bool EmulatedProcessor::setSceneValue(int32_t address, int scene, int value)
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    const Bytes report = concat({ le(scene, 2), le(value, 2) });
+    const bool done = withState([&](State& s) {
+        Bytes current = s.currentStream();
+        if (scene < 0 || scene >= PatchImage(current).scenes())
+            return false;
+        // The same rule as the editor's write of the value.
+        return s.editCurrent(address, report);
+    });
+    if (done)
+        sendPacket(address, report);
+    return done;
+}
+
+void EmulatedProcessor::resetEq()
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    withState([](State& s) { s.resetEq(); });
+    sendPacket(0x30004, le(0, 4));
 }
 
 EmulatedProcessor::Snapshot EmulatedProcessor::snapshot() const

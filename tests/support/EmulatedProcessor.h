@@ -53,7 +53,8 @@
 //     Frame faults by outgoing frame number.
 // setUpdateMode(true), withBootloader(f), withWireless(f)
 //     The boot-loader of the update mode and the wireless module (EmulatedBootloader.h).
-// turnKnob(slot, param, value), switchSlot(slot, on), pressFootswitch(n), chooseScene(n), choosePatch(n)
+// turnKnob(slot, param, value), switchSlot(slot, on), pressFootswitch(n), chooseScene(n), choosePatch(n),
+// setSceneVolume(scene, v), setSceneTempo(scene, t), resetEq()
 //     Changes made on the unit, each reported as the processor reports it (callable from any
 //     thread); snapshot() the current patch's stream, the patch list answer and the global blocks.
 // received(), receivedMessages(), waitForPackets(n), unplug(), plug(), sendPacket(address, payload)
@@ -186,6 +187,15 @@ public:
     // A patch chosen: the unsaved changes are dropped, scene 0; reported 0x90000 [index int16]
     // (the editor asks for the patch itself). False outside 0 to 299.
     bool choosePatch(int index);
+    // The volume (0 to 100) or the tempo (40 to 300) of a scene set on the unit, with the scene
+    // rules of an edit (a scene without data of its own first takes scene 0's); reported 0x1090001
+    // or 0x1090002 [scene int16][value int16]. False for a scene the patch does not have or a
+    // value outside its range.
+    bool setSceneVolume(int scene, int volume);
+    bool setSceneTempo(int scene, int tempo);
+    // The global EQ reset on the unit: the filters and the level go back to where the processor
+    // starts them; reported 0x30004 [int32 0].
+    void resetEq();
 
     // What the processor holds, in its own bytes, for comparing the editor's picture with.
     struct Snapshot
@@ -216,6 +226,8 @@ private:
     Outgoing acknowledgeLocked(int32_t operation, int32_t index, bool withIndex = true);
     void spoilAnswersLocked(int32_t address, const Packet& p, std::vector<Outgoing>& out);
     void deliver(std::vector<Outgoing> out);
+    // A scene's volume (0x1090001) or tempo (0x1090002) changed on the unit and reported.
+    bool setSceneValue(int32_t address, int scene, int value);
     void lateLoop();
 
     LoopbackMidiPorts::Peer& _peer;
