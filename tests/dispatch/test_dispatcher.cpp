@@ -318,10 +318,61 @@ TEST_F(DispatchTableTest, PatchEditingRows)
                 EXPECT_EQ(p.scene.patchVol[2], 55);
                 EXPECT_EQ(p.scene.follow.vol & (1 << 2), 0);
             } },
+        // The unit's volume or tempo for a scene that showed scene 0 for everything: the processor's
+        // scene took scene 0's data first, so its other values are scene 0's, not left-overs.
+        { "0x1090001 for a scene without data of its own takes scene 0's data first", 0x1090001,
+            [] { return concat({ i16(2), i16(55) }); },
+            [](DispatchTest&, VXModelPreset& p) {
+                p.scene.empty[2] = 0;
+                p.scene.patchTempo[2] = 99;
+                p.scene.effectSlotState[2 * 12 + 3] = 0;
+                p.scene.effectSlotAlgroParam[2 * 12 * 25 + 4 * 25 + 1] = -5.0;
+            },
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.scene.empty[2], 1);
+                EXPECT_EQ(p.scene.patchVol[2], 55);
+                EXPECT_EQ(p.scene.patchTempo[2], 120);
+                EXPECT_EQ(p.scene.effectSlotState[2 * 12 + 3], 1);
+                EXPECT_EQ(p.scene.effectSlotAlgroParam[2 * 12 * 25 + 4 * 25 + 1], 401.0);
+                EXPECT_EQ(p.scene.follow.vol & (1 << 2), 0);
+                EXPECT_EQ(p.scene.follow.bpm & (1 << 2), 1 << 2); // still shows scene 0's tempo
+            } },
+        { "0x1090001 for a scene with data of its own keeps its other values", 0x1090001,
+            [] { return concat({ i16(2), i16(55) }); },
+            [](DispatchTest&, VXModelPreset& p) {
+                p.scene.empty[2] = 1;
+                p.scene.patchTempo[2] = 99;
+                p.scene.effectSlotAlgroParam[2 * 12 * 25 + 4 * 25 + 1] = -5.0;
+            },
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.scene.patchVol[2], 55);
+                EXPECT_EQ(p.scene.patchTempo[2], 99);
+                EXPECT_EQ(p.scene.effectSlotAlgroParam[2 * 12 * 25 + 4 * 25 + 1], -5.0);
+            } },
+        { "0x1090001 for scene 0", 0x1090001, [] { return concat({ i16(0), i16(31) }); }, {},
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.scene.patchVol[0], 31);
+                EXPECT_EQ(p.scene.empty[0], 1);
+            } },
         { "0x1090002 scene tempo", 0x1090002, [] { return concat({ i16(1), i16(150) }); }, {},
             [](DispatchTest&, VXModelPreset& p) {
                 EXPECT_EQ(p.scene.patchTempo[1], 150);
                 EXPECT_EQ(p.scene.follow.bpm & (1 << 1), 0);
+            } },
+        { "0x1090002 for a scene without data of its own takes scene 0's data first", 0x1090002,
+            [] { return concat({ i16(3), i16(150) }); },
+            [](DispatchTest&, VXModelPreset& p) {
+                p.scene.empty[3] = 0;
+                p.scene.patchVol[3] = 9;
+                p.scene.effectSlotAlgroParam[3 * 12 * 25 + 2 * 25 + 5] = -5.0;
+            },
+            [](DispatchTest&, VXModelPreset& p) {
+                EXPECT_EQ(p.scene.empty[3], 1);
+                EXPECT_EQ(p.scene.patchTempo[3], 150);
+                EXPECT_EQ(p.scene.patchVol[3], 70);
+                EXPECT_EQ(p.scene.effectSlotAlgroParam[3 * 12 * 25 + 2 * 25 + 5], 205.0);
+                EXPECT_EQ(p.scene.follow.bpm & (1 << 3), 0);
+                EXPECT_EQ(p.scene.follow.vol & (1 << 3), 1 << 3);
             } },
         { "0x1090002 tempo outside 40..300 is ignored", 0x1090002, [] { return concat({ i16(1), i16(39) }); }, {},
             [](DispatchTest&, VXModelPreset& p) {
@@ -734,10 +785,12 @@ TEST_F(DispatchTest, TheEQResetReportIsAnsweredOnceByTheEQModelThroughTheOneOutb
     // the same outbox as every other write; the echo of that answer is not answered again.
     loadPatch();
     send(0x30004, {});
-    ASSERT_EQ(sent.size(), 1u);
-    EXPECT_EQ(sent[0].address, 0x30004u);
+    // ... and the block is read again: the processor went back to values of its own.
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0], write(0x30004, ""));
+    EXPECT_EQ(sent[1], request(0x30000, ""));
     send(0x30004, {});
-    EXPECT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent.size(), 2u);
 }
 
 TEST_F(DispatchTest, TheTempoControlUsesTheGlobalTempoOfTheRecord)

@@ -564,6 +564,14 @@ void VXModelPresetControl::setSceneFollow(int scene, int type, int index, bool f
     *mask &= ~m;
 }
 
+void VXModelPresetControl::ownSceneValue(int scene, int type)
+{
+    if (scene == 0)
+        setSceneFollow(scene, type, scene);
+    else
+        changeSceneToNotEmpty(scene, type, scene);
+}
+
 void VXModelPresetControl::changeSceneToNotEmpty(int scene, int type, int index, bool follow)
 {
     const Operation op(*this);

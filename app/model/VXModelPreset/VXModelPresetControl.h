@@ -350,6 +350,10 @@ private:
     bool validSlot(int slot) const;
     bool validScene(int scene) const;
     void applySceneSlotState(int scene, int slot, int state);
+    // The processor reported a volume (type 0) or tempo (type 1) of its own for `scene`: the scene
+    // keeps that value as its own. A scene that showed scene 0 for everything first takes scene
+    // 0's data, as the processor's scene does; without that its other values would be left-overs.
+    void ownSceneValue(int scene, int type);
     // Runs a change of the current patch's routing and announces it when something changed.
     void editRouting(const std::function<void(VXModelPreset&)>& edit);
     // Whether a parameter of the slot shows in the chain (the two models that show on/off

@@ -392,7 +392,7 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         const int scene = int(readInt(d, 0, 2));
         if (!validScene(scene) || !has(preset->scene.patchVol, scene))
             return;
-        setSceneFollow(scene, 0, scene);
+        ownSceneValue(scene, 0);
         preset->scene.patchVol[scene] = int(readInt(d, 2, 2));
         markScene(scene);
         return;
@@ -404,7 +404,7 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         const int tempo = int(readInt(d, 2, 2));
         if (!isRealBpm(tempo) || !validScene(scene) || !has(preset->scene.patchTempo, scene))
             return;
-        setSceneFollow(scene, 1, scene);
+        ownSceneValue(scene, 1);
         preset->scene.patchTempo[scene] = tempo;
         markScene(scene);
         return;
