@@ -199,6 +199,9 @@ bool VXGlobalEQModel::onResetReport()
         _ownResets.pop_front();
     } else {
         reset();
+        // The processor went back to its own starting values, which the model does not know:
+        // what it holds now is read.
+        requestBlock();
         answered = true;
     }
     Q_EMIT resetReported(answered);

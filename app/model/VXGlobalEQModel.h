@@ -118,9 +118,9 @@ public:
     // once by blockChanged. false, with nothing changed, for a block shorter than one float. An
     // output that is no whole number in the int range is skipped alone.
     bool readBlock(VXByteSpan payload);
-    // The processor reported 0x30004 (announced by resetReported). Answers with reset() unless
-    // the report is the echo of a 0x30004 the editor wrote within the echo window; true when it
-    // answered.
+    // The processor reported 0x30004 (announced by resetReported). Answers with reset() and asks
+    // for the block (the values the processor went back to) unless the report is the echo of a
+    // 0x30004 the editor wrote within the echo window; true when it answered.
     bool onResetReport();
     void setResetEchoWindowMs(int ms) { _echoWindow = std::chrono::milliseconds(ms); }
 

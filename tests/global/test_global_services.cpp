@@ -142,6 +142,17 @@ TEST_F(GlobalServices, TheEQResetWritesFourZeroBytesThenAsksForTheBlock)
     EXPECT_TRUE(sent.empty());
 }
 
+TEST_F(GlobalServices, AResetMadeOnTheProcessorIsAnsweredAndTheBlockReadAgain)
+{
+    eq().setEQValue(band1Gain, 6.0, false);
+    QSignalSpy reported(&eq(), &VXGlobalEQModel::resetReported);
+    report(0x30004, hexBytes("00 00 00 00"));
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.at(0).at(0).toBool());
+    EXPECT_EQ(sent, (std::vector<SentMessage>{write(0x30004, ""), request(0x30000, "")}));
+    EXPECT_EQ(eq().eqValue(band1Gain), 6.0); // kept until the processor's block says otherwise
+}
+
 TEST_F(GlobalServices, TheSessionResetsAndAsksForTheSystemLog)
 {
     VXDeviceSession& session = root->deviceSession();
