@@ -212,6 +212,33 @@ TEST_F(ListFlowTest, ASilentProcessorEndsTheClearWithTheTimeoutAndARereadList)
     EXPECT_EQ(progress->progress->value(), 0.0);
 }
 
+// The clear may have reached the processor and only its acknowledgement got lost: when the current
+// patch was among the targets, the editor reads it again as it does after a clear that ended well.
+TEST_F(ListFlowTest, AClearThatTimesOutReadsTheCurrentPatchAgainWhenItWasATarget)
+{
+    struct Case {
+        int current, cleared;
+        bool readsPatch;
+    };
+    for (const Case& k : {Case{12, 12, true}, Case{40, 12, false}}) {
+        SCOPED_TRACE(k.current);
+        c().setCurretIndex(k.current);
+        sent.clear();
+        operations->operate(PsOperate::DeletePreset, k.cleared, k.cleared);
+        interactions.open(Kind::confirm)->confirm();
+        const auto* progress = interactions.open(Kind::progress);
+        ASSERT_TRUE(vxtest::spinUntil([&] { return !progress->isOpen(); }, 5000));
+        ASSERT_EQ(toastTexts().back(), "Data transfer timeout. Please try again.");
+        const auto reads = sentTo(0x1000000);
+        if (k.readsPatch) {
+            ASSERT_EQ(reads.size(), 1u);
+            EXPECT_EQ(reads[0].bytes, le4(k.current));
+        } else {
+            EXPECT_TRUE(reads.empty());
+        }
+    }
+}
+
 TEST_F(ListFlowTest, StyleJazzOnThreePatches)
 {
     source->updateSelectedIndex(2, false);

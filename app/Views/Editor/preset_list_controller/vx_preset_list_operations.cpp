@@ -215,6 +215,10 @@ void VXPresetListOperations::operationFailed(VXModelOperate* operation)
     // Rows were changed ahead of the processor (styles, names of imported files): what it holds
     // is read again.
     _services.library.startLoadPresetList();
+    // A clear or an import that reached the processor may have changed its current patch even
+    // when the acknowledgement never came back.
+    if (operation->command() != VXModelOperate::kBindStyle && operation->indices().contains(_current.curretIndex()))
+        _current.requestCurretPreset(_current.curretIndex());
     Q_EMIT operationEnded();
 }
 
