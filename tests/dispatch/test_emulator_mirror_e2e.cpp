@@ -287,6 +287,26 @@ const UnitChange kUnitChanges[] = {
          p.turnKnob(3, 1, 0.25f);
          p.choosePatch(7);
      }},
+    // A scene that showed scene 0 for everything takes scene 0's data when it gets a volume or a
+    // tempo of its own; its other values are scene 0's, not what its bytes held before.
+    {"a scene volume set on the unit for a scene without data of its own", [](emu::EmulatedProcessor& p) {
+         EXPECT_TRUE(p.setSceneVolume(2, 33));
+     }},
+    {"a scene chosen, then its tempo set on the unit", [](emu::EmulatedProcessor& p) {
+         p.chooseScene(3);
+         EXPECT_TRUE(p.setSceneTempo(3, 90));
+         p.turnKnob(5, 0, 12.0f);
+     }},
+    {"a scene volume and tempo on the unit, then the same in the editor", [](emu::EmulatedProcessor& p) {
+         EXPECT_TRUE(p.setSceneVolume(1, 70));
+         EXPECT_TRUE(p.setSceneTempo(4, 300));
+         EXPECT_FALSE(p.setSceneTempo(4, 39));
+         EXPECT_FALSE(p.setSceneVolume(5, 10));
+     },
+     [](VXModelPresetControl& c) {
+         c.changeScene(4);
+         c.setVolWithInt(20);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(E2E, AppFollowsTheUnit, ::testing::ValuesIn(kUnitChanges));
@@ -519,6 +539,56 @@ TEST_F(EmulatorMirror, AnEqResetIsReadBackAsTheProcessorLeftIt)
         std::memcpy(&v, start.data() + 4 + 4 * size_t(i), 4);
         EXPECT_EQ(float(eq.eqValue(i)), v) << i;
     }
+}
+
+// A reset made on the unit: the app answers it and reads back the values the processor went to.
+TEST_F(EmulatorMirror, AnEqResetOnTheUnitIsReadBack)
+{
+    auto& eq = rig->root->globalEQ();
+    eq.requestBlock();
+    eq.setEQValue(1, 900, true);
+    eq.setEQValue(30, 12, true);
+    settle();
+    ASSERT_EQ(eq.eqValue(1), 900);
+    proc->resetEq();
+    settle();
+    settle();
+    const Bytes start = emu::State::eqStartingBlock();
+    EXPECT_EQ(proc->snapshot().globalBlocks.at(0x30000), (Bytes(start.begin(), start.end())));
+    for (int i = 0; i < 31; ++i) {
+        float v;
+        std::memcpy(&v, start.data() + 4 + 4 * size_t(i), 4);
+        EXPECT_EQ(float(eq.eqValue(i)), v) << i;
+    }
+}
+
+// A paste or a clear over the current patch: the processor plays what it now stores there, and
+// the app's own read after the operation shows it.
+TEST_F(EmulatorMirror, APasteOrClearOverTheCurrentPatchIsShownAfterTheRead)
+{
+    auto& lib = rig->root->presetLibrary();
+    lib.startLoadPresetList();
+    settle();
+    proc->withState([](emu::State& s) { emu::State::setPatchText(s.patches[11], emu::State::kNameAt, emu::State::kNameBytes, "Source"); });
+    // An unsaved edit of the current patch, which the copy replaces.
+    c().setSelectModelIndex(3);
+    c().algKnobChangeValue(0, 33);
+    settle();
+    ASSERT_EQ(proc->snapshot().unsavedMark, 1);
+    lib.copyPreset(kPatch, 11);
+    c().requestCurretPreset(kPatch); // what the paste does after its prompt
+    settle();
+    settle();
+    expectSamePicture("pasted over the current patch");
+    EXPECT_EQ(c().curretPreset()->presetInfo.name, QStringLiteral("Source"));
+    EXPECT_EQ(proc->snapshot().unsavedMark, 0);
+
+    lib.deletePreset(kPatch);
+    settle();
+    c().requestCurretPreset(kPatch); // what the clear does once it is acknowledged
+    settle();
+    settle();
+    expectSamePicture("the current patch cleared");
 }
 
 } // namespace
