@@ -270,12 +270,16 @@ int32_t VXMIDIDevice::queueMessage(int32_t address, const uint8_t* data, int32_t
             // The head may be half sent and is never touched. Only a packet for the very same
             // target is superseded: a write to another slot or parameter must still go out. Nor is
             // one superseded across a choice it depends on (or a choice across an edit that
-            // depends on it): a knob turned before a scene change belongs to the old scene.
+            // depends on it): a knob turned before a scene change belongs to the old scene. A
+            // request never supersedes a write: the write would be lost and the request would read
+            // what the processor held before it.
+            const bool request = entry.message->type == vxboot::kTypeRequest;
             for (size_t i = _messageQueue.size() - 1; i >= 1; --i) {
                 auto& q = _messageQueue[i];
                 if (vxOrderMatters(q.message->address, address))
                     break;
-                if (q.message->address == address && q.target == entry.target) {
+                if (q.message->address == address && q.target == entry.target
+                    && !(request && q.message->type != vxboot::kTypeRequest)) {
                     const int32_t replacedId = q.message->messageId;
                     _messageQueue.erase(_messageQueue.begin() + static_cast<std::ptrdiff_t>(i));
                     if (sentFunction)

@@ -213,6 +213,12 @@ INSTANTIATE_TEST_SUITE_P(Queue, Replacement,
             { P37a, P37b } },
         ReplaceCase { "RequestAndWriteReplaceEachOther", { { 0x90000, H, 17 }, { 0x3000001, {}, 17 }, { 0x3000001, { 2 }, 18 } },
             { 0x90000, 0x3000001 }, { H, { 2 } } },
+        // The other way a write would be lost: the processor keeps the patch it had and the
+        // request reads that one.
+        ReplaceCase { "ARequestDoesNotReplaceAWrite", { { 0x3000001, H, 17 }, { 0x90000, { 7, 0, 0, 0 } }, { 0x90000, {}, 17 } },
+            { 0x3000001, 0x90000, 0x90000 }, { H, { 7, 0, 0, 0 }, {} } },
+        ReplaceCase { "ARequestReplacesARequest", { { 0x3000001, H, 17 }, { 0x30000, {}, 17 }, { 0x30000, {}, 17 } },
+            { 0x3000001, 0x30000 }, { H, {} } },
         ReplaceCase { "TheNewPacketGoesToTheTail",
             { { 0x90000, H, 17 }, { 0x3000001, { 1 } }, { 0x1090007, { 0, 0, 0, 0, 'A' } }, { 0x3000001, { 2 } } },
             { 0x90000, 0x1090007, 0x3000001 }, { H, { 0, 0, 0, 0, 'A' }, { 2 } } },
