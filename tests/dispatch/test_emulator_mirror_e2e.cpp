@@ -541,6 +541,51 @@ TEST_F(EmulatorMirror, AnEqResetIsReadBackAsTheProcessorLeftIt)
     }
 }
 
+// A patch chosen in the editor while another is chosen on the unit: the processor's 0x90000 report
+// and the editor's write cross, and nothing in either tells which the processor took last. The
+// editor ends on the patch the processor plays.
+TEST_F(EmulatorMirror, APatchChosenOnTheUnitWhileTheEditorChoosesAnother)
+{
+    struct Case {
+        const char* what;
+        int delayMs; // the editor's wait between its choice and its read
+        bool unitFirst; // the unit's choice reaches the processor before the editor's write
+        int expected;
+    };
+    const Case cases[] = {
+        {"the unit's choice first, the read right after the write", 0, true, 41},
+        {"the unit's choice first, the read later", 300, true, 41},
+        {"the editor's write first, the read after the unit's report", 300, false, 162},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        c().setPatchRequestDelayMs(k.delayMs);
+        if (k.unitFirst) {
+            ASSERT_TRUE(proc->choosePatch(162));
+            c().changeCurretIndex(41);
+        } else {
+            const size_t before = proc->received().size();
+            c().changeCurretIndex(41);
+            ASSERT_TRUE(vxtest::spinUntil([&] {
+                const auto got = proc->received();
+                return std::any_of(got.begin() + std::ptrdiff_t(before), got.end(),
+                                   [](const emu::Packet& p) { return p.address == 0x90000 && p.type == emu::kWrite; });
+            }, kWaitMs));
+            ASSERT_TRUE(proc->choosePatch(162));
+        }
+        vxtest::spinFor(k.delayMs + 200);
+        settle();
+        settle();
+        EXPECT_EQ(proc->snapshot().currentPatch, k.expected);
+        expectSamePicture(k.what);
+        // Back to the fixture's patch for the next case.
+        c().setPatchRequestDelayMs(0);
+        c().changeCurretIndex(kPatch);
+        settle();
+        settle();
+    }
+}
+
 // A reset made on the unit: the app answers it and reads back the values the processor went to.
 TEST_F(EmulatorMirror, AnEqResetOnTheUnitIsReadBack)
 {

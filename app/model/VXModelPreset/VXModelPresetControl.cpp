@@ -355,6 +355,8 @@ void VXModelPresetControl::resetCurrentPatch()
     setCurretPreset(nullptr);
     _requestedPresets.clear();
     _lastRequestedPreset = -1;
+    _ownChoice = -1;
+    _askedWhichPatch = false;
     ++_timerGeneration;
 }
 
@@ -1244,6 +1246,7 @@ void VXModelPresetControl::changeCurretIndex(int index)
     else if (index > kPresetCount - 1)
         index = 0;
     write(Addr::VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX, Payload::presetIndex(index));
+    _ownChoice = index;
     resetScene();
     // The processor needs a moment to switch before it can answer with the new patch.
     const bool send = sendingEnabled();

@@ -393,6 +393,11 @@ private:
     // of them that is not the last is a late answer to an earlier choice.
     std::deque<int> _requestedPresets;
     int _lastRequestedPreset = -1;
+    // The patch chosen here whose answer has not come yet: a patch the processor reports as its
+    // own meanwhile may have been chosen on the unit before or after the processor took ours
+    // (neither message tells), so the editor asks the processor which one it plays.
+    int _ownChoice = -1;
+    bool _askedWhichPatch = false;
     std::optional<int> _reportedScene;  // likewise
     // The scene the processor is in as far as its reports tell. A scene chosen here counts once
     // the processor has reported it: the echoes of writes it took before are still of the old

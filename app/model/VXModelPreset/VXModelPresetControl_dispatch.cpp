@@ -139,6 +139,19 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (index != _curretIndex)
             _deviceScene = 0;
         quiet.reset();
+        if (_askedWhichPatch) {
+            // The answer to the question below (or a later choice on the unit): what it plays now.
+            _askedWhichPatch = false;
+        } else if (_ownChoice >= 0 && _ownChoice != index) {
+            // Chosen on the unit while a choice of ours is on its way: the processor plays
+            // whichever it took last. Our pending read is dropped and the processor asked.
+            _ownChoice = -1;
+            ++_timerGeneration;
+            _askedWhichPatch = true;
+            requestCurretIndex();
+            return;
+        }
+        _ownChoice = -1;
         requestCurretPreset(index);
         return;
     }
@@ -151,6 +164,8 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (index < 0 || index >= kPresetCount)
             return;
         _answeredPreset = index;
+        if (index == _ownChoice)
+            _ownChoice = -1; // the processor took our choice before this read
         if (const auto asked = std::find(_requestedPresets.begin(), _requestedPresets.end(), index);
             asked != _requestedPresets.end()) {
             const int last = _lastRequestedPreset;
