@@ -2,6 +2,8 @@
 
 #include "SoakCompare.h"
 
+#include "EmuCatalogue.h"
+#include "EmuPatch.h"
 #include "EmulatedProcessor.h"
 #include "HandshakeReady.h"
 #include "VXMIDIManager.h"
@@ -54,10 +56,13 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -137,6 +142,14 @@ private:
     bool widgetStep(int n);
     void serviceStep(int n);
     void processorStep();
+    // A change on the unit: its kind (0 to 99) and the numbers its choices are made from.
+    struct UnitChange {
+        int kind = 0;
+        std::array<uint32_t, 3> rolls{};
+    };
+    QString makeUnitChange(const UnitChange& change);
+    // Waits for a change on the unit still being made on its own thread.
+    void finishUnitChange();
     // Rename, copy and paste, clear: through the patch list's own operations, their prompts
     // answered with OK as a user would.
     void listStep(int roll);
@@ -172,6 +185,9 @@ private:
     // When the processor last reported a change of its own (its frames may still wait in the
     // ports' queue, where the cable has not seen them yet).
     Clock::time_point _lastOwnReport{};
+    std::thread _unitThread;
+    std::mutex _unitLock;
+    QString _unitNote;
 
     QTemporaryDir _scratch;
     std::shared_ptr<LoopbackMidiPorts> _loop;
@@ -235,6 +251,8 @@ bool Soak::start()
 
 void Soak::stop()
 {
+    if (_unitThread.joinable())
+        _unitThread.join();
     _window.reset();
     VXAppModel::reset();
     vxtest::drainPosted();
@@ -293,7 +311,7 @@ void Soak::step(int n)
         pullCable();
         return;
     }
-    if (pick(100) < 8) {
+    if (pick(100) < 12) {
         processorStep();
         return;
     }
@@ -526,24 +544,111 @@ void Soak::listStep(int roll)
 
 void Soak::processorStep()
 {
-    // The processor's own change: a scene chosen on the unit, reported as it reports a scene. The
-    // state and the report are not one step of the emulator's (an echo it is sending meanwhile
-    // could overtake the report), so the change is made when nothing else is on the way.
-    QString why;
-    if (!waitQuiet(why))
+    // A change made on the unit, at any time: most right now, between the editor's own steps; some
+    // a few milliseconds later from another thread, while the editor's next step is on its way.
+    // What is changed is drawn from the seed here; the slot, parameter and range are read from
+    // what the processor holds when the change is made.
+    finishUnitChange();
+    UnitChange change;
+    change.kind = pick(100);
+    for (auto& r : change.rolls)
+        r = uint32_t(_random());
+    if (_o.mode == SoakMode::reorder || _o.mode == SoakMode::reorderBoth) {
+        // A cable that reorders what the processor sends can put its report of a change behind an
+        // echo or a report of the same item sent after it: nothing on the wire tells which is the
+        // later (no sequence number), so the change is made when nothing is on the way.
+        QString why;
+        if (!waitQuiet(why))
+            return;
+        note(QStringLiteral("processor: %1").arg(makeUnitChange(change)));
+        _lastOwnReport = Clock::now();
         return;
-    const int scene = pick(5);
-    note(QStringLiteral("processor: scene %1 on the unit").arg(scene));
-    _proc->withState([&](emu::State& s) { s.currentScene = scene; });
-    emu::Bytes report;
-    emu::putLE(report, uint64_t(scene), 2);
-    emu::putLE(report, 0, 2);
-    _proc->sendPacket(0x3000001, report);
+    }
+    if (chance(30)) {
+        const int delayMs = between(1, 40);
+        note(QStringLiteral("processor: a change on the unit in %1 ms").arg(delayMs));
+        _unitThread = std::thread([this, change, delayMs] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delayMs));
+            const QString what = makeUnitChange(change);
+            std::lock_guard<std::mutex> g(_unitLock);
+            _unitNote = what;
+        });
+        return;
+    }
+    note(QStringLiteral("processor: %1").arg(makeUnitChange(change)));
     _lastOwnReport = Clock::now();
     // The editor's next step waits until the report has reached it: a knob turned while the report
     // is on its way lands in the processor's new scene and in the editor's old one (no write
     // carries its scene), a race of the processor's changes at any time, not of this step.
+    QString why;
     waitQuiet(why);
+}
+
+void Soak::finishUnitChange()
+{
+    if (!_unitThread.joinable())
+        return;
+    _unitThread.join();
+    std::lock_guard<std::mutex> g(_unitLock);
+    note(QStringLiteral("processor (made meanwhile): %1").arg(_unitNote));
+    _lastOwnReport = Clock::now();
+}
+
+// Runs on either thread: only the emulator (which takes changes from any thread) is touched.
+QString Soak::makeUnitChange(const UnitChange& change)
+{
+    emu::Bytes stream = _proc->withState([](emu::State& s) { return s.currentStream(); });
+    emu::PatchImage image(stream);
+    const auto roll = [&](int i, int n) { return n <= 1 ? 0 : int(change.rolls[size_t(i)] % uint32_t(n)); };
+    const int K = image.slots();
+    if (change.kind < 40) {
+        // A knob of a slot that holds a model, to a value inside its display range.
+        for (int tries = 0; tries < K; ++tries) {
+            const int slot = (roll(0, K) + tries) % K;
+            const auto& params = emu::Catalogue::builtIn().parameters(image.category(slot), image.model(slot));
+            if (params.empty())
+                continue;
+            const emu::EmuParameter& d = params[size_t(roll(1, int(params.size())))];
+            const double lo = std::min(d.displayMin, d.displayMax), hi = std::max(d.displayMin, d.displayMax);
+            const float value = d.type == 3 ? float(roll(2, 2)) : float(lo + (hi - lo) * roll(2, 1001) / 1000.0);
+            _proc->turnKnob(slot, d.id, value);
+            return QStringLiteral("knob turned on the unit: slot %1 parameter %2 = %3").arg(slot).arg(d.id).arg(double(value));
+        }
+        return QStringLiteral("no knob to turn on the unit");
+    }
+    if (change.kind < 52) {
+        const int slot = roll(0, K);
+        const bool on = roll(1, 2) == 1;
+        _proc->switchSlot(slot, on);
+        return QStringLiteral("slot %1 switched %2 on the unit").arg(slot).arg(on ? QStringLiteral("on") : QStringLiteral("off"));
+    }
+    if (change.kind < 64) {
+        const int n = roll(0, image.layout().fs);
+        const bool did = _proc->pressFootswitch(n);
+        return QStringLiteral("footswitch %1 pressed (%2)").arg(n).arg(did ? QStringLiteral("acted") : QStringLiteral("no function"));
+    }
+    if (change.kind < 76) {
+        const int scene = roll(0, image.scenes());
+        _proc->chooseScene(scene);
+        return QStringLiteral("scene %1 chosen on the unit").arg(scene);
+    }
+    if (change.kind < 82) {
+        const int index = roll(0, emu::State::kPatches);
+        _proc->choosePatch(index);
+        return QStringLiteral("patch %1 chosen on the unit").arg(index);
+    }
+    if (change.kind < 90) {
+        const int scene = roll(0, image.scenes()), volume = roll(1, 101);
+        _proc->setSceneVolume(scene, volume);
+        return QStringLiteral("scene %1 volume %2 on the unit").arg(scene).arg(volume);
+    }
+    if (change.kind < 98) {
+        const int scene = roll(0, image.scenes()), tempo = 40 + roll(1, 261);
+        _proc->setSceneTempo(scene, tempo);
+        return QStringLiteral("scene %1 tempo %2 on the unit").arg(scene).arg(tempo);
+    }
+    _proc->resetEq();
+    return QStringLiteral("global EQ reset on the unit");
 }
 
 void Soak::pullCable()
@@ -585,6 +690,7 @@ bool Soak::quiet() const
 
 bool Soak::waitQuiet(QString& why)
 {
+    finishUnitChange();
     if (vxtest::spinUntil([&] { return quiet(); }, kQuietTimeoutMs)) {
         vxtest::drainPosted();
         return true;
