@@ -622,6 +622,52 @@ TEST_F(DispatchTest, CurrentIndexRequestsThatPatch)
     EXPECT_TRUE(sent.empty());
 }
 
+// A patch the processor reports while a choice of the editor waits for its answer: the processor
+// took one of the two last, and neither message tells which, so it is asked.
+TEST_F(DispatchTest, APatchReportedWhileTheEditorsChoiceIsOnItsWayIsAskedAbout)
+{
+    loadPatch();
+    c().setPatchRequestDelayMs(100);
+    c().changeCurretIndex(41);
+    sent.clear();
+    send(0x90000, i16(162));
+    ASSERT_EQ(sent, (std::vector<SentMessage>{request(0x90000, "")}));
+    // The answer: the processor plays 41 (the unit's choice came first). The editor's own read
+    // was dropped with the question; the answer's patch is read.
+    send(0x90000, i16(41));
+    vxtest::spinFor(250);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x90000, ""), request(0x1000000, "29 00 00 00")}));
+    EXPECT_EQ(c().curretIndex(), 41);
+
+    // Once the answer for the editor's choice is in, a report is the unit's later choice.
+    router().analysisData(0x1000000, concat({i32(41), c().curretPreset()->getStreamBytes()}));
+    sent.clear();
+    send(0x90000, i16(7));
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x1000000, "07 00 00 00")}));
+
+    // A report of the patch the editor chose is that choice: no question.
+    c().changeCurretIndex(50);
+    sent.clear();
+    send(0x90000, i16(50));
+    vxtest::spinFor(250);
+    EXPECT_EQ(sent, (std::vector<SentMessage>{request(0x1000000, "32 00 00 00"), request(0x1000000, "32 00 00 00")}));
+}
+
+TEST_F(DispatchTest, AnAnswerAboutThePatchIsNotTakenOverANewerChoiceOfTheEditor)
+{
+    loadPatch();
+    c().setPatchRequestDelayMs(0);
+    c().changeCurretIndex(41);
+    send(0x90000, i16(162)); // asked about
+    c().changeCurretIndex(50);
+    vxtest::spinFor(50);
+    sent.clear();
+    // The answer names the patch played before the editor's newer choice reached the processor.
+    send(0x90000, i16(162));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_EQ(c().curretIndex(), 50);
+}
+
 TEST_F(DispatchTest, PatchAnswerMakesANewCurrentPatchAndAsksForTheScene)
 {
     auto old = loadPatch();

@@ -356,7 +356,7 @@ void VXModelPresetControl::resetCurrentPatch()
     _requestedPresets.clear();
     _lastRequestedPreset = -1;
     _ownChoice = -1;
-    _askedWhichPatch = false;
+    _whichPatchAsked.clear();
     ++_timerGeneration;
 }
 
@@ -1247,6 +1247,7 @@ void VXModelPresetControl::changeCurretIndex(int index)
         index = 0;
     write(Addr::VX_CMD_CODE_ADDR_CURRENT_PRESET_INDEX, Payload::presetIndex(index));
     _ownChoice = index;
+    ++_choiceCount;
     resetScene();
     // The processor needs a moment to switch before it can answer with the new patch.
     const bool send = sendingEnabled();

@@ -396,8 +396,11 @@ private:
     // The patch chosen here whose answer has not come yet: a patch the processor reports as its
     // own meanwhile may have been chosen on the unit before or after the processor took ours
     // (neither message tells), so the editor asks the processor which one it plays.
+    // The answer names the patch it played when it answered: a choice of ours made after the
+    // question went out decides instead (its own read follows it).
     int _ownChoice = -1;
-    bool _askedWhichPatch = false;
+    int _choiceCount = 0;
+    std::deque<int> _whichPatchAsked; // _choiceCount when each question went out
     std::optional<int> _reportedScene;  // likewise
     // The scene the processor is in as far as its reports tell. A scene chosen here counts once
     // the processor has reported it: the echoes of writes it took before are still of the old

@@ -139,15 +139,19 @@ void VXModelPresetControl::onMessage(uint32_t address, const VXByteList& data)
         if (index != _curretIndex)
             _deviceScene = 0;
         quiet.reset();
-        if (_askedWhichPatch) {
-            // The answer to the question below (or a later choice on the unit): what it plays now.
-            _askedWhichPatch = false;
+        if (!_whichPatchAsked.empty()) {
+            // The answer to the question below (or a later choice on the unit): what it played
+            // then. A choice of ours made since goes after it and its own read decides.
+            const int askedAt = _whichPatchAsked.front();
+            _whichPatchAsked.pop_front();
+            if (askedAt != _choiceCount)
+                return;
         } else if (_ownChoice >= 0 && _ownChoice != index) {
             // Chosen on the unit while a choice of ours is on its way: the processor plays
             // whichever it took last. Our pending read is dropped and the processor asked.
             _ownChoice = -1;
             ++_timerGeneration;
-            _askedWhichPatch = true;
+            _whichPatchAsked.push_back(_choiceCount);
             requestCurretIndex();
             return;
         }
