@@ -615,7 +615,9 @@ TEST_F(EmulatorMirror, APasteOrClearOverTheCurrentPatchIsShownAfterTheRead)
     lib.startLoadPresetList();
     settle();
     proc->withState([](emu::State& s) { emu::State::setPatchText(s.patches[11], emu::State::kNameAt, emu::State::kNameBytes, "Source"); });
-    // An unsaved edit of the current patch, which the copy replaces.
+    // An unsaved edit of the current patch, which the copy replaces; the processor stays in its
+    // scene.
+    c().changeScene(2);
     c().setSelectModelIndex(3);
     c().algKnobChangeValue(0, 33);
     settle();
@@ -625,6 +627,7 @@ TEST_F(EmulatorMirror, APasteOrClearOverTheCurrentPatchIsShownAfterTheRead)
     settle();
     settle();
     expectSamePicture("pasted over the current patch");
+    EXPECT_EQ(proc->snapshot().currentScene, 2);
     EXPECT_EQ(c().curretPreset()->presetInfo.name, QStringLiteral("Source"));
     EXPECT_EQ(proc->snapshot().unsavedMark, 0);
 

@@ -147,8 +147,13 @@ void State::storeOver(int index, Bytes stream)
     if (index < 0 || index >= kPatches)
         return;
     patches[size_t(index)] = std::move(stream);
-    if (index == currentPatch)
-        choosePatch(index);
+    if (index != currentPatch)
+        return;
+    editedPatch.clear();
+    unsavedMark = 0;
+    Bytes now = currentStream();
+    if (currentScene >= PatchImage(now).scenes())
+        currentScene = 0;
 }
 
 void State::setPatchText(Bytes& stream, size_t offset, size_t width, const std::string& text)

@@ -103,8 +103,8 @@ struct State
     // Patch `index` chosen: the unsaved changes go with the patch they were made to; scene 0.
     bool choosePatch(int index);
     // A patch stored into place `index` by a copy, a clear or a transfer. Over the current patch
-    // the processor plays what it now stores there: the unsaved changes go, as with a patch
-    // chosen (the editor reads the patch again after such an operation).
+    // the processor plays what it now stores there: the unsaved changes go; it stays in its scene
+    // (the editor reads the patch again after such an operation).
     void storeOver(int index, Bytes stream);
 
     // The global EQ block as the processor starts (and as a reset leaves its filters and level):
