@@ -586,6 +586,30 @@ TEST_F(EmulatorMirror, APatchChosenOnTheUnitWhileTheEditorChoosesAnother)
     }
 }
 
+// Global settings changed on the unit are reported item by item and kept by the app.
+TEST_F(EmulatorMirror, GlobalSettingsChangedOnTheUnitAreKept)
+{
+    auto& g = rig->root->globalSettings();
+    for (auto block : {GlobalDataStruct::Block::inputsAndOutputs, GlobalDataStruct::Block::midi,
+                       GlobalDataStruct::Block::expAndTempo, GlobalDataStruct::Block::display, GlobalDataStruct::Block::drum})
+        g.requestBlock(block);
+    settle();
+    EXPECT_TRUE(proc->setGlobalItem(0x10001, {2}));
+    EXPECT_TRUE(proc->setGlobalItem(0x60008, {3}));
+    EXPECT_TRUE(proc->setGlobalItem(0x8000A, {70}));
+    EXPECT_TRUE(proc->setGlobalItem(0x70006, {1, 0, 0, 0}));
+    EXPECT_TRUE(proc->setGlobalItem(0xA0003, {0x8C, 0}));
+    EXPECT_FALSE(proc->setGlobalItem(0x90000, {1}));
+    EXPECT_FALSE(proc->setGlobalItem(0x30001, {1}));
+    settle();
+    const auto snap = proc->snapshot();
+    for (uint32_t a : {0x10001u, 0x60008u, 0x8000Au})
+        EXPECT_EQ(g.item(a), int64_t(int8_t(snap.globalBlocks.at(int32_t(a & 0xFFFF0000u)).at((a & 0xFFFF) - 1)))) << std::hex << a;
+    EXPECT_EQ(g.item(0x10001), 2);
+    EXPECT_EQ(g.expData().bpmSwitch, 1);
+    EXPECT_EQ(g.drumData().bpm, 140);
+}
+
 // A reset made on the unit: the app answers it and reads back the values the processor went to.
 TEST_F(EmulatorMirror, AnEqResetOnTheUnitIsReadBack)
 {

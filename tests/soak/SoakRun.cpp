@@ -601,7 +601,7 @@ QString Soak::makeUnitChange(const UnitChange& change)
     emu::PatchImage image(stream);
     const auto roll = [&](int i, int n) { return n <= 1 ? 0 : int(change.rolls[size_t(i)] % uint32_t(n)); };
     const int K = image.slots();
-    if (change.kind < 40) {
+    if (change.kind < 36) {
         // A knob of a slot that holds a model, to a value inside its display range.
         for (int tries = 0; tries < K; ++tries) {
             const int slot = (roll(0, K) + tries) % K;
@@ -616,36 +616,45 @@ QString Soak::makeUnitChange(const UnitChange& change)
         }
         return QStringLiteral("no knob to turn on the unit");
     }
-    if (change.kind < 52) {
+    if (change.kind < 46) {
         const int slot = roll(0, K);
         const bool on = roll(1, 2) == 1;
         _proc->switchSlot(slot, on);
         return QStringLiteral("slot %1 switched %2 on the unit").arg(slot).arg(on ? QStringLiteral("on") : QStringLiteral("off"));
     }
-    if (change.kind < 64) {
+    if (change.kind < 56) {
         const int n = roll(0, image.layout().fs);
         const bool did = _proc->pressFootswitch(n);
         return QStringLiteral("footswitch %1 pressed (%2)").arg(n).arg(did ? QStringLiteral("acted") : QStringLiteral("no function"));
     }
-    if (change.kind < 76) {
+    if (change.kind < 68) {
         const int scene = roll(0, image.scenes());
         _proc->chooseScene(scene);
         return QStringLiteral("scene %1 chosen on the unit").arg(scene);
     }
-    if (change.kind < 82) {
+    if (change.kind < 74) {
         const int index = roll(0, emu::State::kPatches);
         _proc->choosePatch(index);
         return QStringLiteral("patch %1 chosen on the unit").arg(index);
     }
-    if (change.kind < 90) {
+    if (change.kind < 82) {
         const int scene = roll(0, image.scenes()), volume = roll(1, 101);
         _proc->setSceneVolume(scene, volume);
         return QStringLiteral("scene %1 volume %2 on the unit").arg(scene).arg(volume);
     }
-    if (change.kind < 98) {
+    if (change.kind < 90) {
         const int scene = roll(0, image.scenes()), tempo = 40 + roll(1, 261);
         _proc->setSceneTempo(scene, tempo);
         return QStringLiteral("scene %1 tempo %2 on the unit").arg(scene).arg(tempo);
+    }
+    if (change.kind < 98) {
+        // A one-byte global setting, in the range the editor's own steps use.
+        static const std::pair<int32_t, int> items[] = {{0x10000, 13}, {0x20000, 9}, {0x60000, 9}, {0x80000, 13}};
+        const auto& [group, count] = items[size_t(roll(0, 4))];
+        const int32_t address = group + 1 + roll(1, count);
+        const int value = roll(2, 3);
+        _proc->setGlobalItem(address, emu::Bytes{uint8_t(value)});
+        return QStringLiteral("global %1 = %2 on the unit").arg(address, 0, 16).arg(value);
     }
     _proc->resetEq();
     return QStringLiteral("global EQ reset on the unit");

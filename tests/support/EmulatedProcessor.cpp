@@ -723,6 +723,28 @@ void EmulatedProcessor::resetEq()
     sendPacket(0x30004, le(0, 4));
 }
 
+bool EmulatedProcessor::setGlobalItem(int32_t address, const Bytes& value)
+{
+    std::lock_guard<std::recursive_mutex> order(_reportOrder);
+    const int32_t group = address & 0x7FFF0000, item = address & 0xFFFF;
+    if (!isGlobalGroup(group) || item < 1 || group == 0x30000 || value.empty())
+        return false;
+    std::vector<Outgoing> out;
+    {
+        std::lock_guard<std::mutex> g(_lock);
+        if (!_state.globalBlocks.count(group))
+            return false;
+        // The same change as the editor's write of the item, and the same report.
+        Packet p;
+        p.address = address;
+        p.type = kWrite;
+        p.payload = value;
+        out = applyWriteLocked(p);
+    }
+    deliver(std::move(out));
+    return true;
+}
+
 EmulatedProcessor::Snapshot EmulatedProcessor::snapshot() const
 {
     std::lock_guard<std::mutex> g(_lock);

@@ -54,7 +54,7 @@
 // setUpdateMode(true), withBootloader(f), withWireless(f)
 //     The boot-loader of the update mode and the wireless module (EmulatedBootloader.h).
 // turnKnob(slot, param, value), switchSlot(slot, on), pressFootswitch(n), chooseScene(n), choosePatch(n),
-// setSceneVolume(scene, v), setSceneTempo(scene, t), resetEq()
+// setSceneVolume(scene, v), setSceneTempo(scene, t), resetEq(), setGlobalItem(address, value)
 //     Changes made on the unit, each reported as the processor reports it (callable from any
 //     thread); snapshot() the current patch's stream, the patch list answer and the global blocks.
 // received(), receivedMessages(), waitForPackets(n), unplug(), plug(), sendPacket(address, payload)
@@ -196,6 +196,10 @@ public:
     // The global EQ reset on the unit: the filters and the level go back to where the processor
     // starts them; reported 0x30004 [int32 0].
     void resetEq();
+    // A global setting changed on the unit (item address group + item, in the layout of the
+    // editor's write of it): stored in its block and reported under the item's address as the
+    // processor reports a change of it. False for an address that is no global item.
+    bool setGlobalItem(int32_t address, const Bytes& value);
 
     // What the processor holds, in its own bytes, for comparing the editor's picture with.
     struct Snapshot
