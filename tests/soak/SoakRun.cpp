@@ -142,7 +142,10 @@ private:
     bool widgetStep(int n);
     void serviceStep(int n);
     void processorStep();
-    // A change on the unit: its kind (0 to 99) and the numbers its choices are made from.
+    // A change on the unit: its kind (0 to 99) and the numbers its choices are made from. The
+    // kinds from kFirstChoosingKind up to kEndChoosingKind press a footswitch or choose a scene
+    // or a patch.
+    static constexpr int kFirstChoosingKind = 46, kEndChoosingKind = 74;
     struct UnitChange {
         int kind = 0;
         std::array<uint32_t, 3> rolls{};
@@ -564,7 +567,12 @@ void Soak::processorStep()
         _lastOwnReport = Clock::now();
         return;
     }
-    if (chance(30)) {
+    // A scene or patch chosen on the unit (or by a footswitch) while a knob write of the editor
+    // is on its way: the write carries no scene, so the processor stores it in its new scene while
+    // the editor stored it in the one it showed. Nothing tells the two apart; those changes are
+    // made between the editor's steps and their reports awaited, the others at any time.
+    const bool choosesScene = change.kind >= kFirstChoosingKind && change.kind < kEndChoosingKind;
+    if (!choosesScene && chance(30)) {
         const int delayMs = between(1, 40);
         note(QStringLiteral("processor: a change on the unit in %1 ms").arg(delayMs));
         _unitThread = std::thread([this, change, delayMs] {
