@@ -11,6 +11,7 @@
 #include "model/VXModelPreset/VXModelPresetControl.h"
 #include "model/VXModelPreset/VXPresetLibrary.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -191,6 +192,50 @@ QString listDifference(const VXAppModel& app, const emu::Bytes& answer)
     return {};
 }
 
+// A scene shows scene 0's value wherever it follows scene 0; the bytes it keeps behind such a value
+// hold what scene 0 had when the scene took its copy, and that moment differs between the editor
+// and the processor when a change on the unit crosses the editor's first edit of the scene (the
+// report on its way while the editor copies). No scene shows those bytes, so both streams get the
+// shown value written over them before the comparison. Section 5: parameters (floats), slot
+// states, volumes, tempos (int16), the own-data marks, then the follow masks (volume, tempo, one
+// per slot state, one per parameter).
+void showFollowedValues(emu::Bytes& stream, int scenes, int slots)
+{
+    constexpr int P = 25;
+    const size_t S = size_t(std::max(scenes, 0)), K = size_t(std::max(slots, 0));
+    size_t at = 0;
+    for (; at + 8 <= stream.size();) {
+        const int64_t type = emu::getLE(stream, at, 4), size = emu::getLE(stream, at + 4, 4);
+        if (size < 0 || at + 8 + size_t(size) > stream.size())
+            return;
+        if (type == 5)
+            break;
+        at += 8 + size_t(size);
+    }
+    if (at + 8 > stream.size())
+        return;
+    const size_t size = size_t(emu::getLE(stream, at + 4, 4));
+    uint8_t* b = stream.data() + at + 8;
+    const size_t states = 100 * S * K, vols = 101 * S * K, tempos = vols + 2 * S, owns = vols + 4 * S, masks = vols + 5 * S;
+    if (size < masks + 2 + K + K * P)
+        return;
+    for (size_t s = 1; s < S; ++s) {
+        const uint8_t bit = uint8_t(1u << s);
+        const auto follows = [&](size_t mask) { return b[owns + s] != 1 || (b[masks + mask] & bit) == bit; };
+        if (follows(0))
+            std::memcpy(b + vols + 2 * s, b + vols, 2);
+        if (follows(1))
+            std::memcpy(b + tempos + 2 * s, b + tempos, 2);
+        for (size_t k = 0; k < K; ++k) {
+            if (follows(2 + k))
+                b[states + s * K + k] = b[states + k];
+            for (size_t p = 0; p < P; ++p)
+                if (follows(2 + K + k * P + p))
+                    std::memcpy(b + 4 * ((s * K + k) * P + p), b + 4 * (k * P + p), 4);
+        }
+    }
+}
+
 } // namespace
 
 std::map<int, emu::Bytes> soakSections(const emu::Bytes& stream)
@@ -258,7 +303,10 @@ QString soakDifference(const VXAppModel& app, emu::EmulatedProcessor& proc)
         const emu::Bytes field = emu::fixedText(name.toStdString(), 8);
         unwritten[5].insert(unwritten[5].end(), field.begin(), field.end());
     }
-    const QString patch = soakStreamDifference(emu::Bytes(bytes.begin(), bytes.end()), theirs.currentPatchStream, unwritten);
+    emu::Bytes mine(bytes.begin(), bytes.end()), processor = theirs.currentPatchStream;
+    showFollowedValues(mine, preset->presetInfo.sceneCount, preset->presetInfo.slotCount);
+    showFollowedValues(processor, preset->presetInfo.sceneCount, preset->presetInfo.slotCount);
+    const QString patch = soakStreamDifference(mine, processor, unwritten);
     if (!patch.isEmpty())
         return QStringLiteral("current patch %1: %2").arg(theirs.currentPatch).arg(patch);
     const QString list = listDifference(app, theirs.patchList);

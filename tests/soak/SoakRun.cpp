@@ -570,9 +570,13 @@ void Soak::processorStep()
     // A scene or patch chosen on the unit (or by a footswitch) while a knob write of the editor
     // is on its way: the write carries no scene, so the processor stores it in its new scene while
     // the editor stored it in the one it showed. Nothing tells the two apart; those changes are
-    // made between the editor's steps and their reports awaited, the others at any time.
+    // made when nothing is on the way and their reports awaited, the others at any time.
     const bool choosesScene = change.kind >= kFirstChoosingKind && change.kind < kEndChoosingKind;
-    if (!choosesScene && chance(30)) {
+    if (choosesScene) {
+        QString why;
+        if (!waitQuiet(why))
+            return;
+    } else if (chance(30)) {
         const int delayMs = between(1, 40);
         note(QStringLiteral("processor: a change on the unit in %1 ms").arg(delayMs));
         _unitThread = std::thread([this, change, delayMs] {
