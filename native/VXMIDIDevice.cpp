@@ -187,9 +187,17 @@ bool VXMIDIDevice::addressUseCompress(int32_t address) const
     return !isBootAddress(address) && _compress;
 }
 
+void VXMIDIDevice::setQueueIntervalForTesting(int ms)
+{
+    Lock g(_lock);
+    _queueIntervalForTesting = std::max(0, ms);
+}
+
 int VXMIDIDevice::queueInterval() const
 {
     Lock g(_lock);
+    if (_queueIntervalForTesting > 0)
+        return _queueIntervalForTesting;
     if (_midiOutput && _midiOutput->name().find(vxconst::deviceName_510) != std::string::npos)
         return 60;
     return 33;

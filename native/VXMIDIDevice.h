@@ -89,6 +89,9 @@ public:
     const std::string& outputIdentifier() const { return _outputIdentifier; }
     // 33 ms, or 60 ms towards a QX-510 whose ports pace slower.
     int queueInterval() const;
+    // Test rigs whose emulated processor needs no pacing (long soak runs) shorten it; 0 restores
+    // the processor's own. Taken from the next packet on.
+    void setQueueIntervalForTesting(int ms);
 
     void setMode(int32_t mode);
     int32_t mode() const;
@@ -178,6 +181,7 @@ private:
     int32_t _nextMessageId = 0;
     bool _queueTimerRunning = false;
     bool _compress = true;
+    int _queueIntervalForTesting = 0;
     std::unique_ptr<VXData> _reassembly;
     std::vector<Queued> _messageQueue;
     std::vector<uint8_t> _frameBuffer;

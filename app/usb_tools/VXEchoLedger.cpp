@@ -22,8 +22,19 @@ uint32_t VXEchoLedger::classOf(uint32_t address)
 
 bool VXEchoLedger::follows(uint32_t address)
 {
-    if (address == 0x1040003 || address == 0x1040002 || address == 0x1090004 || (address >= 0x30001 && address <= 0x30003))
+    switch (address) {
+    case 0x1040001: // chain order
+    case 0x1040002: // slot model
+    case 0x1040003: // parameter value
+    case 0x1040004: // whole slot
+    case 0x1090004: // a scene's slot states
+    case 0x30001: // EQ switch, values and output
+    case 0x30002:
+    case 0x30003:
         return true;
+    default:
+        break;
+    }
     const uint32_t group = address & 0xFFFF0000u, item = address & 0xFFFFu;
     switch (group) {
     case 0x10000:
@@ -61,11 +72,20 @@ bool VXEchoLedger::isStaleEcho(uint32_t address, const VXByteList& data, Clock::
     if (match == _writes.end())
         return false;
     const uint64_t sequence = match->sequence;
+    const VXByteList written = match->payload;
     _writes.erase(match);
     uint64_t& echoed = _echoed[key];
     if (sequence < echoed)
         return true; // a newer write's echo came first
     echoed = sequence;
+    // Older writes of the same bytes need no echo of their own: whatever repeats them now says
+    // what the editor holds (the send queue often replaced them by this one).
+    _writes.erase(std::remove_if(_writes.begin(), _writes.end(),
+                                 [&](const Write& w) { return w.address == address && w.payload == written; }),
+                  _writes.end());
+    for (Write& w : _writes)
+        if (classOf(w.address) == key && w.sequence < sequence && !w.overtaken)
+            w.overtaken = now;
     return false;
 }
 
@@ -80,6 +100,10 @@ void VXEchoLedger::expire(Clock::time_point now)
 {
     while (!_writes.empty() && now - _writes.front().at > _wait)
         _writes.pop_front();
+    const auto late = std::chrono::milliseconds(kLateEchoMs);
+    _writes.erase(std::remove_if(_writes.begin(), _writes.end(),
+                                 [&](const Write& w) { return w.overtaken && now - *w.overtaken > late; }),
+                  _writes.end());
     // An address with nothing waiting has no newer write to protect.
     for (auto it = _newest.begin(); it != _newest.end();) {
         const uint32_t key = it->first;

@@ -7,14 +7,18 @@
 // write after it). Echoes that arrive in order, and any message that repeats no write of ours
 // (the processor's own change), are not stale.
 //
-// Only the value items are followed, whose echo repeats the write and whose later write replaces
-// the earlier one: a parameter value (0x1040003), a slot's model (0x1040002) and a scene's slot
-// states (0x1090004) — these two as one, since both set a slot's state —, the global EQ's switch,
-// values and output (0x30001 to 0x30003) and the items of the one-byte global blocks and of the
-// drum block. Answers
-// that merely look like a write (a reset's result) and the scene, which the processor changes on
-// its own all the time, are left alone. Writes wait for their echo for a bounded time, so a lost
-// echo leaves nothing behind. Everything runs on the UI thread.
+// A late echo comes right behind the echo that overtook it. A message that repeats an older write
+// well after the newer write's echo is the processor's own report of that value: the older write's
+// echo never came, because the library's send queue replaced it by the newer write, or it was lost.
+//
+// Only the items are followed whose echo repeats the write and whose later write replaces the
+// earlier one: the chain order, a slot's model, a parameter value and a whole slot (0x1040001 to
+// 0x1040004), a scene's slot states (0x1090004; with the model as one, since both set a slot's
+// state), the global EQ's switch, values and output (0x30001 to 0x30003) and the items of the
+// one-byte global blocks and of the drum block. Answers that merely look like a write (a reset's
+// result) are left alone, and so is the scene chosen: its echo also tells in which scene the
+// processor applies the edits echoed after it, so it is never dropped. Writes wait for their echo
+// for a bounded time, so a lost echo leaves nothing behind. Everything runs on the UI thread.
 #pragma once
 
 #include "model/VXByteList.h"
@@ -22,12 +26,15 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <unordered_map>
 
 class VXEchoLedger {
 public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kDefaultWaitMs = 3000;
+    // How long after the newer write's echo an older write's echo is still awaited.
+    static constexpr int kLateEchoMs = 250;
 
     // A write left for the processor.
     void wrote(uint32_t address, const VXByteList& payload, Clock::time_point now = Clock::now());
@@ -50,6 +57,9 @@ private:
         uint64_t sequence;
         VXByteList payload;
         Clock::time_point at;
+        // When the echo of a newer write of its kind came: this one's echo is late from then on,
+        // and after kLateEchoMs it is not coming.
+        std::optional<Clock::time_point> overtaken;
     };
     void expire(Clock::time_point now);
 

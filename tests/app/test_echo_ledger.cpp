@@ -41,8 +41,8 @@ TEST_P(EchoLedger, TellsLateEchoesFromTheNewestEchoAndFromTheProcessorsOwnReport
     }
 }
 
-constexpr uint32_t kEq = 0x30002, kScene = 0x3000001, kItem = 0x10001, kReset = 0x5000006, kParam = 0x1040003,
-                   kModel = 0x1040002, kStates = 0x1090004;
+constexpr uint32_t kEq = 0x30002, kScene = 0x3000001, kChain = 0x1040001, kItem = 0x10001, kReset = 0x5000006,
+                   kParam = 0x1040003, kModel = 0x1040002, kStates = 0x1090004;
 
 INSTANTIATE_TEST_SUITE_P(
     Ledger, EchoLedger,
@@ -59,9 +59,10 @@ INSTANTIATE_TEST_SUITE_P(
                    {{'w', kItem, {3}}, {'m', kItem, {4}, 0, false}, {'m', kItem, {3}, 0, false}}},
         LedgerCase{"another address is no newer write",
                    {{'w', kItem, {3}}, {'w', kEq, {1}}, {'m', kEq, {1}, 0, false}, {'m', kItem, {3}, 0, false}}},
-        LedgerCase{"a value written twice: the newest write that matches is the echo",
+        LedgerCase{"a value written twice: the newest write that matches is the echo, and the older one of "
+                   "that value waits no more (a repeat of it says what the editor holds)",
                    {{'w', kItem, {5}}, {'w', kItem, {7}}, {'w', kItem, {5}},
-                    {'m', kItem, {5}, 0, false}, {'m', kItem, {7}, 0, true}, {'m', kItem, {5}, 0, true}}},
+                    {'m', kItem, {5}, 0, false}, {'m', kItem, {7}, 0, true}, {'m', kItem, {5}, 0, false}}},
         LedgerCase{"a report with zero bytes after the written ones repeats the write",
                    {{'w', kItem, {3}}, {'w', kItem, {4}},
                     {'m', kItem, {4, 0, 0, 0}, 0, false}, {'m', kItem, {3, 0, 0, 0}, 0, true}}},
@@ -72,9 +73,25 @@ INSTANTIATE_TEST_SUITE_P(
                     {'m', kItem, {1}, 3100, false}}},
         LedgerCase{"a lost newest echo: the older echo is taken",
                    {{'w', kItem, {1}, 0}, {'w', kItem, {2}, 10}, {'m', kItem, {1}, 50, false}}},
-        LedgerCase{"the scene is not followed: the processor changes it on its own",
+        LedgerCase{"the scene is not followed: its echo tells in which scene the processor applies what follows",
                    {{'w', kScene, {3}}, {'w', kScene, {4}},
                     {'m', kScene, {4, 0, 0, 0}, 0, false}, {'m', kScene, {3, 0, 0, 0}, 0, false}}},
+        LedgerCase{"a write the send queue replaced never echoes: its value reported later is the processor's own",
+                   {{'w', kItem, {1}, 0}, {'w', kItem, {0}, 0}, {'m', kItem, {0}, 40, false},
+                    {'m', kItem, {1}, 400, false}, {'m', kItem, {1}, 450, false}}},
+        LedgerCase{"a late echo right behind the newer one is stale up to a quarter second after it",
+                   {{'w', kItem, {1}, 0}, {'w', kItem, {2}, 0}, {'w', kItem, {3}, 0}, {'m', kItem, {3}, 100, false},
+                    {'m', kItem, {2}, 340, true}, {'m', kItem, {1}, 360, false}}},
+        LedgerCase{"two chain orders echoed out of order: the older order after the newer is stale",
+                   {{'w', kChain, {0, 1, 2, 3}}, {'w', kChain, {0, 2, 1, 3}},
+                    {'m', kChain, {0, 2, 1, 3}, 10, false}, {'m', kChain, {0, 1, 2, 3}, 60, true}}},
+        LedgerCase{"the same value written twice echoes once (the queue replaced one): the value read next is taken",
+                   {{'w', kItem, {1}, 0}, {'w', kItem, {1}, 0}, {'m', kItem, {1}, 40, false},
+                    {'m', kItem, {1}, 100, false}}},
+        LedgerCase{"the wait for a late echo runs from the first newer echo, not the latest",
+                   {{'w', kItem, {2}, 0}, {'w', kItem, {0}, 0}, {'m', kItem, {0}, 50, false},
+                    {'w', kItem, {0}, 200}, {'m', kItem, {0}, 250, false},
+                    {'m', kItem, {2}, 320, false}}},
         LedgerCase{"an answer that looks like a write (a reset's result) is not followed",
                    {{'w', kReset, {0, 0, 0, 0}}, {'w', kReset, {1, 0, 0, 0}}, {'w', kReset, {2, 0, 0, 0}},
                     {'m', kReset, {2, 0, 0, 0}, 0, false}, {'m', kReset, {1, 0, 0, 0}, 0, false}}},

@@ -51,7 +51,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QDeadlineTimer>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -68,10 +70,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the cable must have been silent, with nothing held anywhere, for a quiet point: longer
-// than the wait between selecting a patch and reading it (200 ms), so a read still to come is not
-// missed.
-constexpr int kSilenceMs = 300;
+// How long the cable must have been silent, with nothing held anywhere and no request of the
+// editor's waiting on a timer, for a quiet point: longer than the emulated processor takes to
+// answer what it was sent, so an answer still to come is not missed.
+constexpr int kSilenceMs = 30;
 constexpr int kQuietTimeoutMs = 30000;
 constexpr int kConnectTimeoutMs = 30000;
 constexpr size_t kHistory = 50;
@@ -92,16 +94,20 @@ long rssKb()
     return 0;
 }
 
-// The timers running in the window and in the services of the root (the scan tick, a pending
-// request's wait ...): their number must not grow over a run.
+// The timers running in the window (when given) and in the services of the root (a pending
+// request's wait, a retry ...): their number must not grow over a run, and none of the services'
+// may run at a quiet point, where a request may still be on its way.
 int runningTimers(QWidget* window)
 {
     auto& r = VXAppModel::current();
     QList<QObject*> owners;
-    owners << window << &r.outbox() << &r.currentPatch() << &r.presetLibrary() << &r.globalSettings() << &r.globalEQ()
+    owners << &r.outbox() << &r.currentPatch() << &r.presetLibrary() << &r.globalSettings() << &r.globalEQ()
            << &r.deviceSession() << &r.connectionHandshake() << &r.deviceLink();
-    if (MyApp::instance())
-        owners << MyApp::instance();
+    if (window) {
+        owners << window;
+        if (MyApp::instance())
+            owners << MyApp::instance();
+    }
     int n = 0;
     for (QObject* o : owners)
         if (o)
@@ -113,6 +119,21 @@ int runningTimers(QWidget* window)
 int openFiles()
 {
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
+}
+
+// Waits for `done` with the event loop asleep between events: a busy loop here would take the
+// processor from the emulated processor's thread, and a long run spends most of its time waiting.
+bool waitUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    QTimer wake;
+    wake.start(2);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    return true;
 }
 
 void clickAt(QWidget* w, QPoint at)
@@ -161,8 +182,8 @@ private:
     void pullCable();
 
     // ---- quiet points -------------------------------------------------------------------------
-    bool quiet() const;
-    bool waitQuiet(QString& why);
+    bool quiet(int silenceMs = kSilenceMs) const;
+    bool waitQuiet(QString& why, int silenceMs = kSilenceMs);
     QString compare() const;
     // The app's own roads to read again what it may have missed: the patch (a patch change to the
     // same patch), the settings pages' block requests and the handshake's list read.
@@ -197,6 +218,7 @@ private:
     std::shared_ptr<WireFaultPorts> _wire;
     std::unique_ptr<emu::EmulatedProcessor> _proc;
     std::unique_ptr<MainHostWindow> _window;
+    mutable QPointer<VXEditorPage> _page;
 };
 
 bool Soak::start()
@@ -277,13 +299,22 @@ bool Soak::connectedAndShown() const
 
 bool Soak::waitConnected()
 {
-    return vxtest::spinUntil([&] { return connectedAndShown(); }, kConnectTimeoutMs);
+    if (!waitUntil([&] { return connectedAndShown(); }, kConnectTimeoutMs))
+        return false;
+    if (_o.pacingMs > 0)
+        if (auto device = VXDeviceManager::instance().getCurrentDevice())
+            if (auto native = VXMIDIManager::manager().find(device->handle()))
+                native->setQueueIntervalForTesting(_o.pacingMs);
+    return true;
 }
 
 VXEditorPage* Soak::editorPage() const
 {
-    auto* page = _window ? _window->findChild<VXEditorPage*>() : nullptr;
-    return page && page->isVisible() ? page : nullptr;
+    // Looked up again only when the page went or hid: a search of the window at every look is
+    // most of what a quiet point costs.
+    if (!_page || !_page->isVisible())
+        _page = _window ? _window->findChild<VXEditorPage*>() : nullptr;
+    return _page && _page->isVisible() ? _page.data() : nullptr;
 }
 
 void Soak::note(const QString& line)
@@ -504,7 +535,7 @@ bool Soak::pressPromptOk()
 {
     VXOverlayHost* host = VXOverlayHost::forWidget(_window.get());
     PromptDialog* prompt = nullptr;
-    vxtest::spinUntil([&] {
+    waitUntil([&] {
         const auto layer = host ? host->topmostModal() : nullptr;
         prompt = layer ? qobject_cast<PromptDialog*>(layer->content()) : nullptr;
         return prompt != nullptr;
@@ -677,7 +708,7 @@ void Soak::pullCable()
     note(QStringLiteral("cable pulled"));
     _proc->unplug();
     _lastOwnReport = Clock::now();
-    const bool gone = vxtest::spinUntil(
+    const bool gone = waitUntil(
         [&] { return MyApp::instance()->controller().status() == ConnectionStatus::notConnected; }, kConnectTimeoutMs);
     vxtest::spinFor(between(20, 200));
     note(QStringLiteral("cable plugged back"));
@@ -691,14 +722,14 @@ void Soak::pullCable()
 
 // ---- quiet points ---------------------------------------------------------------------------------
 
-bool Soak::quiet() const
+bool Soak::quiet(int silenceMs) const
 {
     if (!connectedAndShown())
         return false;
     auto& out = root().outbox();
     if (out.heldCount() != 0 || out.followUpPending())
         return false;
-    if (_wire->pending() != 0)
+    if (_wire->pending() != 0 || patch().patchRequestWaiting() || runningTimers(nullptr) != 0)
         return false;
     if (auto device = VXDeviceManager::instance().getCurrentDevice()) {
         auto native = VXMIDIManager::manager().find(device->handle());
@@ -706,13 +737,13 @@ bool Soak::quiet() const
             return false;
     }
     const auto last = std::max(_wire->lastTraffic(), _lastOwnReport);
-    return Clock::now() - last >= std::chrono::milliseconds(kSilenceMs);
+    return Clock::now() - last >= std::chrono::milliseconds(silenceMs);
 }
 
-bool Soak::waitQuiet(QString& why)
+bool Soak::waitQuiet(QString& why, int silenceMs)
 {
     finishUnitChange();
-    if (vxtest::spinUntil([&] { return quiet(); }, kQuietTimeoutMs)) {
+    if (waitUntil([&] { return quiet(silenceMs); }, kQuietTimeoutMs)) {
         vxtest::drainPosted();
         return true;
     }
@@ -767,6 +798,10 @@ SoakResult Soak::run()
         step(_step);
         vxtest::drainPosted();
         _r.stepsRun = _step;
+        if (_o.progressEvery > 0 && _step % _o.progressEvery == 0)
+            std::fprintf(stderr, "soak seed %u mode %s: step %d, %d quiet points, %.0f s, rss %ld kB, files %d, timers %d\n", _o.seed,
+                         qPrintable(soakModeName(_o.mode)), _step, _r.quietPoints, double(clock.elapsed()) / 1000.0, rssKb(),
+                         openFiles(), runningTimers(_window.get()));
         if (_step == _o.resourceFrom) {
             QString why;
             if (!waitQuiet(why)) {
@@ -885,6 +920,12 @@ QString soakCommand(const SoakOptions& o)
     QString cmd = QStringLiteral("soak --seed %1 --steps %2 --mode %3").arg(o.seed).arg(o.steps).arg(soakModeName(o.mode));
     if (o.measureDrops)
         cmd += QStringLiteral(" --measure");
+    if (o.pacingMs > 0)
+        cmd += QStringLiteral(" --pace %1").arg(o.pacingMs);
+    if (o.widgetShare != 20)
+        cmd += QStringLiteral(" --widgets %1").arg(o.widgetShare);
+    if (o.quietEvery != 6)
+        cmd += QStringLiteral(" --quiet-every %1").arg(o.quietEvery);
     return cmd;
 }
 

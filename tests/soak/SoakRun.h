@@ -38,6 +38,11 @@ struct SoakOptions {
     int resourceFrom = 500;
     int rssLimitKb = 20 * 1024;
     bool verbose = false;
+    // The library's send queue paces its packets by this many ms once connected (0: the
+    // processor's own 33 ms). Long runs shorten it: the emulated processor needs no pacing.
+    int pacingMs = 0;
+    // Prints the step, the memory, the open files and the timers every so many steps (0: never).
+    int progressEvery = 0;
 };
 
 struct SoakResult {

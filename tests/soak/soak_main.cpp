@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <algorithm>
 #include <cstdio>
 
 int main(int argc, char** argv)
@@ -30,6 +31,12 @@ int main(int argc, char** argv)
          QStringLiteral("step"), QStringLiteral("500")},
         {QStringLiteral("measure"), QStringLiteral("on a difference, try the editor's own reads and go on (drop, reorder-both)")},
         {QStringLiteral("verbose"), QStringLiteral("prints every step")},
+        {QStringLiteral("pace"), QStringLiteral("the library's send queue sends a packet every ms ms once connected (default 0: the processor's own)"),
+         QStringLiteral("ms"), QStringLiteral("0")},
+        {QStringLiteral("quiet-every"), QStringLiteral("a quiet point, compared, after 1 to n steps (default 6)"), QStringLiteral("n"),
+         QStringLiteral("6")},
+        {QStringLiteral("progress"), QStringLiteral("prints the step, memory, open files and timers every n steps (default 0: never)"),
+         QStringLiteral("n"), QStringLiteral("0")},
     });
     parser.process(app);
 
@@ -39,6 +46,9 @@ int main(int argc, char** argv)
     o.resourceFrom = parser.value(QStringLiteral("resources-from")).toInt();
     o.measureDrops = parser.isSet(QStringLiteral("measure"));
     o.verbose = parser.isSet(QStringLiteral("verbose"));
+    o.progressEvery = parser.value(QStringLiteral("progress")).toInt();
+    o.pacingMs = parser.value(QStringLiteral("pace")).toInt();
+    o.quietEvery = std::max(1, parser.value(QStringLiteral("quiet-every")).toInt());
     if (!soakModeFromName(parser.value(QStringLiteral("mode")), o.mode)) {
         std::fprintf(stderr, "soak: unknown mode %s\n", qPrintable(parser.value(QStringLiteral("mode"))));
         return 2;

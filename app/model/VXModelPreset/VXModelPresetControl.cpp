@@ -1251,7 +1251,9 @@ void VXModelPresetControl::changeCurretIndex(int index)
     resetScene();
     // The processor needs a moment to switch before it can answer with the new patch.
     const bool send = sendingEnabled();
+    ++_patchRequestsWaiting;
     QTimer::singleShot(_patchRequestDelayMs, &_timerOwner, [this, index, send, generation = _timerGeneration] {
+        --_patchRequestsWaiting;
         if (generation != _timerGeneration)
             return;
         if (send) {

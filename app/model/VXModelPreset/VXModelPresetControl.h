@@ -163,6 +163,8 @@ public:
     const VXPresetLinks& recordLinks() const { return _recordLinks; }
     // The wait between selecting a patch and requesting it (200 ms); tests shorten it.
     void setPatchRequestDelayMs(int ms) { _patchRequestDelayMs = ms; }
+    // A patch was selected and its request still waits for that moment to pass.
+    bool patchRequestWaiting() const { return _patchRequestsWaiting > 0; }
 
     // ---- requests -------------------------------------------------------------------------
     void requestCurretPreset(int index);
@@ -420,4 +422,5 @@ private:
     int _patchRequestDelayMs = 200;
     QObject _timerOwner;    // context of pending one-shot timers, so a reset cancels them
     int _timerGeneration = 0; // bumped when the processor goes away: older pending timers do nothing
+    int _patchRequestsWaiting = 0;
 };
