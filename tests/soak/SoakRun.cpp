@@ -596,6 +596,8 @@ void Soak::processorStep()
             return;
         note(QStringLiteral("processor: %1").arg(makeUnitChange(change)));
         _lastOwnReport = Clock::now();
+        // Nor may the editor's next echo overtake the report on its way.
+        waitQuiet(why);
         return;
     }
     // A scene or patch chosen on the unit (or by a footswitch) while a knob write of the editor
