@@ -18,6 +18,7 @@
 #include "utils/sp_utils.h"
 
 #include <QAbstractButton>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -168,6 +169,9 @@ class AuditionViews : public ImportViews {
 protected:
     void SetUp() override
     {
+        // The pointer starts away from every window: these tests hover rows with their own events,
+        // and a row shown under the pointer of an earlier test would get a real enter event too.
+        QCursor::setPos(QPoint(-10000, -10000));
         ImportViews::SetUp();
         app->connectedDevice().setModel(VXDeviceModel::qx720);
         app->connectedDevice().setFirmwareVersion(QStringLiteral("V1.3.5"));

@@ -32,16 +32,20 @@ TEST(Exit, ARunningJobStopsAtItsNextBlockAndPostsNothing)
             Recorder recorder;
             NamConvertThread::instance().setReporter([&](void* d, int32_t p, int32_t done, int32_t total) {
                 if (gExiting.load())
-                    std::_Exit(3); // a record after the process began to end
+                    std::_Exit(3); // a record after the library's exit step
                 recorder.add({ d, p, done, total });
             });
+            // Exit steps run last registered first: this one, registered before the job starts
+            // (which registers the library's), runs once the library's step has stopped the
+            // worker. A flag set before std::exit instead would also catch a record the worker
+            // posted legitimately before that step began.
+            std::atexit([] { gExiting.store(true); });
             alignas(8) static uint64_t length = ~uint64_t(0);
             static std::vector<uint8_t> buffer(50000);
             if (namConvertCloData(&gDevice, signal.c_str(), output.c_str(), model.c_str(), buffer.data(), &length) != 8840)
                 std::_Exit(4);
             if (!recorder.waitForAny())
                 std::_Exit(5);
-            gExiting.store(true);
             std::exit(0);
         },
         testing::ExitedWithCode(0), "");
