@@ -825,6 +825,9 @@ SoakResult Soak::run()
             break;
         }
         ++_r.quietPoints;
+        // The emulated processor's record of every packet would grow with the run and hide the
+        // editor's own memory figure.
+        _proc->forgetReceived();
         QString diff = compare();
         if (!diff.isEmpty()) {
             // A timer of the editor's own (the wait between choosing a patch and reading it) may

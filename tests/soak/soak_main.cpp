@@ -10,10 +10,15 @@
 #include <QCommandLineParser>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // One malloc arena: the processor's changes made from threads of the soak's own would each leave
+    // glibc an arena of freed memory it keeps, and the run's memory figure would grow with them
+    // (about 2 MB per 1000 steps) while the editor's own memory stays flat.
+    mallopt(M_ARENA_MAX, 1);
     VXRunner::setApplicationNames();
     QApplication app(argc, argv);
     QCommandLineParser parser;

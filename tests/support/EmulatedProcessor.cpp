@@ -170,6 +170,14 @@ std::vector<Bytes> EmulatedProcessor::receivedMessages() const
     return _messages;
 }
 
+void EmulatedProcessor::forgetReceived()
+{
+    std::lock_guard<std::mutex> g(_lock);
+    _received.clear();
+    _receivedAt.clear();
+    _messages.clear();
+}
+
 int EmulatedProcessor::badSums() const
 {
     std::lock_guard<std::mutex> g(_lock);

@@ -164,6 +164,9 @@ public:
     // mode: it switches over and its boot-loader answers that probe. 0: never.
     void setUpdateModeAtProbe(int n);
     std::vector<Bytes> receivedMessages() const; // every message exactly as it arrived
+    // Forgets what received(), receivedTimes() and receivedMessages() hold: a long run keeps no
+    // record of every packet it sent (the counts of waitForPackets start again from none).
+    void forgetReceived();
     bool waitForPackets(size_t count, std::chrono::milliseconds timeout = std::chrono::milliseconds(2000)) const;
     int badSums() const;
 
