@@ -84,6 +84,19 @@ protected:
         vxtest::drainPosted();
     }
 
+    // After a reset: the processor holds its starting EQ block, and the editor shows its values.
+    void expectEqAtItsStartingBlock()
+    {
+        const Bytes start = emu::State::eqStartingBlock();
+        EXPECT_EQ(proc->snapshot().globalBlocks.at(0x30000), (Bytes(start.begin(), start.end())));
+        const auto& eq = rig->root->globalEQ();
+        for (int i = 0; i < 31; ++i) {
+            float v;
+            std::memcpy(&v, start.data() + 4 + 4 * size_t(i), 4);
+            EXPECT_EQ(float(eq.eqValue(i)), v) << i;
+        }
+    }
+
     // The app's current patch and the processor's, written out the same way, with the scene names
     // (which only the processor's stream carries) compared apart; the current patch and scene too.
     void expectSamePicture(const char* what)
@@ -532,13 +545,7 @@ TEST_F(EmulatorMirror, AnEqResetIsReadBackAsTheProcessorLeftIt)
     ASSERT_TRUE(eq.resetToDefaults());
     settle();
     settle();
-    const Bytes start = emu::State::eqStartingBlock();
-    EXPECT_EQ(proc->snapshot().globalBlocks.at(0x30000), (Bytes(start.begin(), start.end())));
-    for (int i = 0; i < 31; ++i) {
-        float v;
-        std::memcpy(&v, start.data() + 4 + 4 * size_t(i), 4);
-        EXPECT_EQ(float(eq.eqValue(i)), v) << i;
-    }
+    expectEqAtItsStartingBlock();
 }
 
 // A patch chosen in the editor while another is chosen on the unit: the processor's 0x90000 report
@@ -622,13 +629,7 @@ TEST_F(EmulatorMirror, AnEqResetOnTheUnitIsReadBack)
     proc->resetEq();
     settle();
     settle();
-    const Bytes start = emu::State::eqStartingBlock();
-    EXPECT_EQ(proc->snapshot().globalBlocks.at(0x30000), (Bytes(start.begin(), start.end())));
-    for (int i = 0; i < 31; ++i) {
-        float v;
-        std::memcpy(&v, start.data() + 4 + 4 * size_t(i), 4);
-        EXPECT_EQ(float(eq.eqValue(i)), v) << i;
-    }
+    expectEqAtItsStartingBlock();
 }
 
 // A paste or a clear over the current patch: the processor plays what it now stores there, and

@@ -182,8 +182,8 @@ private:
     void pullCable();
 
     // ---- quiet points -------------------------------------------------------------------------
-    bool quiet(int silenceMs = kSilenceMs) const;
-    bool waitQuiet(QString& why, int silenceMs = kSilenceMs);
+    bool quiet() const;
+    bool waitQuiet(QString& why);
     QString compare() const;
     // The app's own roads to read again what it may have missed: the patch (a patch change to the
     // same patch), the settings pages' block requests and the handshake's list read.
@@ -724,7 +724,7 @@ void Soak::pullCable()
 
 // ---- quiet points ---------------------------------------------------------------------------------
 
-bool Soak::quiet(int silenceMs) const
+bool Soak::quiet() const
 {
     if (!connectedAndShown())
         return false;
@@ -739,13 +739,13 @@ bool Soak::quiet(int silenceMs) const
             return false;
     }
     const auto last = std::max(_wire->lastTraffic(), _lastOwnReport);
-    return Clock::now() - last >= std::chrono::milliseconds(silenceMs);
+    return Clock::now() - last >= std::chrono::milliseconds(kSilenceMs);
 }
 
-bool Soak::waitQuiet(QString& why, int silenceMs)
+bool Soak::waitQuiet(QString& why)
 {
     finishUnitChange();
-    if (waitUntil([&] { return quiet(silenceMs); }, kQuietTimeoutMs)) {
+    if (waitUntil([&] { return quiet(); }, kQuietTimeoutMs)) {
         vxtest::drainPosted();
         return true;
     }
